@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/VtThread.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+// Folder copy machinery shared by the import threads: file copy with backups of replaced files,
+// clean-up of a cancelled copy, and the free-space wait.
+class VtCopyThread : public VtThread {
+    Q_OBJECT
+
+public:
+    static const QString BACKUP_SUFFIX;
+
+    VtCopyThread(QString sourcePath, QString destinationPath, QString id, VtThreadType type,
+                 QObject* parent = nullptr);
+    ~VtCopyThread() override;
+
+    virtual QString getDestinationPath() const;
+
+    bool copyFile(QFileInfo source, QString targetPath);
+    void cleanup();
+
+    qint64 totalBytes() const { return m_totalBytes; }
+    bool recordingExisted() const { return m_recordingExisted; }
+
+    using VtThread::cancel;
+    using VtThread::pause;
+    using VtThread::resume;
+    void cancel(QString id) override;
+    void pause(QString id) override;
+    void resume(QString id) override;
+
+signals:
+    void notEnoughSpaceDetected(QString message, qlonglong bytes);
+
+public slots:
+    // Returns once the destination volume can take the rest of the copy, or the thread is cancelled.
+    void checkIfEnoughSpace();
+
+protected:
+    void run() override = 0;
+
+    // Sleeps while paused, in steps of at most 1 s; a resume or a cancel ends the wait at once.
+    void waitWhilePaused();
+    // Renames an existing file to its backup name and records the backup; true when there is
+    // nothing left under the original name.
+    bool backupFile(const QString& path);
+    // Puts every recorded backup back under its own name.
+    void restoreBackups();
+    void deleteBackups();
+    // Removes a folder of this recording (its working folder, or an empty folder this run made);
+    // never a folder whose recording name is not a recording-folder name.
+    bool removeRecordingFolder(const QString& path);
+    bool recordingNameIsValid() const;
+
+    QList<QFileInfo> m_copiedFiles;
+    QList<QFileInfo> m_entriesToCopy;
+    QList<QFileInfo> m_backups;
+    QStringList m_createdDirs;
+    QString m_sourcePath;
+    QString m_destinationPath;
+    QString m_recordingName;
+    qint64 m_totalBytes = 0;
+    qint64 m_copiedBytes = 0;
+    int m_filesDone = 0;
+    bool m_recordingExisted = false;
+
+private:
+    QMutex m_pauseMutex;
+    QWaitCondition m_pauseChanged;
+};

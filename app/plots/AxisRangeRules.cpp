@@ -1,0 +1,203 @@
+#include "plots/AxisRangeRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// log10(2): a bound snaps to the larger rung once it passes this fraction of it.
+constexpr double kSnapFraction = 0.30103;
+
+QCPRange ordered(double a, double b) {
+    QCPRange r(a, b);
+    r.normalize();
+    return r;
+}
+
+// Lower and upper bound moved inside [lowerLimit, upperLimit], keeping the width where it fits.
+QCPRange shiftInto(const QCPRange& r, double lowerLimit, double upperLimit) {
+    const double width = r.upper - r.lower;
+    if (r.lower < lowerLimit)
+        return ordered(lowerLimit, lowerLimit + width <= upperLimit ? lowerLimit + width : upperLimit);
+    if (r.upper > upperLimit)
+        return ordered(upperLimit - width >= lowerLimit ? upperLimit - width : lowerLimit, upperLimit);
+    return r;
+}
+} // namespace
+
+AxisRangeRules::Limited AxisRangeRules::limitRange(const QCPRange& current, VTPlotDataType type,
+                                                   const VTPlotDataTypeProp& prop, bool logarithmic) {
+    const double L = current.lower;
+    const double U = current.upper;
+    const double W = U - L;
+    const double S = prop.rangeStart;
+    const double E = prop.rangeEnd;
+    const QList<double>& V = prop.values;
+    const int n = V.size();
+    Limited result{current, 0};
+
+    switch (type) {
+    case Index:
+    case DateTimeGps:
+    case DateTimeLocal:
+    case FixedStepY:
+    case LinearY:
+        if (L < E || U > S) {
+            result.range = shiftInto(current, E, S);
+        } else if (type == Index || type == FixedStepY) {
+            result.tickStep = qRound(W) > 5 ? qRound(W / 5.0) : 1;
+        }
+        return result;
+    case Phase:
+    case SignalRatio:
+        result.range = ordered(E, S);
+        return result;
+    default:
+        break;
+    }
+
+    if (!logarithmic) {
+        const double c = U - W / 2.0;
+        if (W < E)
+            result.range = ordered(c - E / 2.0, c + E / 2.0);
+        if (W > S)
+            result.range = ordered(c - S / 2.0, c + S / 2.0);
+        return result;
+    }
+
+    if (n >= 3) {
+        // a: first rung below U; b: the rung just before the first rung below L.
+        bool foundA = false, foundB = false;
+        double a = 0.0, b = 0.0;
+        int i = 0;
+        for (; i < n; ++i) {
+            if (!foundA && V.at(i) < U) {
+                a = V.at(i);
+                foundA = true;
+            }
+            if (!foundB && i >= 1 && V.at(i) < L) {
+                b = V.at(i - 1);
+                foundB = true;
+            }
+            if (foundA && foundB)
+                break;
+        }
+        // A range holding at most one rung is widened to a rung below L and one above U.
+        const bool oneRung = (foundA && foundB && a == b) || (!foundA && !foundB);
+        if (oneRung && type != FrequencyAscending) {
+            const int k = qMin(i, n - 1);
+            result.range = k == 1 ? ordered(V.at(0), V.at(2)) : ordered(V.at(k), V.at(k - 2));
+        }
+    }
+
+    const double logWidth = std::log10(U) - std::log10(L);
+    if (L < E) {
+        const double upper = std::pow(10.0, std::log10(E) + logWidth);
+        result.range = ordered(E, upper <= S ? upper : S);
+    } else if (U > S) {
+        const double lower = std::pow(10.0, std::log10(S) - logWidth);
+        result.range = ordered(lower >= E ? lower : E, S);
+    }
+    return result;
+}
+
+bool AxisRangeRules::snaps(VTPlotDataType type, bool logarithmic, const QList<double>& ladder) {
+    return type != Phase && type != SignalRatio && logarithmic && !ladder.isEmpty();
+}
+
+QCPRange AxisRangeRules::snapToLadder(const QCPRange& current, const QList<double>& V, bool expand) {
+    const int n = V.size();
+    if (n == 0)
+        return current;
+    const double L = current.lower;
+    const double U = current.upper;
+
+    int i = 0;
+    while (i < n && !(V.at(i) < U))
+        ++i;
+    const bool foundBelowU = i < n;
+    double upper;
+    if (!foundBelowU || i == 0)
+        upper = V.at(0);
+    else if (expand)
+        upper = V.at(i - 1);
+    else
+        upper = U < kSnapFraction * V.at(i - 1) ? V.at(i) : V.at(i - 1);
+
+    // j stops at 0 when no rung from the second on lies above L.
+    int j = n - 1;
+    while (j > 0 && !(V.at(j) > L))
+        --j;
+    double lower;
+    if (j == 0)
+        lower = V.at(qMin(n - 1, i + 1));
+    else if (j == n - 1)
+        lower = V.at(j);
+    else if (expand)
+        lower = V.at(j + 1);
+    else
+        lower = L < kSnapFraction * V.at(j) ? V.at(j + 1) : V.at(j);
+
+    const int iu = V.indexOf(upper);
+    const int il = V.indexOf(lower);
+    if (std::abs(iu - il) <= 1) {
+        if (!foundBelowU) {
+            lower = V.at(qMax(iu - 2, 0));
+        } else if (j == 0) {
+            upper = V.at(qMin(iu + 2, n - 1));
+        } else {
+            upper = V.at(qMax(iu - 1, 0));
+            lower = V.at(qMin(V.indexOf(upper) + 1, n - 1));
+        }
+    }
+    return ordered(lower, upper);
+}
+
+double AxisRangeRules::shiftAndWrap(double angle, double shiftDegrees, bool radians) {
+    const double halfPeriod = radians ? M_PI : 180.0;
+    const double shift = radians ? shiftDegrees * M_PI / 180.0 : shiftDegrees;
+    double v = angle + shift;
+    if (v > halfPeriod)
+        v -= 2.0 * halfPeriod;
+    else if (v < -halfPeriod)
+        v += 2.0 * halfPeriod;
+    return v;
+}
+
+int AxisRangeRules::firstNotBelow(const QVector<double>& keys, double x) {
+    return int(std::lower_bound(keys.cbegin(), keys.cend(), x) - keys.cbegin());
+}
+
+double AxisRangeRules::closestKey(const QVector<double>& keys, double x, bool reversed) {
+    const int n = keys.size();
+    const int i = firstNotBelow(keys, x);
+    if (reversed) {
+        if (i == 0)
+            return -1.0;
+        if (i == n)
+            return keys.last();
+        const double before = keys.at(i - 1);
+        const double at = keys.at(i);
+        return std::abs(before - x) < std::abs(at - x) ? before : at;
+    }
+    return i == n ? -1.0 : keys.at(i);
+}
+
+int AxisRangeRules::nextKeyIndex(const QVector<double>& keys, double selectedX) {
+    const int n = keys.size();
+    if (n == 0)
+        return -1;
+    if (!std::isfinite(selectedX))
+        return n - 1;
+    const int i = firstNotBelow(keys, selectedX);
+    return i == 0 ? n - 1 : i - 1;
+}
+
+int AxisRangeRules::prevKeyIndex(const QVector<double>& keys, double selectedX) {
+    const int n = keys.size();
+    if (n == 0)
+        return -1;
+    if (!std::isfinite(selectedX))
+        return 0;
+    const int i = firstNotBelow(keys, selectedX);
+    return i >= n - 1 ? 0 : i + 1;
+}

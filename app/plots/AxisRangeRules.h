@@ -1,0 +1,42 @@
+#pragma once
+
+#include "plots/VTPlotDataType.h"
+#include "plots/VTPlotDataTypeProp.h"
+
+#include <QVector>
+#include <qcustomplot.h>
+
+// The rules that keep an axis range inside the limits of its data type, snap logarithmic ranges
+// to the type's value ladder and find keys for the point selection. Pure functions, so they can
+// be checked without a plot.
+class AxisRangeRules {
+public:
+    struct Limited {
+        QCPRange range;
+        int tickStep = 0; // above 0: the axis takes a fixed ticker with this step
+    };
+
+    // The range an axis of this type may show, from its current range. The table entry gives the
+    // limits (rangeStart upper, rangeEnd lower) and the ladder.
+    static Limited limitRange(const QCPRange& current, VTPlotDataType type, const VTPlotDataTypeProp& prop,
+                              bool logarithmic);
+
+    // Whether snapping to the ladder applies to an axis of this type and scale.
+    static bool snaps(VTPlotDataType type, bool logarithmic, const QList<double>& ladder);
+    // The current range moved onto ladder values: outwards to whole rungs with expand, otherwise
+    // each bound to the nearer rung (switching at 0.30103, log10(2), of the larger rung).
+    static QCPRange snapToLadder(const QCPRange& current, const QList<double>& ladder, bool expand);
+
+    // angle + shift wrapped once into -180..180 degrees (or -pi..pi radians); shift in degrees.
+    static double shiftAndWrap(double angle, double shiftDegrees, bool radians);
+
+    // Index of the first key not below x in ascending keys; keys.size() when there is none.
+    static int firstNotBelow(const QVector<double>& keys, double x);
+    // The key a click at coordinate x selects, or -1.0 when none. On a reversed axis the nearer of
+    // the neighbouring keys, otherwise the key at or to the right of x in key order.
+    static double closestKey(const QVector<double>& keys, double x, bool reversed);
+    // Key steps: next moves towards smaller keys, previous towards larger ones, both wrapping.
+    // selectedX infinite means no point selected. -1 for no keys.
+    static int nextKeyIndex(const QVector<double>& keys, double selectedX);
+    static int prevKeyIndex(const QVector<double>& keys, double selectedX);
+};

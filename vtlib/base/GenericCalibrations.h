@@ -1,0 +1,36 @@
+#pragma once
+
+#include "vtlib/base/CalEntry_S.h"
+
+#include <cstdint>
+
+// Built-in generic calibration curves of the sensor table, each listed from the
+// highest frequency down (frequency in Hz, magnitude, phase in degrees).
+
+constexpr uint32_t GenericCal_ZKCR20_Freq_Amp_PhsDeg_COUNT = 74;
+extern const CalEntry_S GenericCal_ZKCR20_Freq_Amp_PhsDeg[GenericCal_ZKCR20_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_ZKCR20_KBX03_Freq_Amp_PhsDeg_COUNT = 68;
+extern const CalEntry_S
+    GenericCal_ZKCR20_KBX03_Freq_Amp_PhsDeg[GenericCal_ZKCR20_KBX03_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_KCR40H_Freq_Amp_PhsDeg_COUNT = 74;
+extern const CalEntry_S GenericCal_KCR40H_Freq_Amp_PhsDeg[GenericCal_KCR40H_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_KCR70H_K712_Freq_Amp_PhsDeg_COUNT = 74;
+extern const CalEntry_S GenericCal_KCR70H_K712_Freq_Amp_PhsDeg[GenericCal_KCR70H_K712_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_KCR70H_4E_Freq_Amp_PhsDeg_COUNT = 90;
+extern const CalEntry_S GenericCal_KCR70H_4E_Freq_Amp_PhsDeg[GenericCal_KCR70H_4E_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_WQS02_K712_Freq_Amp_PhsDeg_COUNT = 73;
+extern const CalEntry_S GenericCal_WQS02_K712_Freq_Amp_PhsDeg[GenericCal_WQS02_K712_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_WQS02_4E_Freq_Amp_PhsDeg_COUNT = 66;
+extern const CalEntry_S GenericCal_WQS02_4E_Freq_Amp_PhsDeg[GenericCal_WQS02_4E_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_WQS04_K712_Freq_Amp_PhsDeg_COUNT = 68;
+extern const CalEntry_S GenericCal_WQS04_K712_Freq_Amp_PhsDeg[GenericCal_WQS04_K712_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_WQS06_K712_Freq_Amp_PhsDeg_COUNT = 68;
+extern const CalEntry_S GenericCal_WQS06_K712_Freq_Amp_PhsDeg[GenericCal_WQS06_K712_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_WQS07_K712_Freq_Amp_PhsDeg_COUNT = 68;
+extern const CalEntry_S GenericCal_WQS07_K712_Freq_Amp_PhsDeg[GenericCal_WQS07_K712_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_WQS09A_K712_Freq_Amp_PhsDeg_COUNT = 68;
+extern const CalEntry_S GenericCal_WQS09A_K712_Freq_Amp_PhsDeg[GenericCal_WQS09A_K712_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_FXG70_Freq_Amp_PhsDeg_COUNT = 2;
+extern const CalEntry_S GenericCal_FXG70_Freq_Amp_PhsDeg[GenericCal_FXG70_Freq_Amp_PhsDeg_COUNT];
+constexpr uint32_t GenericCal_FXL_Freq_Amp_PhsDeg_COUNT = 2;
+extern const CalEntry_S GenericCal_FXL_Freq_Amp_PhsDeg[GenericCal_FXL_Freq_Amp_PhsDeg_COUNT];

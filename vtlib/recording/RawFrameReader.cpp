@@ -1,0 +1,92 @@
+#include "vtlib/recording/RawFrameReader.h"
+
+#include "vtlib/recording/RDK712RawTSReader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t BLOCK_FRAMES = 16384; // 1 MiB per read
+
+inline uint32_t frameCounter(const unsigned char* frame) {
+    uint32_t word;
+    std::memcpy(&word, frame + 60, 4);
+    return word & RawFrameReader::COUNTER_MASK;
+}
+
+// Big-endian 24-bit two's complement placed in the top 24 bits of a 32-bit word, so
+// the value is the sample times 256 with its sign intact.
+inline void decodeSamples(const unsigned char* frame, double* out, uint32_t count, double scale) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* p = frame + 3 * i;
+        const uint32_t word = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8);
+        out[i] = static_cast<int32_t>(word) * scale;
+    }
+}
+
+} // namespace
+
+RawFrameReader::RawFrameReader(std::string prefix) : m_prefix(std::move(prefix)) {}
+
+bool RawFrameReader::open(uint32_t sequence) {
+    close();
+    m_sequence = sequence;
+    m_file = std::fopen(fileName().c_str(), "rb");
+    m_fileHolder.reset(m_file);
+    return m_file != nullptr;
+}
+
+void RawFrameReader::close() {
+    m_fileHolder.reset();
+    m_file = nullptr;
+}
+
+std::string RawFrameReader::fileName() const { return RDK712RawTSReader::getTSFileName(m_prefix, m_sequence); }
+
+bool RawFrameReader::seekToFrame(uint64_t frameInFile) {
+    if (!m_file)
+        return false;
+    const uint64_t position = HEADER_BYTES + frameInFile * FRAME_BYTES;
+    return fseeko(m_file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+bool RawFrameReader::peekCounter(uint32_t& counter) {
+    unsigned char frame[FRAME_BYTES];
+    if (!m_file || std::fread(frame, FRAME_BYTES, 1, m_file) != 1)
+        return false;
+    counter = frameCounter(frame);
+    return fseeko(m_file, -static_cast<off_t>(FRAME_BYTES), SEEK_CUR) == 0;
+}
+
+uint64_t RawFrameReader::fill(double* out, uint64_t target, double scale, uint32_t& firstCounter,
+                              uint32_t& lastCounter) {
+    if (m_buffer.empty())
+        m_buffer.resize(size_t(BLOCK_FRAMES) * FRAME_BYTES);
+    uint64_t done = 0;
+    while (done < target && m_file) {
+        const uint64_t framesWanted = (target - done + SAMPLES_PER_FRAME - 1) / SAMPLES_PER_FRAME;
+        const size_t ask = framesWanted < BLOCK_FRAMES ? size_t(framesWanted) : size_t(BLOCK_FRAMES);
+        // fread counts whole frames only; a torn frame at the end of a file is dropped.
+        const size_t got = std::fread(m_buffer.data(), FRAME_BYTES, ask, m_file);
+        const unsigned char* frame = m_buffer.data();
+        for (size_t f = 0; f < got; ++f, frame += FRAME_BYTES) {
+            if (done == 0)
+                firstCounter = frameCounter(frame);
+            lastCounter = frameCounter(frame);
+            const uint64_t left = target - done;
+            if (left >= SAMPLES_PER_FRAME) {
+                decodeSamples(frame, out + done, SAMPLES_PER_FRAME, scale);
+                done += SAMPLES_PER_FRAME;
+            } else {
+                decodeSamples(frame, out + done, uint32_t(left), scale);
+                done += left;
+            }
+        }
+        if (got < ask && done < target) {
+            // End of this file: carry on with the next one, if there is one.
+            if (!open(m_sequence + 1) || !seekToFrame(0))
+                close();
+        }
+    }
+    return done;
+}
