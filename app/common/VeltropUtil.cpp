@@ -2,6 +2,8 @@
 
 #include "common/TimeMaskRange.h"
 
+#include "vtlib/base/SensorType.h"
+#include "vtlib/base/VtEncryption.h"
 #include "vtlib/base/VtException.h"
 
 #include <QColor>
@@ -11,12 +13,15 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTransform>
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 // The same values as the application core's shared constants; this folder sits below
@@ -28,6 +33,26 @@ const QString NOT_PRESENT = QStringLiteral("Not Present");
 const char* const APPROVED_COLOR = "#9ACD32";
 const char* const REJECTED_COLOR = "#FF3D0D";
 const char* const UNAPPROVED_COLOR = "#FFE600";
+
+// The cipher wrappers cut their input to this and hand the library a zeroed buffer of
+// twice that, which holds any ciphertext of such an input.
+constexpr int CIPHER_INPUT_LIMIT = 16384;
+constexpr int CIPHER_BUFFER_SIZE = 32768;
+
+QString sensorText(const char* field, size_t width) { return QString::fromLatin1(field, int(strnlen(field, width))); }
+
+// The key from the settings; one of the wrong length would be read past its end by the
+// library, so it falls back to the library's default.
+QByteArray cipherKey() {
+    const QByteArray key =
+        QSettings().value(VeltropUtil::CIPHER_KEY_SETTING, QString::fromLatin1(VT_DEFAULT_ENCRYPTION_KEY)).toString().toLatin1();
+    if (key.size() != VT_ENCRYPTION_KEY_LENGTH) {
+        qWarning() << "The cipher key setting" << VeltropUtil::CIPHER_KEY_SETTING << "does not hold"
+                   << VT_ENCRYPTION_KEY_LENGTH << "characters; the default key is used.";
+        return QByteArray(VT_DEFAULT_ENCRYPTION_KEY);
+    }
+    return key;
+}
 
 QColor statusColor(ItemStatus status) {
     switch (status) {
@@ -306,6 +331,26 @@ QString VeltropUtil::formatGainTooltip(double attenuator, double preamp) {
 // ---------------------------------------------------------------------------
 // Names of types and states
 
+QString VeltropUtil::getProcessTypeStringFromType(ProcessType type) {
+    switch (type) {
+    case PROCESS_ORTHOGONAL: return QObject::tr("Orthogonal");
+    case PROCESS_PARALLEL: return QObject::tr("Parallel");
+    case PROCESS_WHITE_NOISE: return QObject::tr("White Noise");
+    case PROCESS_PARALLEL_WHITE_NOISE: return QObject::tr("Parallel White Noise");
+    default: return QObject::tr("Unknown");
+    }
+}
+
+QString VeltropUtil::getRobustAlgorithmNameFromType(RobustAlgorithm algorithm) {
+    switch (algorithm) {
+    case ROBUST_MULTIPLE_COHERENCE: return QObject::tr("Multiple Coherence");
+    case ROBUST_RESISTIVITY_VARIANCE: return QObject::tr("Resistivity Variance");
+    case ROBUST_PARTIAL_COHERENCE: return QObject::tr("Partial Coherence");
+    case ROBUST_ORDINARY_COHERENCE: return QObject::tr("Ordinary Coherence");
+    }
+    return QObject::tr("Unknown");
+}
+
 QString VeltropUtil::recordingTypeToString(RecordingType type) {
     switch (type) {
     case REC_TYPE_MT: return QObject::tr("MT");
@@ -484,6 +529,48 @@ void VeltropUtil::removeForbiddenCharacters(QString& text) {
 QString VeltropUtil::stripWhiteSpace(const QString& text) { return text.simplified().remove(' '); }
 
 // ---------------------------------------------------------------------------
+// Sensors
+
+bool VeltropUtil::isSensorTypeIndexSupported(int index) { return index >= 1 && index < SENSOR_TYPE_COUNT; }
+
+int VeltropUtil::getSensorTypeFromName(const QString& name) {
+    for (const SensorInfo_S& row : sensorArray) {
+        if (sensorText(row.commercialName, sizeof row.commercialName) == name)
+            return row.id;
+    }
+    return SENSOR_UNKNOWN;
+}
+
+int VeltropUtil::getSensorTypeFromModel(const QString& model) {
+    // A model text is the row's model number, possibly followed by a revision.
+    for (const SensorInfo_S& row : sensorArray) {
+        if (model.startsWith(sensorText(row.modelNumber, sizeof row.modelNumber).trimmed()))
+            return row.id;
+    }
+    return SENSOR_UNKNOWN;
+}
+
+bool VeltropUtil::digitalComEnabled(const QString& name) {
+    for (const SensorInfo_S& row : sensorArray) {
+        if (sensorText(row.commercialName, sizeof row.commercialName) == name)
+            return row.commsType == SENSOR_COMMS_DIGITAL;
+    }
+    return false;
+}
+
+QString VeltropUtil::deduceDetectedSensor(const QJsonObject& channel) {
+    if (!channel.contains(QStringLiteral("model_detected_digital")))
+        return channel.value(QStringLiteral("type_name_detected")).toString();
+    const QString analog = channel.value(QStringLiteral("model_detected_analog")).toString();
+    if (analog.isEmpty() || analog == NOT_PRESENT)
+        return NOT_PRESENT;
+    const int type = getSensorTypeFromModel(channel.value(QStringLiteral("model_detected_digital")).toString());
+    if (type == SENSOR_UNKNOWN)
+        return analog;
+    return sensorText(sensorArray[type].commercialName, sizeof sensorArray[type].commercialName);
+}
+
+// ---------------------------------------------------------------------------
 // Screens and plane geometry
 
 bool VeltropUtil::pointExistsInScreenGeometry(const QPoint& point) {
@@ -568,4 +655,29 @@ bool VeltropUtil::duplicateSerialExist(const QList<int>& serials) {
 
 bool VeltropUtil::compareTimeMaskRange(const TimeMaskRange& a, const TimeMaskRange& b) {
     return a.startTime < b.startTime;
+}
+
+// ---------------------------------------------------------------------------
+// Cipher of short credential texts
+
+const QString VeltropUtil::CIPHER_KEY_SETTING = QStringLiteral("Global/credentialCipherKey");
+
+QString VeltropUtil::orv_vt_encrypt(QByteArray data) {
+    data.truncate(CIPHER_INPUT_LIMIT);
+    if (data.isEmpty())
+        return QString();
+    const QByteArray key = cipherKey();
+    std::vector<char> out(CIPHER_BUFFER_SIZE, 0);
+    // constData() ends in a NUL; an embedded zero byte ends the text earlier.
+    vt_encrypt(data.constData(), out.data(), key.constData());
+    out.back() = '\0';
+    return QString::fromUtf8(out.data());
+}
+
+QString VeltropUtil::orv_vt_decrypt(QString text) {
+    const QByteArray in = text.toUtf8();
+    const QByteArray key = cipherKey();
+    std::vector<char> out(CIPHER_BUFFER_SIZE, 0);
+    vt_decrypt(in.constData(), out.data(), out.size() - 1, key.constData());
+    return QString::fromUtf8(out.data());
 }

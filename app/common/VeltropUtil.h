@@ -8,6 +8,8 @@
 #include "common/TimingModule_Status_t.h"
 
 #include "vtlib/base/VtExceptionType.h"
+#include "vtlib/engine/ProcessType.h"
+#include "vtlib/engine/RobustAlgorithm.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -63,6 +65,8 @@ public:
     static QString formatGainTooltip(double attenuator, double preamp);
 
     // --- Names of types and states ---
+    static QString getProcessTypeStringFromType(ProcessType type);
+    static QString getRobustAlgorithmNameFromType(RobustAlgorithm algorithm);
     static QString recordingTypeToString(RecordingType type);
     static QString getHzSourceType(HzType type);
     static QStringList getLayoutGeometries(RecordingType type);
@@ -117,8 +121,10 @@ public:
     static bool compareTimeMaskRange(const TimeMaskRange& a, const TimeMaskRange& b);
 
     // --- Cipher of short credential texts (receiver configuration files) ---
+    // The key is the setting CIPHER_KEY_SETTING (32 characters), by default the library's.
     static QString orv_vt_encrypt(QByteArray data);
     static QString orv_vt_decrypt(QString text);
+    static const QString CIPHER_KEY_SETTING;
 };
 
 QDebug operator<<(QDebug debug, const TimingModule_Status_t& status);

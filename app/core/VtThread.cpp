@@ -1,7 +1,8 @@
 #include "core/VtThread.h"
 
 VtThread::VtThread(VtThreadType type, QString id, QObject* parent)
-    : QThread(parent), m_type(type), m_id(std::move(id)), m_destinationDir(QDir(QString())) {
+    : QThread(parent), m_type(type), m_id(std::move(id)) {
+    qRegisterMetaType<QDir>("QDir");
     // Both arrive on the GUI thread, where this object lives.
     connect(this, &VtThread::finished, this, [this](QString) {
         if (!m_cancelled)

@@ -3,10 +3,13 @@
 #include "core/VtThreadType.h"
 
 #include <QDir>
+#include <QMetaType>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+
+Q_DECLARE_METATYPE(QDir)
 
 // Base of the long-running workers: an identifier that every signal carries, so that one broadcast
 // of cancel/pause/resume reaches only the thread it names, run flags polled by the subclass's run,

@@ -47,7 +47,9 @@ void CalibrationLUT::addRecord(CALIBRATION_CALC record) {
     std::sort(records.begin(), records.end(), compareByFreq);
 }
 
-bool CalibrationLUT::compareByFreq(const CALIBRATION_CALC& a, const CALIBRATION_CALC& b) { return a.freq < b.freq; }
+bool CalibrationLUT::compareByFreq(const CALIBRATION_CALC& a, const CALIBRATION_CALC& b) {
+    return a.freq < b.freq;
+}
 
 CALIBRATION_CALC& CalibrationLUT::operator[](int i) {
     if (i >= 0 && static_cast<size_t>(i) < records.size())
@@ -63,7 +65,8 @@ int CalibrationLUT::findClosestFreqIdx(double f, bool fromLow) const {
         return -1;
     if (n == 1)
         return 0;
-    static const char* unsorted = "Cal records is not sorted from low frequency to high. Cannot find Closest FreqIdx. ";
+    static const char* unsorted =
+        "Cal records is not sorted from low frequency to high. Cannot find Closest FreqIdx. ";
     if (fromLow) {
         for (int i = 0;; ++i) {
             if (i == n - 1)
@@ -89,7 +92,8 @@ int CalibrationLUT::findClosestFreqIdx(double f, bool fromLow) const {
 }
 
 std::complex<double> CalibrationLUT::getInterpolatedResponse(const CalibrationLUT& target, unsigned int k,
-                                                             const CalibrationLUT& source, unsigned int hint) {
+                                                             const CalibrationLUT& source,
+                                                             unsigned int hint) {
     const size_t m = source.records.size();
     if (m == 0 || k >= target.records.size())
         return 0.0;
@@ -147,9 +151,9 @@ CalibrationLUT operator*(const CalibrationLUT& a, const CalibrationLUT& b) {
         const CALIBRATION_CALC& rec = own.records[idx];
 
         if (result.records.empty() || !sameFrequency(rec.freq, result.records.back().freq)) {
-            const std::complex<double> z =
-                valueOf(rec) * CalibrationLUT::getInterpolatedResponse(own, static_cast<unsigned int>(idx), other,
-                                                                       static_cast<unsigned int>(otherIdx));
+            const std::complex<double> z = valueOf(rec) * CalibrationLUT::getInterpolatedResponse(
+                                                              own, static_cast<unsigned int>(idx), other,
+                                                              static_cast<unsigned int>(otherIdx));
             CALIBRATION_CALC out;
             out.freq = rec.freq;
             out.magnitude = std::abs(z);

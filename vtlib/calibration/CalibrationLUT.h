@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vtlib/base/CalEntry_S.h"
+
 #include <complex>
 #include <vector>
 
@@ -11,12 +13,6 @@ struct CALIBRATION_CALC {
     double phase = 0; // degrees
 };
 
-// Entry of a built-in calibration table (24 bytes: frequency, magnitude, phase in degrees).
-struct CalEntry_S {
-    double freq;
-    double magnitude;
-    double phase;
-};
 
 // A frequency response held as records sorted by ascending frequency: calibrations,
 // simulated boards, filter responses and whole-channel system responses.

@@ -11,9 +11,10 @@ namespace {
 const std::vector<unsigned int> kDefaultCycles = {15, 13, 11, 9};
 }
 
-DecimationTreeNode::DecimationTreeNode(const double* h, unsigned short N, double inputRate_, unsigned short D_,
-                                       unsigned short A, unsigned int maxInputLength_, bool fieldUnits_,
-                                       Estimator::SpectraType spectraType_, std::string name_)
+DecimationTreeNode::DecimationTreeNode(const double* h, unsigned short N, double inputRate_,
+                                       unsigned short D_, unsigned short A, unsigned int maxInputLength_,
+                                       bool fieldUnits_, Estimator::SpectraType spectraType_,
+                                       std::string name_)
     : D(D_), inputRate(inputRate_), outputRate(D_ ? inputRate_ / D_ : 0.0), maxInputLength(maxInputLength_),
       fieldUnits(fieldUnits_), spectraType(spectraType_), name(std::move(name_)) {
     initialize(h, N, A);
@@ -54,7 +55,8 @@ std::shared_ptr<DecimationTreeNode> DecimationTreeNode::addChild(const double* h
     return child;
 }
 
-std::shared_ptr<DecimationTreeNode> DecimationTreeNode::addChild(const std::vector<double>& h, std::string name_) {
+std::shared_ptr<DecimationTreeNode> DecimationTreeNode::addChild(const std::vector<double>& h,
+                                                                 std::string name_) {
     return addChild(h.data(), static_cast<unsigned short>(h.size()), 1, 1, std::move(name_));
 }
 
@@ -126,7 +128,8 @@ void DecimationTreeNode::process_buffer(const std::vector<double>& x, EstimateMa
     process_buffer(x.data(), x.size(), estimates);
 }
 
-void DecimationTreeNode::populateMaxEstimatesTree(unsigned int seconds, std::map<double, double>& maxEstimates) const {
+void DecimationTreeNode::populateMaxEstimatesTree(unsigned int seconds,
+                                                  std::map<double, double>& maxEstimates) const {
     for (const auto& est : estimators)
         est->getMaxExtimatesForSamples(seconds * outputRate, maxEstimates);
     for (const auto& child : children)

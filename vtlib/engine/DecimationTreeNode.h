@@ -21,9 +21,9 @@ public:
     using EstimateMap = std::map<double, std::vector<std::complex<double>>>;
 
     // Root. Throws VtException type 2 for D = 0, or D >= 2 without coefficients.
-    DecimationTreeNode(const double* h, unsigned short N, double inputRate, unsigned short D, unsigned short A,
-                       unsigned int maxInputLength, bool fieldUnits, Estimator::SpectraType spectraType,
-                       std::string name);
+    DecimationTreeNode(const double* h, unsigned short N, double inputRate, unsigned short D,
+                       unsigned short A, unsigned int maxInputLength, bool fieldUnits,
+                       Estimator::SpectraType spectraType, std::string name);
     // Child: rate, block limit, field units and spectra type come from the parent. Does not
     // register itself with the parent; addChild does.
     DecimationTreeNode(DecimationTreeNode* parent, const double* h, unsigned short N, unsigned short D,
@@ -42,8 +42,8 @@ public:
     std::shared_ptr<Estimator> add_estimator(unsigned int windowLength, double eLineLength, char channelType,
                                              const CalibrationLUT& lut, double overlap);
     std::shared_ptr<Estimator> add_estimator(unsigned int windowLength, double eLineLength, char channelType,
-                                             const CalibrationLUT& lut, const std::vector<unsigned int>& cycles,
-                                             double overlap);
+                                             const CalibrationLUT& lut,
+                                             const std::vector<unsigned int>& cycles, double overlap);
 
     // Pushes one block (at most the maximum input length, else VtException type 4) through
     // this node and its subtree; estimates are appended per frequency, descendants first.

@@ -9,13 +9,17 @@ DecimationTree_Base::DecimationTree_Base(double samplingRate_, double minFrequen
 
 DecimationTree_Base::~DecimationTree_Base() = default;
 
-void DecimationTree_Base::process_buffer(const std::vector<double>& x, DecimationTreeNode::EstimateMap& estimates) {
+void DecimationTree_Base::process_buffer(const std::vector<double>& x,
+                                         DecimationTreeNode::EstimateMap& estimates) {
     root->process_buffer(x, estimates);
 }
 
-void DecimationTree_Base::reset() { root->reset(); }
+void DecimationTree_Base::reset() {
+    root->reset();
+}
 
-void DecimationTree_Base::populateMaxEstimatesTree(unsigned int seconds, std::map<double, double>& maxEstimates) const {
+void DecimationTree_Base::populateMaxEstimatesTree(unsigned int seconds,
+                                                   std::map<double, double>& maxEstimates) const {
     root->populateMaxEstimatesTree(seconds, maxEstimates);
 }
 
@@ -33,8 +37,8 @@ void DecimationTree_Base::makeRoot(bool preWhitening, unsigned int maxBlockLengt
         root = std::make_shared<DecimationTreeNode>(preWhiteningCoefficients.data(), 2, samplingRate, 1, 1,
                                                     maxBlockLength, fieldUnits, spectraType, name);
     else
-        root = std::make_shared<DecimationTreeNode>(nullptr, 0, samplingRate, 1, 1, maxBlockLength, fieldUnits,
-                                                    spectraType, name);
+        root = std::make_shared<DecimationTreeNode>(nullptr, 0, samplingRate, 1, 1, maxBlockLength,
+                                                    fieldUnits, spectraType, name);
 }
 
 std::shared_ptr<DecimationTreeNode>
@@ -42,13 +46,13 @@ DecimationTree_Base::addPreWhitening(const std::shared_ptr<DecimationTreeNode>& 
     return parent->addChild(preWhiteningCoefficients.data(), 2, 1, 1, "");
 }
 
-std::shared_ptr<DecimationTreeNode> DecimationTree_Base::addHalving(const std::shared_ptr<DecimationTreeNode>& parent,
-                                                                    const std::string& name) {
+std::shared_ptr<DecimationTreeNode>
+DecimationTree_Base::addHalving(const std::shared_ptr<DecimationTreeNode>& parent, const std::string& name) {
     return parent->addChild(FIR_61_DIV2, FIR_61_DIV2_N, 2, 1, name);
 }
 
-std::shared_ptr<DecimationTreeNode> DecimationTree_Base::addCombStage(const std::shared_ptr<DecimationTreeNode>& node,
-                                                                      float p) {
+std::shared_ptr<DecimationTreeNode>
+DecimationTree_Base::addCombStage(const std::shared_ptr<DecimationTreeNode>& node, float p) {
     if (!(p > 1.0f))
         return node;
     // Half a power-line period of delay, averaged with the undelayed signal: cancels the
@@ -62,8 +66,10 @@ std::shared_ptr<DecimationTreeNode> DecimationTree_Base::addCombStage(const std:
 
 std::shared_ptr<Estimator> DecimationTree_Base::attach(const std::shared_ptr<DecimationTreeNode>& node,
                                                        const Channel& channel, unsigned int windowLength,
-                                                       const std::vector<unsigned int>& cycles, double overlap) {
-    auto est = node->add_estimator(windowLength, channel.eLineLength, channel.type, channel.lut, cycles, overlap);
+                                                       const std::vector<unsigned int>& cycles,
+                                                       double overlap) {
+    auto est =
+        node->add_estimator(windowLength, channel.eLineLength, channel.type, channel.lut, cycles, overlap);
     estimators.push_back(est);
     return est;
 }

@@ -44,7 +44,8 @@ protected:
         const CalibrationLUT& lut;
     };
 
-    void makeRoot(bool preWhitening, unsigned int maxBlockLength, bool fieldUnits, const std::string& name = {});
+    void makeRoot(bool preWhitening, unsigned int maxBlockLength, bool fieldUnits,
+                  const std::string& name = {});
     std::shared_ptr<DecimationTreeNode> addPreWhitening(const std::shared_ptr<DecimationTreeNode>& parent);
     // Halving by FIR_61_DIV2 unless another table is given.
     static std::shared_ptr<DecimationTreeNode> addHalving(const std::shared_ptr<DecimationTreeNode>& parent,
@@ -59,7 +60,8 @@ protected:
     bool reachedMinimum(const Estimator& est) const;
     // Stages of the 24 kHz section below X24 (steps 1 to 6, or to 10); returns the last stage.
     std::shared_ptr<DecimationTreeNode> build24kSection(const std::shared_ptr<DecimationTreeNode>& x24,
-                                                        const Channel& channel, float combFilter, bool toS300);
+                                                        const Channel& channel, float combFilter,
+                                                        bool toS300);
     // The 150 Hz and 30 Hz levels: a pass-through chain of halvings, each level with its own
     // pre-whitening branch and estimator; from halving `switchCount` on the short Hann table
     // with more overlap.

@@ -5,6 +5,7 @@
 // Few estimators and no window overlap, for real-time MT estimates.
 class DecimationTree_K712_RTMT_24kHz : public DecimationTree_Base {
 public:
-    DecimationTree_K712_RTMT_24kHz(double samplingRate, double minFrequency, char channelType, float eLineLength,
-                            const CalibrationLUT& lut, unsigned int maxBlockLength, bool fieldUnits);
+    DecimationTree_K712_RTMT_24kHz(double samplingRate, double minFrequency, char channelType,
+                                   float eLineLength, const CalibrationLUT& lut, unsigned int maxBlockLength,
+                                   bool fieldUnits);
 };

@@ -4,7 +4,8 @@
 
 DecimationTree_K712_Raw::DecimationTree_K712_Raw(double samplingRate, double minFrequency, char channelType,
                                                  float eLineLength, const CalibrationLUT& lut,
-                                                 unsigned int maxBlockLength, bool fieldUnits, float combFilter)
+                                                 unsigned int maxBlockLength, bool fieldUnits,
+                                                 float combFilter)
     : DecimationTree_Base(samplingRate, minFrequency) {
     const Channel channel{channelType, eLineLength, lut};
     makeRoot(true, maxBlockLength, fieldUnits);

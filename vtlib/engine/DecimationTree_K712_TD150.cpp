@@ -1,8 +1,9 @@
 #include "vtlib/engine/DecimationTree_K712_TD150.h"
 
-DecimationTree_K712_TD150::DecimationTree_K712_TD150(double samplingRate, double minFrequency, char channelType,
-                                                 float eLineLength, const CalibrationLUT& lut,
-                                                 unsigned int maxBlockLength, bool fieldUnits)
+DecimationTree_K712_TD150::DecimationTree_K712_TD150(double samplingRate, double minFrequency,
+                                                     char channelType, float eLineLength,
+                                                     const CalibrationLUT& lut, unsigned int maxBlockLength,
+                                                     bool fieldUnits)
     : DecimationTree_Base(samplingRate, minFrequency) {
     makeRoot(false, maxBlockLength, fieldUnits);
     buildWhitenedLevels({channelType, eLineLength, lut}, 7);

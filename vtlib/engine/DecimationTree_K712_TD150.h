@@ -6,5 +6,5 @@
 class DecimationTree_K712_TD150 : public DecimationTree_Base {
 public:
     DecimationTree_K712_TD150(double samplingRate, double minFrequency, char channelType, float eLineLength,
-                            const CalibrationLUT& lut, unsigned int maxBlockLength, bool fieldUnits);
+                              const CalibrationLUT& lut, unsigned int maxBlockLength, bool fieldUnits);
 };

@@ -1,9 +1,9 @@
 #include "vtlib/engine/DecimationTree_K712_TD24k.h"
 
-DecimationTree_K712_TD24k::DecimationTree_K712_TD24k(double samplingRate, double minFrequency, char channelType,
-                                                     float eLineLength, const CalibrationLUT& lut,
-                                                     unsigned int maxBlockLength, bool fieldUnits, float combFilter,
-                                                     TreeDepth depth)
+DecimationTree_K712_TD24k::DecimationTree_K712_TD24k(double samplingRate, double minFrequency,
+                                                     char channelType, float eLineLength,
+                                                     const CalibrationLUT& lut, unsigned int maxBlockLength,
+                                                     bool fieldUnits, float combFilter, TreeDepth depth)
     : DecimationTree_Base(samplingRate, minFrequency) {
     const Channel channel{channelType, eLineLength, lut};
     makeRoot(true, maxBlockLength, fieldUnits);

@@ -2,10 +2,10 @@
 
 #include "vtlib/engine/FirTables.h"
 
-DecimationTree_K712_TD96k::DecimationTree_K712_TD96k(double samplingRate, double minFrequency, char channelType,
-                                                     float eLineLength, const CalibrationLUT& lut,
-                                                     unsigned int maxBlockLength, bool fieldUnits, float combFilter,
-                                                     TreeDepth depth)
+DecimationTree_K712_TD96k::DecimationTree_K712_TD96k(double samplingRate, double minFrequency,
+                                                     char channelType, float eLineLength,
+                                                     const CalibrationLUT& lut, unsigned int maxBlockLength,
+                                                     bool fieldUnits, float combFilter, TreeDepth depth)
     : DecimationTree_Base(samplingRate, minFrequency) {
     const Channel channel{channelType, eLineLength, lut};
     makeRoot(true, maxBlockLength, fieldUnits);

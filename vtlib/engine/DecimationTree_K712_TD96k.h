@@ -8,6 +8,6 @@
 class DecimationTree_K712_TD96k : public DecimationTree_Base {
 public:
     DecimationTree_K712_TD96k(double samplingRate, double minFrequency, char channelType, float eLineLength,
-                            const CalibrationLUT& lut, unsigned int maxBlockLength, bool fieldUnits,
-                            float combFilter, TreeDepth depth);
+                              const CalibrationLUT& lut, unsigned int maxBlockLength, bool fieldUnits,
+                              float combFilter, TreeDepth depth);
 };

@@ -7,16 +7,18 @@
 #include <cstring>
 #include <limits>
 
-Decimator::Decimator(const double* h_, unsigned short N, double inputRate_, unsigned short D_, unsigned short A_,
-                     unsigned int B_)
-    : D(D_), outputRate(0), maxOutputLength(0), nMinusD(0), A(A_ == 0 ? D_ : A_), inputRate(inputRate_), B(B_) {
+Decimator::Decimator(const double* h_, unsigned short N, double inputRate_, unsigned short D_,
+                     unsigned short A_, unsigned int B_)
+    : D(D_), outputRate(0), maxOutputLength(0), nMinusD(0), A(A_ == 0 ? D_ : A_), inputRate(inputRate_),
+      B(B_) {
     // The kept count (held - N) mod D + N - D must not go negative.
     if (h_ == nullptr || N == 0 || D == 0 || N < D)
         throw VtException("Decimator needs a decimation factor from 1 to its number of taps",
                           VT_LOCATION("fdlib/Decimator"), VT_INVALID_ARGUMENT);
     const uint64_t maxOut = (static_cast<uint64_t>(N) + B) * A;
     if (maxOut > std::numeric_limits<uint32_t>::max())
-        throw VtException("Decimator block length too large", VT_LOCATION("fdlib/Decimator"), VT_INVALID_ARGUMENT);
+        throw VtException("Decimator block length too large", VT_LOCATION("fdlib/Decimator"),
+                          VT_INVALID_ARGUMENT);
 
     h.assign(h_, h_ + N);
     outputRate = inputRate / D;

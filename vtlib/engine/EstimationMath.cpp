@@ -20,7 +20,9 @@ double EstimationMath::unwrap(double a, double period, double reference) {
     return r;
 }
 
-double EstimationMath::angleUnwarp_deg(double a, double reference) { return unwrap(a, 360.0, reference); }
+double EstimationMath::angleUnwarp_deg(double a, double reference) {
+    return unwrap(a, 360.0, reference);
+}
 
 double EstimationMath::angleUnwarp_rad(double a, double reference) {
     return unwrap(a, 6.283185307179586, reference);

@@ -16,18 +16,20 @@ const std::vector<unsigned int> kDefaultCycles = {15, 13, 11, 9};
 } // namespace
 
 Estimator::Estimator(unsigned int windowLength_, double sampleRate_, unsigned int in_data_len_max_,
-                     double overlap_, char channelType_, double eLineLength_, const CalibrationLUT& calibration,
-                     bool fieldUnits, const std::vector<unsigned int>& cycles_, Estimator::SpectraType spectraType)
-    : windowLength(windowLength_), sampleRate(sampleRate_), in_data_len_max(in_data_len_max_), overlap(overlap_),
-      channelType(channelType_), eLineLength(eLineLength_), cycles(cycles_.begin(), cycles_.end()), window(3) {
+                     double overlap_, char channelType_, double eLineLength_,
+                     const CalibrationLUT& calibration, bool fieldUnits,
+                     const std::vector<unsigned int>& cycles_, Estimator::SpectraType spectraType)
+    : windowLength(windowLength_), sampleRate(sampleRate_), in_data_len_max(in_data_len_max_),
+      overlap(overlap_), channelType(channelType_), eLineLength(eLineLength_),
+      cycles(cycles_.begin(), cycles_.end()), window(3) {
     initialize(calibration, fieldUnits, spectraType);
 }
 
 Estimator::Estimator(unsigned int windowLength_, double sampleRate_, unsigned int in_data_len_max_,
-                     double overlap_, char channelType_, double eLineLength_, const CalibrationLUT& calibration,
-                     bool fieldUnits, Estimator::SpectraType spectraType)
-    : Estimator(windowLength_, sampleRate_, in_data_len_max_, overlap_, channelType_, eLineLength_, calibration,
-                fieldUnits, kDefaultCycles, spectraType) {}
+                     double overlap_, char channelType_, double eLineLength_,
+                     const CalibrationLUT& calibration, bool fieldUnits, Estimator::SpectraType spectraType)
+    : Estimator(windowLength_, sampleRate_, in_data_len_max_, overlap_, channelType_, eLineLength_,
+                calibration, fieldUnits, kDefaultCycles, spectraType) {}
 
 void Estimator::initialize(const CalibrationLUT& calibration, bool fieldUnits, SpectraType spectraType) {
     const uint32_t N = windowLength;
@@ -45,8 +47,9 @@ void Estimator::initialize(const CalibrationLUT& calibration, bool fieldUnits, S
         throw VtException(msg.str(), "fdlib/Estimator:73", VT_INDEX_OUT_OF_RANGE);
     }
     if (channelType == 'H' && !fieldUnits && calibration.records.size() >= 3 && (calibration.sourceFlags & 2))
-        throw VtException("Incompatible call, requested to apply calibration and also not to output field units",
-                          "fdlib/Estimator:82", VT_INVALID_ARGUMENT);
+        throw VtException(
+            "Incompatible call, requested to apply calibration and also not to output field units",
+            "fdlib/Estimator:82", VT_INVALID_ARGUMENT);
     if (channelType == 'E' && eLineLength == 0.0) {
         std::ostringstream msg;
         msg << "Estimator: Invalid e-line length (" << eLineLength << "). Pass a non-zero value [m]";
@@ -112,7 +115,8 @@ void Estimator::initialize(const CalibrationLUT& calibration, bool fieldUnits, S
                     delta -= 360.0;
                 else if (delta < -180.0)
                     delta += 360.0;
-                const double phase = EstimationMath::interpol(rd.freq, re.freq, rd.phase, rd.phase + delta, f);
+                const double phase =
+                    EstimationMath::interpol(rd.freq, re.freq, rd.phase, rd.phase + delta, f);
                 c = c / (mag * std::exp(std::complex<double>(0.0, (phase + 180.0) * kPi / 180.0)));
             }
         }
@@ -155,20 +159,28 @@ const Estimator::Estimates& Estimator::process_buffer(const double* samples, uns
     for (auto& r : results)
         r.clear();
 
+    static_assert(kLanes == 8, "the inner loop below keeps eight sums");
     const size_t Q = kernels.size();
     for (uint32_t win = 0; win < W; ++win) {
         const double* x = buffer.data() + static_cast<size_t>(win) * hop;
         for (size_t g = 0; g * kGroup < Q; ++g) {
             const double* k = packedKernels.data() + g * N * kLanes;
-            // Each lane sums in sample order; the lanes are independent, so the loop over
-            // them vectorises without reassociating any sum.
-            double acc[kLanes] = {};
+            // Eight independent sums (re, im of four kernels), each in sample order: they stay
+            // in registers and pair up into vector operations without reassociating any sum.
+            double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
             for (uint32_t i = 0; i < N; ++i) {
                 const double xi = x[i];
                 const double* ki = k + static_cast<size_t>(i) * kLanes;
-                for (unsigned j = 0; j < kLanes; ++j)
-                    acc[j] += xi * ki[j];
+                a0 += xi * ki[0];
+                a1 += xi * ki[1];
+                a2 += xi * ki[2];
+                a3 += xi * ki[3];
+                a4 += xi * ki[4];
+                a5 += xi * ki[5];
+                a6 += xi * ki[6];
+                a7 += xi * ki[7];
             }
+            const double acc[kLanes] = {a0, a1, a2, a3, a4, a5, a6, a7};
             const size_t qEnd = std::min(Q, (g + 1) * kGroup);
             for (size_t q = g * kGroup; q < qEnd; ++q) {
                 const unsigned lane = 2 * static_cast<unsigned>(q % kGroup);
@@ -183,12 +195,15 @@ const Estimator::Estimates& Estimator::process_buffer(const double* samples, uns
     return results;
 }
 
-void Estimator::reset() { filled = 0; }
+void Estimator::reset() {
+    filled = 0;
+}
 
 void Estimator::addCalResponseAtEstimationFreqs(const std::vector<std::complex<double>>& response) {
     if (response.size() != correction.size())
-        throw VtException("The number of calibrations passed do not correspond to the number of harmonics present",
-                          "fdlib/Estimator:347", VT_INDEX_OUT_OF_RANGE);
+        throw VtException(
+            "The number of calibrations passed do not correspond to the number of harmonics present",
+            "fdlib/Estimator:347", VT_INDEX_OUT_OF_RANGE);
     for (size_t i = 0; i < correction.size(); ++i)
         correction[i] = correction[i] / response[i];
 }

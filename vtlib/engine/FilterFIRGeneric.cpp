@@ -13,11 +13,11 @@ constexpr double kPi = 3.141592653589793;
 
 FilterFIRGeneric::FilterFIRGeneric(const double* h, unsigned short N, double samplingRate_,
                                    uint32_t maxBlockLength_, std::string name_)
-    : FilterFIRGeneric(h ? std::vector<double>(h, h + N) : std::vector<double>(), samplingRate_, maxBlockLength_,
-                       std::move(name_)) {}
+    : FilterFIRGeneric(h ? std::vector<double>(h, h + N) : std::vector<double>(), samplingRate_,
+                       maxBlockLength_, std::move(name_)) {}
 
-FilterFIRGeneric::FilterFIRGeneric(const std::vector<double>& h, double samplingRate_, uint32_t maxBlockLength_,
-                                   std::string name_)
+FilterFIRGeneric::FilterFIRGeneric(const std::vector<double>& h, double samplingRate_,
+                                   uint32_t maxBlockLength_, std::string name_)
     : coefficients(h), maxBlockLength(maxBlockLength_), historyLength(0), name(std::move(name_)),
       samplingRate(samplingRate_) {
     if (coefficients.empty() || coefficients.size() > 65535)
@@ -116,10 +116,12 @@ double FilterFIRGeneric::findCornerFrequency(double lo, double hi, double f, dou
         const double c = (lo + hi) * 0.5;
         const std::complex<double> H = getOnePoleHighPassResponse(f, c);
         const double e = EstimationMath::angleUnwarp_rad(std::arg(H) - phase, -kPi);
+        // The high-pass phase atan(c / f) grows with the corner c: too little phase means
+        // the corner lies higher.
         if (e < 0)
-            hi = c;
-        else if (e > 0)
             lo = c;
+        else if (e > 0)
+            hi = c;
         if (!(std::fabs(e) > 5e-6 && std::fabs(lo - hi) > 5e-6))
             return c;
     }

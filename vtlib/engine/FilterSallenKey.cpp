@@ -20,17 +20,23 @@ std::complex<double> FilterSallenKey::getResponseAtFrequency(double f) const {
 }
 
 std::complex<double> FilterSallenKey::getResponseAtFrequency(double f0, double Q, double f) {
+    // Components that give no corner (f0 = Q = 0) answer NaN rather than a
+    // plausible-looking zero.
+    if (!(f0 > 0 && Q > 0))
+        return {std::nan(""), std::nan("")};
+    const std::complex<double> j(0.0, 1.0);
     const double r = f / f0;
-    return 1.0 / std::complex<double>(1.0 - r * r, f / (f0 * Q));
+    return 1.0 / (1.0 - r * r + j * (f / (f0 * Q)));
 }
 
-std::complex<double> FilterSallenKey::getResponseAtFrequency(double R1, double R2, double C1, double C2, double f) {
+std::complex<double> FilterSallenKey::getResponseAtFrequency(double R1, double R2, double C1, double C2,
+                                                             double f) {
     const auto fq = getCuttofAndQ_fromElectronicComponents(R1, R2, C1, C2);
     return getResponseAtFrequency(fq.first, fq.second, f);
 }
 
-std::pair<double, double> FilterSallenKey::getCuttofAndQ_fromElectronicComponents(double R1, double R2, double C1,
-                                                                                 double C2) {
+std::pair<double, double> FilterSallenKey::getCuttofAndQ_fromElectronicComponents(double R1, double R2,
+                                                                                  double C1, double C2) {
     if (!(R1 > 0 && R2 > 0 && C1 > 0 && C2 > 0))
         return {0.0, 0.0};
     const double P = std::sqrt(R1 * R2 * C1 * C2);
@@ -40,7 +46,8 @@ std::pair<double, double> FilterSallenKey::getCuttofAndQ_fromElectronicComponent
 double FilterSallenKey::findQ(double qLow, double qHigh, double f, double phase, double f0) {
     for (;;) {
         const double q = (qLow + qHigh) * 0.5;
-        const double e = EstimationMath::angleUnwarp_rad(std::arg(getResponseAtFrequency(f0, q, f)) - phase, -kPi);
+        const double e =
+            EstimationMath::angleUnwarp_rad(std::arg(getResponseAtFrequency(f0, q, f)) - phase, -kPi);
         if (e < 0)
             qHigh = q;
         else if (e > 0)

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-GeneralHamming::GeneralHamming(unsigned int N, double alpha) { init(N, alpha); }
+GeneralHamming::GeneralHamming(unsigned int N, double alpha) {
+    init(N, alpha);
+}
 
 void GeneralHamming::init(unsigned int N, double alpha) {
     windowValues.clear();

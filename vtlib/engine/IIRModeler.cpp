@@ -8,8 +8,8 @@
 IIRModeler::IIRModeler(const std::vector<double>& w, const std::vector<double>& magnitude,
                        const std::vector<double>& phase) {
     if (magnitude.size() != w.size() || phase.size() != w.size())
-        throw VtException("IIR model needs one magnitude and one phase per point", VT_LOCATION("sharedtools/IIRModeler"),
-                          VT_INVALID_ARGUMENT);
+        throw VtException("IIR model needs one magnitude and one phase per point",
+                          VT_LOCATION("sharedtools/IIRModeler"), VT_INVALID_ARGUMENT);
 
     double l0 = static_cast<double>(w.size()), l2 = 0, l4 = 0;
     double S0 = 0, S2 = 0, S4 = 0, K1 = 0, K3 = 0, U2 = 0, U4 = 0;
@@ -34,10 +34,10 @@ IIRModeler::IIRModeler(const std::vector<double>& w, const std::vector<double>& 
 
     Eigen::Matrix<double, 5, 5> M;
     // Unknowns in order b0, b1, b2, a1, a2.
-    M << l0, 0, -l2, K1, S2,   //
-        0, l2, 0, -S2, K3,     //
-        l2, 0, -l4, K3, S4,    //
-        K1, -S2, -K3, U2, 0,   //
+    M << l0, 0, -l2, K1, S2, //
+        0, l2, 0, -S2, K3,   //
+        l2, 0, -l4, K3, S4,  //
+        K1, -S2, -K3, U2, 0, //
         S2, K3, -S4, 0, U4;
     Eigen::Matrix<double, 5, 1> v;
     v << S0, K1, S2, 0, U2;

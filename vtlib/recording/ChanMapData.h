@@ -11,6 +11,7 @@ struct ChanMapData {
     std::string model;    // board the map expects (map version 2 on), spaces removed
     bool on = true;       // channel enabled
 
-    ChanMapData(int32_t index_ = 0, std::string tag_ = {}, std::string hardware_ = {}, std::string model_ = {})
+    ChanMapData(int32_t index_ = 0, std::string tag_ = {}, std::string hardware_ = {},
+                std::string model_ = {})
         : index(index_), tag(std::move(tag_)), hardware(std::move(hardware_)), model(std::move(model_)) {}
 };

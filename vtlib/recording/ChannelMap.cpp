@@ -21,10 +21,14 @@ struct PanelSlot {
 };
 
 // Built-in front panels: every panel has eight slots, listed in panel order.
-const PanelSlot PANEL_A[8] = {{0, "E1"}, {1, "E2"}, {2, "H1"}, {3, "H2"}, {4, "H3"}, {5, "N/A"}, {6, "N/A"}, {7, "N/A"}};
-const PanelSlot PANEL_B[8] = {{0, "E1"}, {7, "E2"}, {4, "H4"}, {5, "H5"}, {6, "H6"}, {3, "H1"}, {2, "H2"}, {1, "H3"}};
-const PanelSlot PANEL_C[8] = {{3, "E1"}, {2, "E2"}, {1, "E3"}, {0, "E4"}, {7, "E5"}, {6, "H1"}, {5, "H2"}, {4, "H3"}};
-const PanelSlot PANEL_D[8] = {{2, "H1"}, {1, "E1"}, {0, "H2"}, {4, "E2"}, {3, "H3"}, {5, "N/A"}, {6, "N/A"}, {7, "N/A"}};
+const PanelSlot PANEL_A[8] = {{0, "E1"}, {1, "E2"},  {2, "H1"},  {3, "H2"},
+                              {4, "H3"}, {5, "N/A"}, {6, "N/A"}, {7, "N/A"}};
+const PanelSlot PANEL_B[8] = {{0, "E1"}, {7, "E2"}, {4, "H4"}, {5, "H5"},
+                              {6, "H6"}, {3, "H1"}, {2, "H2"}, {1, "H3"}};
+const PanelSlot PANEL_C[8] = {{3, "E1"}, {2, "E2"}, {1, "E3"}, {0, "E4"},
+                              {7, "E5"}, {6, "H1"}, {5, "H2"}, {4, "H3"}};
+const PanelSlot PANEL_D[8] = {{2, "H1"}, {1, "E1"},  {0, "H2"},  {4, "E2"},
+                              {3, "H3"}, {5, "N/A"}, {6, "N/A"}, {7, "N/A"}};
 
 const PanelSlot* panelLayout(int panelId) {
     switch (panelId) {
@@ -143,7 +147,8 @@ bool ChannelMap::loadFromJson(const nlohmann::json& recording) {
             const nlohmann::json chan = getChanObject(recording, tag);
             ChanMapData entry(jsonread::toInt(field(element, "idx")), tag,
                               withoutSpaces(jsonread::toString(field(chan, "hw"))),
-                              m_version >= 2 ? withoutSpaces(jsonread::toString(field(element, "model"))) : "");
+                              m_version >= 2 ? withoutSpaces(jsonread::toString(field(element, "model")))
+                                             : "");
             entry.on = jsonread::toInt(field(chan, "on")) != 0;
             m_entries.push_back(entry);
         }
@@ -186,7 +191,9 @@ int ChannelMap::getNumChans(ChannelType type) const {
     }));
 }
 
-bool ChannelMap::entryMismatches(const ChanMapData& entry) { return entry.on && entry.hardware != entry.model; }
+bool ChannelMap::entryMismatches(const ChanMapData& entry) {
+    return entry.on && entry.hardware != entry.model;
+}
 
 bool ChannelMap::channelBoardMismatch() const {
     if (m_version <= 1)
@@ -206,8 +213,9 @@ bool ChannelMap::channelBoardMismatch(ChannelType type) const {
 bool ChannelMap::channelBoardMismatch(std::string tag) const {
     if (m_version <= 1)
         return false;
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&tag](const ChanMapData& entry) { return entry.tag == tag && entryMismatches(entry); });
+    return std::any_of(m_entries.begin(), m_entries.end(), [&tag](const ChanMapData& entry) {
+        return entry.tag == tag && entryMismatches(entry);
+    });
 }
 
 void ChannelMap::removeDisabledChannels(const std::string& recordingPath) {

@@ -12,9 +12,11 @@ std::vector<DecimationLevel> getDecimationLevelsInfo(decimationScheme& scheme) {
         if (scheme.bits4to9())
             levels.push_back({TS_EXTENSION_96k, scheme.bits4to9(), 96000, false, false});
         if (scheme.bits10to15())
-            levels.push_back({TS_EXTENSION_24k, scheme.bits10to15(), 24000, scheme.bits10to15() == period, false});
+            levels.push_back(
+                {TS_EXTENSION_24k, scheme.bits10to15(), 24000, scheme.bits10to15() == period, false});
         if (scheme.bits16to21())
-            levels.push_back({TS_EXTENSION_2400, scheme.bits16to21(), 2400, scheme.bits16to21() == period, false});
+            levels.push_back(
+                {TS_EXTENSION_2400, scheme.bits16to21(), 2400, scheme.bits16to21() == period, false});
         if (scheme.bit22())
             levels.push_back({TS_EXTENSION_150, period, 150, true, true});
         if (scheme.bit23())
@@ -24,7 +26,8 @@ std::vector<DecimationLevel> getDecimationLevelsInfo(decimationScheme& scheme) {
         if (scheme.bits4to9())
             levels.push_back({TS_EXTENSION_TD1, scheme.bits4to9(), 24000, false, false});
         if (scheme.bits10to15())
-            levels.push_back({TS_EXTENSION_TD10, scheme.bits10to15(), 2400, scheme.bits10to15() == period, false});
+            levels.push_back(
+                {TS_EXTENSION_TD10, scheme.bits10to15(), 2400, scheme.bits10to15() == period, false});
         levels.push_back({TS_EXTENSION_TD160, period, 150, true, true});
     }
     return levels;

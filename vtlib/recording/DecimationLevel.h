@@ -8,10 +8,10 @@
 
 // One decimation level of a recording.
 struct DecimationLevel {
-    std::string fileExtension; // ".td_24k" and kin
-    uint32_t segmentLength = 0; // seconds per period (tenths for 96 kHz); the period for 150/30 Hz
-    uint32_t samplingRate = 0;  // Hz
-    bool continuous = false;    // the segment covers the whole period
+    std::string fileExtension;   // ".td_24k" and kin
+    uint32_t segmentLength = 0;  // seconds per period (tenths for 96 kHz); the period for 150/30 Hz
+    uint32_t samplingRate = 0;   // Hz
+    bool continuous = false;     // the segment covers the whole period
     bool continuousOnly = false; // one of the always-continuous low-rate levels
 
     bool operator==(const DecimationLevel& other) const {

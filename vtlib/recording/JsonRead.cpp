@@ -25,8 +25,9 @@ const nlohmann::json& field(const nlohmann::json& object, const std::string& key
 
 int toInt(const nlohmann::json& value) {
     if (value.is_number_integer()) {
-        const int64_t v = value.is_number_unsigned() ? int64_t(std::min<uint64_t>(value.get<uint64_t>(), INT64_MAX))
-                                                     : value.get<int64_t>();
+        const int64_t v = value.is_number_unsigned()
+                              ? int64_t(std::min<uint64_t>(value.get<uint64_t>(), INT64_MAX))
+                              : value.get<int64_t>();
         if (v > std::numeric_limits<int>::max())
             return std::numeric_limits<int>::max();
         if (v < std::numeric_limits<int>::min())
@@ -57,9 +58,13 @@ uint32_t toUInt32(const nlohmann::json& value) {
     return uint32_t(v);
 }
 
-double toDouble(const nlohmann::json& value) { return value.is_number() ? value.get<double>() : 0.0; }
+double toDouble(const nlohmann::json& value) {
+    return value.is_number() ? value.get<double>() : 0.0;
+}
 
-bool toBool(const nlohmann::json& value) { return value.is_boolean() ? value.get<bool>() : false; }
+bool toBool(const nlohmann::json& value) {
+    return value.is_boolean() ? value.get<bool>() : false;
+}
 
 std::string toString(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : std::string();

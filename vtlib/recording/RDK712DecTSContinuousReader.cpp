@@ -12,15 +12,17 @@ RDK712DecTSContinuousReader::RDK712DecTSContinuousReader(const std::string& pref
     : RDK712DecTSReader(prefix, timeOffset, inverted, extension), m_readLengthSeconds(readLengthSeconds) {
     initHeader();
     if (m_timeOffset == 0)
-        throw VtException("Continuous decimated reader cannot start at second 0, filters need samples to initialize",
-                          VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_INVALID_PARAMETER);
+        throw VtException(
+            "Continuous decimated reader cannot start at second 0, filters need samples to initialize",
+            VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_INVALID_PARAMETER);
 }
 
 bool RDK712DecTSContinuousReader::setFileStreamPositionToSampleOffset() {
     // File 1 starts one second after the recording start. Samples count as 4 bytes
     // here whatever the header says.
     const int64_t rate = m_sampleRate;
-    const int64_t sampleInFile = int64_t(m_timeOffset % m_secondsPerFile) * rate - (m_fileSequence == 1 ? rate : 0);
+    const int64_t sampleInFile =
+        int64_t(m_timeOffset % m_secondsPerFile) * rate - (m_fileSequence == 1 ? rate : 0);
     m_stream.clear();
     m_stream.seekg(std::streamoff(128 + sampleInFile * 4), std::ios::beg);
     return sampleInFile >= 0 && m_stream.good();
@@ -32,18 +34,21 @@ void RDK712DecTSContinuousReader::setFirstTimeStampToRead(unsigned timestamp) {
         return;
     }
     if (timestamp != m_recStartTime + m_timeOffset)
-        std::cout << "Warning!!! Trying to set a different offset for continuous decimated file. Normally not expected!"
+        std::cout << "Warning!!! Trying to set a different offset for continuous decimated file. Normally "
+                     "not expected!"
                   << std::endl;
     m_timeOffset = timestamp - m_recStartTime;
 }
 
 std::vector<double> RDK712DecTSContinuousReader::readSamplesAt(unsigned timestamp) {
     if (timestamp == m_recStartTime)
-        throw VtException("Invalid timestamp passed to time series reader. The requested data may not exist, or the "
-                          "recording is corrupted.",
-                          VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_INVALID_PARAMETER);
+        throw VtException(
+            "Invalid timestamp passed to time series reader. The requested data may not exist, or the "
+            "recording is corrupted.",
+            VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_INVALID_PARAMETER);
     m_timeOffset = timestamp - m_recStartTime;
-    if (openFileWithSequence(m_timeOffset / m_secondsPerFile + 1, false) && setFileStreamPositionToSampleOffset()) {
+    if (openFileWithSequence(m_timeOffset / m_secondsPerFile + 1, false) &&
+        setFileStreamPositionToSampleOffset()) {
         m_notStarted = false;
         return getNextBlockSamples();
     }

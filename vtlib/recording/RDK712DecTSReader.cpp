@@ -14,7 +14,9 @@ namespace {
 // Far above any decimated level's rate; stops a damaged header from sizing buffers.
 constexpr double MAX_DECIMATED_RATE = 1e6;
 
-bool isSegmentedLevel(unsigned level) { return level == 0 || level == 1 || level == 3; }
+bool isSegmentedLevel(unsigned level) {
+    return level == 0 || level == 1 || level == 3;
+}
 
 } // namespace
 
@@ -28,9 +30,12 @@ RDK712DecTSReader::~RDK712DecTSReader() = default;
 
 void RDK712DecTSReader::setReadLength_seconds(unsigned) {}
 
-unsigned RDK712DecTSReader::getReadLength_seconds() { return 0; }
+unsigned RDK712DecTSReader::getReadLength_seconds() {
+    return 0;
+}
 
-std::string RDK712DecTSReader::getTsFileName(std::string prefix, unsigned sequence, const std::string& extension) {
+std::string RDK712DecTSReader::getTsFileName(std::string prefix, unsigned sequence,
+                                             const std::string& extension) {
     fixPathBasedOnOS(prefix);
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08X", sequence);
@@ -41,7 +46,9 @@ std::string RDK712DecTSReader::getTsFileName(const std::string& prefix, unsigned
     return getTsFileName(prefix, sequence, m_extension);
 }
 
-std::string RDK712DecTSReader::currentFileName() { return getTsFileName(m_prefix, m_fileSequence); }
+std::string RDK712DecTSReader::currentFileName() {
+    return getTsFileName(m_prefix, m_fileSequence);
+}
 
 bool RDK712DecTSReader::openFileWithSequence(unsigned sequence, bool throwOnError) {
     m_fileSequence = sequence;
@@ -52,22 +59,24 @@ bool RDK712DecTSReader::openFileWithSequence(unsigned sequence, bool throwOnErro
     m_stream.open(name, std::ios::in | std::ios::binary);
     if (!m_stream.is_open()) {
         if (throwOnError)
-            throw VtException("Failed to open the time series file " + name, VT_LOCATION("sharedtools/RDK712DecTSReader"),
-                              VT_INVALID_DATA);
+            throw VtException("Failed to open the time series file " + name,
+                              VT_LOCATION("sharedtools/RDK712DecTSReader"), VT_INVALID_DATA);
         return false;
     }
     m_stream.read(reinterpret_cast<char*>(&m_header), sizeof m_header);
     if (m_stream.gcount() != std::streamsize(sizeof m_header)) {
         m_stream.close();
         if (throwOnError)
-            throw VtException("Time series file contains invalid data", VT_LOCATION("sharedtools/RDK712DecTSReader"),
-                              VT_INVALID_DATA);
+            throw VtException("Time series file contains invalid data",
+                              VT_LOCATION("sharedtools/RDK712DecTSReader"), VT_INVALID_DATA);
         return false;
     }
     return true;
 }
 
-bool RDK712DecTSReader::openNext() { return openFileWithSequence(m_fileSequence + 1, false); }
+bool RDK712DecTSReader::openNext() {
+    return openFileWithSequence(m_fileSequence + 1, false);
+}
 
 uint16_t RDK712DecTSReader::getDecimationPeriod() {
     // Version 1 headers keep the scheme in 16 bits; the period code sits in bits 0-3

@@ -21,7 +21,8 @@ public:
     };
     static constexpr uint32_t SUBHEADER_BYTES = 32;
 
-    RDK712DecTSReader(const std::string& prefix, unsigned timeOffset, bool inverted, const std::string& extension);
+    RDK712DecTSReader(const std::string& prefix, unsigned timeOffset, bool inverted,
+                      const std::string& extension);
     virtual ~RDK712DecTSReader();
 
     virtual std::vector<double> getNextBlockSamples() = 0;

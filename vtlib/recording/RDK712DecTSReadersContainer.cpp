@@ -4,8 +4,8 @@
 #include "vtlib/recording/RDK712DecTSContinuousReader.h"
 #include "vtlib/recording/RDK712DecTSSegmentedReader.h"
 
-RDK712DecTSReadersContainer::RDK712DecTSReadersContainer(std::string prefix, unsigned timeOffset, bool inverted,
-                                                         std::vector<std::string> extensions,
+RDK712DecTSReadersContainer::RDK712DecTSReadersContainer(std::string prefix, unsigned timeOffset,
+                                                         bool inverted, std::vector<std::string> extensions,
                                                          unsigned readLengthSeconds)
     : m_readLengthSeconds(readLengthSeconds), m_timeOffset(timeOffset) {
     if (extensions.empty() || extensions.size() >= 5)
@@ -13,10 +13,11 @@ RDK712DecTSReadersContainer::RDK712DecTSReadersContainer(std::string prefix, uns
                           VT_LOCATION("sharedtools/RDK712DecTSReadersContainer"), VT_INVALID_ARGUMENT);
     for (const std::string& extension : extensions) {
         if (RDK712DecTSReader::isContinuousDecimated(prefix, extension))
-            m_readers.push_back(std::make_unique<RDK712DecTSContinuousReader>(prefix, timeOffset, readLengthSeconds,
-                                                                              inverted, extension));
+            m_readers.push_back(std::make_unique<RDK712DecTSContinuousReader>(
+                prefix, timeOffset, readLengthSeconds, inverted, extension));
         else
-            m_readers.push_back(std::make_unique<RDK712DecTSSegmentedReader>(prefix, timeOffset, inverted, extension));
+            m_readers.push_back(
+                std::make_unique<RDK712DecTSSegmentedReader>(prefix, timeOffset, inverted, extension));
     }
 }
 
@@ -73,10 +74,18 @@ double RDK712DecTSReadersContainer::getRecordLengthSec(unsigned level) {
     return reader.isContinuous() ? double(m_readLengthSeconds) : reader.getSegmentSeconds();
 }
 
-unsigned RDK712DecTSReadersContainer::getDecimationPeriod() { return m_readers.at(0)->getDecimationPeriod(); }
+unsigned RDK712DecTSReadersContainer::getDecimationPeriod() {
+    return m_readers.at(0)->getDecimationPeriod();
+}
 
-unsigned RDK712DecTSReadersContainer::getRecStartTimestamp() { return m_readers.at(0)->getRecStartTime(); }
+unsigned RDK712DecTSReadersContainer::getRecStartTimestamp() {
+    return m_readers.at(0)->getRecStartTime();
+}
 
-float RDK712DecTSReadersContainer::getLatitude() { return m_readers.at(0)->header().latitude; }
+float RDK712DecTSReadersContainer::getLatitude() {
+    return m_readers.at(0)->header().latitude;
+}
 
-float RDK712DecTSReadersContainer::getLongitude() { return m_readers.at(0)->header().longitude; }
+float RDK712DecTSReadersContainer::getLongitude() {
+    return m_readers.at(0)->header().longitude;
+}

@@ -90,19 +90,21 @@ std::vector<double> RDK712DecTSSegmentedReader::getNextBlockSamples() {
     const uint64_t byteCount = uint64_t(sub.numSamples) * m_bytesPerSample;
     // A damaged count must not size a buffer beyond what the file holds.
     if (byteCount > bytesLeftInFile()) {
-        std::cout << "cannot read expbytes : " << byteCount << "  from file " << currentFileName() << std::endl;
+        std::cout << "cannot read expbytes : " << byteCount << "  from file " << currentFileName()
+                  << std::endl;
         return {};
     }
     std::vector<float> raw;
     try {
         raw.resize(sub.numSamples);
     } catch (const std::bad_alloc&) {
-        throw VtException("Insuficient memory for data buffer", VT_LOCATION("sharedtools/RDK712DecTSSegmentedReader"),
-                          VT_RUNTIME_ERROR);
+        throw VtException("Insuficient memory for data buffer",
+                          VT_LOCATION("sharedtools/RDK712DecTSSegmentedReader"), VT_RUNTIME_ERROR);
     }
     m_stream.read(reinterpret_cast<char*>(raw.data()), std::streamsize(byteCount));
     if (m_stream.gcount() != std::streamsize(byteCount)) {
-        std::cout << "cannot read expbytes : " << byteCount << "  from file " << currentFileName() << std::endl;
+        std::cout << "cannot read expbytes : " << byteCount << "  from file " << currentFileName()
+                  << std::endl;
         return {};
     }
     std::vector<double> samples(raw.size());

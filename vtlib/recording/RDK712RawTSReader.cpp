@@ -52,7 +52,9 @@ double RDK712RawTSReader::getSamplingRate(std::string prefix) {
     return getSamplingRate(header);
 }
 
-double RDK712RawTSReader::getSamplingRate(const tsHeaderV1_S& header) { return tsHeaderSampleRate(header); }
+double RDK712RawTSReader::getSamplingRate(const tsHeaderV1_S& header) {
+    return tsHeaderSampleRate(header);
+}
 
 double RDK712RawTSReader::scaleFromHeader(const tsHeaderV1_S& header, VtChannelDataUnits units) {
     const VtChannelFingerPrint fingerprint(header.fingerprint, header.boardName);
@@ -64,16 +66,17 @@ bool RDK712RawTSReader::hasUsableSampleRate(const tsHeaderV1_S& header) {
     return std::isfinite(rate) && rate >= RawFrameReader::SAMPLES_PER_FRAME && rate <= MAX_SAMPLE_RATE;
 }
 
-std::vector<double> RDK712RawTSReader::readTSSamples(std::string prefix, unsigned startSecond, unsigned seconds,
-                                                     VtChannelDataUnits units, bool inverted, int frameOffset,
+std::vector<double> RDK712RawTSReader::readTSSamples(std::string prefix, unsigned startSecond,
+                                                     unsigned seconds, VtChannelDataUnits units,
+                                                     bool inverted, int frameOffset,
                                                      unsigned* missingFrames) {
     fixPathBasedOnOS(prefix);
     tsHeaderV1_S header;
     if (!fillHeader(prefix, &header))
         return {};
     if (!hasUsableSampleRate(header)) {
-        std::cout << "Invalid time series header in file " << getTSFileName(prefix, 1) << ". No values returned."
-                  << std::endl;
+        std::cout << "Invalid time series header in file " << getTSFileName(prefix, 1)
+                  << ". No values returned." << std::endl;
         return {};
     }
     const double rate = getSamplingRate(header);

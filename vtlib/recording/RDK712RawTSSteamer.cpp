@@ -15,8 +15,8 @@ RDK712RawTSSteamer::RDK712RawTSSteamer(std::string prefix, unsigned startSecond,
     const std::string first = RDK712RawTSReader::getTSFileName(m_prefix, 1);
     std::FILE* file = std::fopen(first.c_str(), "rb");
     if (!file)
-        throw VtException("Failed to open the first time series file", VT_LOCATION("sharedtools/RDK712RawTSSteamer"),
-                          VT_INVALID_DATA);
+        throw VtException("Failed to open the first time series file",
+                          VT_LOCATION("sharedtools/RDK712RawTSSteamer"), VT_INVALID_DATA);
     tsHeaderV1_S header{};
     const size_t got = std::fread(&header, 1, sizeof header, file);
     std::fclose(file);

@@ -41,7 +41,9 @@ void RawFrameReader::close() {
     m_file = nullptr;
 }
 
-std::string RawFrameReader::fileName() const { return RDK712RawTSReader::getTSFileName(m_prefix, m_sequence); }
+std::string RawFrameReader::fileName() const {
+    return RDK712RawTSReader::getTSFileName(m_prefix, m_sequence);
+}
 
 bool RawFrameReader::seekToFrame(uint64_t frameInFile) {
     if (!m_file)

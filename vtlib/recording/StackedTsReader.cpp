@@ -9,15 +9,15 @@
 
 StackedTsReader::StackedTsReader(std::string path, bool inverted, VtChannelDataUnits units) {
     if (units < INPUT_VOLTS)
-        throw VtException("Unsupported unit type for StackedTsReader " + path, VT_LOCATION("sharedtools/StackedTsReader"),
-                          VT_INVALID_INPUT);
+        throw VtException("Unsupported unit type for StackedTsReader " + path,
+                          VT_LOCATION("sharedtools/StackedTsReader"), VT_INVALID_INPUT);
     m_scale = inverted ? -getScaleFactorFromInstrVolt(units) : getScaleFactorFromInstrVolt(units);
 
     fixPathBasedOnOS(path);
     m_stream.open(path, std::ios::in | std::ios::binary);
     if (!m_stream.is_open())
-        throw VtException("Failed to open the time series file " + path, VT_LOCATION("sharedtools/StackedTsReader"),
-                          VT_INVALID_DATA);
+        throw VtException("Failed to open the time series file " + path,
+                          VT_LOCATION("sharedtools/StackedTsReader"), VT_INVALID_DATA);
     m_stream.read(reinterpret_cast<char*>(&m_fileHeader), sizeof m_fileHeader);
     if (m_stream.gcount() != std::streamsize(sizeof m_fileHeader) || m_fileHeader.fileType != 19)
         throw VtException("Requested file: " + path + " is not stacked time series.",

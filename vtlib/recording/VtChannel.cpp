@@ -27,7 +27,7 @@ bool isDataExtension(const std::string& extension, bool& decimated) {
         decimated = false;
         return true;
     }
-    static const char* const decimatedExtensions[] = {"td1",    "td10",   "td160",  "td_96k",
+    static const char* const decimatedExtensions[] = {"td1",    "td10",    "td160",  "td_96k",
                                                       "td_24k", "td_2400", "td_150", "td_30"};
     for (const char* candidate : decimatedExtensions) {
         if (extension == candidate) {
@@ -56,28 +56,63 @@ VtChannel::VtChannel(std::string path, VtChannelDataUnits units) : m_path(std::m
     metadata.dataUnits = units;
 }
 
-VtChannel::VtChannel(std::string path, BackendVersion_S& version) : m_path(std::move(path)), m_version(version) {
+VtChannel::VtChannel(std::string path, BackendVersion_S& version)
+    : m_path(std::move(path)), m_version(version) {
     fixPathBasedOnOS(m_path);
 }
 
-RxChanModuleType VtChannel::getChanModuleType() const { return m_fingerprint.getChanModule(); }
-double VtChannel::getAttenuator() const { return m_fingerprint.getAttenuator(); }
-double VtChannel::getPreamp() const { return m_fingerprint.getPreampGain(); }
-double VtChannel::getGain() const { return m_fingerprint.getGain(); }
-int VtChannel::getLPF() const { return m_fingerprint.getLPF(); }
-double VtChannel::getDC() const { return m_fingerprint.getDC(); }
-double VtChannel::getSensorRange() const { return m_fingerprint.getSensorRange(); }
-ChannelType VtChannel::getChannelType() const { return m_fingerprint.getChannelType(); }
-ChannelType VtChannel::channelType() const { return getChannelType(); }
-uint32_t VtChannel::getStartTime() const { return metadata.start; }
-uint32_t VtChannel::getStopTime() const { return metadata.stop; }
-std::string VtChannel::getInstrumentID() const { return metadata.instrumentId; }
-double VtChannel::getAltitude() const { return metadata.altitude; }
-double VtChannel::getLongtitude() const { return metadata.longitude; }
-double VtChannel::getLatitude() const { return metadata.latitude; }
-int VtChannel::getChannelNumber() const { return m_channelNumber; }
+RxChanModuleType VtChannel::getChanModuleType() const {
+    return m_fingerprint.getChanModule();
+}
+double VtChannel::getAttenuator() const {
+    return m_fingerprint.getAttenuator();
+}
+double VtChannel::getPreamp() const {
+    return m_fingerprint.getPreampGain();
+}
+double VtChannel::getGain() const {
+    return m_fingerprint.getGain();
+}
+int VtChannel::getLPF() const {
+    return m_fingerprint.getLPF();
+}
+double VtChannel::getDC() const {
+    return m_fingerprint.getDC();
+}
+double VtChannel::getSensorRange() const {
+    return m_fingerprint.getSensorRange();
+}
+ChannelType VtChannel::getChannelType() const {
+    return m_fingerprint.getChannelType();
+}
+ChannelType VtChannel::channelType() const {
+    return getChannelType();
+}
+uint32_t VtChannel::getStartTime() const {
+    return metadata.start;
+}
+uint32_t VtChannel::getStopTime() const {
+    return metadata.stop;
+}
+std::string VtChannel::getInstrumentID() const {
+    return metadata.instrumentId;
+}
+double VtChannel::getAltitude() const {
+    return metadata.altitude;
+}
+double VtChannel::getLongtitude() const {
+    return metadata.longitude;
+}
+double VtChannel::getLatitude() const {
+    return metadata.latitude;
+}
+int VtChannel::getChannelNumber() const {
+    return m_channelNumber;
+}
 
-std::string VtChannel::siblingPath(const char* name) const { return m_path + "/../" + name; }
+std::string VtChannel::siblingPath(const char* name) const {
+    return m_path + "/../" + name;
+}
 
 std::string VtChannel::validateRecording(std::string path) {
     fixPathBasedOnOS(path);
@@ -112,7 +147,8 @@ void VtChannel::loadHeaderVariables(std::string filePath) {
     file.read(reinterpret_cast<char*>(&header), sizeof header);
     const double rate = std::round(tsHeaderSampleRate(header));
     // A torn header or an impossible rate is damage, not a channel we can scale.
-    if (file.gcount() != std::streamsize(sizeof header) || !std::isfinite(rate) || rate < 0.0 || rate > 4294967295.0)
+    if (file.gcount() != std::streamsize(sizeof header) || !std::isfinite(rate) || rate < 0.0 ||
+        rate > 4294967295.0)
         throw VtException("Time series file contains invalid data: " + filePath, VT_LOCATION("VtChannel"),
                           VT_INVALID_DATA);
     m_firmware = header.firmware;
@@ -237,9 +273,10 @@ bool VtChannel::parseJsonMetadata(std::ifstream& file) {
                                             float(jsonread::toDouble(field(entry, "length2")));
             } else {
                 if (!magneticBoard)
-                    std::cout << "Warning: channel " << metadata.channelTag << " of " << m_path
-                              << " is described as a magnetic sensor but its board records an electric channel"
-                              << std::endl;
+                    std::cout
+                        << "Warning: channel " << metadata.channelTag << " of " << m_path
+                        << " is described as a magnetic sensor but its board records an electric channel"
+                        << std::endl;
                 metadata.sensorSerial = jsonread::toInt(field(entry, "serial"));
                 metadata.sensorTypeName = jsonread::toString(field(entry, "type_name"));
                 metadata.sensorType = jsonread::toInt(field(entry, "type"));
@@ -319,4 +356,6 @@ void VtChannel::setDipoleLength(float length) {
     metadata.dipoleLength = channelType() == CHANNEL_TYPE_MAGNETIC ? 1.0f : length;
 }
 
-double VtChannel::getMaximumVoltageOfChannel() const { return getSensorRange() / getTotalGain(); }
+double VtChannel::getMaximumVoltageOfChannel() const {
+    return getSensorRange() / getTotalGain();
+}

@@ -32,7 +32,9 @@ unsigned char parseHexPair(char hi, char lo) {
     return static_cast<unsigned char>(l < 0 ? h : h * 16 + l);
 }
 
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 } // namespace
 
@@ -64,7 +66,8 @@ bool VtChannelFingerPrint::checkInitialized(const char* what) const {
 }
 
 bool VtChannelFingerPrint::usesFirstGainColumn() const {
-    return startsWith(m_boardName, "KBX01") || startsWith(m_boardName, "KBX03") || startsWith(m_boardName, "KBX05-A");
+    return startsWith(m_boardName, "KBX01") || startsWith(m_boardName, "KBX03") ||
+           startsWith(m_boardName, "KBX05-A");
 }
 
 ChannelType VtChannelFingerPrint::getChannelType() const {
@@ -114,7 +117,8 @@ double VtChannelFingerPrint::getPreampGain() const {
         return 4.0;
     if (module >= RX_MODULE_KBX05_A && module <= RX_MODULE_KBX06_D)
         return 8.0;
-    std::cout << "Warning: Unsupported ChannelModuleType, cannot determine preamp, returning 1.0" << std::endl;
+    std::cout << "Warning: Unsupported ChannelModuleType, cannot determine preamp, returning 1.0"
+              << std::endl;
     return 1.0;
 }
 
@@ -126,7 +130,9 @@ double VtChannelFingerPrint::getTotalGain() const {
     return getAttenuator() * getPreampGain() * getGain();
 }
 
-RxChanModuleType VtChannelFingerPrint::getChanModule() const { return ::getChanModule(m_boardName); }
+RxChanModuleType VtChannelFingerPrint::getChanModule() const {
+    return ::getChanModule(m_boardName);
+}
 
 bool VtChannelFingerPrint::getCoilCalibrationOn() const {
     if (!checkInitialized("CoilCalibration is always off!"))

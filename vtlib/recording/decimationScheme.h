@@ -27,8 +27,8 @@ struct decimationScheme {
 
 // Decimation periods in seconds, indexed by the period code. Codes 14 and 15 have none.
 constexpr unsigned DECIMATION_PERIOD_COUNT = 14;
-constexpr uint32_t DecimationPeriods[DECIMATION_PERIOD_COUNT] = {1, 60, 30, 20, 15, 12, 10,
-                                                                  6, 5,  4,  3,  2,  3600, 600};
+constexpr uint32_t DecimationPeriods[DECIMATION_PERIOD_COUNT] = {1, 60, 30, 20, 15, 12,   10,
+                                                                 6, 5,  4,  3,  2,  3600, 600};
 
 // Period in seconds of a period code; 0 for the invalid codes 14 and 15.
 uint32_t decimationPeriodOfCode(unsigned code);

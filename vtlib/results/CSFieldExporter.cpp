@@ -22,7 +22,9 @@ constexpr double kSquareWaveFundamental = 1.2732395447351628;
 // Current channels record the voltage of a 0.1 V/A clamp.
 constexpr double kCurrentScale = 10.0;
 
-bool isChannelFolderName(const std::string& name) { return name.size() == 1 && name[0] >= '0' && name[0] <= '7'; }
+bool isChannelFolderName(const std::string& name) {
+    return name.size() == 1 && name[0] >= '0' && name[0] <= '7';
+}
 
 std::vector<std::string> sortedNames(const std::string& folder) {
     std::vector<std::string> names;
@@ -80,7 +82,8 @@ bool CSFieldExporter::parseRecmetaJSON() {
     try {
         root = nlohmann::json::parse(text.str());
     } catch (const nlohmann::json::parse_error& e) {
-        std::cout << "ERROR: Recmeta parsing failed: " << e.what() << ", scal generating failed." << std::endl;
+        std::cout << "ERROR: Recmeta parsing failed: " << e.what() << ", scal generating failed."
+                  << std::endl;
         return false;
     }
     if (!root.is_object() || !root.contains("channel_map") || !root["channel_map"].is_object())
@@ -102,7 +105,8 @@ std::string CSFieldExporter::findRecFirstFile(const std::string& channelFolder) 
     const std::string suffix = kFirstStackedSuffix;
     std::string found;
     for (const std::string& name : sortedNames(channelFolder))
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             found = channelFolder + "/" + name;
     return found;
 }
@@ -111,8 +115,8 @@ void CSFieldExporter::processFiles() {
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
     if (!out) {
         std::cout << "File open error" << std::endl;
-        throw VtException("Cannot open the field CSV file " + outputPath, VT_LOCATION("fdlib/CSFieldExporter"),
-                          VT_WRITING_FAILED);
+        throw VtException("Cannot open the field CSV file " + outputPath,
+                          VT_LOCATION("fdlib/CSFieldExporter"), VT_WRITING_FAILED);
     }
     out << "Recording ID;Stack Index;Stack Start [unix_gps_epoch];Tx Frequency [Hz];Channel Idx;Channel Tag;"
            "Amplitude (fundamental Frq);Amplitude units;Phase [rad];Equiv Squarewave amplitude;\n";
@@ -146,10 +150,11 @@ void CSFieldExporter::processFiles() {
             double amplitude = std::hypot(est[i].real(), est[i].imag());
             if (current)
                 amplitude *= kCurrentScale;
-            out << recordingId << ';' << stackIndex << ';' << stacks[i].startTime << ';' << stacks[i].frequency << ';'
-                << channelIndices[i] << ';' << tagText << ';' << amplitude << ';'
-                << (current ? "Ampere_peak" : "Volts_peak") << ';' << std::atan2(est[i].imag(), est[i].real()) << ';'
-                << amplitude / kSquareWaveFundamental << ";\n";
+            out << recordingId << ';' << stackIndex << ';' << stacks[i].startTime << ';'
+                << stacks[i].frequency << ';' << channelIndices[i] << ';' << tagText << ';' << amplitude
+                << ';' << (current ? "Ampere_peak" : "Volts_peak") << ';'
+                << std::atan2(est[i].imag(), est[i].real()) << ';' << amplitude / kSquareWaveFundamental
+                << ";\n";
         }
         if (!out)
             break;
@@ -157,8 +162,8 @@ void CSFieldExporter::processFiles() {
     }
     out.flush();
     if (!out)
-        throw VtException("Failed writing the field CSV file " + outputPath, VT_LOCATION("fdlib/CSFieldExporter"),
-                          VT_WRITING_FAILED);
+        throw VtException("Failed writing the field CSV file " + outputPath,
+                          VT_LOCATION("fdlib/CSFieldExporter"), VT_WRITING_FAILED);
 }
 
 void CSFieldExporter::setupFreq(float frequency, unsigned int n) {
@@ -168,15 +173,15 @@ void CSFieldExporter::setupFreq(float frequency, unsigned int n) {
     const double cycles = f * (n / samplingRate);
     if (!(f > 0) || !(std::lround(cycles) >= 1) || !(2 * cycles <= n)) {
         std::ostringstream msg;
-        msg << "Invalid transmitter frequency in stacked data: " << f << " Hz for stacks of " << n << " samples at "
-            << samplingRate << " Hz";
+        msg << "Invalid transmitter frequency in stacked data: " << f << " Hz for stacks of " << n
+            << " samples at " << samplingRate << " Hz";
         throw VtException(msg.str(), VT_LOCATION("fdlib/CSFieldExporter"), VT_INVALID_INPUT);
     }
     const std::vector<unsigned int> target{static_cast<unsigned int>(std::lround(cycles))};
     const CalibrationLUT none;
     for (std::size_t i = 0; i < readers.size(); ++i)
-        estimators.push_back(std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'H', 1.0, none, false, target,
-                                                         Estimator::PeakAmplitude));
+        estimators.push_back(std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'H', 1.0, none, false,
+                                                         target, Estimator::PeakAmplitude));
 }
 
 std::vector<std::complex<double>> CSFieldExporter::calcFreq(const std::vector<Stack>& stacks) {
@@ -184,9 +189,11 @@ std::vector<std::complex<double>> CSFieldExporter::calcFreq(const std::vector<St
     for (std::size_t i = 0; i < stacks.size(); ++i) {
         // every channel's stack is one window of the length the estimators were built for
         if (stacks[i].samples.size() != currentLength)
-            throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/CSFieldExporter"), VT_INVALID_INPUT);
+            throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/CSFieldExporter"),
+                              VT_INVALID_INPUT);
         estimators[i]->reset();
-        const Estimator::Estimates& e = estimators[i]->process_buffer(stacks[i].samples.data(), currentLength);
+        const Estimator::Estimates& e =
+            estimators[i]->process_buffer(stacks[i].samples.data(), currentLength);
         out[i] = e.at(0).at(0);
     }
     return out;

@@ -3,6 +3,7 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -24,15 +25,18 @@ Stacker::Stacker(unsigned long size, unsigned long period, double rate)
 
 void Stacker::setPhase(unsigned int p) {
     if (p >= stackSize)
-        throw VtException("Invalid stacking phase: " + std::to_string(p), "tdlib/Stacker:33", VT_INVALID_ARGUMENT);
+        throw VtException("Invalid stacking phase: " + std::to_string(p), "tdlib/Stacker:33",
+                          VT_INVALID_ARGUMENT);
     phase = p;
 }
 
-void Stacker::setStackFrequency(float frequency) { stackFrequency = frequency; }
+void Stacker::setStackFrequency(float frequency) {
+    stackFrequency = frequency;
+}
 
 void Stacker::stackPeriods(const double* data, unsigned long periods, unsigned long firstPeriod,
-                           unsigned long S, unsigned long P, double fs, unsigned int phase, unsigned int startTime,
-                           float frequency, std::vector<Stack>& out) {
+                           unsigned long S, unsigned long P, double fs, unsigned int phase,
+                           unsigned int startTime, float frequency, std::vector<Stack>& out) {
     const unsigned long m = P / S;
     const unsigned long span = m * S;
     const double scale = 1.0 / static_cast<double>(m);
@@ -66,7 +70,8 @@ void Stacker::stackPeriods(const double* data, unsigned long periods, unsigned l
 }
 
 std::vector<Stack> Stacker::stackBuffer(const std::vector<double>& buffer, unsigned long S, unsigned long P,
-                                        double fs, unsigned int phase, unsigned int startTime, float frequency) {
+                                        double fs, unsigned int phase, unsigned int startTime,
+                                        float frequency) {
     std::vector<Stack> out;
     if (S == 0 || P == 0 || P < S || buffer.size() < P || phase >= S)
         return out;
@@ -90,13 +95,13 @@ const std::vector<Stack>& Stacker::processBuffer(const std::vector<double>& buff
     if (!pendingSamples.empty()) {
         used = P - pendingSamples.size();
         pendingSamples.insert(pendingSamples.end(), buffer.begin(), buffer.begin() + used);
-        stackPeriods(pendingSamples.data(), 1, 0, stackSize, P, samplingRate, phase, startTime, stackFrequency,
-                     produced);
+        stackPeriods(pendingSamples.data(), 1, 0, stackSize, P, samplingRate, phase, startTime,
+                     stackFrequency, produced);
         first = 1;
     }
     const std::size_t whole = (buffer.size() - used - r) / P;
-    stackPeriods(buffer.data() + used, whole, first, stackSize, P, samplingRate, phase, startTime, stackFrequency,
-                 produced);
+    stackPeriods(buffer.data() + used, whole, first, stackSize, P, samplingRate, phase, startTime,
+                 stackFrequency, produced);
     for (Stack& s : produced) {
         merge(s);
         accumulatedStacks.push_back(std::move(s));
@@ -130,13 +135,14 @@ const Stack& Stacker::mergeNewStack(const Stack& stack) {
 
 const Stack& Stacker::processStack(const Stack& stack) {
     if (stack.samples.size() != stackSize)
-        throw VtException("Invalid stacked data size passed to stacker", "tdlib/Stacker:87", VT_INVALID_INPUT);
+        throw VtException("Invalid stacked data size passed to stacker", "tdlib/Stacker:87",
+                          VT_INVALID_INPUT);
     if (!isEqual(static_cast<double>(stack.sampleRate), samplingRate, 0))
         throw VtException("Invalid stacked data sampling rate passed to stacker", "tdlib/Stacker:92",
                           VT_INVALID_INPUT);
     if (!isEqual(stack.frequency, stackFrequency, 0))
-        std::cout << "Stacker: Warning, merging two stacks of different frequencies [" << stack.frequency << "] ["
-                  << stackFrequency << "]" << std::endl;
+        std::cout << "Stacker: Warning, merging two stacks of different frequencies [" << stack.frequency
+                  << "] [" << stackFrequency << "]" << std::endl;
     if (stack.numStacked != 0)
         merge(stack);
     return foldedStack;

@@ -22,8 +22,8 @@ public:
 
     // One stack per whole stacking period of buffer.
     static std::vector<Stack> stackBuffer(const std::vector<double>& buffer, unsigned long stackSize,
-                                          unsigned long stackingPeriod, double samplingRate, unsigned int phase,
-                                          unsigned int startTime, float frequency);
+                                          unsigned long stackingPeriod, double samplingRate,
+                                          unsigned int phase, unsigned int startTime, float frequency);
 
     // Merges without checking rate or frequency; throws VtException for a stack whose length
     // differs from the folded stack's.
@@ -48,7 +48,8 @@ private:
     // startTime + ((firstPeriod + k) * P) / round(fs).
     static void stackPeriods(const double* data, unsigned long periods, unsigned long firstPeriod,
                              unsigned long stackSize, unsigned long stackingPeriod, double samplingRate,
-                             unsigned int phase, unsigned int startTime, float frequency, std::vector<Stack>& out);
+                             unsigned int phase, unsigned int startTime, float frequency,
+                             std::vector<Stack>& out);
     void merge(const Stack& stack);
 
     unsigned long stackSize;

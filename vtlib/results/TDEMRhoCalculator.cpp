@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -66,7 +67,9 @@ TDEMRhoCalculator::TDEMRhoCalculator(double length, double width, unsigned int t
     : loopLength(length), loopWidth(width), loopTurns(turns), current(txCurrent) {}
 
 // Radius of the circle with the loop's mean side: (L + W) / 2 / sqrt(pi).
-double TDEMRhoCalculator::radius() const { return (loopLength + loopWidth) * 0.5 / 1.7724538509055159; }
+double TDEMRhoCalculator::radius() const {
+    return (loopLength + loopWidth) * 0.5 / 1.7724538509055159;
+}
 
 // Moment per ampere as the stored resistivities were made: the loop area times the square
 // of the turns.
@@ -92,7 +95,7 @@ double TDEMRhoCalculator::lateTimeRho(double t, double v, double m) const {
 }
 
 int TDEMRhoCalculator::CalcRhoTD(const std::vector<double>& times, const std::vector<double>& voltages,
-                                 unsigned short firstGate, double rxArea, std::vector<double>& rho) {
+                                 unsigned short firstGate, double rxArea, std::vector<double>& rho) const {
     const std::size_t n = voltages.size();
     rho.resize(n);
     const int code = checkLoop();
@@ -108,7 +111,7 @@ int TDEMRhoCalculator::CalcRhoTD(const std::vector<double>& times, const std::ve
 int TDEMRhoCalculator::CalcRhoTD(const std::vector<double>& times, const std::vector<double>& voltages,
                                  unsigned short firstGate, double rxArea,
                                  std::vector<TDEMResistivityResults>& results, double rampTime,
-                                 TDWindowTimeRef timeRef, short fitMode) {
+                                 TDWindowTimeRef timeRef, short fitMode) const {
     const std::size_t n = voltages.size();
     results.resize(n);
     const double* fact = nullptr;

@@ -34,13 +34,13 @@ public:
     // early-time one), the half-space fit. Voltages are divided by rxArea (m^2) first.
     // Returns 0, 1 (invalid loop), 2 (invalid current) or 3 (no memory for the factorials).
     // Throws VtException for a receiver area that is not positive.
-    int CalcRhoTD(const std::vector<double>& times, const std::vector<double>& voltages, unsigned short firstGate,
-                  double rxArea, std::vector<TDEMResistivityResults>& results, double rampTime,
-                  TDWindowTimeRef timeRef, short fitMode);
+    int CalcRhoTD(const std::vector<double>& times, const std::vector<double>& voltages,
+                  unsigned short firstGate, double rxArea, std::vector<TDEMResistivityResults>& results,
+                  double rampTime, TDWindowTimeRef timeRef, short fitMode) const;
 
     // Late-time resistivities only.
-    int CalcRhoTD(const std::vector<double>& times, const std::vector<double>& voltages, unsigned short firstGate,
-                  double rxArea, std::vector<double>& rho);
+    int CalcRhoTD(const std::vector<double>& times, const std::vector<double>& voltages,
+                  unsigned short firstGate, double rxArea, std::vector<double>& rho) const;
 
     // Model voltage (per m^2 of receiver) of one gate over a half-space; *overflow = 1 when
     // the series does not converge.

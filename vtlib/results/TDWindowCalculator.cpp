@@ -72,7 +72,9 @@ double TDWindowCalculator::getCappedRampTime(double ramp) const {
     return std::min(ramp, 0.25 / frequency * kRampFraction);
 }
 
-double TDWindowCalculator::getMaxCappedRampTime(double f) { return 0.25 / f * kRampFraction * 1000000; }
+double TDWindowCalculator::getMaxCappedRampTime(double f) {
+    return 0.25 / f * kRampFraction * 1000000;
+}
 
 void TDWindowCalculator::calcTDWindowTimes() {
     const int E = edgeCount;

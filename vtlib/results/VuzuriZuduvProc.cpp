@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -32,8 +33,8 @@ VuzuriZuduvProc::VuzuriZuduvProc(const std::vector<std::string>& eFiles, const s
     // one polarity flag, dipole length and at most one table per E file
     if (eFiles.size() != eReversed.size() || dipoleLengths.size() < eFiles.size() ||
         eCalibrations.size() > eFiles.size())
-        throw VtException("Invalid E chan parameters passed in VuzuriZuduvProc", VT_LOCATION("fdlib/VuzuriZuduvProc"),
-                          VT_INVALID_ARGUMENT);
+        throw VtException("Invalid E chan parameters passed in VuzuriZuduvProc",
+                          VT_LOCATION("fdlib/VuzuriZuduvProc"), VT_INVALID_ARGUMENT);
     while (eCalibrations.size() < eFiles.size())
         eCalibrations.emplace_back(kUnityEntries, 2);
 
@@ -135,31 +136,35 @@ void VuzuriZuduvProc::setupFreq(float frequency, unsigned int n) {
     const double cycles = f * (n / samplingRate);
     if (!(f > 0) || !(std::lround(cycles) >= 1) || !(2 * cycles <= n)) {
         std::ostringstream msg;
-        msg << "Invalid transmitter frequency in stacked data: " << f << " Hz for stacks of " << n << " samples at "
-            << samplingRate << " Hz";
+        msg << "Invalid transmitter frequency in stacked data: " << f << " Hz for stacks of " << n
+            << " samples at " << samplingRate << " Hz";
         throw VtException(msg.str(), VT_LOCATION("fdlib/VuzuriZuduvProc"), VT_INVALID_INPUT);
     }
     const std::vector<unsigned int> target{static_cast<unsigned int>(std::lround(cycles))};
     for (std::size_t i = 0; i < eCalibrations.size(); ++i)
         eEstimators.push_back(std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'E', dipoleLengths[i],
-                                                          eCalibrations[i], true, target, Estimator::RmsAmplitude));
+                                                          eCalibrations[i], true, target,
+                                                          Estimator::RmsAmplitude));
     hEstimator = std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'H', 1.0, hCalibration, true, target,
                                              Estimator::RmsAmplitude);
 }
 
 void VuzuriZuduvProc::calcFreq(const std::vector<Stack>& eStacks, const Stack& hStack, bool check,
-                               std::vector<std::complex<double>>& eEstimates, std::complex<double>& hEstimate) {
+                               std::vector<std::complex<double>>& eEstimates,
+                               std::complex<double>& hEstimate) {
     for (const Stack& e : eStacks)
         if (check && (e.frequency != hStack.frequency || e.startTime != hStack.startTime ||
                       e.samples.size() != hStack.samples.size()))
-            throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/VuzuriZuduvProc"), VT_INVALID_INPUT);
+            throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/VuzuriZuduvProc"),
+                              VT_INVALID_INPUT);
     // one window over the whole stack at the single target bin
     auto estimate = [](Estimator& est, const Stack& s) {
         est.reset();
         const Estimator::Estimates& out =
             est.process_buffer(s.samples.data(), static_cast<unsigned int>(s.samples.size()));
         if (out.empty() || out[0].empty())
-            throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/VuzuriZuduvProc"), VT_INVALID_INPUT);
+            throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/VuzuriZuduvProc"),
+                              VT_INVALID_INPUT);
         return out[0][0];
     };
     hEstimate = estimate(*hEstimator, hStack);
@@ -170,8 +175,8 @@ void VuzuriZuduvProc::calcFreq(const std::vector<Stack>& eStacks, const Stack& h
 
 VuzuriZuduvResult VuzuriZuduvProc::getVuzuriZuduvResultAtFreq(double frequency, ErrBarType type) const {
     const auto it = estimates.find(frequency);
-    return calcVuzuriZUDUVResultFromEstimates(frequency, it == estimates.end() ? VuzuriZuduvEstResult{} : it->second,
-                                              type);
+    return calcVuzuriZUDUVResultFromEstimates(
+        frequency, it == estimates.end() ? VuzuriZuduvEstResult{} : it->second, type);
 }
 
 std::map<double, VuzuriZuduvResult> VuzuriZuduvProc::getVuzuriZuduvResults(ErrBarType type) const {

@@ -22,7 +22,8 @@ public:
     // Opens the files and lines their stacks up. stackMask[j] tells whether H stack j is
     // used (empty: all). Throws VtException for inconsistent arguments or files.
     VuzuriZuduvProc(const std::vector<std::string>& eFiles, const std::vector<bool>& eReversed,
-                    const std::string& hFile, bool hReversed, const std::vector<CalibrationLUT>& eCalibrations,
+                    const std::string& hFile, bool hReversed,
+                    const std::vector<CalibrationLUT>& eCalibrations,
                     const std::vector<double>& dipoleLengths, const CalibrationLUT& hCalibration,
                     const std::vector<bool>& stackMask);
     ~VuzuriZuduvProc();

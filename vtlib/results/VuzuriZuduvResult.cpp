@@ -10,7 +10,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // Cagniard's 1/(omega mu0) with E in mV/km and H in nT gives 0.2 / f.
-double cagniard(double ratio, double f) { return 0.2 * ratio / f; }
+double cagniard(double ratio, double f) {
+    return 0.2 * ratio / f;
+}
 
 void checkFrequency(double f) {
     if (!(f > 0) || !std::isfinite(f)) {
@@ -25,6 +27,9 @@ void checkFrequency(double f) {
 VuzuriZuduvResult calcVuzuriZUDUVResultFromEstimates(double f, VuzuriZuduvEstResult est, ErrBarType type) {
     checkFrequency(f);
     const std::size_t n = est.ePower.size();
+    if (est.hPower.size() < n || est.crossPower.size() < n)
+        throw VtException("Scalar CSAMT estimates hold fewer H powers or cross-powers than E powers",
+                          VT_LOCATION("fdlib/VuzuriZuduvResult"), VT_INVALID_ARGUMENT);
     double se = 0, sh = 0;
     std::complex<double> sx = 0;
     for (std::size_t i = 0; i < n; ++i) {

@@ -8,9 +8,9 @@
 
 // Scalar CSAMT result of one frequency. NaN marks a value not computed.
 struct VuzuriZuduvResult {
-    double ratio = std::numeric_limits<double>::quiet_NaN();      // |E|^2 / |H|^2 from the sums
-    double rho = std::numeric_limits<double>::quiet_NaN();        // ohm m
-    double phase = std::numeric_limits<double>::quiet_NaN();      // rad, of E relative to H
+    double ratio = std::numeric_limits<double>::quiet_NaN(); // |E|^2 / |H|^2 from the sums
+    double rho = std::numeric_limits<double>::quiet_NaN();   // ohm m
+    double phase = std::numeric_limits<double>::quiet_NaN(); // rad, of E relative to H
     double rhoError = std::numeric_limits<double>::quiet_NaN();
     double ratioError = std::numeric_limits<double>::quiet_NaN();
     double phaseError = std::numeric_limits<double>::quiet_NaN(); // rad

@@ -38,7 +38,7 @@ inline QString makeRecording(const QString& parent, int files, const QStringList
                              const QStringList& extensions = {".td_24k", ".td_150"},
                              const QString& name = kRecording, const QString& salt = "src") {
     const QString root = parent + "/" + name;
-    for (const QString& top : {"recmeta.json", "orvanta_recmeta.json", "config.json"})
+    for (const char* top : {"recmeta.json", "orvanta_recmeta.json", "config.json"})
         writeFile(root + "/" + top, contentFor(salt + top, 40));
     for (const QString& channel : channels)
         for (const QString& ext : extensions)
@@ -60,6 +60,21 @@ inline QMap<QString, QByteArray> checksums(const QString& root) {
         sums.insert(QDir(root).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5));
     }
     return sums;
+}
+
+// Empty when both folders hold the same files with the same bytes; otherwise what differs.
+inline std::string sumsDiffer(const QMap<QString, QByteArray>& got, const QMap<QString, QByteArray>& want) {
+    QStringList lines;
+    for (auto it = want.cbegin(); it != want.cend(); ++it) {
+        if (!got.contains(it.key()))
+            lines << "missing " + it.key();
+        else if (got.value(it.key()) != it.value())
+            lines << "changed " + it.key();
+    }
+    for (auto it = got.cbegin(); it != got.cend(); ++it)
+        if (!want.contains(it.key()))
+            lines << "extra " + it.key();
+    return lines.join("; ").toStdString();
 }
 
 inline QStringList entries(const QString& folder) {

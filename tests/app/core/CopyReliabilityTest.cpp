@@ -34,8 +34,8 @@ TEST(CopyReliability, RandomCancelPauseAndResumeNeverLoseOrCorruptFiles) {
         if (update) {
             // An interrupted earlier copy: the first files of every channel, older metadata files.
             makeRecording(project.path(), 1 + pick(50));
-            for (const QString& top : {"recmeta.json", "orvanta_recmeta.json", "config.json"})
-                writeFile(project.path() + "/" + kRecording + "/" + top, "older " + top.toUtf8());
+            for (const char* top : {"recmeta.json", "orvanta_recmeta.json", "config.json"})
+                writeFile(project.path() + "/" + kRecording + "/" + top, QByteArray("older ") + top);
         }
         const auto before = checksums(project.path());
 
@@ -62,14 +62,14 @@ TEST(CopyReliability, RandomCancelPauseAndResumeNeverLoseOrCorruptFiles) {
         ASSERT_TRUE(runToEnd(copy, 30000));
         ASSERT_FALSE(copy->isRunning());
 
-        EXPECT_EQ(checksums(source), sourceSums);
+        EXPECT_EQ(sumsDiffer(checksums(source), sourceSums), "");
         if (!success.isEmpty()) {
             ++succeeded;
             EXPECT_EQ(entries(project.path()), QStringList{kRecording});
-            EXPECT_EQ(checksums(project.path() + "/" + kRecording), sourceSums);
+            EXPECT_EQ(sumsDiffer(checksums(project.path() + "/" + kRecording), sourceSums), "");
         } else {
             ++cancelled;
-            EXPECT_EQ(checksums(project.path()), before) << (update ? "update" : "new recording");
+            EXPECT_EQ(sumsDiffer(checksums(project.path()), before), "") << (update ? "update" : "new recording");
             EXPECT_EQ(entries(project.path()), update ? QStringList{kRecording} : QStringList{});
         }
         delete copy;

@@ -47,7 +47,7 @@ TEST(RecordingCopy, NewRecordingGoesThroughTheWorkingFolder) {
 
     EXPECT_EQ(inWorkingFolder, copy->itemCount());
     EXPECT_EQ(entries(f.project.path()), QStringList{kRecording});
-    EXPECT_EQ(checksums(final), checksums(source));
+    EXPECT_EQ(sumsDiffer(checksums(final), checksums(source)), "");
     ASSERT_EQ(success.size(), 1);
     EXPECT_EQ(success[0][0].value<QDir>().absolutePath(), final);
     QStringList texts;
@@ -70,7 +70,7 @@ TEST(RecordingCopy, CancelledNewRecordingLeavesNothing) {
         EXPECT_TRUE(entries(f.project.path()).isEmpty()) << "cancel after file " << k << ": "
                                                           << entries(f.project.path()).join(",").toStdString();
         EXPECT_TRUE(success.isEmpty());
-        EXPECT_EQ(checksums(source), before);
+        EXPECT_EQ(sumsDiffer(checksums(source), before), "");
         delete copy;
     }
 }
@@ -83,7 +83,7 @@ TEST(RecordingCopy, UpdateResumesAtTheLastFileOfEachChannel) {
     // Top-level files again, and per channel and extension the last present file and the three after it.
     EXPECT_EQ(copy->itemCount(), 3 + 2 * 2 * 4);
     ASSERT_TRUE(runToEnd(copy));
-    EXPECT_EQ(checksums(f.project.path() + "/" + kRecording), checksums(source));
+    EXPECT_EQ(sumsDiffer(checksums(f.project.path() + "/" + kRecording), checksums(source)), "");
     EXPECT_EQ(entries(f.project.path()), QStringList{kRecording});
     delete copy;
 }
@@ -120,8 +120,8 @@ TEST(RecordingCopy, CancelledUpdateLeavesEveryOriginalFileUnchanged) {
         else
             onFile(copy, k, [copy] { copy->cancel(); });
         ASSERT_TRUE(runToEnd(copy));
-        EXPECT_EQ(checksums(f.project.path()), originals) << "cancel after file " << k;
-        EXPECT_EQ(checksums(source), sourceBefore);
+        EXPECT_EQ(sumsDiffer(checksums(f.project.path()), originals), "") << "cancel after file " << k;
+        EXPECT_EQ(sumsDiffer(checksums(source), sourceBefore), "");
         delete copy;
     }
 }
@@ -132,7 +132,7 @@ TEST(RecordingCopy, NeverStartedUpdateTouchesNothing) {
     makeRecording(f.project.path(), 2, {"0", "2"}, {".td_24k", ".td_150"}, kRecording, "old");
     const auto originals = checksums(f.project.path());
     delete makeCopy(source, f.project.path());
-    EXPECT_EQ(checksums(f.project.path()), originals);
+    EXPECT_EQ(sumsDiffer(checksums(f.project.path()), originals), "");
 }
 
 TEST(RecordingCopy, CancelWhilePausedEndsTheThread) {
@@ -163,7 +163,7 @@ TEST(RecordingCopy, StaleWorkingFolderIsIgnoredAndReplaced) {
     EXPECT_EQ(copy->itemCount(), 3 + 2 * 2 * 4) << "resume points taken from a stale working folder";
     ASSERT_TRUE(runToEnd(copy));
     EXPECT_EQ(entries(f.project.path()), QStringList{kRecording});
-    EXPECT_EQ(checksums(f.project.path() + "/" + kRecording), checksums(source));
+    EXPECT_EQ(sumsDiffer(checksums(f.project.path() + "/" + kRecording), checksums(source)), "");
     delete copy;
 }
 

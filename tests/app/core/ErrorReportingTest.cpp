@@ -227,8 +227,9 @@ TEST(MessageHandler, FailedLogWritesWarnOnceOnTheGuiThread) {
     // A folder where the log file should be makes every open fail, even for root.
     const bool hadLog = QFile::exists(LOG_FILE_PATH);
     const QString saved = LOG_FILE_PATH + ".saved";
-    if (hadLog)
+    if (hadLog) {
         ASSERT_TRUE(QFile::rename(LOG_FILE_PATH, saved));
+    }
     ASSERT_TRUE(QDir().mkpath(LOG_FILE_PATH));
 
     QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);

@@ -15,7 +15,9 @@ protected:
 bool runAndDeliver(VtThread& thread) {
     QSignalSpy ended(&thread, qOverload<QString>(&VtThread::finished));
     thread.start();
-    return thread.wait(5000) && (ended.size() > 0 || ended.wait(5000));
+    const bool ok = thread.wait(5000) && (ended.size() > 0 || ended.wait(5000));
+    QCoreApplication::processEvents(); // the spy records at once; the base's answer comes queued
+    return ok;
 }
 } // namespace
 

@@ -24,10 +24,14 @@ CalibrationLUT table(std::initializer_list<CALIBRATION_CALC> records) {
     return t;
 }
 
-std::complex<double> polar(double mag, double deg) { return std::polar(mag, deg * kPi / 180.0); }
+std::complex<double> polar(double mag, double deg) {
+    return std::polar(mag, deg * kPi / 180.0);
+}
 
 // Phase difference in degrees taken the short way round.
-double phaseDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+double phaseDiff(double a, double b) {
+    return std::remainder(a - b, 360.0);
+}
 
 } // namespace
 
@@ -55,13 +59,24 @@ TEST(CalibrationLUT, FindClosestFreqIdxBracketsAFrequency) {
         int expected;
     };
     const Case cases[] = {
-        {5, true, 1},     {5, false, 0},     {10, true, 2},     {10, false, 0},
-        {0.5, true, 0},   {0.5, false, 0},   {500, true, 2},    {500, false, 2},
-        {50, true, 2},    {50, false, 1},    {1, true, 1},      {100, false, 1},
-        {std::nan(""), true, 2}, {std::nan(""), false, 0},
+        {5, true, 1},
+        {5, false, 0},
+        {10, true, 2},
+        {10, false, 0},
+        {0.5, true, 0},
+        {0.5, false, 0},
+        {500, true, 2},
+        {500, false, 2},
+        {50, true, 2},
+        {50, false, 1},
+        {1, true, 1},
+        {100, false, 1},
+        {std::nan(""), true, 2},
+        {std::nan(""), false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(t.findClosestFreqIdx(c.f, c.fromLow), c.expected) << "f=" << c.f << " fromLow=" << c.fromLow;
+        EXPECT_EQ(t.findClosestFreqIdx(c.f, c.fromLow), c.expected)
+            << "f=" << c.f << " fromLow=" << c.fromLow;
 
     EXPECT_EQ(CalibrationLUT().findClosestFreqIdx(5, true), -1);
     const CalibrationLUT one = table({rec(10, 1, 0)});
@@ -123,22 +138,22 @@ TEST(CalibrationLUT, ProductLivesOnTheUnionOfGridsAndExtrapolates) {
         const auto& l = a.records[lo];
         const auto& h = a.records[lo + 1];
         const double t = (std::log10(f) - std::log10(l.freq)) / (std::log10(h.freq) - std::log10(l.freq));
-        const double mag = std::pow(10.0, std::log10(l.magnitude) + t * (std::log10(h.magnitude) - std::log10(l.magnitude)));
+        const double mag =
+            std::pow(10.0, std::log10(l.magnitude) + t * (std::log10(h.magnitude) - std::log10(l.magnitude)));
         const double ph = l.phase + (f - l.freq) / (h.freq - l.freq) * (h.phase - l.phase);
         return polar(mag, ph);
     };
     const std::pair<double, std::complex<double>> expected[] = {
-        {1, polar(1.5, 10) * polar(bMag(1), bPh(1))},
-        {5, aAt(5, 0) * polar(bMag(5), bPh(5))},
-        {10, polar(0.8, -20) * polar(bMag(10), bPh(10))},
-        {50, aAt(50, 1) * polar(bMag(50), bPh(50))},
+        {1, polar(1.5, 10) * polar(bMag(1), bPh(1))},       {5, aAt(5, 0) * polar(bMag(5), bPh(5))},
+        {10, polar(0.8, -20) * polar(bMag(10), bPh(10))},   {50, aAt(50, 1) * polar(bMag(50), bPh(50))},
         {100, polar(0.1, 60) * polar(bMag(100), bPh(100))},
     };
     for (const CalibrationLUT& p : {a * b, b * a}) {
         ASSERT_EQ(p.records.size(), 5u);
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(p.records[i].freq, expected[i].first);
-            EXPECT_NEAR(p.records[i].magnitude, std::abs(expected[i].second), 1e-12) << "f=" << expected[i].first;
+            EXPECT_NEAR(p.records[i].magnitude, std::abs(expected[i].second), 1e-12)
+                << "f=" << expected[i].first;
             EXPECT_NEAR(phaseDiff(p.records[i].phase, std::arg(expected[i].second) * 180 / kPi), 0, 1e-9)
                 << "f=" << expected[i].first;
         }

@@ -24,7 +24,8 @@ std::vector<double> feed(Stage& stage, const std::vector<double>& x, const std::
     std::vector<double> out;
     size_t pos = 0;
     for (size_t b = 0; pos < x.size(); ++b) {
-        const unsigned n = std::min<unsigned>(blocks[b % blocks.size()], static_cast<unsigned>(x.size() - pos));
+        const unsigned n =
+            std::min<unsigned>(blocks[b % blocks.size()], static_cast<unsigned>(x.size() - pos));
         const std::vector<double>& y = stage.process_buffer(x.data() + pos, n);
         if (nonEmptyCalls && !y.empty())
             ++*nonEmptyCalls;

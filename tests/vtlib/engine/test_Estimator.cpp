@@ -35,7 +35,8 @@ std::vector<std::vector<std::complex<double>>> feed(Estimator& est, const std::v
     std::vector<std::vector<std::complex<double>>> all(est.get_frequencies().size());
     size_t pos = 0;
     for (size_t b = 0; pos < x.size(); ++b) {
-        const unsigned n = std::min<unsigned>(blocks[b % blocks.size()], static_cast<unsigned>(x.size() - pos));
+        const unsigned n =
+            std::min<unsigned>(blocks[b % blocks.size()], static_cast<unsigned>(x.size() - pos));
         const Estimator::Estimates& r = est.process_buffer(x.data() + pos, n);
         pos += n;
         if (r.empty())
@@ -75,8 +76,10 @@ TEST(Estimator, WindowCountAndValuesDoNotDependOnBlockBoundaries) {
         Estimator whole(c.N, 100.0, 997, c.overlap, 'H', 0, kNoCal, false, {3, 2}, Estimator::PeakAmplitude);
         EXPECT_EQ(whole.getHop(), c.hop) << "N=" << c.N << " overlap=" << c.overlap;
         const auto reference = feed(whole, x, {997});
-        for (const std::vector<unsigned>& blocks : std::vector<std::vector<unsigned>>{{1}, {7}, {c.N}, {5, 131, 2, 64}}) {
-            Estimator est(c.N, 100.0, 200, c.overlap, 'H', 0, kNoCal, false, {3, 2}, Estimator::PeakAmplitude);
+        for (const std::vector<unsigned>& blocks :
+             std::vector<std::vector<unsigned>>{{1}, {7}, {c.N}, {5, 131, 2, 64}}) {
+            Estimator est(c.N, 100.0, 200, c.overlap, 'H', 0, kNoCal, false, {3, 2},
+                          Estimator::PeakAmplitude);
             const auto got = feed(est, x, blocks);
             for (size_t q = 0; q < 2; ++q) {
                 ASSERT_EQ(got[q].size(), (997 - c.N) / c.hop + 1) << "N=" << c.N << " block " << blocks[0];
@@ -113,9 +116,10 @@ TEST(Estimator, SinusoidAmplitudeFollowsTheSpectraType) {
     const double rms = a / std::sqrt(2.0);
     // Density of a line: (a/2) sum(w) * sqrt(2) / sqrt(fs sum(w^2)).
     const double density = a / 2 * w.getSum() * std::sqrt(2.0) / std::sqrt(fs * w.getSumOfSquares());
-    const std::pair<Estimator::SpectraType, double> types[] = {
-        {Estimator::PeakAmplitude, peak}, {Estimator::RmsAmplitude, rms}, {Estimator::SpectralDensity, density},
-        {static_cast<Estimator::SpectraType>(7), rms}};
+    const std::pair<Estimator::SpectraType, double> types[] = {{Estimator::PeakAmplitude, peak},
+                                                               {Estimator::RmsAmplitude, rms},
+                                                               {Estimator::SpectralDensity, density},
+                                                               {static_cast<Estimator::SpectraType>(7), rms}};
     for (const auto& [type, expected] : types) {
         for (size_t q = 0; q < cycles.size(); ++q) {
             Estimator est(N, fs, 600, 0.5, 'H', 0, kNoCal, false, type);
@@ -124,7 +128,8 @@ TEST(Estimator, SinusoidAmplitudeFollowsTheSpectraType) {
             const auto r = est.process_buffer(tone(600, a, est.get_frequencies()[q], fs, phase).data(), 600);
             ASSERT_EQ(r[q].size(), 19u);
             // The image at -f leaks a little through the symmetric window.
-            EXPECT_NEAR(std::abs(r[q][0]), expected, 2e-3 * expected) << "type " << type << " bin " << cycles[q];
+            EXPECT_NEAR(std::abs(r[q][0]), expected, 2e-3 * expected)
+                << "type " << type << " bin " << cycles[q];
             EXPECT_NEAR(std::arg(r[q][0]), phase, 2e-3);
         }
     }
@@ -159,7 +164,8 @@ TEST(Estimator, CalibrationIsInterpolatedAndDividedOut) {
         double phase;
     };
     for (const Case& c : {Case{fs, 2, 40, 200}, Case{fs, 1, 20, 100}, Case{8, 1, 1, 5}, Case{32, 1, 4, 20}}) {
-        Estimator est(static_cast<unsigned>(N), c.fs, 10, 0.5, 'H', 0, lut, true, {c.cycle}, Estimator::PeakAmplitude);
+        Estimator est(static_cast<unsigned>(N), c.fs, 10, 0.5, 'H', 0, lut, true, {c.cycle},
+                      Estimator::PeakAmplitude);
         const double f = c.cycle * c.fs / N;
         const std::complex<double> expected =
             1000.0 * 2 / Hann(16).getSum() / std::polar(c.mag, (c.phase + 180) * kPi / 180);
@@ -215,11 +221,12 @@ TEST(Estimator, RefusesBadSetUpAndOversizedBlocks) {
         bool fieldUnits;
     };
     const Case cases[] = {
-        {"Invalid estimator size (2). Need >= 3", "fdlib/Estimator:65", VT_INDEX_OUT_OF_RANGE, 2, 0.5, 'H', 0, true},
-        {"Invalid estimation overlap, need >=0.0 and <1.0", "fdlib/Estimator:68", VT_INDEX_OUT_OF_RANGE, 8, 1.0, 'H', 0,
+        {"Invalid estimator size (2). Need >= 3", "fdlib/Estimator:65", VT_INDEX_OUT_OF_RANGE, 2, 0.5, 'H', 0,
          true},
-        {"Invalid estimation overlap, need >=0.0 and <1.0", "fdlib/Estimator:68", VT_INDEX_OUT_OF_RANGE, 8, -0.1, 'H', 0,
-         true},
+        {"Invalid estimation overlap, need >=0.0 and <1.0", "fdlib/Estimator:68", VT_INDEX_OUT_OF_RANGE, 8,
+         1.0, 'H', 0, true},
+        {"Invalid estimation overlap, need >=0.0 and <1.0", "fdlib/Estimator:68", VT_INDEX_OUT_OF_RANGE, 8,
+         -0.1, 'H', 0, true},
         {"Estimator: Invalid e-line length (0). Pass a non-zero value [m]", "fdlib/Estimator:90",
          VT_INDEX_OUT_OF_RANGE, 8, 0.5, 'E', 0, true},
         {"Incompatible call, requested to apply calibration and also not to output field units",
@@ -227,7 +234,8 @@ TEST(Estimator, RefusesBadSetUpAndOversizedBlocks) {
     };
     for (const Case& c : cases) {
         try {
-            Estimator est(c.N, 100, 10, c.overlap, c.channel, c.line, applied, c.fieldUnits, Estimator::RmsAmplitude);
+            Estimator est(c.N, 100, 10, c.overlap, c.channel, c.line, applied, c.fieldUnits,
+                          Estimator::RmsAmplitude);
             ADD_FAILURE() << "no exception for: " << c.message;
         } catch (const VtException& e) {
             EXPECT_EQ(e.message, c.message);
@@ -235,7 +243,8 @@ TEST(Estimator, RefusesBadSetUpAndOversizedBlocks) {
             EXPECT_EQ(e.type, c.type);
         }
     }
-    EXPECT_THROW(Estimator(8, 100, 2147483648u, 0.5, 'H', 0, kNoCal, true, Estimator::RmsAmplitude), VtException);
+    EXPECT_THROW(Estimator(8, 100, 2147483648u, 0.5, 'H', 0, kNoCal, true, Estimator::RmsAmplitude),
+                 VtException);
 
     Estimator est(8, 100, 10, 0.5, 'H', 0, kNoCal, true, Estimator::RmsAmplitude);
     std::vector<double> x(11, 1.0);

@@ -14,12 +14,20 @@ TEST(DecimationScheme, LevelsOfSchemeWords) {
         Levels levels;
     } cases[] = {
         // new form, 60 s period: 1 s of 24 kHz, continuous 150 Hz and 30 Hz
-        {0x40C00401, {{".td_24k", 1, 24000, false, false}, {".td_150", 60, 150, true, true}, {".td_30", 60, 30, true, true}}},
+        {0x40C00401,
+         {{".td_24k", 1, 24000, false, false},
+          {".td_150", 60, 150, true, true},
+          {".td_30", 60, 30, true, true}}},
         // old form, 30 s period: 1 s at 24 kHz and at 2400 Hz, 150 Hz always
-        {0x0412, {{".td1", 1, 24000, false, false}, {".td10", 1, 2400, false, false}, {".td160", 30, 150, true, true}}},
+        {0x0412,
+         {{".td1", 1, 24000, false, false},
+          {".td10", 1, 2400, false, false},
+          {".td160", 30, 150, true, true}}},
         // new form: 2400 Hz seconds equal to the 60 s period make that level continuous
         {0x40000000u | (60u << 16) | (2u << 10) | (5u << 4) | 1u,
-         {{".td_96k", 5, 96000, false, false}, {".td_24k", 2, 24000, false, false}, {".td_2400", 60, 2400, true, false}}},
+         {{".td_96k", 5, 96000, false, false},
+          {".td_24k", 2, 24000, false, false},
+          {".td_2400", 60, 2400, true, false}}},
         // old form with only the high bits of the new form set: those bits do not count
         {0x00C00001, {{".td160", 60, 150, true, true}}},
         {0, {{".td160", 1, 150, true, true}}},

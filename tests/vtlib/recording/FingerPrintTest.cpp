@@ -62,11 +62,22 @@ TEST(VtChannelFingerPrint, LowPassCornerByBoardAndCode) {
         const char* board;
         int corner;
     } cases[] = {
-        {0x00, "KBX01-A", 10000}, {0x81, "KBX05-B", 1000}, {0x82, "KBX05-B", 100},  {0x83, "KBX01-A", 10},
-        {0x00, "KBX03-A", 17800}, {0x81, "KBX03-A", 10000}, {0x82, "KBX03-A", 1000}, {0x00, "KBX06-A", 17800},
-        {0x00, "KBX06-C", 23000}, {0x00, "KBX06-D", 11000}, {0x81, "KBX06-D", 10000}, {0x83, "KBX06-B", 10},
+        {0x00, "KBX01-A", 10000},
+        {0x81, "KBX05-B", 1000},
+        {0x82, "KBX05-B", 100},
+        {0x83, "KBX01-A", 10},
+        {0x00, "KBX03-A", 17800},
+        {0x81, "KBX03-A", 10000},
+        {0x82, "KBX03-A", 1000},
+        {0x00, "KBX06-A", 17800},
+        {0x00, "KBX06-C", 23000},
+        {0x00, "KBX06-D", 11000},
+        {0x81, "KBX06-D", 10000},
+        {0x83, "KBX06-B", 10},
         // unrecognised: code 0 with bit 7 set, an unknown KBX06 variant, an unknown family
-        {0x80, "KBX05-A", -1},    {0x00, "KBX06-X", -1},   {0x00, "ABC12-A", -1},
+        {0x80, "KBX05-A", -1},
+        {0x00, "KBX06-X", -1},
+        {0x00, "ABC12-A", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.board) + " " + std::to_string(c.byte0));
@@ -129,7 +140,8 @@ TEST(ScaleFactors, FromStoredSamplesAndFromInputVolts) {
     EXPECT_EQ(getScaleFactorFromInstrVolt(VtChannelDataUnits(9)), 1.0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(getScaleFactorFromInstrVolt(ADC_VOLTS), 1.0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "warning: unsupported conversion in getScaleFactorFromInstrVolt");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "warning: unsupported conversion in getScaleFactorFromInstrVolt");
 }
 
 } // namespace

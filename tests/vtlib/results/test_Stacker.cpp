@@ -123,10 +123,16 @@ TEST(Stacker, WeightedMergeAndChecks) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Stacker: Warning, merging two stacks of different frequencies [25] [0]\n");
     const Stack before = u.getFoldedStack();
-    expectVtException([&] { u.processStack(makeStack(1, {1, 2, 3}, 1000)); },
-                      "Invalid stacked data size passed to stacker", "tdlib/Stacker:87", VT_INVALID_INPUT);
-    expectVtException([&] { u.processStack(makeStack(1, {1, 2}, 999)); },
-                      "Invalid stacked data sampling rate passed to stacker", "tdlib/Stacker:92", VT_INVALID_INPUT);
+    expectVtException(
+        [&] {
+            u.processStack(makeStack(1, {1, 2, 3}, 1000));
+        },
+        "Invalid stacked data size passed to stacker", "tdlib/Stacker:87", VT_INVALID_INPUT);
+    expectVtException(
+        [&] {
+            u.processStack(makeStack(1, {1, 2}, 999));
+        },
+        "Invalid stacked data sampling rate passed to stacker", "tdlib/Stacker:92", VT_INVALID_INPUT);
     // a longer stack merged without checks would write past the fold
     EXPECT_THROW(u.mergeNewStack(makeStack(1, {1, 2, 3})), VtException);
     EXPECT_EQ(u.getFoldedStack().samples, before.samples);
@@ -134,12 +140,13 @@ TEST(Stacker, WeightedMergeAndChecks) {
 
     expectVtException([] { Stacker(0, 8, 1); }, "The stack size cannot be 0 samples long", "tdlib/Stacker:17",
                       VT_INVALID_ARGUMENT);
-    expectVtException([] { Stacker(4, 0, 1); }, "The stacking period cannot be 0 samples long", "tdlib/Stacker:23",
-                      VT_INVALID_ARGUMENT);
+    expectVtException([] { Stacker(4, 0, 1); }, "The stacking period cannot be 0 samples long",
+                      "tdlib/Stacker:23", VT_INVALID_ARGUMENT);
     // no segment would fit: every stack would be 0 x 1/0
     EXPECT_THROW(Stacker(8, 4, 1), VtException);
     Stacker p(4, 8, 1);
-    expectVtException([&] { p.setPhase(4); }, "Invalid stacking phase: 4", "tdlib/Stacker:33", VT_INVALID_ARGUMENT);
+    expectVtException([&] { p.setPhase(4); }, "Invalid stacking phase: 4", "tdlib/Stacker:33",
+                      VT_INVALID_ARGUMENT);
     EXPECT_NO_THROW(p.setPhase(3));
 }
 
@@ -151,9 +158,10 @@ TEST(Stacker, PhaseShiftsTheSegments) {
         stream.insert(stream.end(), period.begin(), period.end());
     Stacker s(4, 8, 1);
     s.setPhase(1);
-    const std::vector<Stack> shifted = s.processBuffer(std::vector<double>(stream.begin(), stream.end() - 8), 0);
-    const std::vector<Stack> later = Stacker::stackBuffer(std::vector<double>(stream.begin() + 1, stream.end()), 4,
-                                                          8, 1, 0, 0, 0);
+    const std::vector<Stack> shifted =
+        s.processBuffer(std::vector<double>(stream.begin(), stream.end() - 8), 0);
+    const std::vector<Stack> later =
+        Stacker::stackBuffer(std::vector<double>(stream.begin() + 1, stream.end()), 4, 8, 1, 0, 0, 0);
     ASSERT_EQ(shifted.size(), 3u);
     EXPECT_EQ(shifted[0].samples, (std::vector<double>{4, 5, 6, 3}));
     for (size_t k = 0; k < shifted.size(); ++k)

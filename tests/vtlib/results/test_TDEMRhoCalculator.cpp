@@ -73,7 +73,8 @@ TEST(TDEMRhoCalculator, InvalidLoopCurrentAndArea) {
     for (const Case& k : {Case{100, 0, 10, 1}, Case{-100, 100, 10, 1}, Case{100, 100, 0, 2}}) {
         TDEMRhoCalculator c(k.length, k.width, 1, k.current);
         Results res;
-        EXPECT_EQ(c.CalcRhoTD({0, 1e-3, 1e-3, 0}, {0, 1e-6, 1e-6, 0}, 1, 1, res, 1e-5, FromRampStart, 1), k.code);
+        EXPECT_EQ(c.CalcRhoTD({0, 1e-3, 1e-3, 0}, {0, 1e-6, 1e-6, 0}, 1, 1, res, 1e-5, FromRampStart, 1),
+                  k.code);
         ASSERT_EQ(res.size(), 4u);
         EXPECT_EQ(res[0].errorCode, k.code);
         for (const auto& r : res)
@@ -89,7 +90,8 @@ TEST(TDEMRhoCalculator, InvalidLoopCurrentAndArea) {
     TDEMRhoCalculator c(100, 100, 1, 10);
     for (double area : {0.0, -1.0, std::nan("")}) {
         Results res;
-        EXPECT_THROW(c.CalcRhoTD({0, 1e-3, 0}, {0, 1e-6, 0}, 1, area, res, 1e-5, FromRampStart, 1), VtException);
+        EXPECT_THROW(c.CalcRhoTD({0, 1e-3, 0}, {0, 1e-6, 0}, 1, area, res, 1e-5, FromRampStart, 1),
+                     VtException);
         EXPECT_THROW(c.CalcRhoTD({0, 1e-3, 0}, {0, 1e-6, 0}, 1, area, rho), VtException);
     }
 }
@@ -124,11 +126,13 @@ TEST(TDEMRhoCalculator, HalfSpaceFitRecoversTheModel) {
         // seeded by the early-time resistivity the series breaks down at these late times,
         // and every gate says so instead of giving a value
         ASSERT_EQ(c.CalcRhoTD(times, volts, 1, 1, res, ramp, FromRampStart, 1), 0);
-        for (size_t k = 1; k + 1 < times.size(); ++k)
-            if (res[k].fitStatus != 0)
+        for (size_t k = 1; k + 1 < times.size(); ++k) {
+            if (res[k].fitStatus != 0) {
                 EXPECT_LT(res[k].rho, 0) << "gate " << k;
-            else
+            } else {
                 EXPECT_NEAR(res[k].rho, model, 0.01 * model) << "gate " << k;
+            }
+        }
     }
 }
 

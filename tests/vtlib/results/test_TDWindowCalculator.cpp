@@ -47,8 +47,8 @@ TEST(TDWindowCalculator, WindowsPerDecadeAndRampCap) {
         double f;
         unsigned int asked, inForce, gates;
     };
-    const Case cases[] = {{20, 25, 0, 1, 2},   {20, 25, 5, 5, 10},  {20, 25, 15, 15, 30}, {20, 25, 100, 40, 80},
-                          {36, 1, 5, 5, 18},   {36, 1, 0, 1, 4},    {36, 1, 40, 40, 144}};
+    const Case cases[] = {{20, 25, 0, 1, 2}, {20, 25, 5, 5, 10}, {20, 25, 15, 15, 30}, {20, 25, 100, 40, 80},
+                          {36, 1, 5, 5, 18}, {36, 1, 0, 1, 4},   {36, 1, 40, 40, 144}};
     for (const auto& k : cases) {
         TDWindowCalculator c = make(k.base, k.f);
         EXPECT_EQ(c.setWindowsPerDecade(k.asked), k.inForce);
@@ -133,7 +133,8 @@ TEST(TDWindowCalculator, UninitialisedCalculatorThrows) {
             c.GetWindowAveragesFromWave(std::vector<double>(960, 1.0));
             FAIL();
         } catch (const VtException& e) {
-            EXPECT_STREQ(e.what(), "Cannot run a TDEM calculation since calculator has not been initialized yet");
+            EXPECT_STREQ(e.what(),
+                         "Cannot run a TDEM calculation since calculator has not been initialized yet");
             EXPECT_EQ(e.location, "tdlib/TDWindowCalculator:239");
             EXPECT_EQ(e.type, VT_RUNTIME_ERROR);
         }

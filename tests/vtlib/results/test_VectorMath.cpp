@@ -54,12 +54,24 @@ TEST(VectorMath, UnequalLengthsThrowInvalidArgument) {
             EXPECT_EQ(e.type, VT_INVALID_ARGUMENT);
         }
     };
-    expectThrow([] { addVectors(std::vector<double>{1}, std::vector<double>{1, 2}); },
-                "Vectors must have the same size for element-wise addition.", "sharedtools/VectorMath:14");
-    expectThrow([] { addVectors(Rows{{1, 2}, {1}}); }, "Vectors must have the same size for element-wise addition.",
-                "sharedtools/VectorMath:30");
-    expectThrow([] { getDataMatrixStats({{1, 2}, {3}}); }, "All inner vectors must have the same length.",
-                "sharedtools/VectorMath:57");
-    expectThrow([] { getDataMatrixStats({{}, {3}}); }, "All inner vectors must have the same length.",
-                "sharedtools/VectorMath:57");
+    expectThrow(
+        [] {
+            addVectors(std::vector<double>{1}, std::vector<double>{1, 2});
+        },
+        "Vectors must have the same size for element-wise addition.", "sharedtools/VectorMath:14");
+    expectThrow(
+        [] {
+            addVectors(Rows{{1, 2}, {1}});
+        },
+        "Vectors must have the same size for element-wise addition.", "sharedtools/VectorMath:30");
+    expectThrow(
+        [] {
+            getDataMatrixStats({{1, 2}, {3}});
+        },
+        "All inner vectors must have the same length.", "sharedtools/VectorMath:57");
+    expectThrow(
+        [] {
+            getDataMatrixStats({{}, {3}});
+        },
+        "All inner vectors must have the same length.", "sharedtools/VectorMath:57");
 }

@@ -1,0 +1,62 @@
+#include "ModalDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+
+ModalDriver::ModalDriver(int timeLimitMs) : m_limit(timeLimitMs) {
+    m_clock.start();
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+    m_timer.start();
+}
+
+ModalDriver& ModalDriver::then(Match match, Action action) {
+    m_steps.emplace_back(std::move(match), std::move(action));
+    return *this;
+}
+
+ModalDriver& ModalDriver::onFileDialog(std::function<void(QFileDialog*)> action) {
+    return then(
+        [](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            return dialog && dialog->isVisible();
+        },
+        [action](QWidget* modal) { action(qobject_cast<QFileDialog*>(modal)); });
+}
+
+ModalDriver& ModalDriver::answerBox() {
+    return then(
+        [](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            return box && box->isVisible() && !box->buttons().isEmpty();
+        },
+        [this](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            m_boxes.push_back({box->icon(), box->windowTitle(), box->text()});
+            box->buttons().first()->click();
+        });
+}
+
+void ModalDriver::typeAndForceAccept(QFileDialog* dialog, const QString& text) {
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(text);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+}
+
+void ModalDriver::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (m_clock.elapsed() > m_limit) {
+        m_timedOut = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        return;
+    }
+    if (!modal || m_steps.empty() || !m_steps.front().first(modal))
+        return;
+    // Taken off first: the action may run nested event loops that need the next steps.
+    const Action action = std::move(m_steps.front().second);
+    m_steps.pop_front();
+    action(modal);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "vtlib/engine/MatrixMT.h"
+#include "vtlib/engine/RobustAlgorithm.h"
+
+#include <cstdint>
+#include <vector>
+
+// Outcome of one jackknife. After a pyramidal run over more than 624 matrices, mask and
+// numExcluded describe the chunk averages of the last stage, not the matrices given.
+struct JackknifeResult {
+    std::vector<bool> mask; // one per input matrix: true = kept
+    RobustAlgorithm algorithm = ROBUST_MULTIPLE_COHERENCE;
+    uint64_t numExcluded = 0; // masked out on input plus rejected
+    double initialQuality = 0.0;
+    double finalQuality = 0.0;
+    MatrixMT initialAverage = MatrixMT::Zero();
+    MatrixMT finalAverage = MatrixMT::Zero();
+};

@@ -1,0 +1,105 @@
+#include "vtlib/engine/MTEditing.h"
+
+#include "vtlib/base/VtException.h"
+#include "vtlib/engine/MTShared.h"
+#include "vtlib/engine/Robust.h"
+
+#include <algorithm>
+
+namespace {
+MatrixMT unpackMatrix(const CrossPowerCompact_t& c) {
+    MatrixMT S;
+    for (int i = 0; i < 7; ++i) {
+        S(i, i) = std::complex<double>(c.values[i][i], 0.0);
+        for (int j = i + 1; j < 7; ++j) {
+            S(i, j) = std::complex<double>(c.values[i][j], c.values[j][i]);
+            S(j, i) = std::conj(S(i, j));
+        }
+    }
+    return S;
+}
+} // namespace
+
+void MTEditing::unpackCrosspower(const CrossPowerOut_t& record, std::vector<MatrixMT>* matrices,
+                                 std::vector<double>* weights, std::vector<unsigned char>* enabled) {
+    matrices->push_back(unpackMatrix(record.crossPower));
+    weights->push_back(record.weight);
+    enabled->push_back(record.enabled);
+}
+
+JackknifeResult MTEditing::doJackKnife(const std::vector<CrossPowerOut_t>& records, const std::vector<bool>& mask,
+                                       bool useRecordFlags, double threshold, double maxRatio,
+                                       RobustAlgorithm algorithm, double frequency) {
+    if (mask.size() != records.size())
+        throw VtException("The number of masks passed to the robust algorithm does not correspond to the number of "
+                          "matrices passed.",
+                          "sharedtools/Robust:207", VT_INVALID_LENGTH);
+    std::vector<MatrixMT> matrices;
+    std::vector<double> weights;
+    std::vector<unsigned char> enabled;
+    matrices.reserve(records.size());
+    weights.reserve(records.size());
+    enabled.reserve(records.size());
+    for (const CrossPowerOut_t& r : records)
+        unpackCrosspower(r, &matrices, &weights, &enabled);
+    std::vector<bool> used = mask;
+    if (useRecordFlags) {
+        for (size_t i = 0; i < used.size(); ++i)
+            used[i] = used[i] && enabled[i] != 0;
+    }
+    return jackknife(matrices, weights, used, MIN_CPOW_FOR_JACKKNIFE, threshold, maxRatio, algorithm, frequency);
+}
+
+std::vector<bool> MTEditing::getRobustBoolMask(const std::vector<CrossPowerOut_t>& records, double threshold,
+                                               double maxRatio, RobustAlgorithm algorithm, double frequency) {
+    return doJackKnife(records, std::vector<bool>(records.size(), true), false, threshold, maxRatio, algorithm,
+                       frequency)
+        .mask;
+}
+
+CrossPowerAvgOut MTEditing::GetMaskedFinalMatrix(double frequency, const std::vector<CrossPowerOut_t>& records,
+                                                 const std::vector<bool>& mask, double angleDegrees,
+                                                 MtRotation rotation, bool useRecordFlags) {
+    if (records.empty())
+        throw VtException("Invalid number of crosspowers to be masked.", "fdlib/MTEditing:75",
+                          VT_INDEX_OUT_OF_RANGE);
+    if (mask.size() != records.size())
+        throw VtException("Editing received invalid Xpower mask sizes", "fdlib/MTEditing:80", VT_INVALID_DATA);
+
+    CrossPowerAvgOut out;
+    out.frequency = frequency;
+    out.numTotal = static_cast<uint32_t>(records.size());
+    if (std::find(mask.begin(), mask.end(), true) == mask.end())
+        return out;
+
+    // Threshold 0: nothing is rejected, the call only forms the weighted average.
+    const JackknifeResult r = doJackKnife(records, mask, useRecordFlags, 0.0, DEFAULT_MAX_RATIO_FOR_JACKKNIFE,
+                                          ROBUST_MULTIPLE_COHERENCE, 0.0);
+    out.matrix = r.finalAverage;
+    // A zero weight sum leaves no average (and no mask) behind.
+    out.numUsed = r.mask.empty() ? 0 : static_cast<uint32_t>(records.size() - r.numExcluded);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (mask[i])
+            out.numEstimates += records[i].numEstimates;
+    }
+    MTOutParams p;
+    ComputeImpedance(out.matrix, rotation, angleDegrees, p);
+    out.rotationAngle = p.rotationAngle;
+    return out;
+}
+
+std::vector<MTOutParams> MTEditing::getCrosspowersResults(double frequency,
+                                                          const std::vector<CrossPowerOut_t>& records,
+                                                          double angleDegrees, MtRotation rotation) {
+    std::vector<MTOutParams> results;
+    results.reserve(records.size());
+    const double N = static_cast<double>(records.size());
+    for (const CrossPowerOut_t& record : records) {
+        MTOutParams out;
+        ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, unpackMatrix(record.crossPower), N, rotation,
+                                  angleDegrees, out);
+        out.enabled = record.enabled != 0;
+        results.push_back(out);
+    }
+    return results;
+}

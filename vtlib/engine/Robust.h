@@ -1,0 +1,34 @@
+#pragma once
+
+#include "vtlib/engine/JackknifeResult.h"
+#include "vtlib/engine/MatrixMT.h"
+#include "vtlib/engine/RobustAlgorithm.h"
+
+#include <cstdint>
+#include <vector>
+
+// The fewest matrices the jackknife keeps, in every call of the engine and the editor.
+constexpr uint32_t MIN_CPOW_FOR_JACKKNIFE = 20;
+// The single-precision 0.1, widened: the largest rejected share of a plain masked average.
+constexpr double DEFAULT_MAX_RATIO_FOR_JACKKNIFE = static_cast<double>(0.1f);
+
+// Weighted mean of the selected matrices. excluded and weightSum are added to; with a
+// zero weight sum the unscaled sum comes back.
+MatrixMT weightedAvgMatrix(const std::vector<MatrixMT>& matrices, const std::vector<double>& weights,
+                           const std::vector<bool>& mask, unsigned long& excluded, double& weightSum);
+MatrixMT averageMatrix(const std::vector<MatrixMT>& matrices);
+
+// Greedy robust average: removes, one at a time, the matrix whose removal raises the
+// quality most, until the quality reaches threshold, the rejected share reaches maxRatio
+// (matrices masked out on input count), or only minCount remain. Throws VtException on
+// invalid arguments.
+JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, const std::vector<double>& weights,
+                          const std::vector<bool>& mask, unsigned int minCount, double threshold,
+                          double maxRatio, RobustAlgorithm algorithm, double frequency);
+JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
+                          double maxRatio, RobustAlgorithm algorithm, double frequency);
+
+// The jackknife in stages for sets of more than 624 matrices: chunks of about sqrt(n)
+// are reduced to their robust averages, which then form the next set.
+JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
+                                   double maxRatio, RobustAlgorithm algorithm, double frequency);
