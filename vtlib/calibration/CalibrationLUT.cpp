@@ -1,5 +1,6 @@
 #include "vtlib/calibration/CalibrationLUT.h"
 
+#include "vtlib/base/VtUtils.h"
 #include "vtlib/engine/EstimationMath.h"
 
 #include <algorithm>
@@ -18,12 +19,6 @@ std::complex<double> valueOf(const CALIBRATION_CALC& r) {
 double argDeg(const std::complex<double>& z) {
     const double d = std::atan2(z.imag(), z.real()) * 180.0 / kPi;
     return d == -180.0 ? 180.0 : d;
-}
-
-// Same-frequency test of the merge: ten machine epsilons relative, or below the smallest normal.
-bool sameFrequency(double a, double b) {
-    const double d = std::fabs(a - b);
-    return d <= 10 * 2.220446049250313e-16 * std::fabs(a + b) || d <= 2.2250738585072014e-308;
 }
 
 bool isAscending(const CalibrationLUT& t) {
@@ -150,7 +145,7 @@ CalibrationLUT operator*(const CalibrationLUT& a, const CalibrationLUT& b) {
         const size_t otherIdx = takeA ? j : i;
         const CALIBRATION_CALC& rec = own.records[idx];
 
-        if (result.records.empty() || !sameFrequency(rec.freq, result.records.back().freq)) {
+        if (result.records.empty() || !isEqual(rec.freq, result.records.back().freq, 0)) {
             const std::complex<double> z = valueOf(rec) * CalibrationLUT::getInterpolatedResponse(
                                                               own, static_cast<unsigned int>(idx), other,
                                                               static_cast<unsigned int>(otherIdx));

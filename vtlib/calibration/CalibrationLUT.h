@@ -13,7 +13,6 @@ struct CALIBRATION_CALC {
     double phase = 0; // degrees
 };
 
-
 // A frequency response held as records sorted by ascending frequency: calibrations,
 // simulated boards, filter responses and whole-channel system responses.
 class CalibrationLUT {

@@ -145,7 +145,3 @@ std::pair<double, double> KBXSim::getSelectableFilterParamsAtResponseIdx(int ind
         return {0.0, 0.0};
     return {sk->getF0(), sk->getQ()};
 }
-
-std::pair<double, double> KBXSim::getCommonPathFilterParams() const {
-    return {commonPathFilter->getF0(), commonPathFilter->getQ()};
-}

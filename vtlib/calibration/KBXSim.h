@@ -37,9 +37,6 @@ public:
     // (f0, Q) of a selectable Sallen-Key filter; (0, 0) for the pass-through or a bad index.
     std::pair<double, double> getSelectableFilterParamsAtResponseIdx(int index) const;
 
-    // Corner and Q of the common path filter.
-    std::pair<double, double> getCommonPathFilterParams() const;
-
     ChannelType channelType;
     RxChanModuleType moduleType;
     double posResistance;
