@@ -193,21 +193,26 @@ void VtCopyK712Thread::run() {
         cancel();
     }
 
+    // From here on the outcome is fixed: a late cancel must not undo half of a finished copy.
+    bool failed = settleCancelled();
     QString result;
-    if (!m_cancelled) {
+    if (!failed) {
         if (!m_recordingExisted) {
             QDir project(m_destinationPath);
             if (project.rename("." + m_recordingName, m_recordingName)) {
                 setDestinationDir(QDir(project.absoluteFilePath(m_recordingName)));
             } else {
                 qWarning() << "Could not rename the copy of" << m_recordingName << "in" << m_destinationPath;
-                cancel();
+                failed = true;
+                // Marked cancelled so that no success is reported.
+                m_keepRunning = false;
+                m_cancelled = true;
             }
         } else {
             deleteBackups();
         }
     }
-    if (!m_cancelled) {
+    if (!failed) {
         result = "Finished";
     } else {
         result = "Copying terminated";

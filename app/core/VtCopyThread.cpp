@@ -25,6 +25,8 @@ QString VtCopyThread::getDestinationPath() const { return m_destinationPath; }
 
 void VtCopyThread::cancel(QString id) {
     QMutexLocker lock(&m_pauseMutex);
+    if (m_settled)
+        return;
     VtThread::cancel(id);
     m_pauseChanged.wakeAll();
 }
@@ -44,6 +46,12 @@ void VtCopyThread::waitWhilePaused() {
     QMutexLocker lock(&m_pauseMutex);
     while (m_paused && m_keepRunning)
         m_pauseChanged.wait(&m_pauseMutex, 1000);
+}
+
+bool VtCopyThread::settleCancelled() {
+    QMutexLocker lock(&m_pauseMutex);
+    m_settled = true;
+    return m_cancelled;
 }
 
 void VtCopyThread::checkIfEnoughSpace() {

@@ -47,6 +47,9 @@ protected:
 
     // Sleeps while paused, in steps of at most 1 s; a resume or a cancel ends the wait at once.
     void waitWhilePaused();
+    // Decides, once and for good, whether the copy ends cancelled; a cancel that comes later is
+    // ignored, so a finished copy is never half undone.
+    bool settleCancelled();
     // Renames an existing file to its backup name and records the backup; true when there is
     // nothing left under the original name.
     bool backupFile(const QString& path);
@@ -71,6 +74,7 @@ protected:
     bool m_recordingExisted = false;
 
 private:
+    bool m_settled = false;
     QMutex m_pauseMutex;
     QWaitCondition m_pauseChanged;
 };

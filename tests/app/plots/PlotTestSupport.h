@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QtGlobal>
+#include <cmath>
+#include <gtest/gtest.h>
+
+// Collects the Qt messages written while it lives.
+class MessageCapture {
+public:
+    MessageCapture() {
+        current() = this;
+        previous = qInstallMessageHandler(&MessageCapture::handler);
+    }
+    ~MessageCapture() {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+    bool contains(const QString& text) const {
+        for (const QString& m : messages)
+            if (m.contains(text))
+                return true;
+        return false;
+    }
+    QStringList messages;
+
+private:
+    static MessageCapture*& current() {
+        static MessageCapture* c = nullptr;
+        return c;
+    }
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (current())
+            current()->messages.append(message);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+// Colour comparison with a per-channel tolerance that names both colours on failure.
+inline ::testing::AssertionResult colourNear(const QColor& expected, QRgb got, int tolerance = 3) {
+    const QColor g(got);
+    if (std::abs(g.red() - expected.red()) <= tolerance && std::abs(g.green() - expected.green()) <= tolerance &&
+        std::abs(g.blue() - expected.blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected rgb(" << expected.red() << "," << expected.green() << ","
+                                         << expected.blue() << ") got rgb(" << g.red() << "," << g.green() << ","
+                                         << g.blue() << ") tolerance " << tolerance;
+}
+
+inline QList<double> decadeLadder(int fromExponent, int toExponent) {
+    QList<double> values;
+    const int step = fromExponent > toExponent ? -1 : 1;
+    for (int e = fromExponent;; e += step) {
+        values.append(std::pow(10.0, e));
+        if (e == toExponent)
+            break;
+    }
+    return values;
+}

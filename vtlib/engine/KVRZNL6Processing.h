@@ -1,0 +1,39 @@
+#pragma once
+
+#include "vtlib/engine/MTProcessing.h"
+#include "vtlib/recording/RDK712RawTSSteamer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// MT run over a recording kept only as raw full-rate files: one level, 10-second blocks,
+// one streaming reader and one full-rate tree per channel. A block in which any reader had
+// to realign its frames is dropped and the trees start afresh.
+class KVRZNL6Processing : public MTProcessing {
+public:
+    KVRZNL6Processing(unsigned startTime, unsigned stopTime, MTProcessingParams params, SystemResponse* response);
+    ~KVRZNL6Processing() override;
+
+    // Checks the channel's first raw file and builds its tree; normalises params.tsPath in
+    // place. Throws VtException (type 13) for a missing or decimated file or a sampling rate
+    // other than the first channel's.
+    void setupChannel(ProcessingComponents component, ChanParams& params) override;
+
+    double getSamplingRate() const { return samplingRate; }
+
+protected:
+    bool acquireSamplesAndEstimates(unsigned level, bool* endOfData) override;
+    void initializeCpDivider();
+    void initializeTsReaders();
+
+    double samplingRate = 0.0;
+    std::map<ProcessingComponents, std::string> channelPaths;
+    std::map<ProcessingComponents, std::unique_ptr<RDK712RawTSSteamer>> streamers;
+    bool readersInitialised = false;
+    bool cpDividerInitialised = false;
+
+private:
+    std::map<ProcessingComponents, std::vector<double>> blockSamples;
+};
