@@ -29,7 +29,7 @@ public:
     std::map<std::string, unsigned int> process(std::string folder, bool force) override;
     void processFreq(const unsigned int& group, const unsigned int& step);
     // Removes the file being written, if any.
-
+    void cleanup();
 
     // Turns each point's phase by 2 pi f delay (delay in seconds).
     static void CompensateForDelay(std::vector<CalResponseRecord_R>& points, double delay);

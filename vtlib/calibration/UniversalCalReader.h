@@ -74,8 +74,6 @@ public:
 
     static UniversalCalibrationType getCalTypeFromRecType(ReceiverTypes type, bool sensor);
 
-    const std::string& getPath() const { return path; }
-
     UniversalCalibrationType calibrationType = UNIVERSAL_CAL_UNKNOWN;
     int32_t sensorType = 0; // row of the sensor table; 13 is "CUSTOM"
     std::map<std::string, CalAxisOrChannel> tagRecords;
@@ -99,7 +97,7 @@ private:
     // Writes the universal form over the legacy file at the stored path through a temporary
     // file, keeping the original beside it as path + ".bak".
     bool replaceLegacyFile();
-    std::string rePoint(std::string path);
+    void rePoint(std::string path);
 
     std::string path;
     std::map<std::string, variant> metaList;

@@ -45,7 +45,7 @@ int countNear(const QImage& image, const QColor& colour, int tolerance = 3) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (colourNear(colour, image.pixel(x, y), tolerance))
+            if (rgbNear(colour, image.pixel(x, y), tolerance))
                 ++n;
     return n;
 }
@@ -115,8 +115,9 @@ TEST(OpacityGraphRenderTest, FadedGraphSymbolsAreTranslucentLineAndLaterGraphsOp
 
     const QImage image = render(*plot);
     const QColor fadedRed(255, 204, 204); // 0.2 red over white
-    EXPECT_TRUE(colourNear(fadedRed, image.pixel(pixelOf(*plot, 1, 1))));
-    EXPECT_TRUE(colourNear(fadedRed, image.pixel(pixelOf(*plot, 3, 1))));
+    // Above the line, inside the symbols.
+    EXPECT_TRUE(colourNear(fadedRed, image.pixel(pixelOf(*plot, 1, 1) + QPoint(0, -7))));
+    EXPECT_TRUE(colourNear(fadedRed, image.pixel(pixelOf(*plot, 3, 1) + QPoint(0, -7))));
     EXPECT_TRUE(colourNear(Qt::red, image.pixel(pixelOf(*plot, 1.5, 1))));
     EXPECT_TRUE(colourNear(Qt::blue, image.pixel(pixelOf(*plot, 2, 2))));
 }
@@ -141,6 +142,21 @@ TEST(OpacityGraphRenderTest, NanValueDrawsNothing) {
     const QImage expected = render(*reference);
     EXPECT_EQ(countNear(twoSymbols, Qt::red), countNear(expected, Qt::red));
     EXPECT_GT(countNear(expected, Qt::red), 2 * 18 * 18);
+}
+
+// With many points per pixel the library's decimation picks the symbols; each keeps its opacity.
+TEST(OpacityGraphRenderTest, DecimatedSymbolsKeepTheirOpacities) {
+    auto plot = makePlot();
+    QVector<double> keys, values, alphas;
+    for (int i = 0; i < 10000; ++i) {
+        keys.append(i * 0.0004);
+        values.append(1.5);
+        alphas.append(keys.last() < 2.0 ? 1.0 : 0.0);
+    }
+    addSquares(*plot, Qt::red, 6)->setData(keys, values, alphas);
+    const QImage image = render(*plot);
+    EXPECT_TRUE(colourNear(Qt::red, image.pixel(pixelOf(*plot, 1, 1.5))));
+    EXPECT_TRUE(colourNear(kWhite, image.pixel(pixelOf(*plot, 3, 1.5))));
 }
 
 TEST(OpacityGraphRenderTest, ReversedKeyAxisKeepsEachOpacityWithItsPoint) {
@@ -179,7 +195,7 @@ TEST(ScatterStyleTest, SolidSquareIsFilledWithThePenColourWithoutOutline) {
         graph->setPen(QPen(QColor(0, 128, 0)));
         graph->setLineStyle(QCPGraph::lsNone);
         graph->setScatterStyle(VtScatterStyle(c.shape, 20));
-        graph->setData({2}, {1.5}, {1.0});
+        graph->setData(QVector<double>{2}, QVector<double>{1.5}, QVector<double>{1.0});
         const QImage image = render(*plot);
         const QPoint centre = pixelOf(*plot, 2, 1.5);
         EXPECT_TRUE(colourNear(c.centre, image.pixel(centre))) << c.shape;
@@ -203,7 +219,7 @@ struct BarFixture {
             plot->yAxis->setRange(1, 100);
         }
         graph = new VtOpacityGraph(plot->xAxis, plot->yAxis);
-        graph->setData({2}, {logValueAxis ? 10.0 : 1.5}, {1.0});
+        graph->setData(QVector<double>{2}, QVector<double>{logValueAxis ? 10.0 : 1.5}, QVector<double>{1.0});
         bars = new VtErrorBars(plot->xAxis, plot->yAxis);
         bars->setDataPlottable(graph);
         bars->setErrorType(QCPErrorBars::etValueError);
@@ -220,6 +236,7 @@ TEST(ErrorBarsTest, WhiskersSitOnTheChosenSideOfAVerticalBar) {
     } cases[] = {{VtErrorBars::esBoth, -5, 5}, {VtErrorBars::esLeft, -5, 0}, {VtErrorBars::esRight, 0, 5}};
     for (const Case& c : cases) {
         BarFixture f(false);
+        EXPECT_EQ(f.bars->errorSide, VtErrorBars::esBoth);
         f.bars->errorSide = c.side;
         f.bars->setData(QVector<double>{0.5});
         QVector<QLineF> backbones, whiskers;
@@ -231,7 +248,6 @@ TEST(ErrorBarsTest, WhiskersSitOnTheChosenSideOfAVerticalBar) {
             EXPECT_DOUBLE_EQ(qMax(w.x1(), w.x2()), x + c.to) << c.side;
         }
     }
-    EXPECT_EQ(VtErrorBars(nullptr, nullptr).errorSide, VtErrorBars::esBoth);
 }
 
 // On a log axis a point at 10 with errors of 5 reaches up to 15 and down by the same pixel
@@ -265,5 +281,7 @@ TEST(LegendItemTest, EmptyLabelShowsThePlottableNameOtherwiseTheLabel) {
     plot->legend->addItem(labelled);
     EXPECT_EQ(plain->text(), QStringLiteral("Site 12"));
     EXPECT_EQ(labelled->text(), QStringLiteral("XY"));
-    EXPECT_GT(plain->minimumOuterSizeHint().width(), labelled->minimumOuterSizeHint().width());
+    const QCPLayoutElement* plainElement = plain;
+    const QCPLayoutElement* labelledElement = labelled;
+    EXPECT_GT(plainElement->minimumOuterSizeHint().width(), labelledElement->minimumOuterSizeHint().width());
 }

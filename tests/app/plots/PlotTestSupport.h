@@ -38,12 +38,16 @@ private:
     QtMessageHandler previous = nullptr;
 };
 
+inline bool rgbNear(const QColor& expected, QRgb got, int tolerance = 3) {
+    return std::abs(qRed(got) - expected.red()) <= tolerance && std::abs(qGreen(got) - expected.green()) <= tolerance &&
+           std::abs(qBlue(got) - expected.blue()) <= tolerance;
+}
+
 // Colour comparison with a per-channel tolerance that names both colours on failure.
 inline ::testing::AssertionResult colourNear(const QColor& expected, QRgb got, int tolerance = 3) {
-    const QColor g(got);
-    if (std::abs(g.red() - expected.red()) <= tolerance && std::abs(g.green() - expected.green()) <= tolerance &&
-        std::abs(g.blue() - expected.blue()) <= tolerance)
+    if (rgbNear(expected, got, tolerance))
         return ::testing::AssertionSuccess();
+    const QColor g(got);
     return ::testing::AssertionFailure() << "expected rgb(" << expected.red() << "," << expected.green() << ","
                                          << expected.blue() << ") got rgb(" << g.red() << "," << g.green() << ","
                                          << g.blue() << ") tolerance " << tolerance;

@@ -1,0 +1,269 @@
+#include "MtSynth.h"
+
+#include "vtlib/base/VtException.h"
+#include "vtlib/engine/CrossPowerAvgOut.h"
+#include "vtlib/engine/CrossPowerOut_t.h"
+#include "vtlib/engine/MTEditing.h"
+#include "vtlib/engine/MTShared.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+using cd = std::complex<double>;
+using Tensor = std::array<cd, 4>; // xx, xy, yx, yy
+
+// The tensor seen in axes turned by theta from x towards y: R Z R^T.
+Tensor rotated(const Tensor& z, double theta) {
+    const double c = std::cos(theta), s = std::sin(theta);
+    const cd xx = z[0], xy = z[1], yx = z[2], yy = z[3];
+    return {c * c * xx + c * s * (xy + yx) + s * s * yy, c * c * xy - s * s * yx + c * s * (yy - xx),
+            c * c * yx - s * s * xy + c * s * (yy - xx), s * s * xx - c * s * (xy + yx) + c * c * yy};
+}
+
+MTOutParams withTensor(const Tensor& z) {
+    MTOutParams p;
+    p.tensor.zxx = z[0], p.tensor.zxy = z[1], p.tensor.zyx = z[2], p.tensor.zyy = z[3];
+    return p;
+}
+
+double diagonalPower(const Tensor& z) { return std::norm(z[0]) + std::norm(z[3]); }
+
+// Angle difference folded into (-period/2, period/2].
+double folded(double a, double period) { return a - period * std::round(a / period); }
+} // namespace
+
+TEST(MTShared, RecoversTensorTipperAndDerivedValuesOfNoiseFreeFields) {
+    const Tensor z{cd(1, 0.5), cd(10, 10), cd(-8, -6), cd(-0.5, 0.2)};
+    const cd tzx(0.3, 0.1), tzy(-0.2, 0.05);
+    const MatrixMT S = mtsynth::crossPower(z, tzx, tzy, 200, 7);
+    const double f = 2.0;
+    MTOutParams out;
+    ComputeMtParamsFromXpower(f, PROC_CHAN_LOCAL, S, 200, MT_ROTATION_NONE, 0.0, out);
+    const TensorResults& t = out.tensor;
+    const cd got[4] = {t.zxx, t.zxy, t.zyx, t.zyy};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(std::abs(got[i] - z[i]), 1e-9 * std::abs(z[i])) << "element " << i;
+    EXPECT_NEAR(t.rhoXY, 0.2 / f * std::norm(z[1]), 1e-9 * t.rhoXY);
+    EXPECT_NEAR(t.rhoYX, 0.2 / f * std::norm(z[2]), 1e-9 * t.rhoYX);
+    EXPECT_NEAR(t.phsXY, kPi / 4, 1e-9);
+    EXPECT_NEAR(t.phsYX, std::arg(z[2]), 1e-9);
+    EXPECT_NEAR(t.varZxy, 0.0, 1e-12); // nothing is left unexplained
+    EXPECT_LT(std::abs(out.tipper.tzx - tzx), 1e-9);
+    EXPECT_LT(std::abs(out.tipper.tzy - tzy), 1e-9);
+    EXPECT_NEAR(out.tipper.magnitude, std::sqrt(std::norm(tzx) + std::norm(tzy)), 1e-9);
+    EXPECT_NEAR(out.zSkew, std::abs(z[0] + z[3]) / std::abs(z[1] - z[2]), 1e-9);
+    EXPECT_EQ(out.rotationAngle, 0.0);
+    EXPECT_TRUE(std::isnan(out.tensor.yxx.real())) << "only ComputeAdmittance writes the admittance";
+
+    // The admittance is the inverse tensor.
+    ComputeAdmittance(S, out);
+    const cd det = z[0] * z[3] - z[1] * z[2];
+    EXPECT_LT(std::abs(out.tensor.yxx - z[3] / det), 1e-9);
+    EXPECT_LT(std::abs(out.tensor.yxy + z[1] / det), 1e-9);
+    EXPECT_LT(std::abs(out.tensor.yyx + z[2] / det), 1e-9);
+    EXPECT_LT(std::abs(out.tensor.yyy - z[0] / det), 1e-9);
+}
+
+TEST(MTShared, ImpedanceVarianceMatchesTheScatterOfIndependentEstimates) {
+    const Tensor z{cd(0, 0), cd(10, 10), cd(-8, -6), cd(0, 0)};
+    const int windows = 40, trials = 600;
+    double sumVar = 0, sumScatter = 0;
+    cd mean = 0;
+    std::vector<cd> values;
+    for (int k = 0; k < trials; ++k) {
+        MTOutParams out;
+        ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, mtsynth::crossPower(z, 0, 0, windows, 100 + k, 3.0), windows,
+                                  MT_ROTATION_NONE, 0, out);
+        values.push_back(out.tensor.zxy);
+        mean += out.tensor.zxy;
+        sumVar += out.tensor.varZxy;
+    }
+    mean /= double(trials);
+    for (const cd& v : values)
+        sumScatter += std::norm(v - mean);
+    const double predicted = sumVar / trials, observed = sumScatter / (trials - 1);
+    EXPECT_NEAR(predicted / observed, 1.0, 0.2) << "predicted " << predicted << " observed " << observed;
+}
+
+TEST(MTShared, StrikeOfARotatedTwoDimensionalTensorIsTheRotation) {
+    const Tensor twoD{cd(0, 0), cd(10, 10), cd(-5, -5), cd(0, 0)};
+    for (double alphaDeg : {10.0, 20.0, 30.0, -30.0, 40.0, -44.0}) {
+        SCOPED_TRACE(alphaDeg);
+        const double alpha = alphaDeg * kPi / 180;
+        // Measured in axes turned by -alpha from the strike.
+        const Tensor measured = rotated(twoD, -alpha);
+        MTOutParams p = withTensor(measured);
+        const double strike = ComputeZStrikeAngle(p);
+        EXPECT_NEAR(folded(strike - alpha, kPi / 2), 0.0, 1e-9);
+
+        // Rotating the measured tensor by its strike clears the diagonal.
+        const MatrixMT S = mtsynth::crossPower(measured, 0, 0, 50, 3);
+        MTOutParams r;
+        ComputeImpedance(S, MT_ROTATION_STRIKE, 0.0, r);
+        EXPECT_DOUBLE_EQ(r.rotationAngle, r.zStrike);
+        EXPECT_LT(std::abs(r.tensor.zxx) + std::abs(r.tensor.zyy), 1e-9 * std::abs(r.tensor.zxy));
+        EXPECT_NEAR(std::abs(r.tensor.zxy), std::abs(twoD[1]), 1e-9 * std::abs(twoD[1]));
+    }
+}
+
+TEST(MTShared, StrikeLeavesTheLeastPowerOnTheDiagonalOfAnyTensor) {
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> g(0, 1);
+    auto c = [&](double s) { return cd(s * g(rng), s * g(rng)); };
+    for (int k = 0; k < 200; ++k) {
+        const Tensor z{c(0.5), c(5), c(5), c(0.5)};
+        MTOutParams p = withTensor(z);
+        const double strike = ComputeZStrikeAngle(p);
+        ASSERT_LE(std::abs(strike), kPi / 2 + 1e-12);
+        double best = 1e300;
+        for (int d = -450; d < 450; ++d)
+            best = std::min(best, diagonalPower(rotated(z, d * kPi / 1800)));
+        EXPECT_LE(diagonalPower(rotated(z, strike)), best * (1 + 1e-6)) << "tensor " << k;
+    }
+}
+
+TEST(MTShared, RotationIsAppliedOnlyWhenAskedAndAboveAThousandthOfARadian) {
+    const Tensor oneD{cd(0, 0), cd(10, 10), cd(-10, -10), cd(0, 0)};
+    const MatrixMT S = mtsynth::crossPower(oneD, 0, 0, 50, 5);
+    struct Case {
+        int rotation;
+        double degrees;
+        double storedAngle;
+        bool rotates;
+    } cases[] = {
+        {MT_ROTATION_ANGLE, 30.0, kPi / 6, true},
+        {MT_ROTATION_ANGLE, 0.0005 * 180 / kPi, 0.0005, false},
+        {MT_ROTATION_NONE, 30.0, 0.0, false},
+        {2, 30.0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        MTOutParams out;
+        ComputeImpedance(S, static_cast<MtRotation>(c.rotation), c.degrees, out);
+        EXPECT_NEAR(out.rotationAngle, c.storedAngle, 1e-12);
+        EXPECT_NEAR(out.zSkew, 0.0, 1e-9);
+        EXPECT_NEAR(std::abs(out.tensor.zxy), std::abs(oneD[1]), 1e-9);
+        // A 1-D tensor turned by 30 degrees picks up a symmetric part in S2.
+        const bool changed = std::abs(out.tensor.zxy - oneD[1]) > 1e-6;
+        EXPECT_EQ(changed, c.rotates);
+    }
+}
+
+TEST(MTShared, DegenerateMatricesGiveWarningsAndArithmeticResults) {
+    // No remote reference: zero impedance, zero variances, infinite skew.
+    MatrixMT S = mtsynth::crossPower({cd(0), cd(3, 1), cd(-3, -1), cd(0)}, 0, 0, 30, 2);
+    MatrixMT noRef = S;
+    noRef.row(5).setZero(), noRef.row(6).setZero(), noRef.col(5).setZero(), noRef.col(6).setZero();
+    testing::internal::CaptureStdout();
+    MTOutParams out;
+    ComputeMtParamsFromXpower(1.0, PROC_CHAN_LOCAL, noRef, 30, MT_ROTATION_NONE, 0, out);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("calculate impedence. All impedence set to zero."), std::string::npos);
+    EXPECT_NE(printed.find("impedance variance set to zero."), std::string::npos);
+    EXPECT_EQ(out.tensor.zxy, cd(0));
+    EXPECT_EQ(out.tensor.rhoXY, 0.0);
+    EXPECT_EQ(out.tensor.varZxy, 0.0);
+    EXPECT_TRUE(std::isinf(out.zSkew));
+
+    // No estimate count: the variances are zero, the impedance is not.
+    MTOutParams none;
+    testing::internal::CaptureStdout();
+    ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, S, 0, MT_ROTATION_NONE, 0, none);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(none.tensor.varZxy, 0.0);
+    EXPECT_NEAR(none.tensor.zxy.real(), 3.0, 1e-9);
+    EXPECT_TRUE(std::isnan(none.tipper.magnitude)) << "reference 3 computes no tipper";
+
+    try {
+        ComputeTipper(S, 0.0, none, static_cast<ProcChanType>(7));
+        FAIL() << "no exception";
+    } catch (const VtException& e) {
+        EXPECT_EQ(e.type, VT_INVALID_PARAMETER);
+        EXPECT_EQ(e.location, "fdlib/MTShared:311");
+    }
+}
+
+TEST(MTShared, TipperStrikeOfExactlyZeroIsStoredAsATinyValue) {
+    MatrixMT S = MatrixMT::Zero();
+    S(2, 2) = S(3, 3) = 1.0;
+    S(4, 3) = -1.0, S(3, 4) = -1.0; // Hz = -Hy
+    MTOutParams out;
+    ComputeTipper(S, 0.0, out, PROC_CHAN_LOCAL);
+    EXPECT_EQ(out.tipper.tzy, cd(-1.0));
+    EXPECT_EQ(out.tipper.strike, 1e-12);
+}
+
+TEST(MTShared, LabelsConvertBothWays) {
+    const char* labels[] = {"Ex", "Ey", "Hx", "Hy", "Hz", "Rx", "Ry", "REx", "REy"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(MTLabelToString(static_cast<ProcessingComponents>(i)), labels[i]);
+        EXPECT_EQ(MTStringToLabel(labels[i]), i);
+    }
+    EXPECT_EQ(MTLabelToString(static_cast<ProcessingComponents>(9)), "Unknown");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MTStringToLabel("ex"), Ex);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("invalid ProcessingComponents string"), std::string::npos);
+}
+
+TEST(MTShared, CrossPowerRecordsKeepTheirFileLayoutAndRoundTrip) {
+    EXPECT_EQ(sizeof(CrossPowerCompact_t), 396u);
+    EXPECT_EQ(sizeof(CrossPowerOut_t), 426u);
+    EXPECT_EQ(offsetof(CrossPowerOut_t, frequency), 2u);
+    EXPECT_EQ(offsetof(CrossPowerOut_t, time), 10u);
+    EXPECT_EQ(offsetof(CrossPowerOut_t, weight), 18u);
+    EXPECT_EQ(offsetof(CrossPowerOut_t, crossPower), 26u);
+    EXPECT_EQ(offsetof(CrossPowerOut_t, enabled), 422u);
+    EXPECT_EQ(offsetof(CrossPowerOut_t, numEstimates), 423u);
+
+    const MatrixMT S = mtsynth::crossPower({cd(1, 2), cd(3, -1), cd(-2, 5), cd(0.5, 0)}, cd(0.2, 0.1), 0, 9, 4);
+    CrossPowerOut_t record;
+    record.crossPower = CrossPowerCompact_t(S);
+    record.weight = 0.5;
+    record.enabled = 0;
+    std::vector<MatrixMT> m;
+    std::vector<double> w;
+    std::vector<unsigned char> e;
+    MTEditing::unpackCrosspower(record, &m, &w, &e);
+    ASSERT_EQ(m.size(), 1u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(m[0](i, i).imag(), 0.0);
+        for (int j = 0; j < 7; ++j)
+            EXPECT_EQ(m[0](i, j), i == j ? cd(S(i, i).real(), 0) : S(i, j)) << i << "," << j;
+    }
+    EXPECT_EQ(w[0], 0.5);
+    EXPECT_EQ(e[0], 0);
+}
+
+TEST(MTShared, ComparisonsUseTheirTolerances) {
+    TensorResults a;
+    a.zxx = a.zxy = a.zyx = a.zyy = cd(1, 1);
+    a.rhoXY = a.rhoYX = a.rhoXX = a.rhoYY = 100;
+    a.varZxx = a.varZxy = a.varZyx = a.varZyy = a.varRhoXY = a.varRhoYX = 1;
+    a.phsXY = 3.13, a.phsYX = 0.5, a.phsXX = a.phsYY = 0, a.varPhsXY = a.varPhsYX = 0;
+    TensorResults b = a;
+    b.phsXY = -3.13;            // 0.023 rad apart across the branch cut
+    b.phsYX = 0.5 + 2 * kPi + 0.01; // a whole turn more
+    b.rhoXY = 102;              // within 1.5 % of the sum
+    EXPECT_TRUE(a == b);
+    b.rhoXY = 105;
+    EXPECT_FALSE(a == b);
+    b = a;
+    b.phsYX = 0.5 + 0.05;
+    EXPECT_FALSE(a == b);
+
+    CrossPowerAvgOut x, y;
+    x.matrix = mtsynth::crossPower({cd(0), cd(1), cd(-1), cd(0)}, 0, 0, 5, 1);
+    x.frequency = y.frequency = 4.0;
+    y.matrix = x.matrix * 1.0005;
+    EXPECT_TRUE(x == y);
+    y.matrix = x.matrix * 1.002;
+    EXPECT_FALSE(x == y);
+    y.matrix = x.matrix;
+    y.frequency = 4.0000001;
+    EXPECT_FALSE(x == y);
+}

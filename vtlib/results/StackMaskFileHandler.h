@@ -1,0 +1,31 @@
+#pragma once
+
+#include "vtlib/results/StackMaskNode.h"
+
+#include <memory>
+#include <string>
+
+// Reads and writes "mask.bin", the accepted/rejected stacks of every workbench of one
+// channel of a stacked recording. Little-endian, unpadded:
+//   header (6 bytes): type 20, version, workbench count N (16 bit), 2 reserved bytes;
+//   N records: name (256), status (1), stack count S (32 bit), current flag (1), key (25),
+//   then S flag bytes.
+// Workbench ids are positions in the file. Failures throw VtException.
+class StackMaskFileHandler {
+public:
+    static constexpr uint8_t FILE_TYPE = 20;
+    static constexpr uint8_t FILE_VERSION = 2;
+    static constexpr unsigned HEADER_BYTES = 6;
+    static constexpr unsigned NAME_BYTES = 256;
+    static constexpr unsigned KEY_BYTES = 25;
+    static constexpr unsigned RECORD_BYTES = 287;
+    static constexpr unsigned MAX_WORKBENCHES = 65535;
+
+    // The root of a new tree built from the file. A file that ends early gives the
+    // workbenches and stack flags it still holds.
+    static std::shared_ptr<StackMaskNode> read(std::string path);
+    // Writes the tree below root as the file, replacing it only once fully written.
+    // Refuses a file of a newer format and a tree of more than 65535 workbenches. Adds
+    // the entry key -> 0 to the root's current map for every workbench key without one.
+    static void save(std::string path, std::shared_ptr<StackMaskNode> root);
+};
