@@ -66,11 +66,11 @@ public:
     void AddSensorCalibrations();
     bool setK712ReceiverCalibration();
 
+private:
     // Low-pass settings (Hz) of a channel board; the position of a setting is the response
     // index of the receiver calibration.
     static std::vector<int32_t> lpfOptions(RxChanModuleType module);
 
-private:
     bool sensorCalsAdded = false;
     bool receiverCalsAdded = false;
     bool legacyReceiver = false;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -23,6 +24,13 @@ constexpr size_t kLegacyRxResponseStride = 8194;
 constexpr size_t kLegacySensorAxis = 8277;
 constexpr size_t kLegacySlots = 256;
 constexpr size_t kPointBytes = sizeof(CalResponseRecord_R);
+
+// Removes a file we were writing, never whatever else may sit under its name.
+void removeOwnFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        std::filesystem::remove(path, ec);
+}
 
 template <typename T> T readLE(const uint8_t* p) {
     T v;
@@ -499,8 +507,10 @@ CalibrationLUT UniversalCalReader::getCalLutByTagByResponse(const std::string& t
     } else {
         tagResponses = &responses.at(tag);
     }
-    const std::vector<CalResponseRecord_R>& points = tagResponses->at(response);
+    return lutFromPoints(tagResponses->at(response));
+}
 
+CalibrationLUT UniversalCalReader::lutFromPoints(const std::vector<CalResponseRecord_R>& points) {
     CalibrationLUT lut;
     lut.records.reserve(points.size());
     for (const CalResponseRecord_R& p : points) {
@@ -546,7 +556,7 @@ bool UniversalCalReader::replaceLegacyFile() {
             out.close();
         }
         if (!out) {
-            std::remove(temp.c_str());
+            removeOwnFile(temp);
             std::cout << "Calibration warning: cannot write the converted calibration " << temp << std::endl;
             return false;
         }
@@ -558,13 +568,13 @@ bool UniversalCalReader::replaceLegacyFile() {
         dst.flush();
         dst.close();
         if (!src || !dst) {
-            std::remove(temp.c_str());
+            removeOwnFile(temp);
             std::cout << "Calibration warning: cannot keep a backup of " << path << " as " << backup << std::endl;
             return false;
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+        removeOwnFile(temp);
         std::cout << "Calibration warning: cannot replace " << path << " by its converted form" << std::endl;
         return false;
     }
@@ -651,8 +661,10 @@ bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
     }
     responses = storedResponses;
 
-    if (!replaceLegacyFile())
+    if (!replaceLegacyFile()) {
+        clearTagData();
         return false;
+    }
     return readData(true);
 }
 
@@ -732,7 +744,9 @@ bool UniversalCalReader::convertSensorToUniversalFromLegacy() {
     std::memcpy(header + 254, &blocks, sizeof(blocks));
     responses = storedResponses;
 
-    if (!replaceLegacyFile())
+    if (!replaceLegacyFile()) {
+        clearTagData();
         return false;
+    }
     return readData(true);
 }

@@ -73,6 +73,8 @@ public:
     CalibrationLUT getCalLutByTagByResponse(const std::string& tag, int response) const;
 
     static UniversalCalibrationType getCalTypeFromRecType(ReceiverTypes type, bool sensor);
+    // Stored points as a table: magnitude and phase in degrees in [-180, 180), ascending.
+    static CalibrationLUT lutFromPoints(const std::vector<CalResponseRecord_R>& points);
 
     UniversalCalibrationType calibrationType = UNIVERSAL_CAL_UNKNOWN;
     int32_t sensorType = 0; // row of the sensor table; 13 is "CUSTOM"

@@ -78,7 +78,9 @@ void PNTCalculator::processPNT(Estimator::SpectraType type) {
                 const double ai = std::sqrt(a[i][i]);
                 const double aj = std::sqrt(a[j][j]);
                 // Rounding can push the coherence of a clean pair just above 1.
-                const double coherence = std::min(1.0, std::sqrt(std::abs(a[i][j] * a[i][j] / (a[j][j] * a[i][i]))));
+                double coherence = std::sqrt(std::abs(a[i][j] * a[i][j] / (a[j][j] * a[i][i])));
+                if (coherence > 1.0)
+                    coherence = 1.0;
                 double ratio, larger;
                 if (ai > aj) {
                     ratio = aj / ai;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vtlib/base/ProcessingComponents.h"
 #include "vtlib/engine/Estimator.h"
 #include "vtlib/engine/EstimatorParams_S.h"
 #include "vtlib/engine/MatrixMT.h"

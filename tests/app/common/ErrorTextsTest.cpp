@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "common/VeltropUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "common/MPMaskRange.h"
 #include "common/TimeMaskRange.h"
 #include "common/VeltropUtil.h"

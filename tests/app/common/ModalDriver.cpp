@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 
 ModalDriver::ModalDriver(int timeLimitMs) : m_limit(timeLimitMs) {
     m_clock.start();
@@ -55,8 +56,12 @@ void ModalDriver::poll() {
     }
     if (!modal || m_steps.empty() || !m_steps.front().first(modal))
         return;
-    // Taken off first: the action may run nested event loops that need the next steps.
-    const Action action = std::move(m_steps.front().second);
+    // Run outside this timer's slot: an action that opens a nested event loop (a message
+    // box) must not hold the poll up, or the next steps could never run.
+    Action action = std::move(m_steps.front().second);
     m_steps.pop_front();
-    action(modal);
+    QTimer::singleShot(0, this, [action = std::move(action), target = QPointer<QWidget>(modal)] {
+        if (target)
+            action(target);
+    });
 }

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 
+#include "QtPrinters.h"
 #include "common/VtFileDialog.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 
+#include "QtPrinters.h"
 #include "common/DialogFileSystemModel.h"
 #include "common/OrvantaIconProvider.h"
 #include "common/VtFileDialog.h"
@@ -50,6 +51,13 @@ ModalDriver::Match projectRowShown(const QString& path) {
         auto* tree = d->findChild<QTreeView*>("treeView");
         return tree->visualRect(viewIndexOf(d, path)).isValid();
     };
+}
+
+// A widget double click is a press, a release and the double-click event.
+void doubleClick(QTreeView* tree, const QModelIndex& row) {
+    const QPoint at = tree->visualRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
 
 const QFileDialog::Options NEW_OPTIONS = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
@@ -155,7 +163,7 @@ TEST(ProjectDialog, ExistingProjectOpensOnDoubleClickOrReturn) {
                 tree->setCurrentIndex(row);
                 QTest::keyClick(tree, Qt::Key_Return);
             } else {
-                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+                doubleClick(tree, row);
             }
         });
         EXPECT_EQ(VtFileDialog::getExistingProjectDir("DialogOpenProject", nullptr, "Find Existing Project",
@@ -175,7 +183,7 @@ TEST(ProjectDialog, NewProjectNeverStepsIntoAProject) {
         auto* d = projectDialog(m);
         auto* tree = d->findChild<QTreeView*>("treeView");
         const QModelIndex row = viewIndexOf(d, survey.path("ProjA"));
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+        doubleClick(tree, row);
         QCoreApplication::processEvents();
         shownAfterDoubleClick = d->directory().absolutePath();
         tree->setCurrentIndex(row);

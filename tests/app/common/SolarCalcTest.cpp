@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "common/SolarCalc.h"
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "common/VtQFileWrapper.h"
 
 #include <QFile>

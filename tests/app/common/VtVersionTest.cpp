@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "common/VtVersion.h"
 
 #include <gtest/gtest.h>

@@ -17,9 +17,11 @@ struct DriverScript {
     std::atomic<bool> throwLibraryError{false};
     std::atomic<bool> throwOtherError{false};
     std::atomic<bool> started{false};
-    // The robust stage: 0 succeeds, 1 returns false, 2 throws a library error, 3 throws another error.
+    // The robust stage: 0 succeeds, 1 returns false, 2 throws a library error, 3 throws another error,
+    // 4 runs until the job is stopped.
     std::atomic<int> robustOutcome{0};
     std::atomic<bool> robustRan{false};
+    std::atomic<bool> robustLeft{false};
 };
 
 class FakeDriver : public MTProcessing {
@@ -61,6 +63,10 @@ public:
 
     bool runRobustTemplates() override {
         m_script->robustRan = true;
+        struct Leave {
+            DriverScript* s;
+            ~Leave() { s->robustLeft = true; }
+        } leave{m_script};
         switch (m_script->robustOutcome.load()) {
         case 1:
             return false;
@@ -68,6 +74,10 @@ public:
             throw VtException("Robust template failed", "fdlib/MTEditing:10", VT_INVALID_DATA);
         case 3:
             throw std::runtime_error("robust crashed");
+        case 4:
+            while (!driver()->stopRequested)
+                QThread::msleep(1);
+            return true;
         default:
             return ProcessLayer::runRobustTemplates();
         }

@@ -171,6 +171,8 @@ void writeDecimated(Recording& r, uint32_t scheme, uint32_t durationSeconds, con
                     const Options& options) {
     orvtest::SyntheticRecording& rec = r.rec;
     rec.decimationScheme = scheme;
+    // One period per file, so that every file of a segmented level holds a segment.
+    rec.decimatedSecondsPerFile = orvtest::periodSeconds(scheme & 0xF);
     setupRecording(rec, durationSeconds, options);
     r.folder = rec.write(); // the layout, with zero samples
 

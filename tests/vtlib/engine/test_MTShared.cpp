@@ -128,8 +128,8 @@ TEST(MTShared, StrikeLeavesTheLeastPowerOnTheDiagonalOfAnyTensor) {
 }
 
 TEST(MTShared, RotationIsAppliedOnlyWhenAskedAndAboveAThousandthOfARadian) {
-    const Tensor oneD{cd(0, 0), cd(10, 10), cd(-10, -10), cd(0, 0)};
-    const MatrixMT S = mtsynth::crossPower(oneD, 0, 0, 50, 5);
+    const Tensor twoD{cd(0, 0), cd(10, 10), cd(-5, -5), cd(0, 0)};
+    const MatrixMT S = mtsynth::crossPower(twoD, 0, 0, 50, 5);
     struct Case {
         int rotation;
         double degrees;
@@ -147,11 +147,18 @@ TEST(MTShared, RotationIsAppliedOnlyWhenAskedAndAboveAThousandthOfARadian) {
         ComputeImpedance(S, static_cast<MtRotation>(c.rotation), c.degrees, out);
         EXPECT_NEAR(out.rotationAngle, c.storedAngle, 1e-12);
         EXPECT_NEAR(out.zSkew, 0.0, 1e-9);
-        EXPECT_NEAR(std::abs(out.tensor.zxy), std::abs(oneD[1]), 1e-9);
-        // A 1-D tensor turned by 30 degrees picks up a symmetric part in S2.
-        const bool changed = std::abs(out.tensor.zxy - oneD[1]) > 1e-6;
-        EXPECT_EQ(changed, c.rotates);
+        const Tensor expected = c.rotates ? rotated(twoD, c.storedAngle) : twoD;
+        EXPECT_LT(std::abs(out.tensor.zxx - expected[0]) + std::abs(out.tensor.zxy - expected[1]) +
+                      std::abs(out.tensor.zyx - expected[2]) + std::abs(out.tensor.zyy - expected[3]),
+                  1e-9);
     }
+
+    // A 1-D tensor looks the same in every direction.
+    MTOutParams oneD;
+    ComputeImpedance(mtsynth::crossPower({cd(0), cd(3, 3), cd(-3, -3), cd(0)}, 0, 0, 50, 6), MT_ROTATION_ANGLE, 30.0,
+                     oneD);
+    EXPECT_NEAR(std::abs(oneD.tensor.zxy), std::abs(cd(3, 3)), 1e-9);
+    EXPECT_NEAR(std::abs(oneD.tensor.zxx), 0.0, 1e-9);
 }
 
 TEST(MTShared, DegenerateMatricesGiveWarningsAndArithmeticResults) {

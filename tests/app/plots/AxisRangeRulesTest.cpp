@@ -1,0 +1,136 @@
+// Range limits, ladder snapping and key selection, checked without a plot.
+#include "PlotTestSupport.h"
+
+#include "plots/AxisRangeRules.h"
+
+#include <limits>
+
+namespace {
+VTPlotDataTypeProp entry(const QList<double>& values) {
+    VTPlotDataTypeProp prop;
+    prop.values = values;
+    prop.rangeStart = values.first();
+    prop.rangeEnd = values.last();
+    return prop;
+}
+
+const VTPlotDataTypeProp kAmplitude = entry(decadeLadder(11, -12));
+const VTPlotDataTypeProp kFrequencyAscending = entry(decadeLadder(-6, 5));
+const VTPlotDataTypeProp kIndex = entry({1000, 0});
+const VTPlotDataTypeProp kPhaseDegrees = entry({200, -200});
+const VTPlotDataTypeProp kPhaseRadians = entry({3.5, -3.5});
+const VTPlotDataTypeProp kNoEntry;
+
+::testing::AssertionResult rangeNear(const QCPRange& expected, const QCPRange& got) {
+    const double tolerance = 1e-9 * qMax(std::abs(expected.upper), std::abs(expected.lower));
+    if (std::abs(expected.lower - got.lower) <= tolerance && std::abs(expected.upper - got.upper) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected.lower << ".." << expected.upper << " got "
+                                         << got.lower << ".." << got.upper << " tolerance " << tolerance;
+}
+} // namespace
+
+TEST(AxisRangeRulesTest, LimitsKeepEachTypeInsideItsRange) {
+    struct Case {
+        const char* what;
+        VTPlotDataType type;
+        const VTPlotDataTypeProp& prop;
+        bool log;
+        QCPRange in, out;
+    } cases[] = {
+        {"index dragged below 0 shifts in keeping its width", Index, kIndex, false, {-10, 90}, {0, 100}},
+        {"index dragged wholly below 0 lands inside at once", Index, kIndex, false, {-300, -200}, {0, 100}},
+        {"index above the upper limit", Index, kIndex, false, {950, 1100}, {850, 1000}},
+        {"index wider than its limits", Index, kIndex, false, {-100, 2000}, {0, 1000}},
+        {"phase is reset to its limits (degrees)", Phase, kPhaseDegrees, false, {-20, 30}, {-200, 200}},
+        {"phase is reset to its limits (radians)", Phase, kPhaseRadians, false, {-200, 200}, {-3.5, 3.5}},
+        {"one decade is widened to the neighbouring rungs", AmplitudeOhmM, kAmplitude, true, {5, 50}, {1, 100}},
+        {"a range over several rungs stays", AmplitudeOhmM, kAmplitude, true, {2, 250}, {2, 250}},
+        {"snapped full view gets its lower rung", AmplitudeOhmM, kAmplitude, true, {100, 1000}, {10, 1000}},
+        {"below the smallest rung shifts up keeping decades", AmplitudeOhmM, kAmplitude, true, {1e-14, 1e-13},
+         {1e-12, 1e-11}},
+        {"ascending frequency always shows its whole ladder", FrequencyAscending, kFrequencyAscending, true, {1, 10},
+         {1e-6, 1e5}},
+        {"a type whose limits were never set keeps its range", LinearY, kNoEntry, false, {-5, 5}, {-5, 5}},
+    };
+    for (const Case& c : cases) {
+        const AxisRangeRules::Limited limited = AxisRangeRules::limitRange(c.in, c.type, c.prop, c.log);
+        const QCPRange got = QCPRange::validRange(limited.range) ? limited.range : c.in;
+        EXPECT_TRUE(rangeNear(c.out, got)) << c.what;
+    }
+}
+
+TEST(AxisRangeRulesTest, IndexInsideItsLimitsGetsATickStepOfAFifthOfItsWidth) {
+    struct Case {
+        QCPRange range;
+        int step;
+    } cases[] = {{{0, 100}, 20}, {{10, 15}, 1}, {{0, 7}, 1}, {{0, 12}, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AxisRangeRules::limitRange(c.range, Index, kIndex, false).tickStep, c.step)
+            << c.range.lower << ".." << c.range.upper;
+    EXPECT_EQ(AxisRangeRules::limitRange({-10, 90}, Index, kIndex, false).tickStep, 0);
+}
+
+TEST(AxisRangeRulesTest, SnappingMovesBoundsToTheLadder) {
+    struct Case {
+        QCPRange in;
+        bool expand;
+        QCPRange out;
+    } cases[] = {
+        {{2, 250}, true, {1, 1000}},   // outwards to whole decades
+        {{2, 250}, false, {1, 100}},   // each bound to the nearer decade, switching at log10(2)
+        {{4, 350}, false, {10, 1000}}, // 4 is above 0.30103 * 10, 350 above 0.30103 * 1000
+        {{20, 50}, true, {100, 1000}}, // one rung only: widened upwards
+        {{1e-13, 1e12}, true, {1e-12, 1e11}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(rangeNear(c.out, AxisRangeRules::snapToLadder(c.in, kAmplitude.values, c.expand)))
+            << c.in.lower << ".." << c.in.upper << (c.expand ? " expand" : "");
+
+    EXPECT_TRUE(rangeNear({1e-6, 1e5}, AxisRangeRules::snapToLadder({1, 10}, kFrequencyAscending.values, false)));
+    EXPECT_FALSE(AxisRangeRules::snaps(Phase, true, kPhaseDegrees.values));
+    EXPECT_FALSE(AxisRangeRules::snaps(AmplitudeOhmM, false, kAmplitude.values));
+    EXPECT_FALSE(AxisRangeRules::snaps(AmplitudeOhmM, true, {}));
+}
+
+// Full view snaps 20..50 to 100..1000; the limit step before the replot then makes it 10..1000.
+TEST(AxisRangeRulesTest, FullViewThenLimitGivesThreeDecades) {
+    const QCPRange snapped = AxisRangeRules::snapToLadder({20, 50}, kAmplitude.values, true);
+    EXPECT_TRUE(rangeNear({100, 1000}, snapped));
+    EXPECT_TRUE(rangeNear({10, 1000}, AxisRangeRules::limitRange(snapped, AmplitudeOhmM, kAmplitude, true).range));
+}
+
+TEST(AxisRangeRulesTest, ShiftAndWrapStaysWithinHalfAPeriod) {
+    EXPECT_DOUBLE_EQ(AxisRangeRules::shiftAndWrap(-135, -180, false), 45);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::shiftAndWrap(90, -180, false), -90);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::shiftAndWrap(45, 180, false), -135);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::shiftAndWrap(M_PI / 2, -180, true), -M_PI / 2);
+}
+
+TEST(AxisRangeRulesTest, ClickedKeyDependsOnAxisDirection) {
+    const QVector<double> keys{10, 20, 30};
+    struct Case {
+        double x;
+        bool reversed;
+        double key;
+    } cases[] = {
+        {12, false, 20}, {12, true, 10}, {17, true, 20}, {15, true, 20}, // a tie goes to the key at or above x
+        {35, false, -1}, {35, true, 30}, {5, true, -1},  {5, false, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AxisRangeRules::closestKey(keys, c.x, c.reversed), c.key) << c.x << (c.reversed ? " reversed" : "");
+}
+
+TEST(AxisRangeRulesTest, KeyStepsWrapAround) {
+    const QVector<double> keys{1, 2, 3};
+    const double none = std::numeric_limits<double>::infinity();
+    struct Case {
+        double selected;
+        int next, prev;
+    } cases[] = {{none, 2, 0}, {3, 1, 0}, {1, 2, 1}, {2, 0, 2}, {5, 2, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(AxisRangeRules::nextKeyIndex(keys, c.selected), c.next) << c.selected;
+        EXPECT_EQ(AxisRangeRules::prevKeyIndex(keys, c.selected), c.prev) << c.selected;
+    }
+    EXPECT_EQ(AxisRangeRules::nextKeyIndex({}, none), -1);
+}

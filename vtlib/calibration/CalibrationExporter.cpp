@@ -1,0 +1,134 @@
+#include "vtlib/calibration/CalibrationExporter.h"
+
+#include "vtlib/base/ReceiverTypes.h"
+#include "vtlib/base/VtException.h"
+#include "vtlib/base/VtFile.h"
+#include "vtlib/base/VtJsonWriter.h"
+#include "vtlib/calibration/UniversalCalReader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
+
+CalibrationExporter::CalibrationExporter(const std::string& calFile, const std::string& folder,
+                                         const std::string& version)
+    : calibrationFile(calFile), outputFolder(folder), programVersion(version) {}
+
+std::string CalibrationExporter::startExporting() {
+    UniversalCalReader reader(calibrationFile);
+
+    const size_t slash = calibrationFile.find_last_of('/');
+    const std::string name = slash == std::string::npos ? calibrationFile : calibrationFile.substr(slash + 1);
+    const std::string outputPath = outputFolder + "/" + name + ".json";
+
+    // Members keyed and ordered by their JSON key; each renders its own value.
+    std::map<std::string, std::function<void(std::string&)>> members;
+    auto text = [&](const char* tag) { return reader.value(tag).text(); };
+    members["altitude"] = [&](std::string& o) { VtJsonWriter::appendNumber(o, reader.value("Altitude").value.f); };
+    members["file_type"] = [&](std::string& o) {
+        VtJsonWriter::appendString(o, isSensorCal(reader.calibrationType) ? "sensor calibration"
+                                                                          : "receiver calibration");
+    };
+    members["file_version"] = [](std::string& o) { VtJsonWriter::appendString(o, "1.0"); };
+    members["inst_serial"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("InstSerial")); };
+    members["instrument_model"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("ReceiverModel")); };
+    members["instrument_type"] = [&](std::string& o) {
+        const unsigned row = reader.value("ReceiverType").value.u8;
+        const std::string commercial =
+            row < RECEIVER_TYPE_COUNT
+                ? std::string(receiverArray[row].commercialName,
+                              strnlen(receiverArray[row].commercialName, sizeof(receiverArray[row].commercialName)))
+                : std::string("Unknown");
+        VtJsonWriter::appendString(o, commercial);
+    };
+    members["latitude"] = [&](std::string& o) { VtJsonWriter::appendNumber(o, reader.value("Latitude").value.f); };
+    members["longitude"] = [&](std::string& o) { VtJsonWriter::appendNumber(o, reader.value("Longitude").value.f); };
+    members["manufacturer"] = [](std::string& o) { VtJsonWriter::appendString(o, "Veltrop Geophysics"); };
+    members["num_channels"] = [&](std::string& o) {
+        VtJsonWriter::appendInteger(o, reader.value("NumberOfConfigChannelsOrAxes").value.u16);
+    };
+    members["orvanta_version"] = [&](std::string& o) { VtJsonWriter::appendString(o, programVersion); };
+    if (isSensorCal(reader.calibrationType))
+        members["sensor_serial"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("SensorSerial")); };
+    members["timestamp_utc"] = [&](std::string& o) {
+        VtJsonWriter::appendUnsigned(o, reader.value("Timestamp(UTC)").value.u32);
+    };
+
+    std::string out = "{";
+    bool first = true;
+    for (const auto& m : members) {
+        if (!first)
+            out += " ";
+        first = false;
+        VtJsonWriter::appendString(out, m.first);
+        out += ": ";
+        m.second(out);
+        out += ",\n";
+    }
+    out += getCalData(&reader);
+    out += "}";
+
+    // Written beside the target and renamed over it only once complete.
+    const std::string temp = outputPath + ".tmp";
+    {
+        VtFile<VtFStreamWrapper> file("CalibrationFile", temp, VT_FILE_WRITE, VT_FILE_TEXT);
+        file.write(out.data(), out.size());
+        if (!file.close()) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            throw VtException("Cannot write CalibrationFile file " + outputPath,
+                              VT_LOCATION("calibration/CalibrationExporter"), VT_WRITING_FAILED);
+        }
+    }
+    if (std::rename(temp.c_str(), outputPath.c_str()) != 0) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        throw VtException("Cannot write CalibrationFile file " + outputPath,
+                          VT_LOCATION("calibration/CalibrationExporter"), VT_WRITING_FAILED);
+    }
+    return outputPath;
+}
+
+std::string CalibrationExporter::getCalData(UniversalCalReader* reader) {
+    std::string out = "\t\"cal_data\": [\n";
+    const std::vector<std::string> tags = reader->getAxisOrChannelTags();
+    std::vector<double> values;
+    auto array = [&](const char* key, const CalibrationLUT& lut, double CALIBRATION_CALC::*field, bool last) {
+        values.clear();
+        for (const CALIBRATION_CALC& r : lut.records)
+            values.push_back(r.*field);
+        out += "\t\t\t\t\t\"";
+        out += key;
+        out += "\": ";
+        VtJsonWriter::appendNumberArray(out, values.data(), values.size());
+        out += last ? "\n" : ",\n";
+    };
+
+    for (size_t t = 0; t < tags.size(); ++t) {
+        const std::string& tag = tags[t];
+        const CalAxisOrChannel& record = reader->tagRecords.at(tag);
+        out += "\t\t{\n\t\t\t\"tag\": ";
+        VtJsonWriter::appendString(out, record.getTag());
+        out += ",\n\t\t\t\"num_of_responses\": ";
+        VtJsonWriter::appendInteger(out, record.numResponses);
+        out += ",\n\t\t\t\"chan_data\": [\n";
+        for (int r = 0; r < record.numResponses; ++r) {
+            // Each axis of a sensor file is exported as itself, not as the first axis.
+            const CalibrationLUT lut = UniversalCalReader::lutFromPoints(reader->responses.at(tag).at(r));
+            out += "\t\t\t\t{\n\t\t\t\t\t\"num_records\": ";
+            VtJsonWriter::appendInteger(out, static_cast<long long>(lut.records.size()));
+            out += ",\n";
+            array("freq_Hz", lut, &CALIBRATION_CALC::freq, false);
+            array("magnitude", lut, &CALIBRATION_CALC::magnitude, false);
+            array("phs_deg", lut, &CALIBRATION_CALC::phase, true);
+            out += r + 1 < record.numResponses ? "\t\t\t\t},\n" : "\t\t\t\t}\n";
+        }
+        out += "\t\t\t]\n";
+        out += t + 1 < tags.size() ? "\t\t},\n" : "\t\t}\n";
+    }
+    out += "\t]\n";
+    return out;
+}

@@ -1,0 +1,182 @@
+#include "vtlib/results/MTTSJsonExporter.h"
+
+#include "vtlib/base/VtException.h"
+#include "vtlib/base/VtJsonWriter.h"
+
+#include <charconv>
+#include <utility>
+
+namespace {
+
+const char* const LOCATION = "sharedtools/TimeSeriesExporter";
+
+// printf "%f" without the process locale.
+void appendFixed6(std::string& out, float value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
+    out.append(buffer, result.ptr);
+}
+
+// A JSON object from an ordered map, each value written by `put`.
+template <class Map, class Put> void appendObject(std::string& out, const Map& map, Put put) {
+    out += '{';
+    bool first = true;
+    for (const auto& entry : map) {
+        if (!first)
+            out += ", ";
+        first = false;
+        VtJsonWriter::appendString(out, entry.first);
+        out += ": ";
+        put(out, entry.second);
+    }
+    out += '}';
+}
+
+} // namespace
+
+MTTSJsonExporter::MTTSJsonExporter(TSExporterData data) : m_data(std::move(data)) {}
+
+MTTSJsonExporter::~MTTSJsonExporter() {
+    m_files.clear();
+    m_containers.clear();
+}
+
+void MTTSJsonExporter::startExporting() {
+    if (m_data.channelPaths.empty())
+        throw VtException("No channel paths being passed in time series exporter.", VT_LOCATION(LOCATION),
+                          VT_INVALID_ARGUMENT);
+    for (const auto& channel : m_data.channelPaths) {
+        const auto flag = m_data.readerFlags.find(channel.first);
+        m_containers[channel.first] = std::make_unique<RDK712DecTSReadersContainer>(
+            channel.second, m_data.startOffset, flag != m_data.readerFlags.end() && flag->second,
+            m_data.levelExtensions, m_data.segmentLength);
+    }
+    RDK712DecTSReadersContainer& first = *m_containers.begin()->second;
+    const unsigned levels = unsigned(m_data.levelExtensions.size());
+    for (unsigned i = 0; i < levels; ++i) {
+        const unsigned rate = first.getSamplingRate(i);
+        const std::string path = m_data.outputFolder + "/" + m_data.recordingId + "_" + std::to_string(rate) + ".ts.json";
+        m_files.push_back(std::make_unique<TSJsonFile>(path));
+        m_exportedFiles.push_back(path);
+        m_levelRates.push_back(rate);
+        m_levelStarts.push_back(first.readers().at(i)->getReaderStartTimestamp());
+        m_levelHasSegment.push_back(false);
+        beginMasterJson(*m_files.back(), std::to_string(rate), i);
+    }
+
+    if (!m_cancelled) {
+        std::vector<std::vector<double>> blocks(m_containers.size());
+        // 64-bit so that an offset near the top of the 32-bit range cannot wrap round.
+        for (uint64_t e = m_data.startOffset; e + m_data.segmentLength <= m_data.stopOffset; e += m_data.segmentLength) {
+            for (unsigned i = 0; i < levels && !m_cancelled; ++i) {
+                size_t k = 0;
+                for (auto& container : m_containers) {
+                    if (m_cancelled)
+                        break;
+                    std::vector<double>& block = blocks[k++];
+                    try {
+                        block = container.second->readNextBlockOfSamples(i);
+                    } catch (const std::exception&) {
+                        block.clear();
+                    }
+                    if (block.empty())
+                        throw VtException("Invalid data. Your time series data may be incomplete or corrupted.",
+                                          VT_LOCATION(LOCATION), VT_INVALID_DATA);
+                }
+                if (m_cancelled)
+                    break;
+                appendChannelData(blocks, i, m_levelStarts[i]);
+                m_levelStarts[i] += m_data.segmentLength;
+            }
+            ++m_progress;
+            if (m_cancelled)
+                break;
+        }
+    }
+    if (!m_cancelled)
+        endAllMasterJson();
+    m_finished = true;
+}
+
+void MTTSJsonExporter::beginMasterJson(TSJsonFile& file, const std::string& rateText, unsigned level) {
+    (void)level;
+    RDK712DecTSReadersContainer& first = *m_containers.begin()->second;
+    std::string& out = file.text();
+    out += "{\n";
+    out += "\t\"manufacturer\": \"Veltrop Geophysics\",\n";
+    out += "\t\"file_type\": \"timeseries_segmented\",\n";
+    out += "\t\"file_version\": \"3\",\n";
+    out += "\t\"orvanta_version\": ";
+    VtJsonWriter::appendString(out, m_data.programVersion);
+    out += ",\n\t\"recording_id\": ";
+    VtJsonWriter::appendString(out, m_data.recordingId);
+    out += ",\n\t\"instrument_type\": ";
+    VtJsonWriter::appendString(out, m_data.instrumentType);
+    out += ",\n\t\"coords\": \"";
+    appendFixed6(out, first.getLatitude());
+    out += ", ";
+    appendFixed6(out, first.getLongitude());
+    out += "\",\n";
+    out += "\t\"data_units\": \"V\",\n";
+    out += "\t\"sampling_freq\": " + rateText + ",\n";
+    out += "\t\"start_time\": " + std::to_string(m_data.startTime) + ",\n";
+    out += "\t\"stop_time\": " + std::to_string(m_data.stopTime) + ",\n";
+
+    // Keyed by the rate as text, so "150" sorts before "2400" and "30".
+    std::map<std::string, unsigned> levelStarts;
+    const auto& readers = first.readers();
+    for (unsigned i = 0; i < readers.size(); ++i)
+        levelStarts[std::to_string(first.getSamplingRate(i))] = readers[i]->getReaderStartTimestamp();
+    out += "\t\"decimation_levels_start\": ";
+    appendObject(out, levelStarts, [](std::string& o, unsigned v) { VtJsonWriter::appendUnsigned(o, v); });
+    out += ",\n\t\"sensor_serials\": ";
+    appendObject(out, m_data.sensorSerials,
+                 [](std::string& o, int32_t v) { VtJsonWriter::appendString(o, std::to_string(v)); });
+    out += ",\n\t\"dipole_length_m\": ";
+    appendObject(out, m_data.dipoleLengths, [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
+    out += ",\n\t\"extra_DC_V\": ";
+    appendObject(out, m_data.extraDC, [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
+    out += ",\n\t\"data\": [\n";
+    file.flush();
+}
+
+void MTTSJsonExporter::appendChannelData(const std::vector<std::vector<double>>& blocks, unsigned level,
+                                         unsigned time) {
+    TSJsonFile& file = *m_files.at(level);
+    std::string& out = file.text();
+    if (m_levelHasSegment[level])
+        out += ",\n";
+    m_levelHasSegment[level] = true;
+    out += "\t\t{\n";
+    file.flush();
+    size_t k = 0;
+    for (const auto& channel : m_containers) {
+        if (m_cancelled)
+            return;
+        if (k)
+            out += '\n';
+        out += "\t\t\t";
+        VtJsonWriter::appendString(out, channel.first);
+        out += ": ";
+        const std::vector<double>& block = blocks.at(k++);
+        out.reserve(out.size() + block.size() * 16 + 2);
+        VtJsonWriter::appendNumberArray(out, block.data(), block.size());
+        out += ',';
+        file.flush();
+    }
+    if (m_cancelled)
+        return;
+    out += "\n\t\t\t\"time_stamp\": ";
+    VtJsonWriter::appendUnsigned(out, time);
+    out += "\n\t\t}";
+    file.flush();
+}
+
+void MTTSJsonExporter::endAllMasterJson() {
+    for (auto& file : m_files) {
+        if (!file->isOpen())
+            continue;
+        file->text() += "\n\t]\n}";
+        file->close();
+    }
+}
