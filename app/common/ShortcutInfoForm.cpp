@@ -1,5 +1,7 @@
 #include "common/ShortcutInfoForm.h"
 
+#include "ui_ShortcutInfoForm.h"
+
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,31 +14,37 @@ namespace {
 int nextRow(const QGridLayout* grid) { return grid->count() == 0 ? 0 : grid->rowCount(); }
 } // namespace
 
-ShortcutInfoForm::ShortcutInfoForm(QWidget* parent) : QDialog(parent) { ui.setupUi(this); }
+ShortcutInfoForm::ShortcutInfoForm(QWidget* parent) : QDialog(parent), ui(new Ui::ShortcutInfoForm) {
+    ui->setupUi(this);
+}
+
+ShortcutInfoForm::~ShortcutInfoForm() = default;
+
+QTabWidget* ShortcutInfoForm::tabWidget() const { return ui->tabWidget; }
 
 int ShortcutInfoForm::addTab(const QString& title) {
     auto* page = new QWidget;
     new QGridLayout(page);
-    return ui.tabWidget->addTab(page, title);
+    return ui->tabWidget->addTab(page, title);
 }
 
 QGridLayout* ShortcutInfoForm::gridOfTab(int index) const {
-    QWidget* page = ui.tabWidget->widget(index);
+    QWidget* page = ui->tabWidget->widget(index);
     return page ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
 }
 
 void ShortcutInfoForm::addShortcut(const QString& description, const QKeySequence& sequence, int tabIndex,
                                    const QString& tooltip, bool setFocus) {
-    if (ui.tabWidget->count() == 0) {
+    if (ui->tabWidget->count() == 0) {
         qDebug() << "must create a new tab before adding new shortcuts";
         return;
     }
-    if (tabIndex < 0 || tabIndex >= ui.tabWidget->count()) {
+    if (tabIndex < 0 || tabIndex >= ui->tabWidget->count()) {
         qDebug().noquote().nospace() << "invalid index " << tabIndex;
         return;
     }
     QGridLayout* grid = gridOfTab(tabIndex);
-    QWidget* page = ui.tabWidget->widget(tabIndex);
+    QWidget* page = ui->tabWidget->widget(tabIndex);
     const int row = nextRow(grid);
 
     auto* keys = new QLineEdit(sequence.toString(QKeySequence::NativeText), page);
@@ -64,7 +72,7 @@ void ShortcutInfoForm::addShortcut(const QString& description, QKeySequence::Sta
 
 void ShortcutInfoForm::showEvent(QShowEvent* event) {
     // Keeps the rows at the top of each tab.
-    for (int i = 0; i < ui.tabWidget->count(); ++i) {
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
         if (QGridLayout* grid = gridOfTab(i))
             grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), nextRow(grid), 0);
     }

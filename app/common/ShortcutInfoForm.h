@@ -1,11 +1,16 @@
 #pragma once
 
-#include "ui_ShortcutInfoForm.h"
-
 #include <QDialog>
 #include <QKeySequence>
 
+#include <memory>
+
 class QGridLayout;
+class QTabWidget;
+
+namespace Ui {
+class ShortcutInfoForm;
+}
 
 // A non-modal dialog listing keyboard shortcuts on tabs: what each does, its keys and
 // an information button with a longer explanation.
@@ -13,6 +18,7 @@ class ShortcutInfoForm : public QDialog {
     Q_OBJECT
 public:
     explicit ShortcutInfoForm(QWidget* parent = nullptr);
+    ~ShortcutInfoForm() override;
 
     // Returns the new tab's index.
     int addTab(const QString& title);
@@ -21,7 +27,7 @@ public:
     void addShortcut(const QString& description, QKeySequence::StandardKey key, int tabIndex,
                      const QString& tooltip = QString(), bool setFocus = false);
 
-    QTabWidget* tabWidget() const { return ui.tabWidget; }
+    QTabWidget* tabWidget() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,5 +35,6 @@ protected:
 private:
     QGridLayout* gridOfTab(int index) const;
 
-    Ui::ShortcutInfoForm ui;
+    // Held by pointer so that the generated form stays private to this library.
+    std::unique_ptr<Ui::ShortcutInfoForm> ui;
 };

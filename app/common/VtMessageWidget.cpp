@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 VtMessageWidget::VtMessageWidget(QWidget* parent) : QFrame(parent) {
-    layout = new QHBoxLayout(this);
+    barLayout = new QHBoxLayout(this);
     iconLabel = new QLabel(this);
     iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     iconLabel->hide();
@@ -72,10 +72,10 @@ void VtMessageWidget::removeAction(QAction* action) {
 }
 
 void VtMessageWidget::updateLayout() {
-    layout->removeWidget(iconLabel);
-    layout->removeWidget(textLabel);
-    layout->addWidget(iconLabel);
-    layout->addWidget(textLabel);
+    barLayout->removeWidget(iconLabel);
+    barLayout->removeWidget(textLabel);
+    barLayout->addWidget(iconLabel);
+    barLayout->addWidget(textLabel);
     updateLayoutButtons();
     updateColorScheme();
 }
@@ -92,7 +92,7 @@ void VtMessageWidget::updateLayoutButtons() {
         buttonsByRole[rolesByAction.value(action, AcceptRole)] = button;
     }
     for (QToolButton* button : qAsConst(buttons))
-        layout->addWidget(button);
+        barLayout->addWidget(button);
 }
 
 void VtMessageWidget::setTextForAcceptBtn(const QString& text) {

@@ -52,7 +52,7 @@ public:
     const QList<QToolButton*>& allButtons() const { return buttons; }
 
 private:
-    QHBoxLayout* layout = nullptr;
+    QHBoxLayout* barLayout = nullptr;
     MessageType messageType = Information;
     QLabel* iconLabel = nullptr;
     QLabel* textLabel = nullptr;

@@ -7,8 +7,8 @@ enum CurveType : quint16 {
     CurveXY = 0,
     CurveYX = 1,
     CurveRangeSelection = 2, // time and frequency range selections
-    CurveNone = 3, // no curve chosen
-    CurvePlainBand = 4 // plain bands
+    CurveNone = 3,           // no curve chosen
+    CurvePlainBand = 4       // plain bands
 };
 
 // Direction of a key step of a range edge or a selector.

@@ -36,7 +36,7 @@ public:
 
     GraphType type;
     QString name;
-    int axisId = 0; // index of the target axis rect in its plot
+    int axisId = 0;           // index of the target axis rect in its plot
     bool highlighted = false; // highlight given to the graph in overlay mode
     bool addToLegend;
     QCPScatterStyle scatterStyle;

@@ -7,7 +7,7 @@
 // producer does not write stays NaN. The plot framework draws its graphs straight from these
 // series, so the record must outlive the graphs made from it.
 struct SiteGraphData {
-    QVector<double> frequencies; // Hz
+    QVector<double> frequencies;                // Hz
     QVector<double> rhoXX, rhoXY, rhoYX, rhoYY; // apparent resistivity, ohm-metres
     QVector<double> rhoErrXX, rhoErrXY, rhoErrYX, rhoErrYY;
     QVector<double> phaseXX, phaseXY, phaseYX, phaseYY; // in the producer's phase unit
@@ -18,5 +18,5 @@ struct SiteGraphData {
     QVector<double> tzyMag, tzyPhase;
     QVector<double> tipperMag, tipperPhase;
     QVector<double> meanEPower, meanHPower; // CSAMT only
-    bool tipperBlanked = false; // the site has no tipper; its tipper series hold NaN
+    bool tipperBlanked = false;             // the site has no tipper; its tipper series hold NaN
 };

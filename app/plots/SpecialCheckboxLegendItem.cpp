@@ -20,7 +20,9 @@ void SpecialCheckboxLegendItem::setChecked(bool on) {
     emit checkboxToggled(on);
 }
 
-void SpecialCheckboxLegendItem::setVisible(bool on) { QCPLayerable::setVisible(on); }
+void SpecialCheckboxLegendItem::setVisible(bool on) {
+    QCPLayerable::setVisible(on);
+}
 
 void SpecialCheckboxLegendItem::draw(QCPPainter* painter) {
     if (!painter)

@@ -7,7 +7,9 @@ TrayMessageHook::Handler& TrayMessageHook::handler() {
     return h;
 }
 
-void TrayMessageHook::setHandler(Handler h) { handler() = std::move(h); }
+void TrayMessageHook::setHandler(Handler h) {
+    handler() = std::move(h);
+}
 
 void TrayMessageHook::push(const QString& title, const QString& text) {
     if (handler())

@@ -10,7 +10,7 @@ enum VTPlotDataType {
     FrequencyDescending = 3,
     FrequencyAscending = 4,
     Index = 5,
-    DateTimeGps = 6, // seconds since 1970 UTC, read out as GPS time
+    DateTimeGps = 6,   // seconds since 1970 UTC, read out as GPS time
     DateTimeLocal = 7, // seconds since 1970 UTC, read out as local time
     NormalizedToOne = 8,
     NoiseDensity = 9,

@@ -30,7 +30,8 @@ QSharedPointer<QCPAxisTickerFixed> makeFixedTicker(double step) {
 } // namespace
 
 VtAxisRect::VtAxisRect(const VTPlotDataType& xType, const VTPlotDataType& yType,
-                       QMap<VTPlotDataType, VTPlotDataTypeProp>& dataTypes, QCustomPlot* plot, bool showXLabel)
+                       QMap<VTPlotDataType, VTPlotDataTypeProp>& dataTypes, QCustomPlot* plot,
+                       bool showXLabel)
     : QCPAxisRect(plot, true), dataTypes(dataTypes), plot(plot), selectedX(kInfinity), selectedY(kInfinity),
       xType(xType), yType(yType) {
     setupFullAxesBox(true);
@@ -62,7 +63,9 @@ VtAxisRect::VtAxisRect(const VTPlotDataType& xType, const VTPlotDataType& yType,
     }
 }
 
-VtAxisRect::~VtAxisRect() { clearGraphs(); }
+VtAxisRect::~VtAxisRect() {
+    clearGraphs();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Axes and labels
@@ -161,7 +164,8 @@ QString VtAxisRect::getLabelTxt(const QString& label, const QString& unit) {
     return label + QStringLiteral(" [") + unit + QStringLiteral("]");
 }
 
-void VtAxisRect::setAxisLbl(VTPlotAxisType axisType, QString label, QString unit, bool storeInTable, bool showUnit) {
+void VtAxisRect::setAxisLbl(VTPlotAxisType axisType, QString label, QString unit, bool storeInTable,
+                            bool showUnit) {
     QCPAxis* target = nullptr;
     VTPlotDataType type;
     if (axisType == YAxis) {
@@ -215,7 +219,9 @@ void VtAxisRect::setFocusEffectColor(QColor colour) {
     }
 }
 
-VTPlotDataType VtAxisRect::getAxisDataType(VTPlotAxisType axisType) const { return axisType == YAxis ? yType : xType; }
+VTPlotDataType VtAxisRect::getAxisDataType(VTPlotAxisType axisType) const {
+    return axisType == YAxis ? yType : xType;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Graphs
@@ -308,7 +314,9 @@ void VtAxisRect::raiseGraphToTop(const QString& name) {
             graph->raiseGraphToTop();
 }
 
-int VtAxisRect::getIdxOfGraph(VtGraph* graph) const { return graph ? graphs.indexOf(graph) : -1; }
+int VtAxisRect::getIdxOfGraph(VtGraph* graph) const {
+    return graph ? graphs.indexOf(graph) : -1;
+}
 
 QString VtAxisRect::getSelectedGraphName() const {
     return selectedGraph ? selectedGraph->properties.name : QString();
@@ -330,7 +338,7 @@ void VtAxisRect::setScaleToErrorBars(bool) {
 // Phase
 
 double VtAxisRect::shiftAndWrapAngle(double angle, double shiftDegrees) const {
-    return AxisRangeRules::shiftAndWrap(angle, shiftDegrees, phaseUnit == PhaseUnit(1));
+    return AxisRangeRules::shiftAndWrap(angle, shiftDegrees, phaseUnit == Radians);
 }
 
 // Rebuilds the stored points from key and shifted value; the points come back opaque.
@@ -349,8 +357,8 @@ void VtAxisRect::shiftPhases(VtGraph* graph, double shiftDegrees) {
 void VtAxisRect::setPhaseUnit(const PhaseUnit& unit, bool convertX) {
     if (unit == phaseUnit)
         return;
-    const bool radians = unit == PhaseUnit(1);
-    phaseUnit = radians ? PhaseUnit(1) : PhaseUnit(0);
+    const bool radians = unit == Radians;
+    phaseUnit = radians ? Radians : Degrees;
     VTPlotDataTypeProp& phase = dataTypes[Phase];
     phase.rangeStart = radians ? 3.5 : 200.0;
     phase.rangeEnd = radians ? -3.5 : -200.0;
@@ -500,7 +508,8 @@ double VtAxisRect::getClosestXAtPos(VtGraph* graph, QPoint eventPos) {
     if (!graph)
         return -1.0;
     QCPAxis* bottom = axis(QCPAxis::atBottom);
-    return AxisRangeRules::closestKey(keysOf(graph), bottom->pixelToCoord(eventPos.x()), bottom->rangeReversed());
+    return AxisRangeRules::closestKey(keysOf(graph), bottom->pixelToCoord(eventPos.x()),
+                                      bottom->rangeReversed());
 }
 
 bool VtAxisRect::selectPointOnX(double x, bool showSelectLine) {
@@ -601,7 +610,9 @@ bool VtAxisRect::hitCurve(QPoint pos) const {
     return false;
 }
 
-bool VtAxisRect::hitAxisRect(QPoint pos) const { return selectTest(pos, false) > -0.9; }
+bool VtAxisRect::hitAxisRect(QPoint pos) const {
+    return selectTest(pos, false) > -0.9;
+}
 
 bool VtAxisRect::selectGraphByIdx(int idx) {
     if (idx < 0 || idx >= graphs.size()) {

@@ -97,7 +97,7 @@ public:
     bool rangeLocked = false;
     VTPlotDataType xType;
     VTPlotDataType yType;
-    PhaseUnit phaseUnit = PhaseUnit(0);
+    PhaseUnit phaseUnit = Degrees;
     bool showYUnit = true;
     bool showXUnit = true;
     PhaseMode phaseMode = Separate;

@@ -54,7 +54,9 @@ void VtBaseDblPlot::setAxisLabel(AxisRect rect, VTPlotAxisType axis, QString lab
     VtPlot::setAxisLabel(rect == TopRect ? 0 : 1, axis, label, unit);
 }
 
-bool VtBaseDblPlot::selectPointOnX(double x, bool showLine) { return topRect->selectPointOnX(x, showLine); }
+bool VtBaseDblPlot::selectPointOnX(double x, bool showLine) {
+    return topRect->selectPointOnX(x, showLine);
+}
 
 VtGraph* VtBaseDblPlot::addGraph(AxisRect rect, GraphDataSources sources, GraphProperties properties) {
     if (!sources.values || sources.values->isEmpty()) {

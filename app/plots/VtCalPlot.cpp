@@ -8,12 +8,15 @@ VtCalPlot::VtCalPlot(QWidget* parent, VTPlotDataType x, VTPlotDataType topY, VTP
     : VtBaseDblPlot(parent, false, false) {
     VtPlot::setup(true);
     VtBaseDblPlot::setup(x, topY, bottomY);
-    palette = {Qt::red,     Qt::green,    Qt::blue,     Qt::cyan,     Qt::magenta,     Qt::darkYellow, Qt::gray,
-               QColor(QStringLiteral("#FFA500")), Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkCyan,
+    palette = {Qt::red,         Qt::green,      Qt::blue,     Qt::cyan,
+               Qt::magenta,     Qt::darkYellow, Qt::gray,     QColor(QStringLiteral("#FFA500")),
+               Qt::darkRed,     Qt::darkGreen,  Qt::darkBlue, Qt::darkCyan,
                Qt::darkMagenta, Qt::darkGray};
 }
 
-VtCalPlot::~VtCalPlot() { palette.clear(); }
+VtCalPlot::~VtCalPlot() {
+    palette.clear();
+}
 
 bool VtCalPlot::addGraph(DblGraphDataSources sources, GraphProperties properties) {
     properties.axisId = axisRects.indexOf(topRect);

@@ -33,7 +33,9 @@ void VtCustomItemRect::setItemsVisible(bool visible) {
     extraItem->setVisible(visible && wrapped);
 }
 
-VtRectItem* VtCustomItemRect::getExtraItem() const { return wrapped ? extraItem : nullptr; }
+VtRectItem* VtCustomItemRect::getExtraItem() const {
+    return wrapped ? extraItem : nullptr;
+}
 
 void VtCustomItemRect::setLayer(QString name) {
     if (wrapped)

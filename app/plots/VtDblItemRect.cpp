@@ -1,15 +1,15 @@
 #include "plots/VtDblItemRect.h"
 
-VtDblItemRect::VtDblItemRect(QCustomPlot* plot, QCPAxisRect* amplitudeRect, QCPAxisRect* phaseRect, CurveType curve,
-                             QObject* parent)
+VtDblItemRect::VtDblItemRect(QCustomPlot* plot, QCPAxisRect* amplitudeRect, QCPAxisRect* phaseRect,
+                             CurveType curve, QObject* parent)
     : QObject(parent), amplitudeItem(new VtRectItem(amplitudeRect, curve, AmplitudeRangeType, plot, false)),
       phaseItem(new VtRectItem(phaseRect, curve, PhaseRangeType, plot, false)), plot(plot),
       amplitudeRect(amplitudeRect), phaseRect(phaseRect) {
     connectItems();
 }
 
-VtDblItemRect::VtDblItemRect(QCustomPlot* plot, QCPAxisRect* amplitudeRect, QCPAxisRect* phaseRect, CurveType curve,
-                             quint64 startKey, quint64 endKey, QObject* parent)
+VtDblItemRect::VtDblItemRect(QCustomPlot* plot, QCPAxisRect* amplitudeRect, QCPAxisRect* phaseRect,
+                             CurveType curve, quint64 startKey, quint64 endKey, QObject* parent)
     : QObject(parent),
       amplitudeItem(new VtRectItem(amplitudeRect, curve, AmplitudeRangeType, startKey, endKey, plot, false)),
       phaseItem(new VtRectItem(phaseRect, curve, PhaseRangeType, startKey, endKey, plot, false)), plot(plot),
@@ -182,7 +182,8 @@ void VtDblItemRect::drawAmplitudeItemRect(double start, double stop) {
 
 void VtDblItemRect::drawPhaseItemRect(double start, double stop) {
     if (phaseItem)
-        phaseItem->drawItem(QPointF(start, phaseItem->topLeft->value()), QPointF(stop, phaseItem->bottomRight->value()));
+        phaseItem->drawItem(QPointF(start, phaseItem->topLeft->value()),
+                            QPointF(stop, phaseItem->bottomRight->value()));
 }
 
 void VtDblItemRect::drawItems(double start, double stop) {

@@ -32,7 +32,8 @@ bool VtDblPlot::addDblGraphToGroup(int groupIdx, DblGraphDataSources sources, Gr
     return false;
 }
 
-bool VtDblPlot::addMultiDblGraphs(SiteGraphData& data, OutputMode mode, QCPScatterStyle style, bool showXXYY) {
+bool VtDblPlot::addMultiDblGraphs(SiteGraphData& data, OutputMode mode, QCPScatterStyle style,
+                                  bool showXXYY) {
     return addSite(data, -1, false, mode, style, showXXYY);
 }
 
@@ -56,8 +57,9 @@ bool VtDblPlot::addSite(SiteGraphData& data, int groupIdx, bool highlighted, Out
             xy.addToLegend = yx.addToLegend = false;
     }
 
-    auto add = [&](const QVector<double>& top, const QVector<double>* topErrors, const QVector<double>& bottom,
-                   const QVector<double>* bottomErrors, const GraphProperties& properties) {
+    auto add = [&](const QVector<double>& top, const QVector<double>* topErrors,
+                   const QVector<double>& bottom, const QVector<double>* bottomErrors,
+                   const GraphProperties& properties) {
         DblGraphDataSources sources;
         sources.topSources = {&data.frequencies, &top, topErrors, nullptr};
         sources.bottomSources = {&data.frequencies, &bottom, bottomErrors, nullptr};

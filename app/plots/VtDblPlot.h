@@ -23,6 +23,6 @@ public:
     void resetGraphsLegendItems(bool useSelected) override;
 
 private:
-    bool addSite(SiteGraphData& data, int groupIdx, bool highlighted, OutputMode mode, const QCPScatterStyle& style,
-                 bool showXXYY);
+    bool addSite(SiteGraphData& data, int groupIdx, bool highlighted, OutputMode mode,
+                 const QCPScatterStyle& style, bool showXXYY);
 };

@@ -32,7 +32,8 @@ void VtErrorBars::errorBarLines(int index, QVector<QLineF>& backbones, QVector<Q
     const QCPAxis* orthoAxis = mErrorType == etValueError ? mKeyAxis.data() : mValueAxis.data();
     const bool errorVertical = errorAxis->orientation() == Qt::Vertical;
     const double centreErrorPixel = errorVertical ? centrePixel.y() : centrePixel.x();
-    const double centreOrthoPixel = orthoAxis->orientation() == Qt::Horizontal ? centrePixel.x() : centrePixel.y();
+    const double centreOrthoPixel =
+        orthoAxis->orientation() == Qt::Horizontal ? centrePixel.x() : centrePixel.y();
     const double centreErrorCoord = errorAxis->pixelToCoord(centreErrorPixel);
     const double symbolGap = mSymbolGap * 0.5 * errorAxis->pixelOrientation();
     const QPair<double, double> whisker = whiskerSpan(centreOrthoPixel, mWhiskerWidth, errorSide);
@@ -56,7 +57,8 @@ void VtErrorBars::errorBarLines(int index, QVector<QLineF>& backbones, QVector<Q
         addBar(centreErrorPixel + symbolGap, errorAxis->coordToPixel(centreErrorCoord + bar.errorPlus), true);
     if (!qIsNaN(bar.errorMinus))
         addBar(centreErrorPixel - symbolGap,
-               minusEndPixel(errorAxis, centreErrorCoord, centreErrorPixel, bar.errorMinus, bar.errorPlus), false);
+               minusEndPixel(errorAxis, centreErrorCoord, centreErrorPixel, bar.errorMinus, bar.errorPlus),
+               false);
 }
 
 // The library's error-bar drawing with our bar geometry.

@@ -21,8 +21,8 @@ public:
     // Pixel span of a whisker around the bar's pixel position c on the orthogonal axis.
     static QPair<double, double> whiskerSpan(double c, double whiskerWidth, ErrorSide side);
     // End pixel of the minus bar: mirrored around the point on a log axis, else the library's.
-    static double minusEndPixel(const QCPAxis* errorAxis, double centreCoord, double centrePixel, double errorMinus,
-                                double errorPlus);
+    static double minusEndPixel(const QCPAxis* errorAxis, double centreCoord, double centrePixel,
+                                double errorMinus, double errorPlus);
 
     // The lines of the bar at data index, appended to the two vectors.
     void errorBarLines(int index, QVector<QLineF>& backbones, QVector<QLineF>& whiskers) const;

@@ -76,7 +76,8 @@ void VtGraph::setHighlighted(bool on) {
     highlighted = on;
     setAllAlphas(on ? 1.0 : kFadedAlpha);
     setLayer(on ? QStringLiteral("main") : QStringLiteral("background"));
-    errorBars->setPen(QPen(QBrush(errorBars->pen().color()), on ? kHighlightedErrorPenWidth : kFadedErrorPenWidth));
+    errorBars->setPen(
+        QPen(QBrush(errorBars->pen().color()), on ? kHighlightedErrorPenWidth : kFadedErrorPenWidth));
 }
 
 void VtGraph::raiseGraphToTop() {

@@ -13,7 +13,8 @@ class VtGraphGroup;
 class VtGraph : public VtOpacityGraph {
     Q_OBJECT
 public:
-    VtGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const GraphDataSources& sources, GraphProperties& properties);
+    VtGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const GraphDataSources& sources,
+            GraphProperties& properties);
     ~VtGraph() override;
 
     // Reloads data and error bars from the sources.

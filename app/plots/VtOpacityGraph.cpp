@@ -5,7 +5,9 @@
 #include <algorithm>
 
 namespace {
-bool keyLess(const VtGraphData& a, const VtGraphData& b) { return a.key < b.key; }
+bool keyLess(const VtGraphData& a, const VtGraphData& b) {
+    return a.key < b.key;
+}
 
 bool samePoint(const QCPGraphData& a, const QCPGraphData& b) {
     return a.key == b.key && (a.value == b.value || (qIsNaN(a.value) && qIsNaN(b.value)));
@@ -14,7 +16,9 @@ bool samePoint(const QCPGraphData& a, const QCPGraphData& b) {
 
 VtOpacityGraph::VtOpacityGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
-bool VtOpacityGraph::hasOwnAlphas() const { return !mAlphas.isEmpty() && mAlphas.size() == mDataContainer->size(); }
+bool VtOpacityGraph::hasOwnAlphas() const {
+    return !mAlphas.isEmpty() && mAlphas.size() == mDataContainer->size();
+}
 
 double VtOpacityGraph::alphaAt(int index) const {
     if (hasOwnAlphas() && index >= 0 && index < mAlphas.size())
@@ -29,7 +33,9 @@ VtGraphData VtOpacityGraph::pointAt(int index) const {
     return VtGraphData(d.key, d.value, alphaAt(index));
 }
 
-void VtOpacityGraph::setAllAlphas(double alpha) { mAlphas.fill(alpha, mDataContainer->size()); }
+void VtOpacityGraph::setAllAlphas(double alpha) {
+    mAlphas.fill(alpha, mDataContainer->size());
+}
 
 void VtOpacityGraph::setData(QSharedPointer<QCPGraphDataContainer> data) {
     mAlphas.clear();
@@ -71,7 +77,9 @@ void VtOpacityGraph::addData(const QVector<double>& keys, const QVector<double>&
     mergePoints(std::move(points), alreadySorted);
 }
 
-void VtOpacityGraph::addData(double key, double value) { addData(key, value, 1.0); }
+void VtOpacityGraph::addData(double key, double value) {
+    addData(key, value, 1.0);
+}
 
 void VtOpacityGraph::addData(double key, double value, double alpha) {
     mergePoints(QVector<VtGraphData>{VtGraphData(key, value, alpha)}, true);
@@ -272,8 +280,8 @@ void VtOpacityGraph::drawLegendIcon(QCPPainter* painter, const QRectF& rect) con
     }
     if (mBrush.style() != Qt::NoBrush) {
         applyFillAntialiasingHint(painter);
-        painter->fillRect(QRectF(rect.left(), rect.top() + rect.height() / 2.0, rect.width(), rect.height() / 3.0),
-                          mBrush);
+        painter->fillRect(
+            QRectF(rect.left(), rect.top() + rect.height() / 2.0, rect.width(), rect.height() / 3.0), mBrush);
     }
     if (mLineStyle != lsNone) {
         applyDefaultAntialiasingHint(painter);
@@ -284,5 +292,6 @@ void VtOpacityGraph::drawLegendIcon(QCPPainter* painter, const QRectF& rect) con
     applyScattersAntialiasingHint(painter);
     mScatterStyle.applyTo(painter, mPen);
     const double size = qMin(mScatterStyle.size(), rect.height());
-    VtScatterStyle::drawSolidSquare(painter, rect.center().x(), rect.center().y(), size, painter->pen().color());
+    VtScatterStyle::drawSolidSquare(painter, rect.center().x(), rect.center().y(), size,
+                                    painter->pen().color());
 }

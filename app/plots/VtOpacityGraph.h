@@ -35,9 +35,10 @@ protected:
 
     // Pixel positions of the scatter symbols of dataRange and, in step, their opacities.
     // Points with a NaN value are left out.
-    void getScatters(QVector<QPointF>* scatters, QVector<double>* alphas, const QCPDataRange& dataRange) const;
-    virtual void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters, const QVector<double>& alphas,
-                                 const QCPScatterStyle& style) const;
+    void getScatters(QVector<QPointF>* scatters, QVector<double>* alphas,
+                     const QCPDataRange& dataRange) const;
+    virtual void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                                 const QVector<double>& alphas, const QCPScatterStyle& style) const;
 
 private:
     bool hasOwnAlphas() const;

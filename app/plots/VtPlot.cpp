@@ -105,7 +105,8 @@ void VtPlot::setup(bool withTitles) {
 }
 
 void VtPlot::setupdataTypes() {
-    auto insert = [this](VTPlotDataType type, const QString& label, const QString& unit, const QList<double>& values) {
+    auto insert = [this](VTPlotDataType type, const QString& label, const QString& unit,
+                         const QList<double>& values) {
         VTPlotDataTypeProp prop;
         prop.label = label;
         prop.unit = unit;
@@ -129,19 +130,22 @@ void VtPlot::setupdataTypes() {
 
 void VtPlot::initConnections() {
     if (title)
-        connect(title, &QCPTextElement::doubleClicked, this, [this](QMouseEvent*) { titleDoubleClick(nullptr, title); });
+        connect(title, &QCPTextElement::doubleClicked, this,
+                [this](QMouseEvent*) { titleDoubleClick(nullptr, title); });
     connect(plot, &QCustomPlot::plottableClick, this, &VtPlot::plottableClicked);
     connect(plot, &QCustomPlot::beforeReplot, this, &VtPlot::checkAxisRangeLimit);
     connect(plot, &QCustomPlot::legendClick, this, &VtPlot::legendClicked);
     connect(plot, &QCustomPlot::mouseRelease, this, &VtPlot::checkSelection);
     connect(plot, &QCustomPlot::mousePress, this, &VtPlot::recordMouseDown);
     connect(plot, &QCustomPlot::mouseWheel, this, [this](QWheelEvent*) { mouseWheel(); });
-    connect(plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) { showWarningToolTip(event->pos()); });
+    connect(plot, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent* event) { showWarningToolTip(event->pos()); });
     connect(plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent*) { replot(); });
     connect(plot, &QWidget::customContextMenuRequested, this, &VtPlot::customMenuContextRequested);
     connect(replotTimer, &QTimer::timeout, this, &VtPlot::replot);
     connect(pointInfoTimer, &QTimer::timeout, this, &VtPlot::showPointInfo);
-    connect(plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) { userDblclicked(event->pos()); });
+    connect(plot, &QCustomPlot::mouseDoubleClick, this,
+            [this](QMouseEvent* event) { userDblclicked(event->pos()); });
     connect(plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
         setToolTip(QString());
         lastMousePos = event->pos();
@@ -305,7 +309,8 @@ void VtPlot::setShowUnits(int rectIndex, bool show, VTPlotAxisType axis) {
 // Queries
 
 bool VtPlot::hasData() const {
-    return std::any_of(axisRects.cbegin(), axisRects.cend(), [](const VtAxisRect* r) { return !r->graphs.isEmpty(); });
+    return std::any_of(axisRects.cbegin(), axisRects.cend(),
+                       [](const VtAxisRect* r) { return !r->graphs.isEmpty(); });
 }
 
 double VtPlot::getSelectedX() const {
@@ -367,7 +372,9 @@ void VtPlot::removeSubTitle() {
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 
-void VtPlot::setBackgroundColour(QColor colour) { plot->setBackground(QBrush(colour)); }
+void VtPlot::setBackgroundColour(QColor colour) {
+    plot->setBackground(QBrush(colour));
+}
 
 void VtPlot::addWidgetToToolbar(QWidget* widget, bool addSeparator) {
     if (!toolbar)
@@ -388,7 +395,9 @@ void VtPlot::addActionToToolbar(QAction* action, bool addSeparator) {
 // ---------------------------------------------------------------------------------------------
 // Graph groups
 
-bool VtPlot::isValidGroupKey(int idx) const { return idx >= 0 && groups.contains(idx); }
+bool VtPlot::isValidGroupKey(int idx) const {
+    return idx >= 0 && groups.contains(idx);
+}
 
 int VtPlot::addGroup(const QString& name, const QCPScatterStyle& style, double value) {
     const int key = nextGroupId++;
@@ -495,7 +504,9 @@ void VtPlot::removeGroup(VtGraphGroup* group) {
 // ---------------------------------------------------------------------------------------------
 // Selection, mouse and keys
 
-void VtPlot::recordMouseDown(QMouseEvent* event) { mouseDownPos = event->localPos().toPoint(); }
+void VtPlot::recordMouseDown(QMouseEvent* event) {
+    mouseDownPos = event->localPos().toPoint();
+}
 
 void VtPlot::checkSelection(QMouseEvent* event) {
     const QPoint releasePos = event->localPos().toPoint();
@@ -621,7 +632,8 @@ void VtPlot::legendClicked(QCPLegend* legend, QCPAbstractLegendItem* legendItem,
         return;
     }
     if (!selectedGroup && !highlightedGroup) {
-        qWarning() << "Unexpectedly both selected group and highlighted group are nullptr. Something went wrong...";
+        qWarning()
+            << "Unexpectedly both selected group and highlighted group are nullptr. Something went wrong...";
         return;
     }
     if (legend == overlayLegend && overlayLegend->visible() && legendItem) {
@@ -781,7 +793,8 @@ void VtPlot::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Time gates
 
-void VtPlot::addTimeGates(std::vector<double> gateTimes, const QVector<double>* keys, const QVector<double>* values) {
+void VtPlot::addTimeGates(std::vector<double> gateTimes, const QVector<double>* keys,
+                          const QVector<double>* values) {
     if (!keys || !values || keys->isEmpty() || keys->size() != values->size() || axisRects.isEmpty())
         return;
     VtAxisRect* rect = axisRects.first();
@@ -843,7 +856,8 @@ void VtPlot::addTimeGates(std::vector<double> gateTimes, const QVector<double>* 
         timeGateLegendItem->text = tr("Time Gates");
         timeGateLegendItem->graph = timeGateGraph;
         plot->legend->addItem(timeGateLegendItem);
-        connect(timeGateLegendItem, &SpecialCheckboxLegendItem::checkboxToggled, this, &VtPlot::setTimeGateVisibility);
+        connect(timeGateLegendItem, &SpecialCheckboxLegendItem::checkboxToggled, this,
+                &VtPlot::setTimeGateVisibility);
     }
     valueAxis->setRange(minValue, maxValue + 0.1 * span);
 }
@@ -872,7 +886,9 @@ void VtPlot::removeTimeGates() {
 // ---------------------------------------------------------------------------------------------
 // Exports
 
-QPixmap VtPlot::toPixmap(int width, int height) { return plot->toPixmap(width, height, 1.0); }
+QPixmap VtPlot::toPixmap(int width, int height) {
+    return plot->toPixmap(width, height, 1.0);
+}
 
 bool VtPlot::savePngFile(const QString& path) {
     const bool saved = plot->savePng(path, kPngWidth, kPngHeight, 1.0, -1, kPngResolution);
@@ -888,10 +904,9 @@ QString VtPlot::proposedPngName() const {
 }
 
 void VtPlot::savePNG() {
-    const QString path =
-        VtFileDialog::getSaveFileName(QStringLiteral("VTPlot"), this, tr("Select target PNG"), proposedPngName(),
-                                      tr("PNG Files (*.png)"), nullptr, QFileDialog::Options(), QStringLiteral(".png"),
-                                      QString());
+    const QString path = VtFileDialog::getSaveFileName(
+        QStringLiteral("VTPlot"), this, tr("Select target PNG"), proposedPngName(), tr("PNG Files (*.png)"),
+        nullptr, QFileDialog::Options(), QStringLiteral(".png"), QString());
     if (path.isEmpty())
         return;
     if (!savePngFile(path))

@@ -69,7 +69,8 @@ public:
     void setFocusOutEffect();
 
     // Time gates
-    void addTimeGates(std::vector<double> gateTimes, const QVector<double>* keys, const QVector<double>* values);
+    void addTimeGates(std::vector<double> gateTimes, const QVector<double>* keys,
+                      const QVector<double>* values);
     void setTimeGateVisibility(bool visible);
     void removeTimeGates();
 

@@ -8,7 +8,8 @@ struct PlottableIconAccess : QCPAbstractPlottable {
 };
 } // namespace
 
-VtPlottableLegendItem::VtPlottableLegendItem(QCPLegend* parent, QCPAbstractPlottable* plottable, QString legendLabel)
+VtPlottableLegendItem::VtPlottableLegendItem(QCPLegend* parent, QCPAbstractPlottable* plottable,
+                                             QString legendLabel)
     : QCPPlottableLegendItem(parent, plottable), legendLabel(std::move(legendLabel)) {}
 
 QString VtPlottableLegendItem::text() const {
@@ -29,8 +30,8 @@ void VtPlottableLegendItem::draw(QCPPainter* painter) {
     const QRect iconRect(mRect.topLeft(), iconSize);
     // A text lower than the icon is centred on the icon's height, a higher one aligned at the top.
     const int textHeight = qMax(textRect.height(), iconSize.height());
-    painter->drawText(mRect.x() + iconSize.width() + mParentLegend->iconTextPadding(), mRect.y(), textRect.width(),
-                      textHeight, Qt::TextDontClip, label);
+    painter->drawText(mRect.x() + iconSize.width() + mParentLegend->iconTextPadding(), mRect.y(),
+                      textRect.width(), textHeight, Qt::TextDontClip, label);
 
     painter->save();
     painter->setClipRect(iconRect, Qt::IntersectClip);

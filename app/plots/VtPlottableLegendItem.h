@@ -8,7 +8,8 @@
 class VtPlottableLegendItem : public QCPPlottableLegendItem {
     Q_OBJECT
 public:
-    VtPlottableLegendItem(QCPLegend* parent, QCPAbstractPlottable* plottable, QString legendLabel = QString());
+    VtPlottableLegendItem(QCPLegend* parent, QCPAbstractPlottable* plottable,
+                          QString legendLabel = QString());
 
     // The text the entry shows.
     QString text() const;

@@ -9,7 +9,8 @@ QPair<double, double> rangeValues(RangeType type) {
 }
 } // namespace
 
-VtRectItem::VtRectItem(QCPAxisRect* axisRect, CurveType curve, RangeType rangeType, QCustomPlot* plot, bool active)
+VtRectItem::VtRectItem(QCPAxisRect* axisRect, CurveType curve, RangeType rangeType, QCustomPlot* plot,
+                       bool active)
     : QCPItemRect(plot), axisRect(axisRect), curve(curve), active(active), plot(plot) {
     setUp(rangeType, plot);
     const QCPRange keys = axisRect->axis(QCPAxis::atBottom)->range();
@@ -18,8 +19,8 @@ VtRectItem::VtRectItem(QCPAxisRect* axisRect, CurveType curve, RangeType rangeTy
     bottomRight->setCoords(keys.upper, values.second);
 }
 
-VtRectItem::VtRectItem(QCPAxisRect* axisRect, CurveType curve, RangeType rangeType, quint64 startKey, quint64 endKey,
-                       QCustomPlot* plot, bool active)
+VtRectItem::VtRectItem(QCPAxisRect* axisRect, CurveType curve, RangeType rangeType, quint64 startKey,
+                       quint64 endKey, QCustomPlot* plot, bool active)
     : QCPItemRect(plot), axisRect(axisRect), curve(curve), active(active), plot(plot) {
     setUp(rangeType, plot);
     const QPair<double, double> values = rangeValues(rangeType);
@@ -28,8 +29,8 @@ VtRectItem::VtRectItem(QCPAxisRect* axisRect, CurveType curve, RangeType rangeTy
     setVisible(true);
 }
 
-VtRectItem::VtRectItem(QCPAxisRect* axisRect, quint64 startKey, quint64 endKey, double lowerValue, double upperValue,
-                       QCustomPlot* plot, CurveType curve)
+VtRectItem::VtRectItem(QCPAxisRect* axisRect, quint64 startKey, quint64 endKey, double lowerValue,
+                       double upperValue, QCustomPlot* plot, CurveType curve)
     : QCPItemRect(plot), axisRect(axisRect), curve(curve), active(true), plot(plot) {
     setUp(PhaseRangeType, plot);
     active = false;
@@ -96,19 +97,31 @@ void VtRectItem::applyColours() {
     setSelectedPen(QPen(selectedPenColor, penWidth));
 }
 
-double VtRectItem::getItemRectStart() const { return topLeft->key(); }
-double VtRectItem::getItemRectEnd() const { return bottomRight->key(); }
+double VtRectItem::getItemRectStart() const {
+    return topLeft->key();
+}
+double VtRectItem::getItemRectEnd() const {
+    return bottomRight->key();
+}
 
 TimeMaskRange VtRectItem::getTimeSelectionParameters() const {
     return TimeMaskRange{quint16(curve), quint64(getItemRectStart()), quint64(getItemRectEnd())};
 }
 
-double VtRectItem::topValue() const { return topLeft->value(); }
-double VtRectItem::bottomValue() const { return bottomRight->value(); }
+double VtRectItem::topValue() const {
+    return topLeft->value();
+}
+double VtRectItem::bottomValue() const {
+    return bottomRight->value();
+}
 
-double VtRectItem::keyAt(QPointF point) const { return axisRect->axis(QCPAxis::atBottom)->pixelToCoord(point.x()); }
+double VtRectItem::keyAt(QPointF point) const {
+    return axisRect->axis(QCPAxis::atBottom)->pixelToCoord(point.x());
+}
 
-bool VtRectItem::inOuterRect(QPointF point) const { return axisRect->outerRect().contains(point.toPoint()); }
+bool VtRectItem::inOuterRect(QPointF point) const {
+    return axisRect->outerRect().contains(point.toPoint());
+}
 
 void VtRectItem::setPenColor(QColor colour) {
     penColor = colour;
@@ -174,7 +187,9 @@ bool VtRectItem::checkForItemSelection(QPointF point, double& distance) {
     return distance >= 0 && distance <= 0.99 * plot->selectionTolerance();
 }
 
-bool VtRectItem::checkForUserHitOnAxistrect(QPointF point) { return axisRect->rect().contains(point.toPoint()); }
+bool VtRectItem::checkForUserHitOnAxistrect(QPointF point) {
+    return axisRect->rect().contains(point.toPoint());
+}
 
 VTItemRectControl VtRectItem::hoveredSideAt(double key, double start, double end) {
     return std::abs(key - start) > std::abs(key - end) ? ItemRectEnd : ItemRectStart;

@@ -42,7 +42,8 @@ VtScatterStyle::ScatterShape VtScatterStyle::shapeOf(const QCPScatterStyle& styl
     return static_cast<ScatterShape>(libShape);
 }
 
-void VtScatterStyle::drawSolidSquare(QPainter* painter, double x, double y, double size, const QColor& color) {
+void VtScatterStyle::drawSolidSquare(QPainter* painter, double x, double y, double size,
+                                     const QColor& color) {
     painter->fillRect(QRectF(x - size / 2.0, y - size / 2.0, size, size), color);
 }
 

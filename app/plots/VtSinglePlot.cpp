@@ -51,7 +51,9 @@ VtSinglePlot::VtSinglePlot(VTPlotDataType xType, VTPlotDataType yType, bool with
     setupPointLbl();
 }
 
-VtSinglePlot::~VtSinglePlot() { csvHeaders.clear(); }
+VtSinglePlot::~VtSinglePlot() {
+    csvHeaders.clear();
+}
 
 bool VtSinglePlot::addGraph(GraphDataSources sources, GraphProperties properties, bool select) {
     properties.showErrorBars = errorBarsVisible;
@@ -97,23 +99,32 @@ bool VtSinglePlot::addGraphToGroup(int groupIdx, GraphDataSources sources, Graph
     return true;
 }
 
-void VtSinglePlot::setNoDataWarningText(QString text) { noDataLabel->setText(text); }
+void VtSinglePlot::setNoDataWarningText(QString text) {
+    noDataLabel->setText(text);
+}
 
-void VtSinglePlot::setNoDataWarningVisible(bool visible) { noDataLabel->setVisible(visible); }
+void VtSinglePlot::setNoDataWarningVisible(bool visible) {
+    noDataLabel->setVisible(visible);
+}
 
 void VtSinglePlot::setAxisLabel(VTPlotAxisType axis, QString label, QString unit) {
     VtPlot::setAxisLabel(0, axis, label, unit);
 }
 
-void VtSinglePlot::addRectItem(quint64 startKey, quint64 endKey, double value1, double value2, CurveType curve) {
+void VtSinglePlot::addRectItem(quint64 startKey, quint64 endKey, double value1, double value2,
+                               CurveType curve) {
     auto* item = new VtRectItem(axisRect, startKey, endKey, value1, value2, plot, curve);
     item->drawItem(QPointF(double(startKey), value2), QPointF(double(endKey), value1));
     queuedReplot();
 }
 
-bool VtSinglePlot::selectPointOnX(double x) { return axisRect->selectPointOnX(x, true); }
+bool VtSinglePlot::selectPointOnX(double x) {
+    return axisRect->selectPointOnX(x, true);
+}
 
-void VtSinglePlot::addCSVHeader(QString name, double value) { csvHeaders.append(qMakePair(name, value)); }
+void VtSinglePlot::addCSVHeader(QString name, double value) {
+    csvHeaders.append(qMakePair(name, value));
+}
 
 void VtSinglePlot::checkForGraphSelection(VtGraph* graph, int graphIdx) {
     if (overlayMode)
@@ -137,7 +148,8 @@ void VtSinglePlot::customMenuContextRequested(QPoint position) {
     QAction* png = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/document-image.png")), tr("Save PNG"));
     connect(png, &QAction::triggered, this, &VtPlot::savePNG);
     if (csvMenuEnabled) {
-        QAction* csv = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/document-table.png")), tr("Save CSV"));
+        QAction* csv =
+            menu.addAction(QIcon(QStringLiteral(":/icons/fugue/document-table.png")), tr("Save CSV"));
         connect(csv, &QAction::triggered, this, [this] { saveCSV(); });
     }
     menu.exec(plot->mapToGlobal(position));
@@ -196,10 +208,9 @@ void VtSinglePlot::saveCSV() {
     QString name = title ? title->text() : QString();
     name.replace(QLatin1Char(':'), QLatin1Char('.'));
     name += QStringLiteral(".csv");
-    const QString path =
-        VtFileDialog::getSaveFileName(QStringLiteral("ResistivityDetailsPlotter"), this, tr("Select target CSV"), name,
-                                      tr("CSV Files (*.csv)"), nullptr, QFileDialog::Options(), QStringLiteral(".csv"),
-                                      QString());
+    const QString path = VtFileDialog::getSaveFileName(
+        QStringLiteral("ResistivityDetailsPlotter"), this, tr("Select target CSV"), name,
+        tr("CSV Files (*.csv)"), nullptr, QFileDialog::Options(), QStringLiteral(".csv"), QString());
     if (path.isEmpty())
         return;
     if (!writeCsvFile(path)) {

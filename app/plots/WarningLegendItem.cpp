@@ -16,8 +16,8 @@ void WarningLegendItem::draw(QCPPainter* painter) {
                          iconSize.height());
     icon.paint(painter, iconRect, Qt::AlignCenter, QIcon::Normal, QIcon::On);
     const int textLeft = iconRect.right() + 1 + mParentLegend->iconTextPadding();
-    painter->drawText(QRect(textLeft, r.top(), r.right() - textLeft + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      text);
+    painter->drawText(QRect(textLeft, r.top(), r.right() - textLeft + 1, r.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 QSize WarningLegendItem::minimumOuterSizeHint() const {

@@ -118,12 +118,11 @@ void SystemResponse::applyCalsToChannels(std::map<ProcessingComponents, Calibrat
 }
 
 std::vector<std::map<ProcessingComponents, CalibrationLUT>> SystemResponse::getSystemResponses() {
-    if (!sourcesPublished) {
-        for (size_t i = 0; i < responses.size() && i < levelActive.size() && levelActive[i]; ++i)
-            for (const auto& c : channels)
-                responses[i][c.first].sourceFlags = sources[i][c.first];
-        sourcesPublished = true;
-    }
+    // Stamped on every call: a caller's product (applyCalsToChannels) gives a table without them.
+    for (size_t i = 0; i < responses.size() && i < levelActive.size() && levelActive[i]; ++i)
+        for (const auto& c : channels)
+            responses[i][c.first].sourceFlags = sources[i][c.first];
+    sourcesPublished = true;
     return responses;
 }
 

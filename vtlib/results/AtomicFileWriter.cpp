@@ -32,7 +32,8 @@ bool syncToDisk(const std::string& path) {
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& kind, const std::string& targetPath, VtFileOpenType type)
+AtomicFileWriter::AtomicFileWriter(const std::string& kind, const std::string& targetPath,
+                                   VtFileOpenType type)
     : m_kind(kind), m_target(targetPath) {
     fixPathBasedOnOS(m_target);
     m_temporary = m_target.empty() ? std::string() : m_target + ".tmp";
@@ -58,8 +59,8 @@ void AtomicFileWriter::commit() {
         return;
     auto fail = [this](const std::string& reason) {
         discard();
-        throw VtException(m_kind + " file write error: " + reason, VT_LOCATION("sharedtools/AtomicFileWriter"),
-                          VT_FILE_WRITING_FAILED);
+        throw VtException(m_kind + " file write error: " + reason,
+                          VT_LOCATION("sharedtools/AtomicFileWriter"), VT_FILE_WRITING_FAILED);
     };
     if (!m_file->isOpen())
         fail("the file was closed after an earlier error");

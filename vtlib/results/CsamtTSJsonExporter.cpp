@@ -17,7 +17,8 @@ const char* const LOCATION = "sharedtools/TimeSeriesExporter";
 
 void appendFixed6(std::string& out, float value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
     out.append(buffer, result.ptr);
 }
 

@@ -88,7 +88,8 @@ void EDIParser::parse(const std::string& path) {
 
     std::ifstream in(path, std::ios::in);
     if (!in.is_open())
-        throw VtException("Failed to read " + path, VT_LOCATION("sharedtools/EDIParser"), VT_FILE_READING_FAILED);
+        throw VtException("Failed to read " + path, VT_LOCATION("sharedtools/EDIParser"),
+                          VT_FILE_READING_FAILED);
 
     Block block = Block::Head;
     std::string line;

@@ -15,8 +15,8 @@ struct MTResultContent {
     static constexpr unsigned CHANNELS = 7;
 
     double matrix[CHANNELS * CHANNELS][2] = {}; // element (r, c) at 7 r + c
-    double frequency = 0;                      // Hz
-    double rotationAngle = 0;                  // radians
+    double frequency = 0;                       // Hz
+    double rotationAngle = 0;                   // radians
     uint32_t numUsed = 0;
     uint32_t numTotal = 0;
     uint64_t numEstimates = 0;

@@ -121,8 +121,9 @@ bool MTResultFileHandler::save(const std::string& path_) {
 
     const MTResultHeader header = populateHeaderData();
     if (results.size() > MAX_RECORDS)
-        std::cout << "Warning: MT Processing results contain " << results.size() << " frequencies. Only the first "
-                  << MAX_RECORDS << " frequencies will be written in " << MT_RESULT_TYPE_NAME << " file" << std::endl;
+        std::cout << "Warning: MT Processing results contain " << results.size()
+                  << " frequencies. Only the first " << MAX_RECORDS << " frequencies will be written in "
+                  << MT_RESULT_TYPE_NAME << " file" << std::endl;
 
     AtomicFileWriter file(MT_RESULT_TYPE_NAME, target);
     if (file.write(reinterpret_cast<const char*>(&header), sizeof header) != long(sizeof header)) {
@@ -135,7 +136,8 @@ bool MTResultFileHandler::save(const std::string& path_) {
             break;
         const MTResultContent record(entry.second);
         if (file.write(reinterpret_cast<const char*>(&record), sizeof record) != long(sizeof record)) {
-            std::cout << "Warning: MTResultContent saving incomplete. In saving MTResultFileHandler" << std::endl;
+            std::cout << "Warning: MTResultContent saving incomplete. In saving MTResultFileHandler"
+                      << std::endl;
             return false;
         }
     }
@@ -212,7 +214,8 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
     text.imbue(std::locale::classic());
     text.precision(16);
     text << "Frequency [Hz];Magnitude RHO XY [Ohm.m];Magnitude RHO YX [Ohm.m];Phase RHO XY [" << u
-         << "];Phase RHO YX [" << u << "];Variance Magnitude RHO XY [Ohm.m];Variance Magnitude RHO YX [Ohm.m];"
+         << "];Phase RHO YX [" << u
+         << "];Variance Magnitude RHO XY [Ohm.m];Variance Magnitude RHO YX [Ohm.m];"
          << "Variance Phase RHO XY [" << u << "];Variance Phase RHO YX [" << u
          << "];Magnitude IMP XY;Magnitude IMP YX;Variance Magnitude IMP XY;Variance Magnitude IMP YX;";
     if (tipper)
@@ -222,19 +225,21 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
 
     for (const auto& entry : results_) {
         const double f = entry.first;
-        if (f == 0 || (lowerFrequency != 0 && f < lowerFrequency) || (upperFrequency != 0 && f > upperFrequency))
+        if (f == 0 || (lowerFrequency != 0 && f < lowerFrequency) ||
+            (upperFrequency != 0 && f > upperFrequency))
             continue;
         const MTOutParams& p = entry.second;
         const TensorResults& t = p.tensor;
         auto phase = [unit](double radians) { return getFormattedPhase(unit, radians); };
-        for (double v : {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX,
-                         phase(t.varPhsXY), phase(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy, t.varZyx})
+        for (double v :
+             {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX, phase(t.varPhsXY),
+              phase(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy, t.varZyx})
             text << v << ';';
         if (tipper) {
             const TipperResults& tp = p.tipper;
-            for (double v : {std::abs(tp.tzx), phase(std::atan2(tp.tzx.imag(), tp.tzx.real())), std::abs(tp.tzy),
-                             phase(std::atan2(tp.tzy.imag(), tp.tzy.real())), std::abs(tp.magnitude),
-                             phase(tp.phase)})
+            for (double v :
+                 {std::abs(tp.tzx), phase(std::atan2(tp.tzx.imag(), tp.tzx.real())), std::abs(tp.tzy),
+                  phase(std::atan2(tp.tzy.imag(), tp.tzy.real())), std::abs(tp.magnitude), phase(tp.phase)})
                 text << v << ';';
         }
         text << '\n';

@@ -13,7 +13,8 @@ const char* const LOCATION = "sharedtools/TimeSeriesExporter";
 // printf "%f" without the process locale.
 void appendFixed6(std::string& out, float value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
     out.append(buffer, result.ptr);
 }
 
@@ -55,19 +56,21 @@ void MTTSJsonExporter::startExporting() {
     const unsigned levels = unsigned(m_data.levelExtensions.size());
     for (unsigned i = 0; i < levels; ++i) {
         const unsigned rate = first.getSamplingRate(i);
-        const std::string path = m_data.outputFolder + "/" + m_data.recordingId + "_" + std::to_string(rate) + ".ts.json";
+        const std::string path =
+            m_data.outputFolder + "/" + m_data.recordingId + "_" + std::to_string(rate) + ".ts.json";
         m_files.push_back(std::make_unique<TSJsonFile>(path));
         m_exportedFiles.push_back(path);
         m_levelRates.push_back(rate);
         m_levelStarts.push_back(first.readers().at(i)->getReaderStartTimestamp());
         m_levelHasSegment.push_back(false);
-        beginMasterJson(*m_files.back(), std::to_string(rate), i);
+        beginMasterJson(*m_files.back(), std::to_string(rate));
     }
 
     if (!m_cancelled) {
         std::vector<std::vector<double>> blocks(m_containers.size());
         // 64-bit so that an offset near the top of the 32-bit range cannot wrap round.
-        for (uint64_t e = m_data.startOffset; e + m_data.segmentLength <= m_data.stopOffset; e += m_data.segmentLength) {
+        for (uint64_t e = m_data.startOffset; e + m_data.segmentLength <= m_data.stopOffset;
+             e += m_data.segmentLength) {
             for (unsigned i = 0; i < levels && !m_cancelled; ++i) {
                 size_t k = 0;
                 for (auto& container : m_containers) {
@@ -80,8 +83,9 @@ void MTTSJsonExporter::startExporting() {
                         block.clear();
                     }
                     if (block.empty())
-                        throw VtException("Invalid data. Your time series data may be incomplete or corrupted.",
-                                          VT_LOCATION(LOCATION), VT_INVALID_DATA);
+                        throw VtException(
+                            "Invalid data. Your time series data may be incomplete or corrupted.",
+                            VT_LOCATION(LOCATION), VT_INVALID_DATA);
                 }
                 if (m_cancelled)
                     break;
@@ -98,8 +102,7 @@ void MTTSJsonExporter::startExporting() {
     m_finished = true;
 }
 
-void MTTSJsonExporter::beginMasterJson(TSJsonFile& file, const std::string& rateText, unsigned level) {
-    (void)level;
+void MTTSJsonExporter::beginMasterJson(TSJsonFile& file, const std::string& rateText) {
     RDK712DecTSReadersContainer& first = *m_containers.begin()->second;
     std::string& out = file.text();
     out += "{\n";
@@ -133,7 +136,8 @@ void MTTSJsonExporter::beginMasterJson(TSJsonFile& file, const std::string& rate
     appendObject(out, m_data.sensorSerials,
                  [](std::string& o, int32_t v) { VtJsonWriter::appendString(o, std::to_string(v)); });
     out += ",\n\t\"dipole_length_m\": ";
-    appendObject(out, m_data.dipoleLengths, [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
+    appendObject(out, m_data.dipoleLengths,
+                 [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
     out += ",\n\t\"extra_DC_V\": ";
     appendObject(out, m_data.extraDC, [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
     out += ",\n\t\"data\": [\n";

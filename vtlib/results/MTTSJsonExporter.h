@@ -21,7 +21,7 @@ public:
     void startExporting() override;
 
     // The header of one file, up to the opening of its data array.
-    void beginMasterJson(TSJsonFile& file, const std::string& rateText, unsigned level);
+    void beginMasterJson(TSJsonFile& file, const std::string& rateText);
     // One segment of one level from the blocks of every channel, in channel order.
     void appendChannelData(const std::vector<std::vector<double>>& blocks, unsigned level, unsigned time);
     // Closes the data array and the object of every open file.

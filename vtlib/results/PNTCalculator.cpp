@@ -13,7 +13,8 @@ const char* const CHANNEL_NAMES[PNTResultMatrix::CHANNELS] = {"Ex", "Ey", "Hx", 
 
 PNTCalculator::PNTCalculator(const std::vector<PNTChannelConfig>& configs) : m_configs(configs) {}
 
-std::complex<double> PNTCalculator::scaleCrossPower(std::complex<double> value, unsigned i, unsigned j) const {
+std::complex<double> PNTCalculator::scaleCrossPower(std::complex<double> value, unsigned i,
+                                                    unsigned j) const {
     const PNTChannelConfig& ci = m_configs.at(i);
     const PNTChannelConfig& cj = m_configs.at(j);
     double m = std::abs(value);
@@ -110,7 +111,8 @@ std::string PNTCalculator::getSignalUnits(PNTChannelConfig ci, PNTChannelConfig 
     return ci.calibrated ? "nT/sqrt(Hz)" : "V/sqrt(Hz)";
 }
 
-std::map<double, PNTPairRecord> PNTCalculator::getPNTResults(ProcessingComponents i, ProcessingComponents j) const {
+std::map<double, PNTPairRecord> PNTCalculator::getPNTResults(ProcessingComponents i,
+                                                             ProcessingComponents j) const {
     std::map<double, PNTPairRecord> out;
     for (const auto& entry : m_results)
         out[entry.first] = entry.second.at(unsigned(i), unsigned(j));
@@ -135,7 +137,8 @@ void PNTCalculator::dumpToCSV(const std::string& folder, std::string suffix) con
                                ");Noise Level;Coherence;Ratio;\n";
             for (const auto& entry : m_results) {
                 const PNTPairRecord& r = entry.second.at(i, j);
-                for (double v : {r.frequency, r.magnitudeChan1, r.magnitudeChan2, r.noiseLevel, r.coherence, r.ratio}) {
+                for (double v :
+                     {r.frequency, r.magnitudeChan1, r.magnitudeChan2, r.noiseLevel, r.coherence, r.ratio}) {
                     std::snprintf(number, sizeof number, "%.15e", v);
                     // Files use the C number format whatever the process locale says.
                     for (char* c = number; *c; ++c)

@@ -17,8 +17,8 @@ void PNTResultFileHandler::setSiteUUID(const std::string& uuid) {
 
 std::string PNTResultFileHandler::getSiteUUID() const {
     const void* end = std::memchr(m_header.siteUUID, 0, UUID_BYTES);
-    return std::string(m_header.siteUUID, end ? size_t(static_cast<const char*>(end) - m_header.siteUUID)
-                                              : size_t(UUID_BYTES));
+    return std::string(m_header.siteUUID,
+                       end ? size_t(static_cast<const char*>(end) - m_header.siteUUID) : size_t(UUID_BYTES));
 }
 
 void PNTResultFileHandler::setResultData(const std::map<double, PNTResultMatrix>& data) {
@@ -35,8 +35,9 @@ void PNTResultFileHandler::setResultData(const std::map<double, PNTResultMatrix>
 
 const std::map<double, PNTResultMatrix>& PNTResultFileHandler::getResultData() const {
     if (!loaded)
-        std::cout << "Warning: trying to get result when file not loaded in PNTResultFileHandler::getResultData"
-                  << std::endl;
+        std::cout
+            << "Warning: trying to get result when file not loaded in PNTResultFileHandler::getResultData"
+            << std::endl;
     return results;
 }
 
@@ -54,7 +55,8 @@ bool PNTResultFileHandler::saveToFile(const std::string& path) {
     for (const auto& entry : results) {
         if (file.write(reinterpret_cast<const char*>(&entry.second), sizeof(PNTResultMatrix)) !=
             long(sizeof(PNTResultMatrix))) {
-            std::cout << "Warning: PNTResultMatrix saving incomplete. In saving PNTTResultFileHandler" << std::endl;
+            std::cout << "Warning: PNTResultMatrix saving incomplete. In saving PNTTResultFileHandler"
+                      << std::endl;
             return false;
         }
     }

@@ -42,8 +42,12 @@ public:
     bool saveToFile(const std::string& path);
     bool loadFromFile(const std::string& path);
 
-    bool isLoaded() const { return loaded; }
-    const Header& header() const { return m_header; }
+    bool isLoaded() const {
+        return loaded;
+    }
+    const Header& header() const {
+        return m_header;
+    }
 
 private:
     bool loaded = false;

@@ -37,9 +37,11 @@ std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path) {
     fixPathBasedOnOS(path);
     std::ifstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open())
-        throw VtException("Failed to open stacked TS mask file " + path, VT_LOCATION(LOCATION), VT_INVALID_DATA);
+        throw VtException("Failed to open stacked TS mask file " + path, VT_LOCATION(LOCATION),
+                          VT_INVALID_DATA);
     // Mask files are small; holding the whole file bounds every count below by its size.
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     in.close();
     const size_t size = bytes.size();
     auto byteAt = [&](size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
@@ -69,7 +71,8 @@ std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path) {
 
         if (current) {
             if (root->currentMap.count(key))
-                throw VtException("File: " + path + " is corrupted.", VT_LOCATION(LOCATION), VT_INVALID_DATA_FILE);
+                throw VtException("File: " + path + " is corrupted.", VT_LOCATION(LOCATION),
+                                  VT_INVALID_DATA_FILE);
             root->currentMap[key] = int32_t(k);
         }
         auto workbench = std::make_shared<StackMaskWorkbench>(int32_t(k), name, status, key, root);
@@ -108,7 +111,8 @@ void StackMaskFileHandler::save(std::string path, std::shared_ptr<StackMaskNode>
     }
 
     const size_t count = root->children.size();
-    std::vector<unsigned char> out = {FILE_TYPE, FILE_VERSION, uint8_t(count & 0xFF), uint8_t(count >> 8), 0, 0};
+    std::vector<unsigned char> out = {FILE_TYPE, FILE_VERSION, uint8_t(count & 0xFF), uint8_t(count >> 8), 0,
+                                      0};
     for (size_t k = 0; k < count; ++k) {
         const auto& child = root->children[k];
         unsigned char block[RECORD_BYTES] = {};
@@ -117,7 +121,8 @@ void StackMaskFileHandler::save(std::string path, std::shared_ptr<StackMaskNode>
         if (workbench) {
             std::memcpy(block, workbench->name.data(), std::min<size_t>(workbench->name.size(), NAME_BYTES));
             block[256] = workbench->status;
-            std::memcpy(block + 262, workbench->key.data(), std::min<size_t>(workbench->key.size(), KEY_BYTES));
+            std::memcpy(block + 262, workbench->key.data(),
+                        std::min<size_t>(workbench->key.size(), KEY_BYTES));
             // A key nobody has chosen for yet is current on workbench 0.
             const auto entry = root->currentMap.emplace(workbench->key, 0).first;
             block[261] = entry->second == workbench->id ? 1 : 0;

@@ -14,9 +14,9 @@ public:
     StackMaskWorkbench(int32_t id, std::string name, uint8_t status, std::string key,
                        const std::shared_ptr<StackMaskNode>& parent);
 
-    int32_t id = 0;   // 0 is the untouched workbench
-    std::string name; // shown to the user
-    uint8_t status = 0; // approval state: 0 unapproved, 1 approved, 2 rejected
-    std::string key;  // key of the model that made the workbench
+    int32_t id = 0;                          // 0 is the untouched workbench
+    std::string name;                        // shown to the user
+    uint8_t status = 0;                      // approval state: 0 unapproved, 1 approved, 2 rejected
+    std::string key;                         // key of the model that made the workbench
     std::string category = GENERIC_CATEGORY; // not stored in the file
 };

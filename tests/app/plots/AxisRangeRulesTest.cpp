@@ -23,7 +23,8 @@ const VTPlotDataTypeProp kNoEntry;
 
 ::testing::AssertionResult rangeNear(const QCPRange& expected, const QCPRange& got) {
     const double tolerance = 1e-9 * qMax(std::abs(expected.upper), std::abs(expected.lower));
-    if (std::abs(expected.lower - got.lower) <= tolerance && std::abs(expected.upper - got.upper) <= tolerance)
+    if (std::abs(expected.lower - got.lower) <= tolerance &&
+        std::abs(expected.upper - got.upper) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << expected.lower << ".." << expected.upper << " got "
                                          << got.lower << ".." << got.upper << " tolerance " << tolerance;
@@ -44,12 +45,25 @@ TEST(AxisRangeRulesTest, LimitsKeepEachTypeInsideItsRange) {
         {"index wider than its limits", Index, kIndex, false, {-100, 2000}, {0, 1000}},
         {"phase is reset to its limits (degrees)", Phase, kPhaseDegrees, false, {-20, 30}, {-200, 200}},
         {"phase is reset to its limits (radians)", Phase, kPhaseRadians, false, {-200, 200}, {-3.5, 3.5}},
-        {"one decade is widened to the neighbouring rungs", AmplitudeOhmM, kAmplitude, true, {5, 50}, {1, 100}},
+        {"one decade is widened to the neighbouring rungs",
+         AmplitudeOhmM,
+         kAmplitude,
+         true,
+         {5, 50},
+         {1, 100}},
         {"a range over several rungs stays", AmplitudeOhmM, kAmplitude, true, {2, 250}, {2, 250}},
         {"snapped full view gets its lower rung", AmplitudeOhmM, kAmplitude, true, {100, 1000}, {10, 1000}},
-        {"below the smallest rung shifts up keeping decades", AmplitudeOhmM, kAmplitude, true, {1e-14, 1e-13},
+        {"below the smallest rung shifts up keeping decades",
+         AmplitudeOhmM,
+         kAmplitude,
+         true,
+         {1e-14, 1e-13},
          {1e-12, 1e-11}},
-        {"ascending frequency always shows its whole ladder", FrequencyAscending, kFrequencyAscending, true, {1, 10},
+        {"ascending frequency always shows its whole ladder",
+         FrequencyAscending,
+         kFrequencyAscending,
+         true,
+         {1, 10},
          {1e-6, 1e5}},
         {"a type whose limits were never set keeps its range", LinearY, kNoEntry, false, {-5, 5}, {-5, 5}},
     };
@@ -87,7 +101,8 @@ TEST(AxisRangeRulesTest, SnappingMovesBoundsToTheLadder) {
         EXPECT_TRUE(rangeNear(c.out, AxisRangeRules::snapToLadder(c.in, kAmplitude.values, c.expand)))
             << c.in.lower << ".." << c.in.upper << (c.expand ? " expand" : "");
 
-    EXPECT_TRUE(rangeNear({1e-6, 1e5}, AxisRangeRules::snapToLadder({1, 10}, kFrequencyAscending.values, false)));
+    EXPECT_TRUE(
+        rangeNear({1e-6, 1e5}, AxisRangeRules::snapToLadder({1, 10}, kFrequencyAscending.values, false)));
     EXPECT_FALSE(AxisRangeRules::snaps(Phase, true, kPhaseDegrees.values));
     EXPECT_FALSE(AxisRangeRules::snaps(AmplitudeOhmM, false, kAmplitude.values));
     EXPECT_FALSE(AxisRangeRules::snaps(AmplitudeOhmM, true, {}));
@@ -97,7 +112,8 @@ TEST(AxisRangeRulesTest, SnappingMovesBoundsToTheLadder) {
 TEST(AxisRangeRulesTest, FullViewThenLimitGivesThreeDecades) {
     const QCPRange snapped = AxisRangeRules::snapToLadder({20, 50}, kAmplitude.values, true);
     EXPECT_TRUE(rangeNear({100, 1000}, snapped));
-    EXPECT_TRUE(rangeNear({10, 1000}, AxisRangeRules::limitRange(snapped, AmplitudeOhmM, kAmplitude, true).range));
+    EXPECT_TRUE(
+        rangeNear({10, 1000}, AxisRangeRules::limitRange(snapped, AmplitudeOhmM, kAmplitude, true).range));
 }
 
 TEST(AxisRangeRulesTest, ShiftAndWrapStaysWithinHalfAPeriod) {
@@ -114,11 +130,14 @@ TEST(AxisRangeRulesTest, ClickedKeyDependsOnAxisDirection) {
         bool reversed;
         double key;
     } cases[] = {
-        {12, false, 20}, {12, true, 10}, {17, true, 20}, {15, true, 20}, // a tie goes to the key at or above x
-        {35, false, -1}, {35, true, 30}, {5, true, -1},  {5, false, 10},
+        {12, false, 20}, {12, true, 10},
+        {17, true, 20},  {15, true, 20}, // a tie goes to the key at or above x
+        {35, false, -1}, {35, true, 30},
+        {5, true, -1},   {5, false, 10},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AxisRangeRules::closestKey(keys, c.x, c.reversed), c.key) << c.x << (c.reversed ? " reversed" : "");
+        EXPECT_EQ(AxisRangeRules::closestKey(keys, c.x, c.reversed), c.key)
+            << c.x << (c.reversed ? " reversed" : "");
 }
 
 TEST(AxisRangeRulesTest, KeyStepsWrapAround) {

@@ -16,10 +16,11 @@ SiteGraphData makeSite(bool blankTipper = false) {
     SiteGraphData d;
     d.frequencies = {100, 10, 1};
     const QVector<double> three{1, 2, 3};
-    for (QVector<double>* s : {&d.rhoXX, &d.rhoXY, &d.rhoYX, &d.rhoYY, &d.rhoErrXX, &d.rhoErrXY, &d.rhoErrYX,
-                               &d.rhoErrYY, &d.phaseXX, &d.phaseXY, &d.phaseYX, &d.phaseYY, &d.phaseErrXX,
-                               &d.phaseErrXY, &d.phaseErrYX, &d.phaseErrYY, &d.impXX, &d.impXY, &d.impYX, &d.impYY,
-                               &d.impErrXX, &d.impErrXY, &d.impErrYX, &d.impErrYY})
+    for (QVector<double>* s :
+         {&d.rhoXX,      &d.rhoXY,      &d.rhoYX,      &d.rhoYY,      &d.rhoErrXX, &d.rhoErrXY,
+          &d.rhoErrYX,   &d.rhoErrYY,   &d.phaseXX,    &d.phaseXY,    &d.phaseYX,  &d.phaseYY,
+          &d.phaseErrXX, &d.phaseErrXY, &d.phaseErrYX, &d.phaseErrYY, &d.impXX,    &d.impXY,
+          &d.impYX,      &d.impYY,      &d.impErrXX,   &d.impErrXY,   &d.impErrYX, &d.impErrYY})
         *s = three;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QVector<double> tipper = blankTipper ? QVector<double>(3, nan) : three;
@@ -59,7 +60,8 @@ TEST(MtDblPlotTest, OutputModesChooseComponentsAndTopLabel) {
     for (const Case& c : cases) {
         MtPlot f;
         SiteGraphData site = makeSite();
-        EXPECT_TRUE(f.plot.addMultiDblGraphs(site, c.mode, QCPScatterStyle(QCPScatterStyle::ssDisc, 6), c.xxyy));
+        EXPECT_TRUE(
+            f.plot.addMultiDblGraphs(site, c.mode, QCPScatterStyle(QCPScatterStyle::ssDisc, 6), c.xxyy));
         EXPECT_EQ(namesOf(f.plot.topRect), c.names) << c.mode;
         EXPECT_EQ(namesOf(f.plot.bottomRect), c.names) << c.mode;
         EXPECT_EQ(f.plot.topRect->axis(QCPAxis::atLeft)->label(), c.label) << c.mode;
@@ -87,7 +89,8 @@ TEST(MtDblPlotTest, GroupPairWithARefusedHalfLeavesTheGroupAsItWas) {
     MtPlot f;
     SiteGraphData site = makeSite();
     const int idx = f.plot.addGroup(QStringLiteral("site"), QCPScatterStyle(), 0);
-    ASSERT_TRUE(f.plot.addMultiDblGraphsToGroup(site, idx, false, OutputResistivity, QCPScatterStyle(), false));
+    ASSERT_TRUE(
+        f.plot.addMultiDblGraphsToGroup(site, idx, false, OutputResistivity, QCPScatterStyle(), false));
     ASSERT_EQ(f.plot.groups[idx]->graphs.size(), 4);
     EXPECT_EQ(f.plot.topRect->legend->itemCount(), 1); // one entry per group
 
@@ -109,7 +112,8 @@ TEST(MtDblPlotTest, OverlayLegendListsEachComponentOnceFirstSelected) {
     f.plot.enableOverlaying(true);
     SiteGraphData site = makeSite();
     const int idx = f.plot.addGroup(QStringLiteral("site"), QCPScatterStyle(), 0);
-    ASSERT_TRUE(f.plot.addMultiDblGraphsToGroup(site, idx, true, OutputResistivity, QCPScatterStyle(), false));
+    ASSERT_TRUE(
+        f.plot.addMultiDblGraphsToGroup(site, idx, true, OutputResistivity, QCPScatterStyle(), false));
     f.plot.selectGroup(idx);
     ASSERT_EQ(f.plot.overlayLegend->itemCount(), 2);
     EXPECT_TRUE(f.plot.overlayLegend->item(0)->selected());
@@ -151,7 +155,8 @@ TEST(DblPlotTest, RectsShareTheXRangeAndStackBelowTheTitles) {
     GraphDataSources sources;
     sources.keys = &keys;
     sources.values = &keys;
-    EXPECT_EQ(f.plot.addGraph(AxisRect(5), sources, GraphProperties("XY", GraphXY, false))->properties.axisId, 1);
+    EXPECT_EQ(f.plot.addGraph(AxisRect(5), sources, GraphProperties("XY", GraphXY, false))->properties.axisId,
+              1);
 
     MessageCapture capture;
     f.plot.setAxisLabel(AxisRect(2), YAxis, QStringLiteral("x"), QString());

@@ -27,7 +27,9 @@ std::unique_ptr<QCustomPlot> makePlot() {
     return plot;
 }
 
-QImage render(QCustomPlot& plot) { return plot.toPixmap(kSize, kSize).toImage(); }
+QImage render(QCustomPlot& plot) {
+    return plot.toPixmap(kSize, kSize).toImage();
+}
 
 QPoint pixelOf(const QCustomPlot& plot, double key, double value) {
     return QPoint(qRound(plot.xAxis->coordToPixel(key)), qRound(plot.yAxis->coordToPixel(value)));
@@ -63,8 +65,8 @@ TEST(OpacityGraphTest, OpacitiesFollowTheirPointsThroughSortingAndMerging) {
     graph->setData({3, 1, 2}, {30, 10, 20}, {0.3, 0.1, 0.2});
     graph->addData({2.5, 0.5}, {25, 5}, {0.25, 0.05});
     graph->addData(4, 40);
-    const double expected[][3] = {{0.5, 5, 0.05}, {1, 10, 0.1}, {2, 20, 0.2}, {2.5, 25, 0.25},
-                                  {3, 30, 0.3},   {4, 40, 1.0}};
+    const double expected[][3] = {{0.5, 5, 0.05},  {1, 10, 0.1}, {2, 20, 0.2},
+                                  {2.5, 25, 0.25}, {3, 30, 0.3}, {4, 40, 1.0}};
     ASSERT_EQ(graph->dataCount(), 6);
     for (int i = 0; i < 6; ++i) {
         const VtGraphData p = graph->pointAt(i);
@@ -85,7 +87,8 @@ TEST(OpacityGraphTest, UnequalVectorsKeepTheShortestAndSayWhy) {
     graph->setData({1, 2, 3}, {1, 2, 3}, {0.5, 0.5});
     EXPECT_EQ(graph->dataCount(), 2);
     ASSERT_EQ(capture.messages.size(), 1);
-    EXPECT_TRUE(capture.messages.first().contains("keys and values or keys and alpha have different sizes: 3 3 2"))
+    EXPECT_TRUE(
+        capture.messages.first().contains("keys and values or keys and alpha have different sizes: 3 3 2"))
         << capture.messages.first().toStdString();
 }
 

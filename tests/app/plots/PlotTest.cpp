@@ -22,7 +22,8 @@ QMouseEvent clickAt(QPointF pos) {
 }
 
 GraphDataSources sourcesOf(const QVector<double>& keys, const QVector<double>& values,
-                           const QVector<double>* errors = nullptr, const QVector<double>* opacities = nullptr) {
+                           const QVector<double>* errors = nullptr,
+                           const QVector<double>* opacities = nullptr) {
     GraphDataSources s;
     s.keys = &keys;
     s.values = &values;
@@ -86,7 +87,7 @@ TEST(PlotDataTypesTest, TableHoldsTenEntriesAndLooksUpOthersByInserting) {
 
 TEST(AxisRectPhaseTest, UnitSwitchConvertsPointsErrorBarsRangeAndLabel) {
     PhaseFixture f;
-    f.plot.setPhaseUnit(PhaseUnit(1), true);
+    f.plot.setPhaseUnit(Radians, true);
     ASSERT_EQ(f.bottom->dataCount(), 2);
     EXPECT_DOUBLE_EQ(f.bottom->pointAt(0).value, -135 * M_PI / 180);
     EXPECT_DOUBLE_EQ(f.bottom->pointAt(1).value, M_PI / 2);
@@ -100,7 +101,7 @@ TEST(AxisRectPhaseTest, UnitSwitchConvertsPointsErrorBarsRangeAndLabel) {
     f.plot.plot->replot();
     EXPECT_EQ(f.plot.bottomRect->axis(QCPAxis::atLeft)->range(), QCPRange(-3.5, 3.5));
 
-    f.plot.setPhaseUnit(PhaseUnit(0), true);
+    f.plot.setPhaseUnit(Degrees, true);
     EXPECT_NEAR(f.bottom->pointAt(1).value, 90, 1e-12);
     EXPECT_NEAR(f.bottom->errorData->at(0).errorPlus, 9, 1e-12);
     EXPECT_EQ(f.plot.bottomRect->axis(QCPAxis::atLeft)->label(), QString::fromUtf8("Phase[\u00B0]"));
@@ -180,9 +181,9 @@ TEST(AxisRectSelectionTest, ShortReleaseOnEmptyAreaClearsTheSelectionADragDoesNo
     VtAxisRect* rect = f.plot.axisRect;
     ASSERT_TRUE(rect->selectGraphByIdx(0));
     QSignalSpy cleared(rect, &VtAxisRect::selectionCleared);
-    const QPoint empty = QPointF(rect->axis(QCPAxis::atBottom)->coordToPixel(35),
-                                 rect->axis(QCPAxis::atLeft)->coordToPixel(1))
-                             .toPoint();
+    const QPoint empty =
+        QPointF(rect->axis(QCPAxis::atBottom)->coordToPixel(35), rect->axis(QCPAxis::atLeft)->coordToPixel(1))
+            .toPoint();
     rect->checkForSelection(empty, empty + QPoint(3, 0));
     EXPECT_EQ(rect->selectedGraph, rect->graphs.first());
     rect->checkForSelection(empty, empty + QPoint(1, 0));
@@ -216,7 +217,8 @@ TEST(AxisRectTest, LegendFollowsPositionAndGraphsComeAndGo) {
     EXPECT_EQ(f.plot.plot->plottableCount(), plottables - 2); // the graph and its error bars
 
     MessageCapture capture;
-    EXPECT_EQ(rect->addGraph(sourcesOf(f.keys, QVector<double>()), GraphProperties("C", GraphXY, true)), nullptr);
+    EXPECT_EQ(rect->addGraph(sourcesOf(f.keys, QVector<double>()), GraphProperties("C", GraphXY, true)),
+              nullptr);
     EXPECT_TRUE(capture.contains("No data provided to axis rect"));
 }
 
@@ -241,7 +243,8 @@ TEST(PlotBaseTest, GroupKeysAreNeverReusedAndBadKeysAreReported) {
 TEST(PlotBaseTest, GroupRenameKeepsTheGroupName) {
     SinglePlotFixture f;
     const int idx = f.plot.addGroup("site 1", QCPScatterStyle(), 0);
-    ASSERT_TRUE(f.plot.addGraphToGroup(idx, sourcesOf(f.keys, f.values), GraphProperties("XY", GraphXY, true)));
+    ASSERT_TRUE(
+        f.plot.addGraphToGroup(idx, sourcesOf(f.keys, f.values), GraphProperties("XY", GraphXY, true)));
     f.plot.setGroupName(idx, "renamed");
     EXPECT_EQ(f.plot.groups[idx]->graphs.first()->name(), QStringLiteral("renamed"));
     EXPECT_EQ(f.plot.groups[idx]->name, QStringLiteral("site 1"));
@@ -255,7 +258,8 @@ TEST(SinglePlotTest, MissingMetadataWarnings) {
     f.plot.setNoDataWarningVisible(true);
     for (const char* site : {"s1", "s2"}) {
         const int idx = f.plot.addGroup(site, QCPScatterStyle(), 0);
-        ASSERT_TRUE(f.plot.addGraphToGroup(idx, sourcesOf(f.keys, f.values), GraphProperties("", GraphXY, true)));
+        ASSERT_TRUE(
+            f.plot.addGraphToGroup(idx, sourcesOf(f.keys, f.values), GraphProperties("", GraphXY, true)));
     }
     EXPECT_EQ(f.plot.getWarningLegendItemsCount(), 2);
     EXPECT_EQ(f.plot.noDataLabel->text(), QStringLiteral("Selected sites are missing metadata"));
@@ -277,15 +281,17 @@ TEST(SinglePlotTest, CsvMatchesTheFixtureByteForByte) {
     const QVector<double> a{2, 12.5, 1};
     const QVector<double> shortKeys{1, 2};
     const QVector<double> b{3, 4};
-    ASSERT_TRUE(plot.addGraph(sourcesOf(keys, a), GraphProperties(QStringLiteral("A"), GraphXY, true), false));
+    ASSERT_TRUE(
+        plot.addGraph(sourcesOf(keys, a), GraphProperties(QStringLiteral("A"), GraphXY, true), false));
     ASSERT_TRUE(plot.addGraph(sourcesOf(shortKeys, b), GraphProperties(QString(), GraphYX, true), false));
 
-    const QByteArray expected = QByteArray("Gain;0.000123457\n"
-                                           "Count;3\n"
-                                           "Time [s];Amplitude [\xCE\xA9\xC2\xB7m](A);Amplitude [\xCE\xA9\xC2\xB7m]\n"
-                                           "1600000000;12.5000000000000000;3.0000000000000000\n"
-                                           "2200000000;1.0000000000000000;4.0000000000000000\n"
-                                           "2200000100;2.0000000000000000;\n");
+    const QByteArray expected =
+        QByteArray("Gain;0.000123457\n"
+                   "Count;3\n"
+                   "Time [s];Amplitude [\xCE\xA9\xC2\xB7m](A);Amplitude [\xCE\xA9\xC2\xB7m]\n"
+                   "1600000000;12.5000000000000000;3.0000000000000000\n"
+                   "2200000000;1.0000000000000000;4.0000000000000000\n"
+                   "2200000100;2.0000000000000000;\n");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stats.csv"));
     ASSERT_TRUE(plot.writeCsvFile(path));
@@ -326,7 +332,8 @@ TEST(TimeGateTest, GatesStandAboveTheCurveAndToggleTogether) {
     EXPECT_DOUBLE_EQ(atZero->start->value(), 1);
     EXPECT_DOUBLE_EQ(atZero->end->value(), 3);
     EXPECT_DOUBLE_EQ(static_cast<QCPItemLine*>(plot.timeGateItems.at(1))->end->value(), 5 + 3); // last value
-    EXPECT_DOUBLE_EQ(static_cast<QCPItemLine*>(plot.timeGateItems.at(2))->end->value(), -10 + 3); // first value
+    EXPECT_DOUBLE_EQ(static_cast<QCPItemLine*>(plot.timeGateItems.at(2))->end->value(),
+                     -10 + 3); // first value
     EXPECT_DOUBLE_EQ(plot.timeGateTop, 8);
     EXPECT_EQ(plot.axisRects.first()->axis(QCPAxis::atLeft)->range(), QCPRange(-10, 12));
 

@@ -39,7 +39,8 @@ private:
 };
 
 inline bool rgbNear(const QColor& expected, QRgb got, int tolerance = 3) {
-    return std::abs(qRed(got) - expected.red()) <= tolerance && std::abs(qGreen(got) - expected.green()) <= tolerance &&
+    return std::abs(qRed(got) - expected.red()) <= tolerance &&
+           std::abs(qGreen(got) - expected.green()) <= tolerance &&
            std::abs(qBlue(got) - expected.blue()) <= tolerance;
 }
 
@@ -48,9 +49,9 @@ inline ::testing::AssertionResult colourNear(const QColor& expected, QRgb got, i
     if (rgbNear(expected, got, tolerance))
         return ::testing::AssertionSuccess();
     const QColor g(got);
-    return ::testing::AssertionFailure() << "expected rgb(" << expected.red() << "," << expected.green() << ","
-                                         << expected.blue() << ") got rgb(" << g.red() << "," << g.green() << ","
-                                         << g.blue() << ") tolerance " << tolerance;
+    return ::testing::AssertionFailure()
+           << "expected rgb(" << expected.red() << "," << expected.green() << "," << expected.blue()
+           << ") got rgb(" << g.red() << "," << g.green() << "," << g.blue() << ") tolerance " << tolerance;
 }
 
 inline QList<double> decadeLadder(int fromExponent, int toExponent) {

@@ -55,7 +55,7 @@ TEST(RangeItemTest, DraggedEdgesNeverPassEachOther) {
         double k;
         double start, end;
     } cases[] = {
-        {ItemRectStart, Ascending, 70, 60, 60},  // collapses at the end
+        {ItemRectStart, Ascending, 70, 60, 60}, // collapses at the end
         {ItemRectStart, Ascending, 40, 40, 60},
         {ItemRectStart, Descending, 50, 60, 60}, // below the end on a descending axis
         {ItemRectEnd, Ascending, 10, 20, 20},    // cannot pass the start
@@ -98,7 +98,8 @@ TEST(RangeItemTest, MouseDrawsAndRefusesAnEdgeDragPastTheOtherEdge) {
     item->mouseMoveEvent(&inside);
     EXPECT_NEAR(item->getItemRectStart(), 40, 0.5);
     // Released outside the axis rect: the drag still ends.
-    QMouseEvent outside(QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent outside(QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     item->mouseReleaseEvent(&outside);
     EXPECT_TRUE(f.plot->interactions().testFlag(QCP::iRangeDrag));
     EXPECT_FALSE(item->mouseDown);

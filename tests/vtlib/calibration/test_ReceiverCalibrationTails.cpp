@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -22,8 +23,8 @@ CalResponseRecord_R point(double f, std::complex<double> h) {
 
 CalAxisOrChannel recordFor(const std::string& tag, const std::string& board) {
     CalAxisOrChannel r{};
-    std::strncpy(r.tag, tag.c_str(), sizeof(r.tag));
-    std::strncpy(r.boardModel, board.c_str(), sizeof(r.boardModel));
+    std::memcpy(r.tag, tag.data(), std::min(tag.size(), sizeof(r.tag)));
+    std::memcpy(r.boardModel, board.data(), std::min(board.size(), sizeof(r.boardModel)));
     return r;
 }
 
@@ -86,24 +87,32 @@ TEST(ReceiverCalibrationTails, EquivalentLowPassesOfASimulatedBoard) {
 TEST(ReceiverCalibrationTails, TailsReachDownToTenMicrohertzSevenPointsADecade) {
     const KBXSim_Magnetic sim(RX_MODULE_KBX06_B);
     ReceiverCalibrationGenerator::Responses R;
-    // E1: one measured point at 0.1 Hz (no fit possible: response 0 keeps its default)
-    R["E1"][0] = {point(0.1, {1.0, 0.0})};
+    // E1: one measured point at 0.125 Hz (no fit possible: response 0 keeps its default)
+    R["E1"][0] = {point(0.125, {1.0, 0.0})};
+    // E3: 0.1 Hz as a stored float is a hair above 0.1, so its tail reaches 1.0000000149e-5 Hz
+    R["E3"][0] = {point(0.1, {1.0, 0.0})};
     // E2: response 0 already ends at 1e-5 Hz; its response 1 has a single point and no fit
     R["E2"][0] = {point(1.0, {1.0, 0.0}), point(1e-5, {1.0, 0.0})};
     R["E2"][1] = {point(0.5, {1.0, 0.0})};
     R["E2"][2] = {point(0.5, {1.0, 0.0})};
     const auto measured = R;
     std::map<std::string, CalAxisOrChannel> records{{"E1", recordFor("E1", "KBX06-B")},
-                                                    {"E2", recordFor("E2", "KBX06-B")}};
+                                                    {"E2", recordFor("E2", "KBX06-B")},
+                                                    {"E3", recordFor("E3", "KBX06-B")}};
     testing::internal::CaptureStdout();
     ReceiverCalibrationGenerator::appendSyntheticTails(R, records);
     const std::string out = testing::internal::GetCapturedStdout();
 
     const auto& e1 = R.at("E1").at(0);
-    ASSERT_EQ(e1.size(), 1u + 27u);
-    EXPECT_NEAR(e1[1].freq, 0.1 * 0.7071067811865475, 1e-9);
-    EXPECT_NEAR(e1[7].freq, 0.01, 1e-9);
-    EXPECT_NEAR(e1.back().freq, 1.25e-5, 1e-11);
+    ASSERT_EQ(e1.size(), 1u + 28u);
+    EXPECT_NEAR(e1[1].freq, 0.125 * 0.7071067811865475, 1e-8);
+    EXPECT_NEAR(e1[7].freq, 0.0125, 1e-9);
+    EXPECT_NEAR(e1.back().freq, 1.25e-5, 1e-12);
+    const auto& e3 = R.at("E3").at(0);
+    ASSERT_EQ(e3.size(), 1u + 28u);
+    EXPECT_NEAR(e3[1].freq, 0.0707106781, 1e-8);
+    EXPECT_NEAR(e3[7].freq, 0.01, 1e-9);
+    EXPECT_GE(e3.back().freq, 1e-5f);
     for (size_t i = 1; i < e1.size(); ++i) {
         EXPECT_LT(e1[i].freq, e1[i - 1].freq);
         // default {50000 Hz, Q 1}: essentially the common input filter, that is 1 down here

@@ -145,7 +145,9 @@ TEST(CsamtTSJsonExporter, JexLayoutAndEmptyMembers) {
     Stacked jex(2, {"C1", "C2"});
     jex.data.sensorSerials = {{"C1", 1}};
     const std::string text = jex.run();
-    EXPECT_EQ(text.rfind(jex.header() + "\t\"sampling_rate_Hz\": 2400,\n\t\"data\": [\n\t\t{\n\t\t\t\"C1\": ", 0), 0u)
+    EXPECT_EQ(
+        text.rfind(jex.header() + "\t\"sampling_rate_Hz\": 2400,\n\t\"data\": [\n\t\t{\n\t\t\t\"C1\": ", 0),
+        0u)
         << text;
     EXPECT_NE(text.find("1.5258789e-05], \n\t\t\t\"C2\": [1.5, "), std::string::npos) << text;
     EXPECT_EQ(jex.progress, 1 + 2 * 2);
@@ -153,7 +155,8 @@ TEST(CsamtTSJsonExporter, JexLayoutAndEmptyMembers) {
     // No sensors and no dipoles: the members still stand, empty.
     Stacked bare(1, {"E1"});
     const std::string bareText = bare.run();
-    EXPECT_NE(bareText.find("\t\"magnetic_sensors\": {\n\t\t\n\t},\n\t\"stations\": [\n\t],\n\t\"extra_DC_V\": {},\n"),
+    EXPECT_NE(bareText.find(
+                  "\t\"magnetic_sensors\": {\n\t\t\n\t},\n\t\"stations\": [\n\t],\n\t\"extra_DC_V\": {},\n"),
               std::string::npos)
         << bareText;
     // A channel whose name starts with neither letter stays on the brace's line.
@@ -203,8 +206,8 @@ TEST(CsamtTSJsonExporter, CancelFailuresAndReaderOwnership) {
     Stacked shortH(1, {"E1", "H1"});
     shortH.rec.channel("H1").stacks.pop_back();
     shortH.rec.writeStackedFile(shortH.rec.channel("H1"));
-    shortH.data.stackedReaders["H1"] =
-        std::make_shared<StackedTsReader>(shortH.rec.stackedFilePath(shortH.rec.channel("H1")), false, INPUT_VOLTS);
+    shortH.data.stackedReaders["H1"] = std::make_shared<StackedTsReader>(
+        shortH.rec.stackedFilePath(shortH.rec.channel("H1")), false, INPUT_VOLTS);
     {
         CsamtTSJsonExporter exporter(shortH.data);
         try {

@@ -93,10 +93,11 @@ TEST(EDIParser, ReadsTheMatrixBackInEveryConvention) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.progvers);
         const MatrixMT m1 = knownMatrix(1), m2 = knownMatrix(2);
-        const std::string text = "preamble line\n" + head(c.progvers) + ">INFO\n  survey notes\n" +
-                                 ">=DEFINEMEAS\n  MAXCHAN=7\n>HMEAS ID=1001.001 CHTYPE=HX\n>EMEAS ID=1004.001 CHTYPE=EX\n" +
-                                 ">=SPECTRASECT\n  NFREQ=2\n" + block(0.125, " AVGT=4096 AVGT_SUMS=5", m1, c.convention) +
-                                 block(128, " AVGT=77", m2, c.convention) + ">END\n";
+        const std::string text =
+            "preamble line\n" + head(c.progvers) + ">INFO\n  survey notes\n" +
+            ">=DEFINEMEAS\n  MAXCHAN=7\n>HMEAS ID=1001.001 CHTYPE=HX\n>EMEAS ID=1004.001 CHTYPE=EX\n" +
+            ">=SPECTRASECT\n  NFREQ=2\n" + block(0.125, " AVGT=4096 AVGT_SUMS=5", m1, c.convention) +
+            block(128, " AVGT=77", m2, c.convention) + ">END\n";
         const std::string path = tmp.writeText("site.edi", text);
 
         EDIParser parser;
@@ -158,17 +159,19 @@ TEST(EDIParser, Failures) {
     parser.spectraVersion = 1;
     testing::internal::CaptureStdout();
     parser.parse(tmp.writeText("nohead.edi", block(5, "", knownMatrix(6), 1) + ">END\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: Trying to check version on un-initialized EDI parser\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: Trying to check version on un-initialized EDI parser\n");
     EXPECT_EQ(parser.spectraVersion, 1);
     EXPECT_EQ(parser.crossPowers.size(), 1u);
 
     // A short data line, and a marker without PROGVERS: standard library errors.
     std::string rows = spectraRows(knownMatrix(7), 2);
     rows.erase(rows.find('\n') - 20, 20);
-    EXPECT_THROW(EDIParser().parse(tmp.writeText("short.edi", head("v2.56.1.3") + ">SPECTRA FREQ=1\n" + rows)),
-                 std::out_of_range);
+    EXPECT_THROW(
+        EDIParser().parse(tmp.writeText("short.edi", head("v2.56.1.3") + ">SPECTRA FREQ=1\n" + rows)),
+        std::out_of_range);
     EXPECT_THROW(EDIParser().parse(tmp.writeText("noprog.edi", ">HEAD\n  PROGNAME=\"Orvanta\"\n" +
-                                                                 block(1, "", knownMatrix(8), 2))),
+                                                                   block(1, "", knownMatrix(8), 2))),
                  std::out_of_range);
 
     // A block cut off by the end of the file after its fourth row is left out.

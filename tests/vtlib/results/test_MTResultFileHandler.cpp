@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -76,8 +79,9 @@ CrossPowerAvgOut randomAverage(std::mt19937& random, double frequency) {
 
 bool bitEqual(const CrossPowerAvgOut& a, const CrossPowerAvgOut& b) {
     return std::memcmp(a.matrix.data(), b.matrix.data(), sizeof(std::complex<double>) * 49) == 0 &&
-           std::memcmp(&a.frequency, &b.frequency, 8) == 0 && a.numUsed == b.numUsed && a.numTotal == b.numTotal &&
-           a.numEstimates == b.numEstimates && std::memcmp(&a.rotationAngle, &b.rotationAngle, 8) == 0;
+           std::memcmp(&a.frequency, &b.frequency, 8) == 0 && a.numUsed == b.numUsed &&
+           a.numTotal == b.numTotal && a.numEstimates == b.numEstimates &&
+           std::memcmp(&a.rotationAngle, &b.rotationAngle, 8) == 0;
 }
 
 std::string captured(std::function<void()> call) {
@@ -162,7 +166,8 @@ TEST(MTResultFileHandler, VersionsAndEmptyFiles) {
     MTResultFileHandler longText;
     longText.text1 = std::string(64, 'x');
     MTResultHeader h;
-    EXPECT_EQ(captured([&] { h = longText.populateHeaderData(); }), "Input string exceed 63 char, truncated.\n");
+    EXPECT_EQ(captured([&] { h = longText.populateHeaderData(); }),
+              "Input string exceed 63 char, truncated.\n");
     EXPECT_EQ(std::string(h.text1), std::string(63, 'x'));
 }
 
@@ -189,23 +194,40 @@ TEST(MTResultFileHandler, LegacyVersionsAreReadAsResults) {
             double got;
             size_t offset;
         } fields[] = {
-            {"rhoXY", t.rhoXY, 8},           {"varRhoXY", t.varRhoXY, 16},      {"phsXY", t.phsXY, 24},
-            {"varPhsXY", t.varPhsXY, 32},    {"rhoYX", t.rhoYX, 40},            {"varRhoYX", t.varRhoYX, 48},
-            {"phsYX", t.phsYX, 56},          {"varPhsYX", t.varPhsYX, 64},      {"zxx.re", t.zxx.real(), 72},
-            {"zxx.im", t.zxx.imag(), 80},    {"varZxx", t.varZxx, 88},          {"zxy.re", t.zxy.real(), 96},
-            {"varZxy", t.varZxy, 112},       {"zyx.im", t.zyx.imag(), 128},     {"varZyx", t.varZyx, 136},
-            {"zyy.re", t.zyy.real(), 144},   {"varZyy", t.varZyy, 160},         {"zStrike", p.zStrike, 168},
-            {"zSkew", p.zSkew, 176},         {"zEllipticity", p.zEllipticity, 184},
-            {"tipper magnitude", p.tipper.magnitude, 192},                       {"tipper phase", p.tipper.phase, 208},
-            {"tipper strike", p.tipper.strike, 224},                             {"tipper skew", p.tipper.skew, 232},
-            {"tipper ellipticity", p.tipper.ellipticity, 240},                   {"tzx.re", p.tipper.tzx.real(), 248},
-            {"tzx.im", p.tipper.tzx.imag(), 256},                                {"tzy.re", p.tipper.tzy.real(), 264},
+            {"rhoXY", t.rhoXY, 8},
+            {"varRhoXY", t.varRhoXY, 16},
+            {"phsXY", t.phsXY, 24},
+            {"varPhsXY", t.varPhsXY, 32},
+            {"rhoYX", t.rhoYX, 40},
+            {"varRhoYX", t.varRhoYX, 48},
+            {"phsYX", t.phsYX, 56},
+            {"varPhsYX", t.varPhsYX, 64},
+            {"zxx.re", t.zxx.real(), 72},
+            {"zxx.im", t.zxx.imag(), 80},
+            {"varZxx", t.varZxx, 88},
+            {"zxy.re", t.zxy.real(), 96},
+            {"varZxy", t.varZxy, 112},
+            {"zyx.im", t.zyx.imag(), 128},
+            {"varZyx", t.varZyx, 136},
+            {"zyy.re", t.zyy.real(), 144},
+            {"varZyy", t.varZyy, 160},
+            {"zStrike", p.zStrike, 168},
+            {"zSkew", p.zSkew, 176},
+            {"zEllipticity", p.zEllipticity, 184},
+            {"tipper magnitude", p.tipper.magnitude, 192},
+            {"tipper phase", p.tipper.phase, 208},
+            {"tipper strike", p.tipper.strike, 224},
+            {"tipper skew", p.tipper.skew, 232},
+            {"tipper ellipticity", p.tipper.ellipticity, 240},
+            {"tzx.re", p.tipper.tzx.real(), 248},
+            {"tzx.im", p.tipper.tzx.imag(), 256},
+            {"tzy.re", p.tipper.tzy.real(), 264},
             {"tzy.im", p.tipper.tzy.imag(), 272},
         };
         for (const auto& f : fields)
             EXPECT_EQ(f.got, b + double(f.offset)) << f.name;
-        for (double missing : {t.rhoXX, t.phsXX, t.rhoYY, t.phsYY, p.varRhoXX, p.varPhsXX, p.varRhoYY, p.varPhsYY,
-                               t.yxx.real(), t.yyy.real()})
+        for (double missing : {t.rhoXX, t.phsXX, t.rhoYY, t.phsYY, p.varRhoXX, p.varPhsXX, p.varRhoYY,
+                               p.varPhsYY, t.yxx.real(), t.yyy.real()})
             EXPECT_TRUE(std::isnan(missing));
         EXPECT_EQ(t.yxy.imag(), 0.0);
         EXPECT_EQ(p.rotationAngle, 0.0);
@@ -309,9 +331,10 @@ TEST(MTResultFileHandler, ResultsAndSignalsFromStoredAverages) {
     EXPECT_NEAR(s.amplitudes[Hz], 1e-3, 1e-15);
     EXPECT_NEAR(s.coherences[Hx + 7 * Rx], 1.0, 1e-5);
     EXPECT_NEAR(s.coherences[Hx + 7 * Hy], 0.0, 1e-9);
-    const double predicted[4] = {
-        MTCoherence::predictedElectricCoh(plain.matrix, Ex), MTCoherence::predictedElectricCoh(plain.matrix, Ey),
-        MTCoherence::predictedMagneticCoh(plain.matrix, Hx), MTCoherence::predictedMagneticCoh(plain.matrix, Hy)};
+    const double predicted[4] = {MTCoherence::predictedElectricCoh(plain.matrix, Ex),
+                                 MTCoherence::predictedElectricCoh(plain.matrix, Ey),
+                                 MTCoherence::predictedMagneticCoh(plain.matrix, Hx),
+                                 MTCoherence::predictedMagneticCoh(plain.matrix, Hy)};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(s.coherences[49 + k], predicted[k]) << k;
     EXPECT_EQ(handler.getSignalResult(16).amplitudes, std::vector<double>(7, 0.0));
@@ -326,9 +349,10 @@ TEST(MTResultFileHandler, MoreThan65535FrequenciesAreCut) {
         a.frequency = 1.0 + k;
         handler.results[a.frequency] = a;
     }
-    EXPECT_EQ(captured([&] { EXPECT_TRUE(handler.save(path)); }),
-              "Warning: MT Processing results contain 65536 frequencies. Only the first 65535 frequencies will be "
-              "written in MT Result file\n");
+    EXPECT_EQ(
+        captured([&] { EXPECT_TRUE(handler.save(path)); }),
+        "Warning: MT Processing results contain 65536 frequencies. Only the first 65535 frequencies will be "
+        "written in MT Result file\n");
     EXPECT_EQ(std::filesystem::file_size(path), 512u + 65535u * 1020u);
     MTResultFileHandler back(path);
     EXPECT_EQ(back.results.size(), 65535u);
@@ -345,7 +369,8 @@ TEST(MTResultFileHandler, DamagedFilesNeverCrash) {
     ASSERT_TRUE(out.save(path));
     const Bytes good = readBytes(path);
 
-    for (size_t keep : {size_t(0), size_t(300), size_t(511), size_t(512), size_t(512 + 1019), size_t(512 + 2 * 1020 + 7)}) {
+    for (size_t keep :
+         {size_t(0), size_t(300), size_t(511), size_t(512), size_t(512 + 1019), size_t(512 + 2 * 1020 + 7)}) {
         SCOPED_TRACE(keep);
         writeBytes(path, Bytes(good.begin(), good.begin() + std::ptrdiff_t(keep)));
         MTResultFileHandler in;
@@ -385,6 +410,26 @@ TEST(MTResultFileHandler, DamagedFilesNeverCrash) {
     }
 }
 
+// Runs call with the process's file-size limit set to `bytes`, so that a write past it
+// fails as on a full disk.
+template <class F> void withFileSizeLimit(rlim_t bytes, F&& call) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    try {
+        call();
+    } catch (...) {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        throw;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
 TEST(MTResultFileHandler, FailedSaveKeepsTheOldFile) {
     orvtest::TempDir tmp;
     const std::string path = tmp.file("plot.bin");
@@ -393,8 +438,16 @@ TEST(MTResultFileHandler, FailedSaveKeepsTheOldFile) {
     handler.results[1.0] = randomAverage(random, 1.0);
     ASSERT_TRUE(handler.save(path));
     const Bytes before = readBytes(path);
+
+    // The disk fills up in the middle of the records.
+    for (int k = 2; k < 40; ++k)
+        handler.results[k] = randomAverage(random, k);
+    withFileSizeLimit(8000, [&] { EXPECT_THROW(handler.save(path), VtException); });
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    // The temporary file cannot be made at all.
     std::filesystem::create_directory(path + ".tmp");
-    handler.results[2.0] = randomAverage(random, 2.0);
     EXPECT_THROW(handler.save(path), VtException);
     EXPECT_EQ(readBytes(path), before);
 }
@@ -429,10 +482,8 @@ TEST(MTResultFileHandler, CsvExport) {
         bool tipper;
         std::vector<double> frequencies;
     } cases[] = {
-        {Degrees, 0, 0, false, {0.5, 2, 8}},
-        {Radians, 0, 0, true, {0.5, 2, 8}},
-        {Degrees, 2, 0, true, {2, 8}},
-        {Degrees, 0, 2, false, {0.5, 2}},
+        {Degrees, 0, 0, false, {0.5, 2, 8}}, {Radians, 0, 0, true, {0.5, 2, 8}},
+        {Degrees, 2, 0, true, {2, 8}},       {Degrees, 0, 2, false, {0.5, 2}},
         {Radians, 2, 2, false, {2}},
     };
     for (const auto& c : cases) {
@@ -441,7 +492,9 @@ TEST(MTResultFileHandler, CsvExport) {
         const auto got = lines();
         ASSERT_EQ(got.size(), c.frequencies.size() + 1);
         const std::string u = c.unit == Radians ? "Radians" : "Degrees";
-        EXPECT_EQ(got[0].rfind("Frequency [Hz];Magnitude RHO XY [Ohm.m];Magnitude RHO YX [Ohm.m];Phase RHO XY [", 0), 0u);
+        EXPECT_EQ(got[0].rfind(
+                      "Frequency [Hz];Magnitude RHO XY [Ohm.m];Magnitude RHO YX [Ohm.m];Phase RHO XY [", 0),
+                  0u);
         EXPECT_NE(got[0].find("Phase RHO XY [" + u + "];"), std::string::npos);
         for (const auto& line : got) {
             EXPECT_EQ(fields(line), c.tipper ? 19 : 13) << line;

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +121,8 @@ TEST(MTTSJsonExporter, WritesOneFilePerLevelInTheLayout) {
                                    "\n\t\t},\n"
                                    "\t\t{\n"
                                    "\t\t\t\"E1\": " +
-                                   repeated("null", 30) + ",\n\t\t\t\"H1\": " + repeated("1.5258789e-05", 30) +
+                                   repeated("null", 30) +
+                                   ",\n\t\t\t\"H1\": " + repeated("1.5258789e-05", 30) +
                                    ",\n\t\t\t\"time_stamp\": " + t1 + "\n\t\t}\n\t]\n}";
     EXPECT_EQ(readText(r.file(30)), expected30);
 
@@ -127,6 +131,26 @@ TEST(MTTSJsonExporter, WritesOneFilePerLevelInTheLayout) {
     EXPECT_EQ(level150["data"][1]["H1"].size(), 150u);
     EXPECT_EQ(level150["data"][1]["time_stamp"], r.rec.start + 2);
     EXPECT_EQ(level150["sampling_freq"], 150);
+}
+
+// Runs call with the process's file-size limit set to `bytes`, so that a write past it
+// fails as on a full disk.
+template <class F> void withFileSizeLimit(rlim_t bytes, F&& call) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    try {
+        call();
+    } catch (...) {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        throw;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST(MTTSJsonExporter, EmptySpanCancelAndFailures) {
@@ -167,6 +191,22 @@ TEST(MTTSJsonExporter, EmptySpanCancelAndFailures) {
         EXPECT_GE(exporter.progress(), 3);
     }
     EXPECT_EQ(readText(r.file(30)).rfind(r.header(30), 0), 0u);
+
+    // A full disk is an error, not a short file reported as done.
+    r.data.stopOffset = 3;
+    {
+        MTTSJsonExporter exporter(r.data);
+        withFileSizeLimit(1000, [&] {
+            try {
+                exporter.startExporting();
+                ADD_FAILURE() << "a failed write went unnoticed";
+            } catch (const VtException& e) {
+                EXPECT_EQ(e.type, VT_FILE_WRITING_FAILED) << e.message;
+                EXPECT_EQ(e.message.rfind("TS Exporter File file write error: ", 0), 0u) << e.message;
+            }
+        });
+        EXPECT_FALSE(exporter.isFinished());
+    }
 
     r.data.channelPaths.clear();
     MTTSJsonExporter none(r.data);

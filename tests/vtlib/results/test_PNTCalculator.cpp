@@ -94,7 +94,8 @@ TEST(PNTCalculator, ScalingAndUnitsByChannelKind) {
         const std::complex<double> scaled = calc.scaleCrossPower(v, c.i, c.j);
         EXPECT_NEAR(std::abs(scaled), 2.5 * c.scale, 1e-15 * c.scale);
         EXPECT_NEAR(std::arg(scaled), -2.0, 1e-14);
-        EXPECT_EQ(PNTCalculator::getSignalUnits(configs(c.calibrated)[c.i], configs(c.calibrated)[c.j]), c.units);
+        EXPECT_EQ(PNTCalculator::getSignalUnits(configs(c.calibrated)[c.i], configs(c.calibrated)[c.j]),
+                  c.units);
     }
     PNTCalculator calc(configs(true));
     EXPECT_THROW(calc.scaleCrossPower(1.0, 7, 0), std::out_of_range);
@@ -111,7 +112,8 @@ TEST(PNTCalculator, RmsSpectraNeedEstimatorParameters) {
     calc.processAvgPowerDump({{8.0, commonSignal()}});
     calc.processPNT(Estimator::RmsAmplitude);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Unable to process : no crosspower matrix-datas found!\nUnable to process : no estimator params found!\n");
+              "Unable to process : no crosspower matrix-datas found!\nUnable to process : no estimator "
+              "params found!\n");
     EXPECT_TRUE(calc.results().empty());
 
     auto p = std::make_shared<EstimatorParams_S>();
@@ -148,8 +150,9 @@ TEST(PNTCalculator, CsvFilePerOrderedPair) {
     char line[512];
     std::snprintf(line, sizeof line, "%.15e;%.15e;%.15e;%.15e;%.15e;%.15e;\n", 0.5, low.magnitudeChan1,
                   low.magnitudeChan2, low.noiseLevel, low.coherence, low.ratio);
-    const std::string header = "Frequency;Magnitude Chan1 (V/sqrt(Hz));Magnitude Chan2 (V/sqrt(Hz));Noise Level;"
-                               "Coherence;Ratio;\n";
+    const std::string header =
+        "Frequency;Magnitude Chan1 (V/sqrt(Hz));Magnitude Chan2 (V/sqrt(Hz));Noise Level;"
+        "Coherence;Ratio;\n";
     const std::string written = text.str();
     EXPECT_EQ(written.substr(0, header.size() + std::strlen(line)), header + line);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);

@@ -86,7 +86,8 @@ TEST(PNTResultFileHandler, RefusalsAndMessages) {
     handler.setResultData({});
     testing::internal::CaptureStdout();
     EXPECT_FALSE(handler.saveToFile(path));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: no data to save when PNTResultFileHandler::saveToFile\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: no data to save when PNTResultFileHandler::saveToFile\n");
     EXPECT_FALSE(std::filesystem::exists(path));
 
     testing::internal::CaptureStdout();

@@ -18,8 +18,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 std::shared_ptr<StackMaskWorkbench> addWorkbench(const std::shared_ptr<StackMaskNode>& root, int32_t id,
-                                                 const std::string& name, uint8_t status, const std::string& key,
-                                                 const std::vector<uint8_t>& flags) {
+                                                 const std::string& name, uint8_t status,
+                                                 const std::string& key, const std::vector<uint8_t>& flags) {
     auto wb = std::make_shared<StackMaskWorkbench>(id, name, status, key, root);
     for (uint8_t f : flags)
         wb->children.push_back(std::make_shared<StackMaskItem>(f, wb));
@@ -136,12 +136,12 @@ TEST(StackMaskFileHandler, VersionsOnReadAndSave) {
 
     const struct {
         uint8_t type, version;
-        bool readable;   // read gives the same tree as version 2
+        bool readable;    // read gives the same tree as version 2
         bool replaceable; // a save over it goes through
     } cases[] = {
-        {20, 0, true, true},    {20, 2, true, true},    {20, 1, false, true},
-        {20, 3, false, false},  {20, 255, false, false}, {19, 0, false, true},
-        {19, 1, false, true},   {7, 2, false, true},     {7, 3, false, false},
+        {20, 0, true, true},   {20, 2, true, true},     {20, 1, false, true},
+        {20, 3, false, false}, {20, 255, false, false}, {19, 0, false, true},
+        {19, 1, false, true},  {7, 2, false, true},     {7, 3, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.type) << "/" << int(c.version));
@@ -154,11 +154,12 @@ TEST(StackMaskFileHandler, VersionsOnReadAndSave) {
             ASSERT_EQ(root->children.size(), 3u);
             EXPECT_EQ(flags(workbench(root, 1)), (std::vector<uint8_t>{1, 0, 1, 0}));
         } else if (c.type != 20) {
-            expectVt([&] { StackMaskFileHandler::read(path); }, "File: " + path + " is not a stacked TS mask file.",
-                     VT_INVALID_DATA_FILE);
+            expectVt([&] { StackMaskFileHandler::read(path); },
+                     "File: " + path + " is not a stacked TS mask file.", VT_INVALID_DATA_FILE);
         } else {
             expectVt([&] { StackMaskFileHandler::read(path); },
-                     "Mask File: " + path + " is not supported by this version of Orvanta.", VT_INVALID_DATA_FILE);
+                     "Mask File: " + path + " is not supported by this version of Orvanta.",
+                     VT_INVALID_DATA_FILE);
         }
         if (c.replaceable) {
             StackMaskFileHandler::save(path, sampleTree());
@@ -188,7 +189,8 @@ TEST(StackMaskFileHandler, RefusedInputs) {
     Bytes file = readBytes(path);
     file[6 + 261] = 1; // workbench 0 ("csamt") besides workbench 1
     writeBytes(path, file);
-    expectVt([&] { StackMaskFileHandler::read(path); }, "File: " + path + " is corrupted.", VT_INVALID_DATA_FILE);
+    expectVt([&] { StackMaskFileHandler::read(path); }, "File: " + path + " is corrupted.",
+             VT_INVALID_DATA_FILE);
 
     // More workbenches than the 16-bit count holds: refused, the file untouched.
     StackMaskFileHandler::save(path, sampleTree());
