@@ -31,7 +31,8 @@ const char* const kTags[5] = {"E1", "E2", "H1", "H2", "H3"};
 // Lines and a hashed broadband part per channel: cheap to evaluate, never singular.
 orvtest::Signal channelSignal(int c) {
     return [c](double t) {
-        uint64_t h = static_cast<uint64_t>(std::llround(t * 96000.0)) * 0x9E3779B97F4A7C15ull + uint64_t(c) * 7919;
+        uint64_t h =
+            static_cast<uint64_t>(std::llround(t * 96000.0)) * 0x9E3779B97F4A7C15ull + uint64_t(c) * 7919;
         h ^= h >> 31;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 29;
@@ -110,7 +111,8 @@ void decimatedRun() {
     const auto channels = channelsOf(rec);
     // Continuous levels are read from second 1 on.
     MTK712DecimatedProcessing d(rec.start + 1, rec.start + 86401, MTProcessingParams(),
-                                new SystemResponse(channels, PROCESS_WHITE_NOISE, true), rec.decimationScheme);
+                                new SystemResponse(channels, PROCESS_WHITE_NOISE, true),
+                                rec.decimationScheme);
     const double wall = runToEnd(d, channels);
     report("decimated", d, 86400, wall);
 }

@@ -101,9 +101,9 @@ FirstFile readFirstFile(const std::string& prefix, const QString& extension) {
     }
     RDK712DecTSContinuousReader reader(prefix, 1, 1, false, extension.toStdString());
     first.header = reader.header();
-    first.start = reader.getReaderStartTimestamp();
+    first.start = reader.getRecStartTime();
     // The reader refuses a header without seconds per file, so this is never 0.
-    first.secondsPerFile = 360;
+    first.secondsPerFile = reader.header().secondsPerFile;
     return first;
 }
 

@@ -5,7 +5,9 @@
 namespace {
 // Relative agreement; two exact zeros do not agree, so a range holding a zero limit
 // differs even from its copy. Nothing compares such ranges.
-bool limitsAgree(double a, double b) { return std::fabs(a - b) < MPMaskRange::equalTolerance * std::fabs(a + b); }
+bool limitsAgree(double a, double b) {
+    return std::fabs(a - b) < MPMaskRange::equalTolerance * std::fabs(a + b);
+}
 
 [[maybe_unused]] const int registered = [] {
     qRegisterMetaType<MPMaskRange>("MPMaskRange");

@@ -1,16 +1,18 @@
 #include "common/QRCHelper.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDebug>
 
 QRCHelper::QRCHelper(QObject* parent) : QObject(parent) {}
 
 QRCHelper::~QRCHelper() = default;
 
-QString QRCHelper::copyFolder() const { return m_folder && m_folder->isValid() ? m_folder->path() : QString(); }
+QString QRCHelper::copyFolder() const {
+    return m_folder && m_folder->isValid() ? m_folder->path() : QString();
+}
 
 bool QRCHelper::showResource(QUrl url) {
     const QString resource = QStringLiteral(":") + url.path(QUrl::FullyDecoded);
@@ -31,7 +33,8 @@ bool QRCHelper::showResource(QUrl url) {
         m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanta_docs_XXXXXX"));
     }
     if (!m_folder->isValid()) {
-        qWarning() << "Cannot open the link" << url.toString() << ": no temporary folder:" << m_folder->errorString();
+        qWarning() << "Cannot open the link" << url.toString()
+                   << ": no temporary folder:" << m_folder->errorString();
         return false;
     }
     const QString target = m_folder->filePath(name);

@@ -11,7 +11,9 @@
 #include <QToolTip>
 
 namespace {
-int nextRow(const QGridLayout* grid) { return grid->count() == 0 ? 0 : grid->rowCount(); }
+int nextRow(const QGridLayout* grid) {
+    return grid->count() == 0 ? 0 : grid->rowCount();
+}
 } // namespace
 
 ShortcutInfoForm::ShortcutInfoForm(QWidget* parent) : QDialog(parent), ui(new Ui::ShortcutInfoForm) {
@@ -20,7 +22,9 @@ ShortcutInfoForm::ShortcutInfoForm(QWidget* parent) : QDialog(parent), ui(new Ui
 
 ShortcutInfoForm::~ShortcutInfoForm() = default;
 
-QTabWidget* ShortcutInfoForm::tabWidget() const { return ui->tabWidget; }
+QTabWidget* ShortcutInfoForm::tabWidget() const {
+    return ui->tabWidget;
+}
 
 int ShortcutInfoForm::addTab(const QString& title) {
     auto* page = new QWidget;
@@ -51,7 +55,8 @@ void ShortcutInfoForm::addShortcut(const QString& description, const QKeySequenc
     keys->setFrame(false);
     keys->setReadOnly(true);
 
-    auto* info = new QPushButton(QIcon(QStringLiteral(":/icons/fugue/information-white.png")), QString(), page);
+    auto* info =
+        new QPushButton(QIcon(QStringLiteral(":/icons/fugue/information-white.png")), QString(), page);
     info->setToolTip(tooltip);
     info->setEnabled(!tooltip.isEmpty());
     info->setAutoDefault(false);
@@ -74,7 +79,8 @@ void ShortcutInfoForm::showEvent(QShowEvent* event) {
     // Keeps the rows at the top of each tab.
     for (int i = 0; i < ui->tabWidget->count(); ++i) {
         if (QGridLayout* grid = gridOfTab(i))
-            grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), nextRow(grid), 0);
+            grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                          nextRow(grid), 0);
     }
     QDialog::showEvent(event);
 }

@@ -15,7 +15,9 @@ SingleSlider::SingleSlider(Qt::Orientation orientation, QWidget* parent) : QSlid
     tooltip->hide();
 }
 
-void SingleSlider::SetEnableToolTip(bool enabled) { tooltipEnabled = enabled; }
+void SingleSlider::SetEnableToolTip(bool enabled) {
+    tooltipEnabled = enabled;
+}
 
 void SingleSlider::updateHandleTooltip(QString text) {
     if (!tooltipEnabled)

@@ -25,6 +25,10 @@ SingleSliderTooltip::SingleSliderTooltip(QWidget* parent) : QWidget(parent, Qt::
     layout->addWidget(label);
 }
 
-void SingleSliderTooltip::setText(const QString& text) { label->setText(text); }
+void SingleSliderTooltip::setText(const QString& text) {
+    label->setText(text);
+}
 
-QString SingleSliderTooltip::text() const { return label->text(); }
+QString SingleSliderTooltip::text() const {
+    return label->text();
+}

@@ -12,10 +12,18 @@ constexpr double COS_ZENITH_SUNRISE = -0.014538068223208935;
 
 SolarState g_state{};
 
-double mod(double x, double m) { return x - std::floor(x / m) * m; }
-double sinD(double deg) { return std::sin(deg * D2R); }
-double cosD(double deg) { return std::cos(deg * D2R); }
-double tanD(double deg) { return std::tan(deg * D2R); }
+double mod(double x, double m) {
+    return x - std::floor(x / m) * m;
+}
+double sinD(double deg) {
+    return std::sin(deg * D2R);
+}
+double cosD(double deg) {
+    return std::cos(deg * D2R);
+}
+double tanD(double deg) {
+    return std::tan(deg * D2R);
+}
 
 int64_t truncatedTime(double seconds) {
     return std::isfinite(seconds) ? static_cast<int64_t>(seconds) : SOLAR_TIME_NONE;
@@ -69,8 +77,8 @@ void calcSolar(time_t localSeconds, SolarState* s) {
 
     const double y = s->vy, e = s->EEO, L = s->GMLS, M = s->GMAS;
     s->EOT = 4 * R2D *
-             (y * sinD(2 * L) - 2 * e * sinD(M) + 4 * e * y * sinD(M) * cosD(2 * L) - 0.5 * y * y * sinD(4 * L) -
-              1.25 * e * e * sinD(2 * M));
+             (y * sinD(2 * L) - 2 * e * sinD(M) + 4 * e * y * sinD(M) * cosD(2 * L) -
+              0.5 * y * y * sinD(4 * L) - 1.25 * e * e * sinD(2 * M));
 
     // No real value inside a polar day or night: HAS and everything after it is NaN.
     s->HAS = R2D * std::acos(COS_ZENITH_SUNRISE / (cosD(lat) * cosD(s->SDec)) - tanD(lat) * tanD(s->SDec));
@@ -108,45 +116,121 @@ void calcSolar(time_t localSeconds, SolarState* s) {
     s->SAA = s->HA > 0 ? mod(a + 180, 360) : mod(540 - a, 360);
 }
 
-int gettzOffset(void) { return g_state.tzOffset; }
-int gettzOffsetSeconds(void) { return g_state.tzOffsetSeconds; }
-double getlat(void) { return g_state.lat; }
-double getlon(void) { return g_state.lon; }
+int gettzOffset(void) {
+    return g_state.tzOffset;
+}
+int gettzOffsetSeconds(void) {
+    return g_state.tzOffsetSeconds;
+}
+double getlat(void) {
+    return g_state.lat;
+}
+double getlon(void) {
+    return g_state.lon;
+}
 
-double gettimeFracDay(time_t t) { return computed(t).timeFracDay; }
-int64_t getunixDays(time_t t) { return computed(t).unixDays; }
-double getJDN(time_t t) { return computed(t).JDN; }
-double getJCN(time_t t) { return computed(t).JCN; }
-double getGMLS(time_t t) { return computed(t).GMLS; }
-double getGMAS(time_t t) { return computed(t).GMAS; }
-double getEEO(time_t t) { return computed(t).EEO; }
-double getSEC(time_t t) { return computed(t).SEC; }
-double getSTL(time_t t) { return computed(t).STL; }
-double getSTA(time_t t) { return computed(t).STA; }
-double getSRV(time_t t) { return computed(t).SRV; }
-double getSAL(time_t t) { return computed(t).SAL; }
-double getMOE(time_t t) { return computed(t).MOE; }
-double getOC(time_t t) { return computed(t).OC; }
-double getSRA(time_t t) { return computed(t).SRA; }
-double getSDec(time_t t) { return computed(t).SDec; }
-double getvy(time_t t) { return computed(t).vy; }
-double getEOT(time_t t) { return computed(t).EOT; }
-double getHAS(time_t t) { return computed(t).HAS; }
-double getSolarNoonfrac(time_t t) { return computed(t).SolarNoonfrac; }
-double getSolarNoonDays(time_t t) { return computed(t).SolarNoonDays; }
-int64_t getSolarNoonTime(time_t t) { return computed(t).SolarNoonTime; }
-double getSunrise(time_t t) { return computed(t).Sunrise; }
-int64_t getSunriseTime(time_t t) { return computed(t).SunriseTime; }
-double getSunset(time_t t) { return computed(t).Sunset; }
-int64_t getSunsetTime(time_t t) { return computed(t).SunsetTime; }
-double getSunDuration(time_t t) { return computed(t).SunDuration; }
-double getTST(time_t t) { return computed(t).TST; }
-double getHA(time_t t) { return computed(t).HA; }
-double getSZA(time_t t) { return computed(t).SZA; }
-double getSEA(time_t t) { return computed(t).SEA; }
-double getAAR(time_t t) { return computed(t).AAR; }
-double getSEC_Corr(time_t t) { return computed(t).SEC_Corr; }
-double getSAA(time_t t) { return computed(t).SAA; }
+double gettimeFracDay(time_t t) {
+    return computed(t).timeFracDay;
+}
+int64_t getunixDays(time_t t) {
+    return computed(t).unixDays;
+}
+double getJDN(time_t t) {
+    return computed(t).JDN;
+}
+double getJCN(time_t t) {
+    return computed(t).JCN;
+}
+double getGMLS(time_t t) {
+    return computed(t).GMLS;
+}
+double getGMAS(time_t t) {
+    return computed(t).GMAS;
+}
+double getEEO(time_t t) {
+    return computed(t).EEO;
+}
+double getSEC(time_t t) {
+    return computed(t).SEC;
+}
+double getSTL(time_t t) {
+    return computed(t).STL;
+}
+double getSTA(time_t t) {
+    return computed(t).STA;
+}
+double getSRV(time_t t) {
+    return computed(t).SRV;
+}
+double getSAL(time_t t) {
+    return computed(t).SAL;
+}
+double getMOE(time_t t) {
+    return computed(t).MOE;
+}
+double getOC(time_t t) {
+    return computed(t).OC;
+}
+double getSRA(time_t t) {
+    return computed(t).SRA;
+}
+double getSDec(time_t t) {
+    return computed(t).SDec;
+}
+double getvy(time_t t) {
+    return computed(t).vy;
+}
+double getEOT(time_t t) {
+    return computed(t).EOT;
+}
+double getHAS(time_t t) {
+    return computed(t).HAS;
+}
+double getSolarNoonfrac(time_t t) {
+    return computed(t).SolarNoonfrac;
+}
+double getSolarNoonDays(time_t t) {
+    return computed(t).SolarNoonDays;
+}
+int64_t getSolarNoonTime(time_t t) {
+    return computed(t).SolarNoonTime;
+}
+double getSunrise(time_t t) {
+    return computed(t).Sunrise;
+}
+int64_t getSunriseTime(time_t t) {
+    return computed(t).SunriseTime;
+}
+double getSunset(time_t t) {
+    return computed(t).Sunset;
+}
+int64_t getSunsetTime(time_t t) {
+    return computed(t).SunsetTime;
+}
+double getSunDuration(time_t t) {
+    return computed(t).SunDuration;
+}
+double getTST(time_t t) {
+    return computed(t).TST;
+}
+double getHA(time_t t) {
+    return computed(t).HA;
+}
+double getSZA(time_t t) {
+    return computed(t).SZA;
+}
+double getSEA(time_t t) {
+    return computed(t).SEA;
+}
+double getAAR(time_t t) {
+    return computed(t).AAR;
+}
+double getSEC_Corr(time_t t) {
+    return computed(t).SEC_Corr;
+}
+double getSAA(time_t t) {
+    return computed(t).SAA;
+}
 
 } // extern "C"
 
@@ -161,6 +245,7 @@ std::string solarTimeText(int64_t localSeconds) {
     if (ofDay < 0)
         ofDay += 86400;
     char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / 3600), static_cast<int>(ofDay % 3600 / 60));
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / 3600),
+                  static_cast<int>(ofDay % 3600 / 60));
     return text;
 }

@@ -47,14 +47,14 @@ struct SolarState {
     int64_t SunriseTime;   // local seconds, truncated; SOLAR_TIME_NONE in polar day or night
     double Sunset;
     int64_t SunsetTime;
-    double SunDuration; // minutes of daylight
-    double TST;         // true solar time, minutes
-    double HA;          // hour angle, degrees
-    double SZA;         // zenith angle, degrees
-    double SEA;         // elevation angle, degrees
-    double AAR;         // atmospheric refraction, degrees
-    double SEC_Corr;    // elevation corrected for refraction, degrees
-    double SAA;         // azimuth, degrees clockwise from north
+    double SunDuration;  // minutes of daylight
+    double TST;          // true solar time, minutes
+    double HA;           // hour angle, degrees
+    double SZA;          // zenith angle, degrees
+    double SEA;          // elevation angle, degrees
+    double AAR;          // atmospheric refraction, degrees
+    double SEC_Corr;     // elevation corrected for refraction, degrees
+    double SAA;          // azimuth, degrees clockwise from north
     int tzOffsetSeconds; // zone offset east of UTC in seconds (zones such as +05:30)
 };
 

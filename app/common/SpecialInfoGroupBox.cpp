@@ -27,7 +27,8 @@ void SpecialInfoGroupBox::setIcon(const QString& name) {
 QString SpecialInfoGroupBox::getStatusIconStylesheet(InfoStatus status) const {
     if (!iconDisplay)
         return QStringLiteral("QGroupBox::title {left: 6px;}QGroupBox::indicator {margin-top: 1px;}");
-    return QStringLiteral("QGroupBox::title {left: 6px;}QGroupBox::indicator {margin-top: 1px;image: url(%1);}")
+    return QStringLiteral(
+               "QGroupBox::title {left: 6px;}QGroupBox::indicator {margin-top: 1px;image: url(%1);}")
         .arg(QStringLiteral(":/icons/fugue/") + (status == Normal ? iconName : pressedIconName));
 }
 
@@ -65,7 +66,9 @@ void SpecialInfoGroupBox::mouseReleaseHandler(QMouseEvent* event) {
     showTooltip(event->pos());
 }
 
-void SpecialInfoGroupBox::tooltipHandler(QHelpEvent* event) { showTooltip(event->pos()); }
+void SpecialInfoGroupBox::tooltipHandler(QHelpEvent* event) {
+    showTooltip(event->pos());
+}
 
 void SpecialInfoGroupBox::showTooltip(const QPoint& point) {
     if (onIndicator(point) && !QToolTip::isVisible())

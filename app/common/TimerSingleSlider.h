@@ -9,10 +9,12 @@ class QTimer;
 class TimerSingleSlider : public SingleSlider {
     Q_OBJECT
 public:
-    TimerSingleSlider(Qt::Orientation orientation, int mouseWheelTimeOutMilliSeconds, QWidget* parent = nullptr);
+    TimerSingleSlider(Qt::Orientation orientation, int mouseWheelTimeOutMilliSeconds,
+                      QWidget* parent = nullptr);
 
     // The value a left press at x jumps to (the horizontal geometry whatever the orientation).
     int valueForPosition(int x) const;
+    QRect handleRect() const;
 
 signals:
     void mouseWheelStoppedScrolling();
@@ -25,8 +27,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-    QRect handleRect() const;
 
     QTimer* timer = nullptr;
 };

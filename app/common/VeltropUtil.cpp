@@ -13,8 +13,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryFile>
 #include <QTransform>
 #include <QWidget>
@@ -39,13 +39,18 @@ const char* const UNAPPROVED_COLOR = "#FFE600";
 constexpr int CIPHER_INPUT_LIMIT = 16384;
 constexpr int CIPHER_BUFFER_SIZE = 32768;
 
-QString sensorText(const char* field, size_t width) { return QString::fromLatin1(field, int(strnlen(field, width))); }
+QString sensorText(const char* field, size_t width) {
+    return QString::fromLatin1(field, int(strnlen(field, width)));
+}
 
 // The key from the settings; one of the wrong length would be read past its end by the
 // library, so it falls back to the library's default.
 QByteArray cipherKey() {
     const QByteArray key =
-        QSettings().value(VeltropUtil::CIPHER_KEY_SETTING, QString::fromLatin1(VT_DEFAULT_ENCRYPTION_KEY)).toString().toLatin1();
+        QSettings()
+            .value(VeltropUtil::CIPHER_KEY_SETTING, QString::fromLatin1(VT_DEFAULT_ENCRYPTION_KEY))
+            .toString()
+            .toLatin1();
     if (key.size() != VT_ENCRYPTION_KEY_LENGTH) {
         qWarning() << "The cipher key setting" << VeltropUtil::CIPHER_KEY_SETTING << "does not hold"
                    << VT_ENCRYPTION_KEY_LENGTH << "characters; the default key is used.";
@@ -71,41 +76,76 @@ QColor statusColor(ItemStatus status) {
 
 QString VeltropUtil::getVtExceptionErrorFromCode(VtExceptionType type) {
     switch (static_cast<unsigned>(type)) {
-    case 0: return QObject::tr("Logic Error");
-    case 1: return QObject::tr("Domain Error");
-    case 2: return QObject::tr("Invalid Argument Error");
-    case 3: return QObject::tr("Invalid Length Error");
-    case 4: return QObject::tr("Index Out Of Range");
-    case 5: return QObject::tr("Runtime Error");
-    case 6: return QObject::tr("Overflow Error");
-    case 7: return QObject::tr("Underflow Error");
-    case 8: return QObject::tr("Range Error");
-    case 9: return QObject::tr("Channel Not Found");
-    case 10: return QObject::tr("Invalid JSON tag");
-    case 11: return QObject::tr("Invalid recmeta.json");
-    case 12: return QObject::tr("Invalid Prameter");
-    case 13: return QObject::tr("Invalid Data");
-    case 14: return QObject::tr("Cannot Read/Write");
-    case 15: return QObject::tr("Writing Failed");
-    case 16: return QObject::tr("Reading Failed");
-    case 17: return QObject::tr("Copy Failed");
-    case 18: return QObject::tr("File Exists");
-    case 19: return QObject::tr("Files Exist");
-    case 20: return QObject::tr("Failed To Remove File");
-    case 21: return QObject::tr("Failed to open file");
-    case 22: return QObject::tr("Invalid Data File");
-    case 23: return QObject::tr("Reading Failed");
-    case 24: return QObject::tr("Writing Failed");
-    case 25: return QObject::tr("Invalid directory");
-    case 26: return QObject::tr("Open Orvanta Project Failed");
-    case 27: return QObject::tr("UNKNOWN ERROR");
-    case 29: return QObject::tr("Unidentified Sensor Type");
-    case 30: return QObject::tr("Invalid Input");
-    case 31: return QObject::tr("Sensor serial is not supported");
-    case 32: return QObject::tr("Connection Failed");
-    case 33: return QObject::tr("Unsupported Receiver");
-    case 34: return QObject::tr("Processing Incomplete");
-    default: return QStringLiteral("Error");
+    case 0:
+        return QObject::tr("Logic Error");
+    case 1:
+        return QObject::tr("Domain Error");
+    case 2:
+        return QObject::tr("Invalid Argument Error");
+    case 3:
+        return QObject::tr("Invalid Length Error");
+    case 4:
+        return QObject::tr("Index Out Of Range");
+    case 5:
+        return QObject::tr("Runtime Error");
+    case 6:
+        return QObject::tr("Overflow Error");
+    case 7:
+        return QObject::tr("Underflow Error");
+    case 8:
+        return QObject::tr("Range Error");
+    case 9:
+        return QObject::tr("Channel Not Found");
+    case 10:
+        return QObject::tr("Invalid JSON tag");
+    case 11:
+        return QObject::tr("Invalid recmeta.json");
+    case 12:
+        return QObject::tr("Invalid Prameter");
+    case 13:
+        return QObject::tr("Invalid Data");
+    case 14:
+        return QObject::tr("Cannot Read/Write");
+    case 15:
+        return QObject::tr("Writing Failed");
+    case 16:
+        return QObject::tr("Reading Failed");
+    case 17:
+        return QObject::tr("Copy Failed");
+    case 18:
+        return QObject::tr("File Exists");
+    case 19:
+        return QObject::tr("Files Exist");
+    case 20:
+        return QObject::tr("Failed To Remove File");
+    case 21:
+        return QObject::tr("Failed to open file");
+    case 22:
+        return QObject::tr("Invalid Data File");
+    case 23:
+        return QObject::tr("Reading Failed");
+    case 24:
+        return QObject::tr("Writing Failed");
+    case 25:
+        return QObject::tr("Invalid directory");
+    case 26:
+        return QObject::tr("Open Orvanta Project Failed");
+    case 27:
+        return QObject::tr("UNKNOWN ERROR");
+    case 29:
+        return QObject::tr("Unidentified Sensor Type");
+    case 30:
+        return QObject::tr("Invalid Input");
+    case 31:
+        return QObject::tr("Sensor serial is not supported");
+    case 32:
+        return QObject::tr("Connection Failed");
+    case 33:
+        return QObject::tr("Unsupported Receiver");
+    case 34:
+        return QObject::tr("Processing Incomplete");
+    default:
+        return QStringLiteral("Error");
     }
 }
 
@@ -113,8 +153,9 @@ std::string VeltropUtil::getExceptionFileErrorMsg(VtExceptionType type, QString 
     QString text;
     switch (static_cast<unsigned>(type)) {
     case 14:
-        text = QObject::tr("An error occurred.\n\nEither you don't have permission to read/write to %1 or the "
-                           "location is not accessible.");
+        text =
+            QObject::tr("An error occurred.\n\nEither you don't have permission to read/write to %1 or the "
+                        "location is not accessible.");
         break;
     case 15:
     case 24:
@@ -196,12 +237,18 @@ VtExceptionType VeltropUtil::getExceptionTypeFromFileError(QFileDevice::FileErro
 
 QString VeltropUtil::getErrMsgFromCode(SaveJsonCode code) {
     switch (static_cast<unsigned>(code)) {
-    case 0: return QObject::tr("Success");
-    case 1: return QObject::tr("Recording not found");
-    case 2: return QObject::tr("Read only");
-    case 3: return QObject::tr("Write error");
-    case 4: return QObject::tr("Invalid Index");
-    default: return QObject::tr("Unknown");
+    case 0:
+        return QObject::tr("Success");
+    case 1:
+        return QObject::tr("Recording not found");
+    case 2:
+        return QObject::tr("Read only");
+    case 3:
+        return QObject::tr("Write error");
+    case 4:
+        return QObject::tr("Invalid Index");
+    default:
+        return QObject::tr("Unknown");
     }
 }
 
@@ -295,9 +342,12 @@ QString VeltropUtil::formatNumberWithDecimals(double value, int maxDecimals) {
 
 int VeltropUtil::getGainFromIdx(const ChanGain& gain) {
     switch (gain) {
-    case CHAN_GAIN_X1: return 1;
-    case CHAN_GAIN_X4: return 4;
-    case CHAN_GAIN_X16: return 16;
+    case CHAN_GAIN_X1:
+        return 1;
+    case CHAN_GAIN_X4:
+        return 4;
+    case CHAN_GAIN_X16:
+        return 16;
     }
     qWarning() << "An invalid gain index was passed..";
     return -1;
@@ -314,9 +364,11 @@ QString VeltropUtil::formatGainText(int gain, double attenuator, double preamp) 
             .arg(QString::number(attenuator), QString::number(preamp), g,
                  QString::number(gain * attenuator * preamp));
     if (attOn)
-        return QStringLiteral("%1 x %2 = x%3").arg(QString::number(attenuator), g, QString::number(gain * attenuator));
+        return QStringLiteral("%1 x %2 = x%3")
+            .arg(QString::number(attenuator), g, QString::number(gain * attenuator));
     if (preOn)
-        return QStringLiteral("%1 x %2 = x%3").arg(QString::number(preamp), g, QString::number(gain * preamp));
+        return QStringLiteral("%1 x %2 = x%3")
+            .arg(QString::number(preamp), g, QString::number(gain * preamp));
     return QStringLiteral("x%1").arg(gain);
 }
 
@@ -333,39 +385,56 @@ QString VeltropUtil::formatGainTooltip(double attenuator, double preamp) {
 
 QString VeltropUtil::getProcessTypeStringFromType(ProcessType type) {
     switch (type) {
-    case PROCESS_ORTHOGONAL: return QObject::tr("Orthogonal");
-    case PROCESS_PARALLEL: return QObject::tr("Parallel");
-    case PROCESS_WHITE_NOISE: return QObject::tr("White Noise");
-    case PROCESS_PARALLEL_WHITE_NOISE: return QObject::tr("Parallel White Noise");
-    default: return QObject::tr("Unknown");
+    case PROCESS_ORTHOGONAL:
+        return QObject::tr("Orthogonal");
+    case PROCESS_PARALLEL:
+        return QObject::tr("Parallel");
+    case PROCESS_WHITE_NOISE:
+        return QObject::tr("White Noise");
+    case PROCESS_PARALLEL_WHITE_NOISE:
+        return QObject::tr("Parallel White Noise");
+    default:
+        return QObject::tr("Unknown");
     }
 }
 
 QString VeltropUtil::getRobustAlgorithmNameFromType(RobustAlgorithm algorithm) {
     switch (algorithm) {
-    case ROBUST_MULTIPLE_COHERENCE: return QObject::tr("Multiple Coherence");
-    case ROBUST_RESISTIVITY_VARIANCE: return QObject::tr("Resistivity Variance");
-    case ROBUST_PARTIAL_COHERENCE: return QObject::tr("Partial Coherence");
-    case ROBUST_ORDINARY_COHERENCE: return QObject::tr("Ordinary Coherence");
+    case ROBUST_MULTIPLE_COHERENCE:
+        return QObject::tr("Multiple Coherence");
+    case ROBUST_RESISTIVITY_VARIANCE:
+        return QObject::tr("Resistivity Variance");
+    case ROBUST_PARTIAL_COHERENCE:
+        return QObject::tr("Partial Coherence");
+    case ROBUST_ORDINARY_COHERENCE:
+        return QObject::tr("Ordinary Coherence");
     }
     return QObject::tr("Unknown");
 }
 
 QString VeltropUtil::recordingTypeToString(RecordingType type) {
     switch (type) {
-    case REC_TYPE_MT: return QObject::tr("MT");
-    case REC_TYPE_CSAMT: return QObject::tr("CSAMT");
-    case REC_TYPE_JEX: return QObject::tr("JEX");
-    case REC_TYPE_TDEM: return QObject::tr("TDEM");
-    default: return QObject::tr("Unknown");
+    case REC_TYPE_MT:
+        return QObject::tr("MT");
+    case REC_TYPE_CSAMT:
+        return QObject::tr("CSAMT");
+    case REC_TYPE_JEX:
+        return QObject::tr("JEX");
+    case REC_TYPE_TDEM:
+        return QObject::tr("TDEM");
+    default:
+        return QObject::tr("Unknown");
     }
 }
 
 QString VeltropUtil::getHzSourceType(HzType type) {
     switch (type) {
-    case HZ_NONE: return QObject::tr("None");
-    case HZ_PRIMARY_STATION: return QObject::tr("Primary Station");
-    case HZ_MAGNETIC_STATION: return QObject::tr("Magnetic Station");
+    case HZ_NONE:
+        return QObject::tr("None");
+    case HZ_PRIMARY_STATION:
+        return QObject::tr("Primary Station");
+    case HZ_MAGNETIC_STATION:
+        return QObject::tr("Magnetic Station");
     }
     qWarning() << "attempted to parse invalid HzType";
     return QObject::tr("Unknown");
@@ -384,15 +453,20 @@ QVariant VeltropUtil::statusData(int role, ItemStatus status) {
         return statusColor(status);
     if (role == Qt::DisplayRole) {
         switch (status) {
-        case ITEM_APPROVED: return QObject::tr("Approved");
-        case ITEM_REJECTED: return QObject::tr("Rejected");
-        default: return QObject::tr("Unapproved");
+        case ITEM_APPROVED:
+            return QObject::tr("Approved");
+        case ITEM_REJECTED:
+            return QObject::tr("Rejected");
+        default:
+            return QObject::tr("Unapproved");
         }
     }
     return QVariant();
 }
 
-QBrush VeltropUtil::getBrushFromStatus(ItemStatus status) { return QBrush(statusColor(status), Qt::SolidPattern); }
+QBrush VeltropUtil::getBrushFromStatus(ItemStatus status) {
+    return QBrush(statusColor(status), Qt::SolidPattern);
+}
 
 ItemStatus VeltropUtil::getItemStatusFromName(QString name) {
     const QString lower = name.toLower();
@@ -408,9 +482,12 @@ ItemStatus VeltropUtil::getItemStatusFromName(QString name) {
 
 QString VeltropUtil::getKVR4EGainStr(int code) {
     switch (code) {
-    case 0: return QObject::tr("Low");
-    case 1: return QObject::tr("Normal");
-    case 2: return QObject::tr("High");
+    case 0:
+        return QObject::tr("Low");
+    case 1:
+        return QObject::tr("Normal");
+    case 2:
+        return QObject::tr("High");
     }
     qWarning() << "error - invalid gain code:" << code;
     return QStringLiteral("Err.");
@@ -418,8 +495,10 @@ QString VeltropUtil::getKVR4EGainStr(int code) {
 
 QString VeltropUtil::getKVR4ECouplingStr(int code) {
     switch (code) {
-    case 0: return QStringLiteral("DC");
-    case 1: return QStringLiteral("AC");
+    case 0:
+        return QStringLiteral("DC");
+    case 1:
+        return QStringLiteral("AC");
     }
     qWarning() << "error - invalid AC/DC coupling code:" << code;
     return QStringLiteral("Err.");
@@ -427,11 +506,16 @@ QString VeltropUtil::getKVR4ECouplingStr(int code) {
 
 QString VeltropUtil::getKVR4ELPFStr(int code) {
     switch (code) {
-    case 16: return QObject::tr("Weakest");
-    case 17: return QObject::tr("Weak");
-    case 18: return QObject::tr("Medium");
-    case 19: return QObject::tr("Strong");
-    case 20: return QObject::tr("Strongest");
+    case 16:
+        return QObject::tr("Weakest");
+    case 17:
+        return QObject::tr("Weak");
+    case 18:
+        return QObject::tr("Medium");
+    case 19:
+        return QObject::tr("Strong");
+    case 20:
+        return QObject::tr("Strongest");
     }
     qDebug() << "error - invalid LPF code:" << code;
     return QStringLiteral("Err.");
@@ -462,11 +546,14 @@ QString VeltropUtil::getLocalTimezoneName(QTimeZone zone, QString name, QDateTim
         .arg((absOffset % 3600) / 60, 2, 10, QChar('0'));
 }
 
-void VeltropUtil::qDebugShowDouble(const double& value) { qDebug() << QString::number(value, 'g', 15); }
+void VeltropUtil::qDebugShowDouble(const double& value) {
+    qDebug() << QString::number(value, 'g', 15);
+}
 
 QDebug operator<<(QDebug debug, const TimingModule_Status_t& status) {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "TimingModule_Status_t(" << " StabilityIdx " << status.stabilityIdx << " SatCount "
+    debug.nospace() << "TimingModule_Status_t("
+                    << " StabilityIdx " << status.stabilityIdx << " SatCount "
                     << static_cast<unsigned>(status.satCount) << ")";
     return debug;
 }
@@ -514,8 +601,8 @@ bool VeltropUtil::copyFileToDirectory(QString file, QString folder, bool overwri
     const QString target = folder + QDir::separator() + name;
     if (overwrite && QFile::exists(target)) {
         if (!QDir(folder).remove(name))
-            throw VtException(getExceptionFileErrorMsg(VT_COPY_FAILED, QString()), VT_LOCATION("common/VeltropUtil"),
-                              VT_COPY_FAILED);
+            throw VtException(getExceptionFileErrorMsg(VT_COPY_FAILED, QString()),
+                              VT_LOCATION("common/VeltropUtil.cpp"), VT_COPY_FAILED);
     }
     return QFile::copy(file, target);
 }
@@ -526,12 +613,16 @@ void VeltropUtil::removeForbiddenCharacters(QString& text) {
         text.remove(c);
 }
 
-QString VeltropUtil::stripWhiteSpace(const QString& text) { return text.simplified().remove(' '); }
+QString VeltropUtil::stripWhiteSpace(const QString& text) {
+    return text.simplified().remove(' ');
+}
 
 // ---------------------------------------------------------------------------
 // Sensors
 
-bool VeltropUtil::isSensorTypeIndexSupported(int index) { return index >= 1 && index < SENSOR_TYPE_COUNT; }
+bool VeltropUtil::isSensorTypeIndexSupported(int index) {
+    return index >= 1 && index < SENSOR_TYPE_COUNT;
+}
 
 int VeltropUtil::getSensorTypeFromName(const QString& name) {
     for (const SensorInfo_S& row : sensorArray) {
@@ -564,7 +655,8 @@ QString VeltropUtil::deduceDetectedSensor(const QJsonObject& channel) {
     const QString analog = channel.value(QStringLiteral("model_detected_analog")).toString();
     if (analog.isEmpty() || analog == NOT_PRESENT)
         return NOT_PRESENT;
-    const int type = getSensorTypeFromModel(channel.value(QStringLiteral("model_detected_digital")).toString());
+    const int type =
+        getSensorTypeFromModel(channel.value(QStringLiteral("model_detected_digital")).toString());
     if (type == SENSOR_UNKNOWN)
         return analog;
     return sensorText(sensorArray[type].commercialName, sizeof sensorArray[type].commercialName);

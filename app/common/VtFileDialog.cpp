@@ -21,7 +21,9 @@
 #include <QTreeView>
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("VtFileDialog", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("VtFileDialog", text);
+}
 
 void showCritical(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
@@ -116,24 +118,27 @@ bool VtFileDialog::containsInvalidCharacters(QString* name, RepalceIllegalCharMe
 
 bool VtFileDialog::validateFileName(const QString& name) {
     if (name.trimmed().isEmpty()) {
-        showCritical(tr("Invalid Filename"), tr("Empty filenames or filenames starting with '.' are not allowed."));
+        showCritical(tr("Invalid Filename"),
+                     tr("Empty filenames or filenames starting with '.' are not allowed."));
         return false;
     }
     QString copy = name;
     if (containsInvalidCharacters(&copy, DetectOnly)) {
-        showCritical(tr("Invalid Filename"),
-                     tr("File name must not contain reserved characters: ") + illegalChars.join(QStringLiteral(", ")));
+        showCritical(tr("Invalid Filename"), tr("File name must not contain reserved characters: ") +
+                                                 illegalChars.join(QStringLiteral(", ")));
         return false;
     }
     if (checkForillegalFileName(name)) {
-        showCritical(tr("Unsupported Filename"),
-                     tr("File name must not be reserved filenames: ") + illegalFileNames.join(QStringLiteral(", ")));
+        showCritical(tr("Unsupported Filename"), tr("File name must not be reserved filenames: ") +
+                                                     illegalFileNames.join(QStringLiteral(", ")));
         return false;
     }
     return true;
 }
 
-bool VtFileDialog::checkForillegalFileName(const QString& name) { return illegalFileNames.contains(name); }
+bool VtFileDialog::checkForillegalFileName(const QString& name) {
+    return illegalFileNames.contains(name);
+}
 
 // ---------------------------------------------------------------------------
 // Remembered folder and sidebar
@@ -151,8 +156,8 @@ void VtFileDialog::rememberFolder(const QString& key, const QString& folder) {
 }
 
 void VtFileDialog::populateSidebarURLAndLoadToDirPath(QList<QUrl>& sidebar, QString& startPath,
-                                                      const QString& remembered, const QString& callerStartPath,
-                                                      bool saveMode) {
+                                                      const QString& remembered,
+                                                      const QString& callerStartPath, bool saveMode) {
     sidebar.clear();
     sidebar.append(QUrl(QStringLiteral("file:")));
     sidebar.append(QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
@@ -260,8 +265,9 @@ QString VtFileDialog::getFileName(const QString& key, QWidget* parent, QFileDial
             // Append mode: the probe leaves the file and its content as they are.
             QFile probe(file);
             if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw VtException(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, info.absoluteFilePath()),
-                                  VT_LOCATION("common/VtFileDialog.cpp"), VT_WRITING_FAILED);
+                throw VtException(
+                    VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, info.absoluteFilePath()),
+                    VT_LOCATION("common/VtFileDialog.cpp"), VT_WRITING_FAILED);
             probe.close();
         }
         const QString folder = info.absolutePath();
@@ -398,8 +404,9 @@ QString VtFileDialog::getExistingProjectDir(const QString& key, QWidget* parent,
     return getProjectDir(key, true, parent, caption, dir, options);
 }
 
-QString VtFileDialog::getProjectDir(const QString& key, bool existing, QWidget* parent, const QString& caption,
-                                    const QString& dir, QFileDialog::Options options) {
+QString VtFileDialog::getProjectDir(const QString& key, bool existing, QWidget* parent,
+                                    const QString& caption, const QString& dir,
+                                    QFileDialog::Options options) {
     QList<QUrl> sidebar;
     QString startPath;
     populateSidebarURLAndLoadToDirPath(sidebar, startPath, rememberedFolder(key), dir, !existing);

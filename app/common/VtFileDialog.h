@@ -41,35 +41,37 @@ public:
     static bool checkForillegalFileName(const QString& name);
 
     // --- Files ---
-    static QString getOpenFileName(const QString& key, QWidget* parent = nullptr, const QString& caption = QString(),
-                                   const QString& dir = QString(), const QString& filter = QString(),
-                                   QString* selectedFilter = nullptr,
+    static QString getOpenFileName(const QString& key, QWidget* parent = nullptr,
+                                   const QString& caption = QString(), const QString& dir = QString(),
+                                   const QString& filter = QString(), QString* selectedFilter = nullptr,
                                    QFileDialog::Options options = QFileDialog::Options(),
                                    const QString& defaultSuffix = QString());
-    static QString getSaveFileName(const QString& key, QWidget* parent = nullptr, const QString& caption = QString(),
-                                   const QString& dir = QString(), const QString& filter = QString(),
-                                   QString* selectedFilter = nullptr,
+    static QString getSaveFileName(const QString& key, QWidget* parent = nullptr,
+                                   const QString& caption = QString(), const QString& dir = QString(),
+                                   const QString& filter = QString(), QString* selectedFilter = nullptr,
                                    QFileDialog::Options options = QFileDialog::Options(),
-                                   const QString& defaultSuffix = QString(), const QString& acceptText = QString());
+                                   const QString& defaultSuffix = QString(),
+                                   const QString& acceptText = QString());
     static QString getFileName(const QString& key, QWidget* parent, QFileDialog::AcceptMode mode,
                                const QString& caption, const QString& dir, const QString& filter,
-                               QString* selectedFilter, QFileDialog::Options options, const QString& defaultSuffix,
-                               const QString& acceptText);
+                               QString* selectedFilter, QFileDialog::Options options,
+                               const QString& defaultSuffix, const QString& acceptText);
     static QStringList getOpenFileNames(const QString& key, QWidget* parent = nullptr,
                                         const QString& caption = QString(), const QString& dir = QString(),
                                         const QString& filter = QString(), QString* selectedFilter = nullptr,
                                         QFileDialog::Options options = QFileDialog::Options(),
                                         const QString& defaultSuffix = QString());
-    static QStringList getFileNames(const QString& key, QWidget* parent, const QString& caption, const QString& dir,
-                                    const QString& filter, QString* selectedFilter, QFileDialog::Options options,
-                                    const QString& defaultSuffix);
+    static QStringList getFileNames(const QString& key, QWidget* parent, const QString& caption,
+                                    const QString& dir, const QString& filter, QString* selectedFilter,
+                                    QFileDialog::Options options, const QString& defaultSuffix);
 
     // --- Folders ---
     static QString getExistingDirectory(const QString& key, QWidget* parent = nullptr,
                                         const QString& caption = QString(), const QString& dir = QString(),
                                         QFileDialog::Options options = QFileDialog::Options());
     static QStringList getExistingDirectories(const QString& key, QWidget* parent = nullptr,
-                                              const QString& caption = QString(), const QString& dir = QString(),
+                                              const QString& caption = QString(),
+                                              const QString& dir = QString(),
                                               QFileDialog::Options options = QFileDialog::Options());
 
     // --- Project folders ---
@@ -82,8 +84,8 @@ public:
 
     // Fills the sidebar of places and the folder (and proposed name) the dialog opens in.
     static void populateSidebarURLAndLoadToDirPath(QList<QUrl>& sidebar, QString& startPath,
-                                                   const QString& rememberedFolder, const QString& callerStartPath,
-                                                   bool saveMode);
+                                                   const QString& rememberedFolder,
+                                                   const QString& callerStartPath, bool saveMode);
 
     // The remembered folder of a context key; empty when there is none.
     static QString rememberedFolder(const QString& key);

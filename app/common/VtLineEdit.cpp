@@ -18,7 +18,9 @@ void VtLineEdit::setTextTimeout(int ms) {
     typingTimer->setInterval(ms);
 }
 
-void VtLineEdit::setTimerActive(bool active) { timerActive = active; }
+void VtLineEdit::setTimerActive(bool active) {
+    timerActive = active;
+}
 
 void VtLineEdit::startTimer() {
     if (timerActive)

@@ -22,15 +22,21 @@ void VtMessageWidget::setMessageType(MessageType type) {
 
 QColor VtMessageWidget::getBackgroundColor() const {
     switch (messageType) {
-    case Notice: return QColor(QStringLiteral("#72D594"));
-    case Information: return QColor(QStringLiteral("#41A8E3"));
-    case Success: return QColor(QStringLiteral("#72D594"));
-    case Editing: return QColor(QStringLiteral("#E4B7B7"));
+    case Notice:
+        return QColor(QStringLiteral("#72D594"));
+    case Information:
+        return QColor(QStringLiteral("#41A8E3"));
+    case Success:
+        return QColor(QStringLiteral("#72D594"));
+    case Editing:
+        return QColor(QStringLiteral("#E4B7B7"));
     }
     return QColor();
 }
 
-QColor VtMessageWidget::getForegroundColor() const { return messageType == Notice ? Qt::white : Qt::black; }
+QColor VtMessageWidget::getForegroundColor() const {
+    return messageType == Notice ? Qt::white : Qt::black;
+}
 
 void VtMessageWidget::updateColorScheme() {
     QPalette pal = palette();
@@ -49,7 +55,9 @@ void VtMessageWidget::setText(const QString& text) {
     updateGeometry();
 }
 
-QString VtMessageWidget::text() const { return textLabel->text(); }
+QString VtMessageWidget::text() const {
+    return textLabel->text();
+}
 
 void VtMessageWidget::setIcon(const QIcon& newIcon) {
     if (newIcon.isNull())

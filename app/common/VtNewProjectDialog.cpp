@@ -30,7 +30,8 @@ VtNewProjectDialog::VtNewProjectDialog(QWidget* parent, const QString& caption, 
 void VtNewProjectDialog::setup() {
     m_treeView = findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!m_treeView) {
-        qWarning() << "VtNewProjectDialog: the dialog has no tree view; call setup() after DontUseNativeDialog";
+        qWarning()
+            << "VtNewProjectDialog: the dialog has no tree view; call setup() after DontUseNativeDialog";
         return;
     }
     m_fileSystemModel = qobject_cast<QFileSystemModel*>(m_treeView->model());
@@ -79,7 +80,8 @@ void VtNewProjectDialog::setup() {
                 m_acceptButton->setEnabled(!subfolders().contains(text));
         });
     }
-    connect(m_fileSystemModel, &QFileSystemModel::rootPathChanged, this, &VtNewProjectDialog::rootPathChanged);
+    connect(m_fileSystemModel, &QFileSystemModel::rootPathChanged, this,
+            &VtNewProjectDialog::rootPathChanged);
 }
 
 QString VtNewProjectDialog::candidatePath() const {
@@ -113,7 +115,8 @@ bool VtNewProjectDialog::validate(const QString& path) {
     // The name is what follows the shown folder: a typed "a/b" is one name (refused for
     // its separator), not a folder inside another.
     const QString root = m_fileSystemModel->rootPath() + '/';
-    const QString name = (path.startsWith(root) ? path.mid(root.size()) : QFileInfo(path).fileName()).trimmed();
+    const QString name =
+        (path.startsWith(root) ? path.mid(root.size()) : QFileInfo(path).fileName()).trimmed();
     if (name.isEmpty()) {
         refuse(tr("Enter a project name."));
         return false;

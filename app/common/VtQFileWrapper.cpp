@@ -84,13 +84,21 @@ bool VtQFileWrapper::seekTo(qint64 offset) {
     return true;
 }
 
-bool VtQFileWrapper::flush() { return m_file.flush(); }
+bool VtQFileWrapper::flush() {
+    return m_file.flush();
+}
 
 VtQFileWrapper& VtQFileWrapper::operator<<(const char*) {
     qWarning() << "Not implemented here yet...";
     return *this;
 }
 
-VtQFileWrapper& VtQFileWrapper::operator<<(const std::string&) { return *this << ""; }
-VtQFileWrapper& VtQFileWrapper::operator<<(unsigned int) { return *this << ""; }
-VtQFileWrapper& VtQFileWrapper::operator<<(unsigned short) { return *this << ""; }
+VtQFileWrapper& VtQFileWrapper::operator<<(const std::string&) {
+    return *this << "";
+}
+VtQFileWrapper& VtQFileWrapper::operator<<(unsigned int) {
+    return *this << "";
+}
+VtQFileWrapper& VtQFileWrapper::operator<<(unsigned short) {
+    return *this << "";
+}

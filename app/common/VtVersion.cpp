@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-VtVersion::VtVersion(const QString& text) { loadFromString(text); }
+VtVersion::VtVersion(const QString& text) {
+    loadFromString(text);
+}
 
 void VtVersion::loadFromString(const QString& text) {
     QStringList parts = text.split('.', Qt::KeepEmptyParts);

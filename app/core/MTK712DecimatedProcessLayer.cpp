@@ -10,8 +10,9 @@ MTK712DecimatedProcessLayer::MTK712DecimatedProcessLayer(decimationScheme scheme
 
 bool MTK712DecimatedProcessLayer::startProcessing() {
     if (m_scheme.scheme == 0)
-        throw VtException("Wrong process setup! Not a decimated scheme being passed in Decimated Process Layer.",
-                          "processing/MTK712DecimatedProcessLayer:12", VT_INVALID_PARAMETER);
+        throw VtException(
+            "Wrong process setup! Not a decimated scheme being passed in Decimated Process Layer.",
+            "processing/MTK712DecimatedProcessLayer:12", VT_INVALID_PARAMETER);
     setupSystemResponse();
     // The driver owns the system response from here on.
     return runDriver(std::make_unique<MTK712DecimatedProcessing>(startTime, stopTime, m_params,

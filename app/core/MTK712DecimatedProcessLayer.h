@@ -8,7 +8,8 @@ class MTK712DecimatedProcessLayer : public ProcessLayer {
     Q_OBJECT
 
 public:
-    MTK712DecimatedProcessLayer(decimationScheme scheme, MTProcessingParams params, QObject* parent = nullptr);
+    MTK712DecimatedProcessLayer(decimationScheme scheme, MTProcessingParams params,
+                                QObject* parent = nullptr);
 
     bool startProcessing() override;
 

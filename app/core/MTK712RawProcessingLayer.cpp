@@ -9,5 +9,6 @@ MTK712RawProcessingLayer::MTK712RawProcessingLayer(MTProcessingParams params, QO
 bool MTK712RawProcessingLayer::startProcessing() {
     setupSystemResponse();
     // The driver owns the system response from here on.
-    return runDriver(std::make_unique<KVRZNL6Processing>(startTime, stopTime, m_params, takeSystemResponse()));
+    return runDriver(
+        std::make_unique<KVRZNL6Processing>(startTime, stopTime, m_params, takeSystemResponse()));
 }

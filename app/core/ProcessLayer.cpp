@@ -4,7 +4,8 @@
 #include "vtlib/calibration/SystemResponse.h"
 #include "vtlib/engine/MTProcessing.h"
 
-ProcessLayer::ProcessLayer(MTProcessingParams params, QObject* parent) : QObject(parent), m_params(std::move(params)) {}
+ProcessLayer::ProcessLayer(MTProcessingParams params, QObject* parent)
+    : QObject(parent), m_params(std::move(params)) {}
 
 ProcessLayer::~ProcessLayer() = default;
 
@@ -41,14 +42,16 @@ void ProcessLayer::setupSystemResponse() {
     for (const auto& entry : m_channels) {
         const ChanParams& channel = entry.second;
         if (channel.channelType == CHANNEL_TYPE_ELECTRIC && channel.extFilter != EXT_FILTER_NONE)
-            filters[entry.first] = SystemResponse::getExternalLPFResponse(channel.posResistance,
-                                                                          channel.negResistance, channel.extFilter);
+            filters[entry.first] = SystemResponse::getExternalLPFResponse(
+                channel.posResistance, channel.negResistance, channel.extFilter);
     }
     if (!filters.empty())
         m_systemResponse->applyCalsToChannels(filters);
 }
 
-SystemResponse* ProcessLayer::takeSystemResponse() { return m_systemResponse.release(); }
+SystemResponse* ProcessLayer::takeSystemResponse() {
+    return m_systemResponse.release();
+}
 
 bool ProcessLayer::runDriver(std::unique_ptr<MTProcessing> driver) {
     m_ownedDriver = std::move(driver);

@@ -142,7 +142,9 @@ void ProcessTask::setStatus(ProcessStatus newStatus) {
     emit updateStatus(m_processId, newStatus);
 }
 
-void ProcessTask::updateProcessDuration(int duration) { emit updateSecondsProcessed(m_processId, duration); }
+void ProcessTask::updateProcessDuration(int duration) {
+    emit updateSecondsProcessed(m_processId, duration);
+}
 
 double ProcessTask::progressFraction(unsigned processed, unsigned span) {
     if (span == 0)
@@ -173,7 +175,8 @@ void ProcessTask::checkAndEmit() {
     case PROCESS_PROCESSING: {
         m_params.elapsedSeconds += 1;
         emit updateElapsedTime(m_processId, m_params.elapsedSeconds);
-        const unsigned span = m_params.stopTime > m_params.startTime ? m_params.stopTime - m_params.startTime : 0;
+        const unsigned span =
+            m_params.stopTime > m_params.startTime ? m_params.stopTime - m_params.startTime : 0;
         const double f = progressFraction(m_layer->secondsProcessed(), span);
         emit updateProgress(m_processId, int(std::floor(100.0 * f + 0.5)));
         emit updateRemainingTime(m_processId, remainingSeconds(m_params.elapsedSeconds, f));

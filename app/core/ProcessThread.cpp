@@ -50,19 +50,19 @@ void ProcessThread::run() {
                 // A stop answers the question with Cancel, so a task that waits for this thread
                 // never waits for a box the GUI thread cannot show.
                 ok = VtExceptionHandler::getInstance()->askFromWorker(
-                    VeltropUtil::getVtExceptionErrorFromCode(e.type), message, "Save Process", "Cancel Process",
-                    m_stop);
+                    VeltropUtil::getVtExceptionErrorFromCode(e.type), message, "Save Process",
+                    "Cancel Process", m_stop);
             } else {
                 VtExceptionHandler::getInstance()->showError(message + "\n\n" + "Processing aborted.",
                                                              "processing/ProcessThread:48", e.type);
             }
             m_layer->stop();
         } catch (const std::exception& e) {
-            VtExceptionHandler::getInstance()->showError(QString::fromUtf8(e.what()), "processing/ProcessThread:53",
-                                                         VT_UNKNOWN_ERROR);
+            VtExceptionHandler::getInstance()->showError(QString::fromUtf8(e.what()),
+                                                         "processing/ProcessThread:53", VT_UNKNOWN_ERROR);
         } catch (...) {
-            VtExceptionHandler::getInstance()->showError("An unknown error occurred.", "processing/ProcessThread:56",
-                                                         VT_UNKNOWN_ERROR);
+            VtExceptionHandler::getInstance()->showError("An unknown error occurred.",
+                                                         "processing/ProcessThread:56", VT_UNKNOWN_ERROR);
         }
         if (m_stop)
             status = PROCESS_CANCELLED;

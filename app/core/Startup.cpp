@@ -39,11 +39,12 @@ void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 QString builtInStyleSheet() {
-    return QStringLiteral("QTabWidget::tab-bar { alignment: center; }"
-                          "QSplitter::handle:horizontal { width: 7px; }"
-                          "QSplitter::handle:vertical { height: 7px; }"
-                          "QSplitterHandle:hover {} QSplitter::handle:horizontal:hover { background-color: #aaaaaa; }"
-                          "QSplitterHandle:hover {} QSplitter::handle:vertical:hover { background-color: #aaaaaa; }");
+    return QStringLiteral(
+        "QTabWidget::tab-bar { alignment: center; }"
+        "QSplitter::handle:horizontal { width: 7px; }"
+        "QSplitter::handle:vertical { height: 7px; }"
+        "QSplitterHandle:hover {} QSplitter::handle:horizontal:hover { background-color: #aaaaaa; }"
+        "QSplitterHandle:hover {} QSplitter::handle:vertical:hover { background-color: #aaaaaa; }");
 }
 
 void loadStyleSheet(QApplication& app) {

@@ -33,9 +33,13 @@ void ThreadQueueItem::addItem(QGridLayout* layout) {
         m_progressBar->setMaximum(1);
 }
 
-void ThreadQueueItem::setMax(const int& max) { m_progressBar->setMaximum(max); }
+void ThreadQueueItem::setMax(const int& max) {
+    m_progressBar->setMaximum(max);
+}
 
-int ThreadQueueItem::getPriority() const { return QThread::HighPriority; }
+int ThreadQueueItem::getPriority() const {
+    return QThread::HighPriority;
+}
 
 void ThreadQueueItem::cancel() {
     m_progressBar->setInvertedAppearance(true);
@@ -53,7 +57,15 @@ void ThreadQueueItem::hide() {
         m_cancelButton->hide();
 }
 
-void ThreadQueueItem::updateProgress(int val) { m_progressBar->setValue(val); }
-void ThreadQueueItem::updateProgressText(QString text) { m_label->setText(text); }
-void ThreadQueueItem::updateRange(int range) { m_progressBar->setMaximum(range); }
-void ThreadQueueItem::cancelPressed() { emit cancel(m_itemID); }
+void ThreadQueueItem::updateProgress(int val) {
+    m_progressBar->setValue(val);
+}
+void ThreadQueueItem::updateProgressText(QString text) {
+    m_label->setText(text);
+}
+void ThreadQueueItem::updateRange(int range) {
+    m_progressBar->setMaximum(range);
+}
+void ThreadQueueItem::cancelPressed() {
+    emit cancel(m_itemID);
+}

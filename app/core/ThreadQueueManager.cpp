@@ -151,9 +151,13 @@ bool ThreadQueueManager::isImporting(QString projectPath) {
     return false;
 }
 
-VtThread* ThreadQueueManager::getThread(const QString& id) { return m_threads.value(id, nullptr); }
+VtThread* ThreadQueueManager::getThread(const QString& id) {
+    return m_threads.value(id, nullptr);
+}
 
-int ThreadQueueManager::getNumTasks() const { return widget ? widget->rowCount() : 0; }
+int ThreadQueueManager::getNumTasks() const {
+    return widget ? widget->rowCount() : 0;
+}
 
 void ThreadQueueManager::showDialog() {
     if (widget && widget->rowCount() > 0)

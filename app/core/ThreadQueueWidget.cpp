@@ -14,7 +14,9 @@ ThreadQueueWidget::ThreadQueueWidget(QWidget* parent) : QDialog(parent), m_layou
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 }
 
-ThreadQueueWidget::~ThreadQueueWidget() { qDeleteAll(m_items); }
+ThreadQueueWidget::~ThreadQueueWidget() {
+    qDeleteAll(m_items);
+}
 
 void ThreadQueueWidget::addThread(VtThread* thread) {
     auto* row = new ThreadQueueItem(thread->id(), this);

@@ -7,9 +7,9 @@
 // The folder is created by the first log write, not here.
 const QString LOG_DIR =
     QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QDir::separator() + ".orv_log";
-const QString LOG_FILE_PATH = LOG_DIR + QDir::separator() +
-                              QStringLiteral("orvanta_log_%1.txt")
-                                  .arg(QDateTime::currentDateTime().toString("yyyy_MM_dd_hhmmss"));
+const QString LOG_FILE_PATH =
+    LOG_DIR + QDir::separator() +
+    QStringLiteral("orvanta_log_%1.txt").arg(QDateTime::currentDateTime().toString("yyyy_MM_dd_hhmmss"));
 
 const QString PROJECT_MARKER_FILE = ".project";
 const QString RECORDING_DIR_REGEX = "^[0-9]{5,5}\\_[0-9]{4,4}\\-[0-9]{2,2}\\-[0-9]{2,2}\\-[0-9]{6,6}$";

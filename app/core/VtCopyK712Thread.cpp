@@ -23,10 +23,10 @@ QFileInfoList listEntries(const QString& path, QDir::Filters kind, const QString
 
 const QStringList& timeSeriesExtensions() {
     static const QStringList extensions = {
-        QString::fromStdString(TS_EXTENSION_96k),   QString::fromStdString(TS_EXTENSION_24k),
-        QString::fromStdString(TS_EXTENSION_2400),  QString::fromStdString(TS_EXTENSION_150),
-        QString::fromStdString(TS_EXTENSION_30),    QString::fromStdString(TS_EXTENSION_TD1),
-        QString::fromStdString(TS_EXTENSION_TD10),  QString::fromStdString(TS_EXTENSION_TD160),
+        QString::fromStdString(TS_EXTENSION_96k),      QString::fromStdString(TS_EXTENSION_24k),
+        QString::fromStdString(TS_EXTENSION_2400),     QString::fromStdString(TS_EXTENSION_150),
+        QString::fromStdString(TS_EXTENSION_30),       QString::fromStdString(TS_EXTENSION_TD1),
+        QString::fromStdString(TS_EXTENSION_TD10),     QString::fromStdString(TS_EXTENSION_TD160),
         QString::fromStdString(TS_EXTENSION_FULLRATE), QString::fromStdString(TS_EXTENSION_STACKED)};
     return extensions;
 }
@@ -82,9 +82,10 @@ void VtCopyK712Thread::initFileCount() {
         QString resumeName;
         if (m_recordingExisted) {
             QFileInfoList present = listEntries(destinationChannel, QDir::Files);
-            present.erase(std::remove_if(present.begin(), present.end(),
-                                         [](const QFileInfo& f) { return f.fileName().endsWith(BACKUP_SUFFIX); }),
-                          present.end());
+            present.erase(
+                std::remove_if(present.begin(), present.end(),
+                               [](const QFileInfo& f) { return f.fileName().endsWith(BACKUP_SUFFIX); }),
+                present.end());
             if (!present.isEmpty())
                 resumeName = present.last().completeBaseName();
         }
@@ -92,8 +93,9 @@ void VtCopyK712Thread::initFileCount() {
         for (const QString& extension : timeSeriesExtensions()) {
             QFileInfoList files = listEntries(channel.absoluteFilePath(), QDir::Files, {"*" + extension});
             if (!resumeName.isEmpty()) {
-                const auto first = std::find_if(files.begin(), files.end(),
-                                                [&](const QFileInfo& f) { return f.baseName() == resumeName; });
+                const auto first = std::find_if(files.begin(), files.end(), [&](const QFileInfo& f) {
+                    return f.baseName() == resumeName;
+                });
                 if (first != files.end())
                     files.erase(files.begin(), first);
                 m_plannedBackups << destinationChannel + QDir::separator() + resumeName + extension;
@@ -134,10 +136,10 @@ void VtCopyK712Thread::copyEntries() {
             }
         } else if (entry.isFile()) {
             const QString parentName = entry.absoluteDir().dirName();
-            const QString target = parentName == m_recordingName
-                                       ? destination + QDir::separator() + entry.fileName()
-                                       : destination + QDir::separator() + parentName + QDir::separator() +
-                                             entry.fileName();
+            const QString target =
+                parentName == m_recordingName
+                    ? destination + QDir::separator() + entry.fileName()
+                    : destination + QDir::separator() + parentName + QDir::separator() + entry.fileName();
             if (!copyFile(entry, target))
                 cancel();
         } else {
@@ -167,7 +169,8 @@ void VtCopyK712Thread::run() {
         const QString destination = m_destinationDir.absolutePath();
         if (!m_recordingExisted && QFileInfo::exists(destination)) {
             if (removeRecordingFolder(destination))
-                qWarning() << "Needed to clean up a copy destination directory. Could be evidence of disk failure";
+                qWarning()
+                    << "Needed to clean up a copy destination directory. Could be evidence of disk failure";
         }
         if (!QDir().mkpath(destination) && !QFileInfo(destination).isDir()) {
             qWarning() << "Could not create directory " + destination;

@@ -21,7 +21,9 @@ VtCopyThread::VtCopyThread(QString sourcePath, QString destinationPath, QString 
 
 VtCopyThread::~VtCopyThread() = default;
 
-QString VtCopyThread::getDestinationPath() const { return m_destinationPath; }
+QString VtCopyThread::getDestinationPath() const {
+    return m_destinationPath;
+}
 
 void VtCopyThread::cancel(QString id) {
     QMutexLocker lock(&m_pauseMutex);
@@ -71,8 +73,9 @@ bool VtCopyThread::backupFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return !QFileInfo::exists(path);
     const QString backup = path + BACKUP_SUFFIX;
-    const bool known = std::any_of(m_backups.cbegin(), m_backups.cend(),
-                                   [&](const QFileInfo& b) { return b.absoluteFilePath() == QFileInfo(backup).absoluteFilePath(); });
+    const bool known = std::any_of(m_backups.cbegin(), m_backups.cend(), [&](const QFileInfo& b) {
+        return b.absoluteFilePath() == QFileInfo(backup).absoluteFilePath();
+    });
     if (QFileInfo::exists(backup)) {
         // A backup left by an interrupted import holds the older original: keep it as this file's backup.
         if (!known)
@@ -124,7 +127,8 @@ bool VtCopyThread::removeRecordingFolder(const QString& path) {
     if (!info.exists())
         return true;
     if (!recordingNameIsValid()) {
-        qWarning() << "Refusing to remove" << path << ":" << m_recordingName << "is not a recording folder name";
+        qWarning() << "Refusing to remove" << path << ":" << m_recordingName
+                   << "is not a recording folder name";
         return false;
     }
     // Only the working folder or a folder inside the recording's destination folder.
@@ -143,9 +147,10 @@ bool VtCopyThread::copyFile(QFileInfo source, QString targetPath) {
     double value = 0;
     QChar unit;
     VeltropUtil::convertBytesToHumanReadable(m_totalBytes, &value, &unit);
-    emit updateMessage(m_id, QString::number(value, 'f', 2) +
-                                 QString("%1B | Copying %2").arg(unit.isNull() ? QString() : QString(unit),
-                                                                 source.fileName()));
+    emit updateMessage(
+        m_id,
+        QString::number(value, 'f', 2) +
+            QString("%1B | Copying %2").arg(unit.isNull() ? QString() : QString(unit), source.fileName()));
     bool result = true;
     if (QFileInfo::exists(targetPath)) {
         if (m_recordingExisted) {

@@ -82,7 +82,9 @@ VtExceptionHandler::~VtExceptionHandler() {
         singleton = nullptr;
 }
 
-void VtExceptionHandler::setPresenter(MessageBoxPresenter* presenter) { installedPresenter = presenter; }
+void VtExceptionHandler::setPresenter(MessageBoxPresenter* presenter) {
+    installedPresenter = presenter;
+}
 
 MessageBoxPresenter* VtExceptionHandler::presenter() {
     return installedPresenter ? installedPresenter : defaultPresenter();
@@ -139,8 +141,9 @@ void VtExceptionHandler::getUserResponse(QString message, QString detailedText, 
         *accepted = answer;
 }
 
-bool VtExceptionHandler::askFromWorker(const QString& title, const QString& text, const QString& acceptBtnText,
-                                       const QString& rejectBtnText, const std::atomic<bool>& abandon) {
+bool VtExceptionHandler::askFromWorker(const QString& title, const QString& text,
+                                       const QString& acceptBtnText, const QString& rejectBtnText,
+                                       const std::atomic<bool>& abandon) {
     auto question = std::make_shared<PendingQuestion>();
     QPointer<VtExceptionHandler> self(this);
     QMetaObject::invokeMethod(

@@ -14,7 +14,9 @@ VtThread::VtThread(VtThreadType type, QString id, QObject* parent)
     });
 }
 
-QDir VtThread::getDestinationDir() { return m_destinationDir; }
+QDir VtThread::getDestinationDir() {
+    return m_destinationDir;
+}
 
 void VtThread::cancel(QString id) {
     if (id != m_id)
@@ -38,8 +40,16 @@ void VtThread::resume(QString id) {
     emit resumed(m_id);
 }
 
-void VtThread::cancel() { cancel(m_id); }
-void VtThread::pause() { pause(m_id); }
-void VtThread::resume() { resume(m_id); }
+void VtThread::cancel() {
+    cancel(m_id);
+}
+void VtThread::pause() {
+    pause(m_id);
+}
+void VtThread::resume() {
+    resume(m_id);
+}
 
-void VtThread::setDestinationDir(QDir dir) { m_destinationDir = dir; }
+void VtThread::setDestinationDir(QDir dir) {
+    m_destinationDir = dir;
+}

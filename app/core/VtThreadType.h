@@ -8,4 +8,6 @@ enum VtThreadType : int {
     VT_THREAD_REALTIME_MT = 6,
 };
 
-inline bool isImportThreadType(VtThreadType type) { return type >= 0 && type <= 2; }
+inline bool isImportThreadType(VtThreadType type) {
+    return type >= 0 && type <= 2;
+}

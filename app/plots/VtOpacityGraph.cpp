@@ -34,7 +34,10 @@ VtGraphData VtOpacityGraph::pointAt(int index) const {
 }
 
 void VtOpacityGraph::setAllAlphas(double alpha) {
-    mAlphas.fill(alpha, mDataContainer->size());
+    if (alpha == 1.0)
+        mAlphas.clear(); // all opaque: no per-point work when drawing
+    else
+        mAlphas.fill(alpha, mDataContainer->size());
 }
 
 void VtOpacityGraph::setData(QSharedPointer<QCPGraphDataContainer> data) {

@@ -25,7 +25,8 @@ void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams&
     const std::string file = RDK712RawTSReader::getTSFileName(params.tsPath, 1);
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw VtException("Cannot open Channel data file " + file, "fdlib/KVRZNL6Processing:22", VT_INVALID_DATA);
+        throw VtException("Cannot open Channel data file " + file, "fdlib/KVRZNL6Processing:22",
+                          VT_INVALID_DATA);
     tsHeaderV1_S header{};
     in.read(reinterpret_cast<char*>(&header), sizeof(header));
     if (in.gcount() != static_cast<std::streamsize>(sizeof(header)))
@@ -37,7 +38,8 @@ void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams&
     if (isEqual(samplingRate, 0.0, 0.0))
         samplingRate = rate;
     else if (!isEqual(samplingRate, rate, 0.0))
-        throw VtException("Channel have different sampling rate", "fdlib/KVRZNL6Processing:31", VT_INVALID_DATA);
+        throw VtException("Channel have different sampling rate", "fdlib/KVRZNL6Processing:31",
+                          VT_INVALID_DATA);
     if (header.decimationLevel != 0)
         throw VtException("Decimated recording passed to be initialized as raw recording",
                           "fdlib/KVRZNL6Processing:36", VT_INVALID_DATA);
@@ -47,7 +49,8 @@ void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams&
     const char type = params.channelType == CHANNEL_TYPE_ELECTRIC ? 'E' : 'H';
     const unsigned maxBlockLength = static_cast<unsigned>(blockSeconds * samplingRate);
     decimationTrees[component][0] = std::make_unique<DecimationTree_K712_Raw>(
-        samplingRate, 0.0, type, static_cast<float>(params.dipoleLength), lut, maxBlockLength, true, combFilter);
+        samplingRate, 0.0, type, static_cast<float>(params.dipoleLength), lut, maxBlockLength, true,
+        combFilter);
     channelEstimates[component] = std::make_shared<EstimateMap>();
     setupExtraChannelData(component, params.recStartTime, params.azimuth, params.invert);
     if (!cpDividerInitialised)
@@ -66,8 +69,8 @@ void KVRZNL6Processing::initializeCpDivider() {
 
 void KVRZNL6Processing::initializeTsReaders() {
     for (ProcessingComponents c : channels)
-        streamers[c] = std::make_unique<RDK712RawTSSteamer>(channelPaths[c], channelStartOffsets[c], blockSeconds,
-                                                            channelInverted[c], INPUT_VOLTS);
+        streamers[c] = std::make_unique<RDK712RawTSSteamer>(channelPaths[c], channelStartOffsets[c],
+                                                            blockSeconds, channelInverted[c], INPUT_VOLTS);
     readersInitialised = true;
 }
 

@@ -13,7 +13,8 @@
 // to realign its frames is dropped and the trees start afresh.
 class KVRZNL6Processing : public MTProcessing {
 public:
-    KVRZNL6Processing(unsigned startTime, unsigned stopTime, MTProcessingParams params, SystemResponse* response);
+    KVRZNL6Processing(unsigned startTime, unsigned stopTime, MTProcessingParams params,
+                      SystemResponse* response);
     ~KVRZNL6Processing() override;
 
     // Checks the channel's first raw file and builds its tree; normalises params.tsPath in

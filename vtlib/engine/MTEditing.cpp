@@ -27,13 +27,14 @@ void MTEditing::unpackCrosspower(const CrossPowerOut_t& record, std::vector<Matr
     enabled->push_back(record.enabled);
 }
 
-JackknifeResult MTEditing::doJackKnife(const std::vector<CrossPowerOut_t>& records, const std::vector<bool>& mask,
-                                       bool useRecordFlags, double threshold, double maxRatio,
-                                       RobustAlgorithm algorithm, double frequency) {
+JackknifeResult MTEditing::doJackKnife(const std::vector<CrossPowerOut_t>& records,
+                                       const std::vector<bool>& mask, bool useRecordFlags, double threshold,
+                                       double maxRatio, RobustAlgorithm algorithm, double frequency) {
     if (mask.size() != records.size())
-        throw VtException("The number of masks passed to the robust algorithm does not correspond to the number of "
-                          "matrices passed.",
-                          "sharedtools/Robust:207", VT_INVALID_LENGTH);
+        throw VtException(
+            "The number of masks passed to the robust algorithm does not correspond to the number of "
+            "matrices passed.",
+            "sharedtools/Robust:207", VT_INVALID_LENGTH);
     std::vector<MatrixMT> matrices;
     std::vector<double> weights;
     std::vector<unsigned char> enabled;
@@ -47,24 +48,27 @@ JackknifeResult MTEditing::doJackKnife(const std::vector<CrossPowerOut_t>& recor
         for (size_t i = 0; i < used.size(); ++i)
             used[i] = used[i] && enabled[i] != 0;
     }
-    return jackknife(matrices, weights, used, MIN_CPOW_FOR_JACKKNIFE, threshold, maxRatio, algorithm, frequency);
+    return jackknife(matrices, weights, used, MIN_CPOW_FOR_JACKKNIFE, threshold, maxRatio, algorithm,
+                     frequency);
 }
 
 std::vector<bool> MTEditing::getRobustBoolMask(const std::vector<CrossPowerOut_t>& records, double threshold,
                                                double maxRatio, RobustAlgorithm algorithm, double frequency) {
-    return doJackKnife(records, std::vector<bool>(records.size(), true), false, threshold, maxRatio, algorithm,
-                       frequency)
+    return doJackKnife(records, std::vector<bool>(records.size(), true), false, threshold, maxRatio,
+                       algorithm, frequency)
         .mask;
 }
 
-CrossPowerAvgOut MTEditing::GetMaskedFinalMatrix(double frequency, const std::vector<CrossPowerOut_t>& records,
+CrossPowerAvgOut MTEditing::GetMaskedFinalMatrix(double frequency,
+                                                 const std::vector<CrossPowerOut_t>& records,
                                                  const std::vector<bool>& mask, double angleDegrees,
                                                  MtRotation rotation, bool useRecordFlags) {
     if (records.empty())
         throw VtException("Invalid number of crosspowers to be masked.", "fdlib/MTEditing:75",
                           VT_INDEX_OUT_OF_RANGE);
     if (mask.size() != records.size())
-        throw VtException("Editing received invalid Xpower mask sizes", "fdlib/MTEditing:80", VT_INVALID_DATA);
+        throw VtException("Editing received invalid Xpower mask sizes", "fdlib/MTEditing:80",
+                          VT_INVALID_DATA);
 
     CrossPowerAvgOut out;
     out.frequency = frequency;

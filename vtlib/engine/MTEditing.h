@@ -18,16 +18,17 @@ public:
                                  std::vector<double>* weights, std::vector<unsigned char>* enabled);
     // Jackknife over the records selected by mask (and, with useRecordFlags, by their
     // enabled bytes), keeping at least MIN_CPOW_FOR_JACKKNIFE.
-    static JackknifeResult doJackKnife(const std::vector<CrossPowerOut_t>& records, const std::vector<bool>& mask,
-                                       bool useRecordFlags, double threshold, double maxRatio,
-                                       RobustAlgorithm algorithm, double frequency);
+    static JackknifeResult doJackKnife(const std::vector<CrossPowerOut_t>& records,
+                                       const std::vector<bool>& mask, bool useRecordFlags, double threshold,
+                                       double maxRatio, RobustAlgorithm algorithm, double frequency);
     // Keep/reject flag per record.
     static std::vector<bool> getRobustBoolMask(const std::vector<CrossPowerOut_t>& records, double threshold,
                                                double maxRatio, RobustAlgorithm algorithm, double frequency);
     // Weighted average of the selected records; the matrix stays unrotated, rotationAngle
     // tells the rotation the impedance would take. Throws VtException for no records or a
     // mask of the wrong size.
-    static CrossPowerAvgOut GetMaskedFinalMatrix(double frequency, const std::vector<CrossPowerOut_t>& records,
+    static CrossPowerAvgOut GetMaskedFinalMatrix(double frequency,
+                                                 const std::vector<CrossPowerOut_t>& records,
                                                  const std::vector<bool>& mask, double angleDegrees,
                                                  MtRotation rotation, bool useRecordFlags);
     // MT result of every record, the variances formed with N = the number of records.

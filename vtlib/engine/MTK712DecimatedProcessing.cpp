@@ -30,7 +30,9 @@ bool isOneOf(const std::string& ext, std::initializer_list<std::string> names) {
     return false;
 }
 
-std::vector<DecimationLevel> levelsOf(decimationScheme scheme) { return getDecimationLevelsInfo(scheme); }
+std::vector<DecimationLevel> levelsOf(decimationScheme scheme) {
+    return getDecimationLevelsInfo(scheme);
+}
 } // namespace
 
 MTK712DecimatedProcessing::MTK712DecimatedProcessing(unsigned startTime, unsigned stopTime,
@@ -55,9 +57,9 @@ MTK712DecimatedProcessing::MTK712DecimatedProcessing(unsigned startTime, unsigne
 MTK712DecimatedProcessing::~MTK712DecimatedProcessing() = default;
 
 std::unique_ptr<DecimationTree_Base> MTK712DecimatedProcessing::instantiateDecimationTree(
-    const std::vector<DecimationLevel>& levels, unsigned levelIndex, unsigned samplingRate, double minFrequency,
-    char channelType, float dipoleLength, CalibrationLUT& lut, unsigned maxInputLength, bool fieldUnits,
-    float combFilter) {
+    const std::vector<DecimationLevel>& levels, unsigned levelIndex, unsigned samplingRate,
+    double minFrequency, char channelType, float dipoleLength, CalibrationLUT& lut, unsigned maxInputLength,
+    bool fieldUnits, float combFilter) {
     bool has24k = false, has2400 = false, has30 = false;
     for (const DecimationLevel& l : levels) {
         has24k = has24k || isOneOf(l.fileExtension, {TS_EXTENSION_24k, TS_EXTENSION_TD1});
@@ -69,26 +71,31 @@ std::unique_ptr<DecimationTree_Base> MTK712DecimatedProcessing::instantiateDecim
     const double rate = samplingRate;
 
     if (ext == TS_EXTENSION_96k) {
-        const TreeDepth depth = has24k ? TREE_DEPTH_3 : has2400 ? TREE_DEPTH_2 : has30 ? TREE_DEPTH_0 : TREE_DEPTH_1;
+        const TreeDepth depth = has24k    ? TREE_DEPTH_3
+                                : has2400 ? TREE_DEPTH_2
+                                : has30   ? TREE_DEPTH_0
+                                          : TREE_DEPTH_1;
         // The 96 kHz segment length is in tenths of a second.
         return std::make_unique<DecimationTree_K712_TD96k>(rate, minFrequency, channelType, dipoleLength, lut,
-                                                           maxInputLength / 10, fieldUnits, combFilter, depth);
+                                                           maxInputLength / 10, fieldUnits, combFilter,
+                                                           depth);
     }
     if (isOneOf(ext, {TS_EXTENSION_24k, TS_EXTENSION_TD1, TS_EXTENSION_FULLRATE})) {
         if (level.continuous)
-            return std::make_unique<DecimationTree_K712_Raw>(rate, minFrequency, channelType, dipoleLength, lut,
-                                                             maxInputLength, fieldUnits, combFilter);
+            return std::make_unique<DecimationTree_K712_Raw>(rate, minFrequency, channelType, dipoleLength,
+                                                             lut, maxInputLength, fieldUnits, combFilter);
         const TreeDepth depth = has2400 ? TREE_DEPTH_2 : has30 ? TREE_DEPTH_0 : TREE_DEPTH_1;
         return std::make_unique<DecimationTree_K712_TD24k>(rate, minFrequency, channelType, dipoleLength, lut,
                                                            maxInputLength, fieldUnits, combFilter, depth);
     }
     if (isOneOf(ext, {TS_EXTENSION_2400, TS_EXTENSION_TD10})) {
         if (level.continuous)
-            return std::make_unique<DecimationTree_K712_TD2400_Cont>(rate, minFrequency, channelType, dipoleLength,
-                                                                     lut, maxInputLength, fieldUnits, combFilter);
+            return std::make_unique<DecimationTree_K712_TD2400_Cont>(
+                rate, minFrequency, channelType, dipoleLength, lut, maxInputLength, fieldUnits, combFilter);
         const TreeDepth depth = has30 ? TREE_DEPTH_0 : TREE_DEPTH_1;
-        return std::make_unique<DecimationTree_K712_TD2400>(rate, minFrequency, channelType, dipoleLength, lut,
-                                                            maxInputLength, fieldUnits, combFilter, depth);
+        return std::make_unique<DecimationTree_K712_TD2400>(rate, minFrequency, channelType, dipoleLength,
+                                                            lut, maxInputLength, fieldUnits, combFilter,
+                                                            depth);
     }
     if (isOneOf(ext, {TS_EXTENSION_150, TS_EXTENSION_TD160}))
         return std::make_unique<DecimationTree_K712_TD150>(rate, minFrequency, channelType, dipoleLength, lut,
@@ -101,8 +108,8 @@ std::vector<std::map<double, double>> MTK712DecimatedProcessing::getTotalEstimat
     std::vector<std::map<double, double>> result;
     CalibrationLUT none;
     for (unsigned i = 0; i < levels.size(); ++i) {
-        const std::unique_ptr<DecimationTree_Base> tree =
-            instantiateDecimationTree(levels, i, levels[i].samplingRate, 0.0, 'E', 50.0f, none, 1, true, combFilter);
+        const std::unique_ptr<DecimationTree_Base> tree = instantiateDecimationTree(
+            levels, i, levels[i].samplingRate, 0.0, 'E', 50.0f, none, 1, true, combFilter);
         std::map<double, double> counts;
         tree->populateMaxEstimatesTree(levels[i].segmentLength, counts);
         result.push_back(std::move(counts));
@@ -130,9 +137,9 @@ void MTK712DecimatedProcessing::setupChannel(ProcessingComponents component, Cha
     const char type = params.channelType == CHANNEL_TYPE_ELECTRIC ? 'E' : 'H';
     for (unsigned i = 0; i < levels.size(); ++i) {
         const DecimationLevel& l = levels[i];
-        decimationTrees[component][i] =
-            instantiateDecimationTree(levels, i, l.samplingRate, 0.0, type, static_cast<float>(params.dipoleLength),
-                                      lut, l.samplingRate * l.segmentLength, true, combFilter);
+        decimationTrees[component][i] = instantiateDecimationTree(
+            levels, i, l.samplingRate, 0.0, type, static_cast<float>(params.dipoleLength), lut,
+            l.samplingRate * l.segmentLength, true, combFilter);
     }
     channelEstimates[component] = std::make_shared<EstimateMap>();
     channelLevelCorrections[component] = params.levelTimeCorrections;
@@ -144,8 +151,8 @@ void MTK712DecimatedProcessing::initializeTsReaders() {
     for (const DecimationLevel& l : levels)
         extensions.push_back(l.fileExtension);
     for (ProcessingComponents c : channels)
-        readers[c] = std::make_unique<RDK712DecTSReadersContainer>(channelPaths[c], channelStartOffsets[c],
-                                                                   channelInverted[c], extensions, blockSeconds);
+        readers[c] = std::make_unique<RDK712DecTSReadersContainer>(
+            channelPaths[c], channelStartOffsets[c], channelInverted[c], extensions, blockSeconds);
     readersInitialised = true;
 }
 
@@ -166,9 +173,9 @@ bool MTK712DecimatedProcessing::acquireSamplesAndEstimates(unsigned level, bool*
     return true;
 }
 
-void MTK712DecimatedProcessing::processChannelDataBuffer(std::map<ProcessingComponents, std::vector<double>>& samples,
-                                                         unsigned& level,
-                                                         std::map<ProcessingComponents, bool>& resetOnly) {
+void MTK712DecimatedProcessing::processChannelDataBuffer(
+    std::map<ProcessingComponents, std::vector<double>>& samples, unsigned& level,
+    std::map<ProcessingComponents, bool>& resetOnly) {
     for (ProcessingComponents c : channels) {
         DecimationTree_Base& tree = *decimationTrees[c][level];
         if (resetOnly[c]) {
@@ -226,7 +233,8 @@ bool MTK712DecimatedProcessing::acquireSamplesUntilSynced(unsigned* syncedSecond
                 levelStart[i] = t;
         }
         for (ProcessingComponents c : channels)
-            readers[c]->readers()[i]->setFirstTimeStampToRead(static_cast<unsigned>(levelStart[i] + correction(c, i)));
+            readers[c]->readers()[i]->setFirstTimeStampToRead(
+                static_cast<unsigned>(levelStart[i] + correction(c, i)));
     }
     int64_t T = 0;
     for (int64_t s : levelStart) {

@@ -28,24 +28,21 @@ public:
     void setupChannel(ProcessingComponents component, ChanParams& params) override;
 
     // The tree of one level, chosen by its file extension and the other levels present.
-    static std::unique_ptr<DecimationTree_Base> instantiateDecimationTree(const std::vector<DecimationLevel>& levels,
-                                                                         unsigned levelIndex, unsigned samplingRate,
-                                                                         double minFrequency, char channelType,
-                                                                         float dipoleLength, CalibrationLUT& lut,
-                                                                         unsigned maxInputLength, bool fieldUnits,
-                                                                         float combFilter);
+    static std::unique_ptr<DecimationTree_Base>
+    instantiateDecimationTree(const std::vector<DecimationLevel>& levels, unsigned levelIndex,
+                              unsigned samplingRate, double minFrequency, char channelType,
+                              float dipoleLength, CalibrationLUT& lut, unsigned maxInputLength,
+                              bool fieldUnits, float combFilter);
     // Per level, the most estimates per target frequency in one period of the level.
     std::vector<std::map<double, double>> getTotalEstimatesByDecLvl();
-
-    const std::vector<DecimationLevel>& getLevels() const { return levels; }
 
 protected:
     bool acquireSamplesAndEstimates(unsigned level, bool* endOfData) override;
     bool acquireSamplesUntilSynced(unsigned* syncedSeconds) override;
 
     void initializeTsReaders();
-    void processChannelDataBuffer(std::map<ProcessingComponents, std::vector<double>>& samples, unsigned& level,
-                                  std::map<ProcessingComponents, bool>& resetOnly);
+    void processChannelDataBuffer(std::map<ProcessingComponents, std::vector<double>>& samples,
+                                  unsigned& level, std::map<ProcessingComponents, bool>& resetOnly);
 
     std::vector<DecimationLevel> levels;
     std::map<ProcessingComponents, std::unique_ptr<RDK712DecTSReadersContainer>> readers;
@@ -55,7 +52,7 @@ protected:
 
 private:
     int correction(ProcessingComponents c, unsigned level) const;
-    // Per channel, the samples of the current block; kept to reuse their storage.
+    // Per channel, the samples of the current block.
     std::map<ProcessingComponents, std::vector<double>> blockSamples;
     std::map<ProcessingComponents, bool> noReset;
 };

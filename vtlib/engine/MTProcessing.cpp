@@ -17,7 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Sleep between two looks at a hand-off flag.
 constexpr std::chrono::nanoseconds kHandOffSleep{25};
 
-bool isParallel(ProcessType t) { return t == PROCESS_PARALLEL || t == PROCESS_PARALLEL_WHITE_NOISE; }
 } // namespace
 
 MTProcessing::MTProcessing(unsigned startTime_, unsigned stopTime_, MTProcessingParams params,
@@ -35,12 +34,14 @@ MTProcessing::MTProcessing(unsigned startTime_, unsigned stopTime_, MTProcessing
 
 MTProcessing::~MTProcessing() = default;
 
-bool MTProcessing::acquireSamplesUntilSynced(unsigned* /*syncedSeconds*/) { return false; }
+bool MTProcessing::acquireSamplesUntilSynced(unsigned* /*syncedSeconds*/) {
+    return false;
+}
 
-void MTProcessing::setupExtraChannelData(ProcessingComponents component, unsigned recStartTime, double azimuth,
-                                         bool invert) {
+void MTProcessing::setupExtraChannelData(ProcessingComponents component, unsigned recStartTime,
+                                         double azimuth, bool invert) {
     channelStartOffsets[component] = startTime - recStartTime;
-    if (isParallel(processType)) {
+    if (isParallelProcessType(processType)) {
         channelAzimuths[component] = 0.0;
     } else {
         if (std::abs(azimuth) > kPi / 4)
@@ -70,7 +71,7 @@ CalibrationLUT MTProcessing::channelResponse(ProcessingComponents component) con
 
 bool MTProcessing::checkProcessingParams() {
     std::sort(channels.begin(), channels.end());
-    const bool parallel = isParallel(processType);
+    const bool parallel = isParallelProcessType(processType);
     if (parallel && channels.size() < 2)
         throw VtException("Missing mandatory channel to run a parallel process. Cannot process.",
                           "fdlib/MTProcessing:174", VT_INVALID_INPUT);
@@ -79,7 +80,8 @@ bool MTProcessing::checkProcessingParams() {
                           "fdlib/MTProcessing:177", VT_INVALID_INPUT);
     for (ProcessingComponents c : channels) {
         if (c > Ry)
-            throw VtException("Unknown channel is set. Cannot process.", "fdlib/MTProcessing:205", VT_INVALID_INPUT);
+            throw VtException("Unknown channel is set. Cannot process.", "fdlib/MTProcessing:205",
+                              VT_INVALID_INPUT);
     }
     auto has = [this](ProcessingComponents c) {
         return std::find(channels.begin(), channels.end(), c) != channels.end();
@@ -127,13 +129,11 @@ void MTProcessing::rotateToTrueN(double azimuth, std::complex<double> a, std::co
     outB = b * c + a * s;
 }
 
-void MTProcessing::assembleXPowMatrices(const std::vector<std::complex<double>>* ex,
-                                        const std::vector<std::complex<double>>* ey,
-                                        const std::vector<std::complex<double>>* hx,
-                                        const std::vector<std::complex<double>>* hy,
-                                        const std::vector<std::complex<double>>* hz,
-                                        const std::vector<std::complex<double>>* rx,
-                                        const std::vector<std::complex<double>>* ry, std::vector<MatrixMT>& out) const {
+void MTProcessing::assembleXPowMatrices(
+    const std::vector<std::complex<double>>* ex, const std::vector<std::complex<double>>* ey,
+    const std::vector<std::complex<double>>* hx, const std::vector<std::complex<double>>* hy,
+    const std::vector<std::complex<double>>* hz, const std::vector<std::complex<double>>* rx,
+    const std::vector<std::complex<double>>* ry, std::vector<MatrixMT>& out) const {
     out.clear();
     const std::vector<std::complex<double>>* in[7] = {ex, ey, hx, hy, hz, rx, ry};
     appendXPowMatrices(in, out);
@@ -316,8 +316,9 @@ void MTProcessing::assembleOutputs(double frequency, std::vector<MatrixMT>& matr
 void MTProcessing::populateCPDivider(const std::vector<std::map<double, double>>& maxEstimates,
                                      const std::vector<unsigned>& levelSeconds) {
     if (maxEstimates.size() < numLevels)
-        throw VtException("Number of decimation levels greater than the number of indices of estimated data segments",
-                          "fdlib/MTProcessing:568", VT_INVALID_DATA);
+        throw VtException(
+            "Number of decimation levels greater than the number of indices of estimated data segments",
+            "fdlib/MTProcessing:568", VT_INVALID_DATA);
     const uint32_t duration = stopTime - startTime;
     const uint32_t blocksInRun = (duration + blockSeconds - 1) / blockSeconds;
     const uint32_t nBlocks = syncChannels ? blocksInRun + 1 : blocksInRun;
@@ -362,8 +363,8 @@ void MTProcessing::populateCPDivider(const std::vector<std::map<double, double>>
 
 void MTProcessing::checkForCompleteProcessing() {
     if (uint64_t(elapsedSeconds) + startTime + blockSeconds < stopTime)
-        throw VtException("Time Series could not be read properly.\n\nProcessing aborted.", "fdlib/MTProcessing:661",
-                          VT_PROCESSING_INCOMPLETE);
+        throw VtException("Time Series could not be read properly.\n\nProcessing aborted.",
+                          "fdlib/MTProcessing:661", VT_PROCESSING_INCOMPLETE);
 }
 
 // The hand-off. The worker parks only at the end of a block (and at the start of the run)
@@ -456,8 +457,8 @@ bool MTProcessing::runRobustTemplates() {
         for (const auto& fs : crossPowerSegments) {
             if (stopRequested)
                 break;
-            masks[fs.first] =
-                MTEditing::getRobustBoolMask(fs.second, t.threshold, t.maxRejectionRatio, t.algorithm, fs.first);
+            masks[fs.first] = MTEditing::getRobustBoolMask(fs.second, t.threshold, t.maxRejectionRatio,
+                                                           t.algorithm, fs.first);
         }
         robustResults.emplace_back(t, std::move(masks));
     }

@@ -52,13 +52,16 @@ public:
     // Reduces one pool of matrices into one cross-power segment of the frequency.
     virtual void assembleOutputs(double frequency, std::vector<MatrixMT>& matrices, int level);
 
-    void rotateToTrueN(double azimuth, std::complex<double> a, std::complex<double> b, std::complex<double>& outA,
-                       std::complex<double>& outB) const;
+    void rotateToTrueN(double azimuth, std::complex<double> a, std::complex<double> b,
+                       std::complex<double>& outA, std::complex<double>& outB) const;
     // One cross-power matrix per window; hz may be null (row and column stay zero). A vector
     // shorter than ex throws std::out_of_range.
-    void assembleXPowMatrices(const std::vector<std::complex<double>>* ex, const std::vector<std::complex<double>>* ey,
-                              const std::vector<std::complex<double>>* hx, const std::vector<std::complex<double>>* hy,
-                              const std::vector<std::complex<double>>* hz, const std::vector<std::complex<double>>* rx,
+    void assembleXPowMatrices(const std::vector<std::complex<double>>* ex,
+                              const std::vector<std::complex<double>>* ey,
+                              const std::vector<std::complex<double>>* hx,
+                              const std::vector<std::complex<double>>* hy,
+                              const std::vector<std::complex<double>>* hz,
+                              const std::vector<std::complex<double>>* rx,
                               const std::vector<std::complex<double>>* ry, std::vector<MatrixMT>& out) const;
 
     // Averaged cross-powers of the segments so far. From another thread while the run goes
@@ -72,10 +75,7 @@ public:
     bool runRobustTemplates();
 
     const std::map<double, MTOutParams>& getMtOutputs() const { return mtOutputs; }
-    unsigned getStartTime() const { return startTime; }
-    unsigned getStopTime() const { return stopTime; }
     unsigned getBlockSeconds() const { return blockSeconds; }
-    unsigned getNumLevels() const { return numLevels; }
     const std::vector<ProcessingComponents>& getChannels() const { return channels; }
     const std::array<ProcessingComponents, 7>& getComponentSlots() const { return componentSlots; }
     const std::map<double, std::vector<MatrixMT>>& getSegmentMatrices() const { return segmentMatrices; }
@@ -103,7 +103,8 @@ protected:
     // Lines the channels up before the first block; the base does nothing.
     virtual bool acquireSamplesUntilSynced(unsigned* syncedSeconds);
 
-    void setupExtraChannelData(ProcessingComponents component, unsigned recStartTime, double azimuth, bool invert);
+    void setupExtraChannelData(ProcessingComponents component, unsigned recStartTime, double azimuth,
+                               bool invert);
     // Sets how many completed batches of each level and frequency are pooled into one segment,
     // so that long runs keep about maxSegmentsPerFrequency segments per frequency.
     void populateCPDivider(const std::vector<std::map<double, double>>& maxEstimates,
@@ -152,7 +153,8 @@ private:
     // Cross-powers of the level's latest estimates into the pools, then the emission rule.
     void processLevelEstimates(unsigned level);
     void applyEmissionRule(unsigned level, double frequency);
-    void appendXPowMatrices(const std::vector<std::complex<double>>* const in[7], std::vector<MatrixMT>& out) const;
+    void appendXPowMatrices(const std::vector<std::complex<double>>* const in[7],
+                            std::vector<MatrixMT>& out) const;
     // Worker side of the hand-off: parks while a poll reads.
     void parkIfRequested();
     // Polling side: true when the accumulators may be read; then releaseWorker() must follow.

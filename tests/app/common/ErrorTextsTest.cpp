@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString title(int type) { return VeltropUtil::getVtExceptionErrorFromCode(static_cast<VtExceptionType>(type)); }
+QString title(int type) {
+    return VeltropUtil::getVtExceptionErrorFromCode(static_cast<VtExceptionType>(type));
+}
 std::string message(int type, const QString& path) {
     return VeltropUtil::getExceptionFileErrorMsg(static_cast<VtExceptionType>(type), path);
 }
@@ -59,21 +61,28 @@ TEST(ErrorTexts, EveryTitleAndTheFallback) {
 TEST(ErrorTexts, EveryFileMessageWithItsPath) {
     const QString p = "/data/a.bin";
     const std::vector<std::pair<int, std::string>> messages = {
-        {14, "An error occurred.\n\nEither you don't have permission to read/write to /data/a.bin or the location "
+        {14, "An error occurred.\n\nEither you don't have permission to read/write to /data/a.bin or the "
+             "location "
              "is not accessible."},
-        {15, "An error occurred.\n\nEither you don't have permission to write to /data/a.bin or the location is "
-             "not writable."},
-        {24, "An error occurred.\n\nEither you don't have permission to write to /data/a.bin or the location is "
-             "not writable."},
-        {16, "An error occurred.\n\nEither you don't have permission to read from /data/a.bin or the location is "
-             "not readable."},
-        {23, "An error occurred.\n\nEither you don't have permission to read from /data/a.bin or the location is "
-             "not readable."},
-        {17, "An error occurred.\n\nEither you don't have permission to copy to /data/a.bin or the location is not "
+        {15,
+         "An error occurred.\n\nEither you don't have permission to write to /data/a.bin or the location is "
+         "not writable."},
+        {24,
+         "An error occurred.\n\nEither you don't have permission to write to /data/a.bin or the location is "
+         "not writable."},
+        {16,
+         "An error occurred.\n\nEither you don't have permission to read from /data/a.bin or the location is "
+         "not readable."},
+        {23,
+         "An error occurred.\n\nEither you don't have permission to read from /data/a.bin or the location is "
+         "not readable."},
+        {17, "An error occurred.\n\nEither you don't have permission to copy to /data/a.bin or the location "
+             "is not "
              "writable."},
         {18, "An error occurred.\n\nThe file /data/a.bin already exists."},
         {19, "An error occurred.\n\nThe following files already exist in the project:\n/data/a.bin"},
-        {20, "The file /data/a.bin could not be removed.\n\nEither you don't have permission to remove this file, "
+        {20, "The file /data/a.bin could not be removed.\n\nEither you don't have permission to remove this "
+             "file, "
              "or the location is not accessible."},
         {21, "An error occurred.\n\nThe file /data/a.bin does not exist."},
         {22, "Failed to parse data in the file /data/a.bin.\n\nThe file may be damaged or corrupted."},
@@ -90,7 +99,8 @@ TEST(ErrorTexts, EveryFileMessageWithItsPath) {
     // An empty path leaves a double blank where it stood.
     EXPECT_EQ(message(18, QString()), "An error occurred.\n\nThe file  already exists.");
     // UTF-8 on the way out.
-    EXPECT_EQ(message(21, QString::fromUtf8("/d/Ω.txt")), "An error occurred.\n\nThe file /d/Ω.txt does not exist.");
+    EXPECT_EQ(message(21, QString::fromUtf8("/d/Ω.txt")),
+              "An error occurred.\n\nThe file /d/Ω.txt does not exist.");
 }
 
 TEST(ErrorTexts, QtFileErrorsMapToTypesAndMessages) {
@@ -111,7 +121,8 @@ TEST(ErrorTexts, QtFileErrorsMapToTypesAndMessages) {
         {QFileDevice::NoError, 27, false, VT_UNKNOWN_ERROR},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VeltropUtil::getExceptionFileErrorMsg(c.error, "/a"), message(c.messageType, c.withPath ? "/a" : ""))
+        EXPECT_EQ(VeltropUtil::getExceptionFileErrorMsg(c.error, "/a"),
+                  message(c.messageType, c.withPath ? "/a" : ""))
             << "error " << c.error;
         EXPECT_EQ(VeltropUtil::getExceptionTypeFromFileError(c.error), c.thrownType) << "error " << c.error;
     }
@@ -119,8 +130,9 @@ TEST(ErrorTexts, QtFileErrorsMapToTypesAndMessages) {
 
 TEST(ErrorTexts, SaveResults) {
     const std::vector<std::pair<int, const char*>> results = {
-        {0, "Success"}, {1, "Recording not found"}, {2, "Read only"}, {3, "Write error"},
-        {4, "Invalid Index"}, {5, "Unknown"}, {-1, "Unknown"},
+        {0, "Success"},     {1, "Recording not found"}, {2, "Read only"},
+        {3, "Write error"}, {4, "Invalid Index"},       {5, "Unknown"},
+        {-1, "Unknown"},
     };
     for (const auto& [code, expected] : results)
         EXPECT_EQ(VeltropUtil::getErrMsgFromCode(static_cast<SaveJsonCode>(code)), QString(expected)) << code;

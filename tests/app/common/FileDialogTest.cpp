@@ -25,7 +25,9 @@ void touch(const QString& path, const QByteArray& content = QByteArray()) {
     f.write(content);
 }
 
-QString canonical(const QString& path) { return QDir(path).canonicalPath(); }
+QString canonical(const QString& path) {
+    return QDir(path).canonicalPath();
+}
 
 // Types a name into the dialog and presses its accept button the toolkit's way.
 void typeAndAccept(QFileDialog* dialog, const QString& name) {
@@ -83,8 +85,8 @@ TEST(FileDialog, SaveAppendsTheSuffixAndFindsAFreeName) {
     for (const Case& c : cases) {
         ModalDriver driver;
         driver.onFileDialog([&](QFileDialog* d) { typeAndAccept(d, c.typed); });
-        const QString file =
-            VtFileDialog::getSaveFileName("SaveTest", nullptr, "Save", tmp.path(), "CSV (*.csv)", nullptr, c.options, c.suffix);
+        const QString file = VtFileDialog::getSaveFileName("SaveTest", nullptr, "Save", tmp.path(),
+                                                           "CSV (*.csv)", nullptr, c.options, c.suffix);
         EXPECT_FALSE(driver.timedOut());
         EXPECT_EQ(QFileInfo(file).fileName(), QString(c.expected)) << c.typed;
         EXPECT_EQ(canonical(QFileInfo(file).absolutePath()), canonical(tmp.path())) << c.typed;
@@ -106,7 +108,8 @@ TEST(FileDialog, RemembersTheFolderPerContextKey) {
         d->setDirectory(a.path());
         typeAndAccept(d, "x.csv");
     });
-    EXPECT_EQ(canonical(QFileInfo(VtFileDialog::getSaveFileName("CtxA")).absolutePath()), canonical(a.path()));
+    EXPECT_EQ(canonical(QFileInfo(VtFileDialog::getSaveFileName("CtxA")).absolutePath()),
+              canonical(a.path()));
     EXPECT_EQ(canonical(shownAt), canonical(home));
     EXPECT_EQ(QSettings().value("CtxA/CtxAFileDlg").toString(), canonical(a.path()));
 
@@ -234,7 +237,8 @@ TEST(FileDialog, SeveralFilesReturnTheReadableOnes) {
     QDir().mkpath(tmp.filePath("d.txt"));
 
     ModalDriver some;
-    some.onFileDialog([](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, "\"a.txt\" \"c.txt\" \"b.txt\""); })
+    some.onFileDialog(
+            [](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, "\"a.txt\" \"c.txt\" \"b.txt\""); })
         .answerBox();
     QStringList files = VtFileDialog::getOpenFileNames("ManyTest", nullptr, "", tmp.path());
     files.sort();
@@ -242,14 +246,14 @@ TEST(FileDialog, SeveralFilesReturnTheReadableOnes) {
     ASSERT_EQ(some.boxes().size(), 1u);
     EXPECT_EQ(some.boxes()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(some.boxes()[0].title, "Could not open some files");
-    EXPECT_EQ(some.boxes()[0].text,
-              QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(
-                  VT_READING_FAILED, QDir::toNativeSeparators(tmp.filePath("c.txt")))) +
-                  "\nOpening the rest of files.");
+    EXPECT_EQ(some.boxes()[0].text, QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(
+                                        VT_READING_FAILED, QDir::toNativeSeparators(tmp.filePath("c.txt")))) +
+                                        "\nOpening the rest of files.");
     EXPECT_EQ(VtFileDialog::rememberedFolder("ManyTest"), canonical(tmp.path()));
 
     ModalDriver none;
-    none.onFileDialog([](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, "\"c.txt\" \"d.txt\""); }).answerBox();
+    none.onFileDialog([](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, "\"c.txt\" \"d.txt\""); })
+        .answerBox();
     EXPECT_TRUE(VtFileDialog::getOpenFileNames("ManyTest", nullptr, "", tmp.path()).isEmpty());
     ASSERT_EQ(none.boxes().size(), 1u);
     EXPECT_EQ(none.boxes()[0].icon, QMessageBox::Critical);
@@ -292,7 +296,8 @@ TEST(FileDialog, OneFolderProbesWithoutTouchingItsEntries) {
 
     ModalDriver readOnly;
     readOnly.onFileDialog([](QFileDialog* d) { static_cast<QDialog*>(d)->done(QDialog::Accepted); });
-    EXPECT_EQ(VtFileDialog::getExistingDirectory("FolderTest", nullptr, "", "/proc", QFileDialog::ReadOnly), "/proc");
+    EXPECT_EQ(VtFileDialog::getExistingDirectory("FolderTest", nullptr, "", "/proc", QFileDialog::ReadOnly),
+              "/proc");
 }
 
 TEST(FileDialog, SeveralFolders) {

@@ -44,8 +44,8 @@ TEST(FileFunctions, ProjectAndRecordingFolders) {
     EXPECT_TRUE(VeltropUtil::isOrvantaDirectory(other));
 
     const std::vector<std::pair<const char*, bool>> names = {
-        {"12345_2021-06-01-120000", true},  {"1234_2021-06-01-120000", false},
-        {"123452021-06-01-120000", false},  {"12345_2021-06-01-120000x", false},
+        {"12345_2021-06-01-120000", true},   {"1234_2021-06-01-120000", false},
+        {"123452021-06-01-120000", false},   {"12345_2021-06-01-120000x", false},
         {"12345_2021-06-01-1200000", false}, {"x12345_2021-06-01-120000", false},
     };
     for (const auto& [name, ok] : names)
@@ -159,7 +159,8 @@ TEST(FileFunctions, ScreensAndCentring) {
     QWidget widget;
     widget.resize(200, 100);
     VeltropUtil::putWidgetToCenter(&widget, false);
-    EXPECT_EQ(widget.pos(), QPoint(screen.left() + screen.width() / 2 - 100, screen.top() + screen.height() / 2 - 50));
+    EXPECT_EQ(widget.pos(),
+              QPoint(screen.left() + screen.width() / 2 - 100, screen.top() + screen.height() / 2 - 50));
 
     QWidget full;
     full.showFullScreen();

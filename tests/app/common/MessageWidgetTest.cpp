@@ -16,10 +16,8 @@ TEST(MessageWidget, ColoursPerType) {
         QColor text;
     };
     const Case cases[] = {
-        {0, QColor("#72D594"), Qt::white},
-        {1, QColor("#41A8E3"), Qt::black},
-        {2, QColor("#72D594"), Qt::black},
-        {3, QColor("#E4B7B7"), Qt::black},
+        {0, QColor("#72D594"), Qt::white}, {1, QColor("#41A8E3"), Qt::black},
+        {2, QColor("#72D594"), Qt::black}, {3, QColor("#E4B7B7"), Qt::black},
         {4, QColor(), Qt::black},
     };
     VtMessageWidget bar;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString RESERVED_CHARS_TEXT = "File name must not contain reserved characters: <, >, :, \", /, \\, |, ?, *";
-const QString RESERVED_NAMES_TEXT = "File name must not be reserved filenames: CON, PRN, AUX, NUL, COM1, COM2, COM3, "
-                                    "COM4, COM5, COM6, COM7, COM8, COM9, LPT1, LPT2, LPT3, LPT4, LPT5, LPT6, LPT7, "
-                                    "LPT8, LPT9, ., ..";
+const QString RESERVED_CHARS_TEXT =
+    "File name must not contain reserved characters: <, >, :, \", /, \\, |, ?, *";
+const QString RESERVED_NAMES_TEXT =
+    "File name must not be reserved filenames: CON, PRN, AUX, NUL, COM1, COM2, COM3, "
+    "COM4, COM5, COM6, COM7, COM8, COM9, LPT1, LPT2, LPT3, LPT4, LPT5, LPT6, LPT7, "
+    "LPT8, LPT9, ., ..";
 const QString EMPTY_TEXT = "Empty filenames or filenames starting with '.' are not allowed.";
 } // namespace
 

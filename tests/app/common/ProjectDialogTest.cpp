@@ -30,10 +30,14 @@ struct Survey {
         QFile marker(tmp.filePath("ProjA/.project"));
         marker.open(QIODevice::WriteOnly);
     }
-    QString path(const QString& name = QString()) const { return name.isEmpty() ? tmp.path() : tmp.filePath(name); }
+    QString path(const QString& name = QString()) const {
+        return name.isEmpty() ? tmp.path() : tmp.filePath(name);
+    }
 };
 
-VtNewProjectDialog* projectDialog(QWidget* modal) { return qobject_cast<VtNewProjectDialog*>(modal); }
+VtNewProjectDialog* projectDialog(QWidget* modal) {
+    return qobject_cast<VtNewProjectDialog*>(modal);
+}
 
 // The project folder's row, once the view has laid it out.
 QModelIndex viewIndexOf(VtNewProjectDialog* d, const QString& path) {
@@ -66,26 +70,28 @@ const QFileDialog::Options NEW_OPTIONS = QFileDialog::ShowDirsOnly | QFileDialog
 TEST(ProjectDialog, NewProjectRefusesNamesInUseAndCreatesTheFolder) {
     Survey survey;
     QSettings().remove("ManageMainWindowNewProj");
-    bool disabledForExisting = false, enabledWithBlank = false;
+    bool disabledForExisting = false, enabledWithBlank = false, enabledForNew = false;
     ModalDriver driver;
-    driver.then(
-        [](QWidget* m) { return projectDialog(m) && m->isVisible(); },
-        [&](QWidget* m) {
-            auto* d = projectDialog(m);
-            d->fileNameEdit()->setText("Existing");
-            disabledForExisting = !d->acceptButton()->isEnabled();
-            d->fileNameEdit()->setText(" Existing");
-            enabledWithBlank = d->acceptButton()->isEnabled();
-            d->acceptButton()->click(); // refused with a warning; the dialog stays
-            d->fileNameEdit()->setText("Survey 2021");
-            d->acceptButton()->click();
-        });
+    driver.then([](QWidget* m) { return projectDialog(m) && m->isVisible(); },
+                [&](QWidget* m) {
+                    auto* d = projectDialog(m);
+                    d->fileNameEdit()->setText("Existing");
+                    disabledForExisting = !d->acceptButton()->isEnabled();
+                    d->fileNameEdit()->setText(" Existing");
+                    enabledWithBlank = d->acceptButton()->isEnabled();
+                    d->acceptButton()->click(); // refused with a warning; the dialog stays
+                    d->fileNameEdit()->setText("Survey 2021");
+                    QTest::qWait(300); // the folder view settles; the button stays usable
+                    enabledForNew = d->acceptButton()->isEnabled();
+                    d->acceptButton()->click();
+                });
     driver.answerBox();
-    const QString dir =
-        VtFileDialog::getSaveProjectDir("ManageMainWindowNewProj", nullptr, "Create new project", survey.path(), NEW_OPTIONS);
+    const QString dir = VtFileDialog::getSaveProjectDir("ManageMainWindowNewProj", nullptr,
+                                                        "Create new project", survey.path(), NEW_OPTIONS);
     EXPECT_FALSE(driver.timedOut());
     EXPECT_TRUE(disabledForExisting);
     EXPECT_TRUE(enabledWithBlank);
+    EXPECT_TRUE(enabledForNew);
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(driver.boxes()[0].title, "Invalid Project Name");
@@ -107,8 +113,14 @@ TEST(ProjectDialog, ReservedNamesLeaveNoFolderBehind) {
               })
         .answerBox()
         .then([](QWidget* m) { return projectDialog(m) && m->isVisible(); },
-              [](QWidget* m) { projectDialog(m)->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click(); });
-    EXPECT_EQ(VtFileDialog::getSaveProjectDir("NewProjTest", nullptr, "", survey.path(), NEW_OPTIONS), QString());
+              [](QWidget* m) {
+                  projectDialog(m)
+                      ->findChild<QDialogButtonBox*>("buttonBox")
+                      ->button(QDialogButtonBox::Cancel)
+                      ->click();
+              });
+    EXPECT_EQ(VtFileDialog::getSaveProjectDir("NewProjTest", nullptr, "", survey.path(), NEW_OPTIONS),
+              QString());
     EXPECT_FALSE(driver.timedOut());
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_EQ(driver.boxes()[0].title, "Unsupported Filename");
@@ -125,8 +137,10 @@ TEST(ProjectDialog, NameChecks) {
     const std::vector<Case> cases = {
         {false, "", "Enter a project name."},
         {false, "   ", "Enter a project name."},
-        {false, "a:b", "Enter a project name that does not contain reserved characters: <, >, :, \", /, \\, |, ?, *"},
-        {false, "site/7", "Enter a project name that does not contain reserved characters: <, >, :, \", /, \\, |, ?, *"},
+        {false, "a:b",
+         "Enter a project name that does not contain reserved characters: <, >, :, \", /, \\, |, ?, *"},
+        {false, "site/7",
+         "Enter a project name that does not contain reserved characters: <, >, :, \", /, \\, |, ?, *"},
         {false, QString(200, 'x'), ""},
         {false, QString(201, 'x'), "The project name cannot exceed 200 characters."},
         {false, "Existing", "This project name is already in use. Specify another name."},
@@ -192,7 +206,8 @@ TEST(ProjectDialog, NewProjectNeverStepsIntoAProject) {
         rowAfterDown = tree->currentIndex().row();
         d->reject();
     });
-    EXPECT_EQ(VtFileDialog::getSaveProjectDir("NewProjTest", nullptr, "", survey.path(), NEW_OPTIONS), QString());
+    EXPECT_EQ(VtFileDialog::getSaveProjectDir("NewProjTest", nullptr, "", survey.path(), NEW_OPTIONS),
+              QString());
     EXPECT_FALSE(driver.timedOut());
     EXPECT_EQ(shownAfterDoubleClick, survey.path());
     EXPECT_EQ(rowAfterDown, rowBefore);
@@ -204,20 +219,26 @@ TEST(ProjectDialog, ProjectFoldersAreMarked) {
     const QModelIndex root = model.setRootPath(survey.path());
     VtNewProjectProxy proxy;
     proxy.setSourceModel(&model);
-    EXPECT_EQ(proxy.index(model.index(survey.path("ProjA")).row(), VtNewProjectProxy::Type,
-                          proxy.mapFromSource(root))
+    EXPECT_EQ(proxy
+                  .index(model.index(survey.path("ProjA")).row(), VtNewProjectProxy::Type,
+                         proxy.mapFromSource(root))
                   .data()
                   .toString(),
               "Orvanta Project");
-    EXPECT_NE(proxy.mapFromSource(model.index(survey.path("Existing"), VtNewProjectProxy::Type)).data().toString(),
-              "Orvanta Project");
-    EXPECT_EQ(proxy.mapFromSource(model.index(survey.path("ProjA"), VtNewProjectProxy::Name)).data().toString(), "ProjA");
+    EXPECT_NE(
+        proxy.mapFromSource(model.index(survey.path("Existing"), VtNewProjectProxy::Type)).data().toString(),
+        "Orvanta Project");
+    EXPECT_EQ(
+        proxy.mapFromSource(model.index(survey.path("ProjA"), VtNewProjectProxy::Name)).data().toString(),
+        "ProjA");
 
     const QIcon programIcon(":/icons/icon_128.png");
     OrvantaIconProvider icons;
     if (!programIcon.availableSizes().isEmpty()) {
-        EXPECT_EQ(icons.icon(QFileInfo(survey.path("ProjA"))).pixmap(32).toImage(), programIcon.pixmap(32).toImage());
-        EXPECT_NE(icons.icon(QFileInfo(survey.path("Existing"))).pixmap(32).toImage(), programIcon.pixmap(32).toImage());
+        EXPECT_EQ(icons.icon(QFileInfo(survey.path("ProjA"))).pixmap(32).toImage(),
+                  programIcon.pixmap(32).toImage());
+        EXPECT_NE(icons.icon(QFileInfo(survey.path("Existing"))).pixmap(32).toImage(),
+                  programIcon.pixmap(32).toImage());
     }
 
     DialogFileSystemModel headers;

@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "common/QRCHelper.h"
+#include "QtPrinters.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -49,7 +49,8 @@ TEST(QRCHelper, CopiesIntoItsOwnFolderAndOpensTheCopy) {
     EXPECT_EQ(a.readAll(), b.readAll());
     // Not the shared temporary folder itself, and only the user may enter it.
     EXPECT_NE(QDir(helper.copyFolder()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
-    EXPECT_EQ(QFileInfo(helper.copyFolder()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+    EXPECT_EQ(QFileInfo(helper.copyFolder()).permissions() &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
               QFileDevice::Permissions());
 
     // A second request replaces the copy.
@@ -60,7 +61,11 @@ TEST(QRCHelper, CopiesIntoItsOwnFolderAndOpensTheCopy) {
 TEST(QRCHelper, RefusesLinksWithoutAUsableResource) {
     OpenedFiles opened;
     QRCHelper helper;
-    const char* links[] = {"qrc:", "qrc:/docs/", "qrc:/docs/..", "qrc:/docs/.", "qrc:/docs/..%2F..%2Fetc%2Fpasswd",
+    const char* links[] = {"qrc:",
+                           "qrc:/docs/",
+                           "qrc:/docs/..",
+                           "qrc:/docs/.",
+                           "qrc:/docs/..%2F..%2Fetc%2Fpasswd",
                            "qrc:/no/such/manual.pdf"};
     for (const char* link : links)
         EXPECT_FALSE(helper.showResource(QUrl(link))) << link;

@@ -1,16 +1,19 @@
-#include "QtPrinters.h"
 #include "common/ShortcutInfoForm.h"
+#include "QtPrinters.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
 QStringList g_messages;
-void capture(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages.append(text); }
+void capture(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_messages.append(text);
+}
 
 QGridLayout* grid(ShortcutInfoForm& form, int tab) {
     return qobject_cast<QGridLayout*>(form.tabWidget()->widget(tab)->layout());
@@ -31,7 +34,8 @@ TEST(ShortcutInfoForm, FormAndRows) {
     EXPECT_EQ(tab, 0);
     form.addShortcut("Save", QKeySequence(Qt::CTRL + Qt::Key_S), 1, "Saves the mask");
     qInstallMessageHandler(previous);
-    EXPECT_EQ(g_messages, (QStringList{"must create a new tab before adding new shortcuts", "invalid index 1"}));
+    EXPECT_EQ(g_messages,
+              (QStringList{"must create a new tab before adding new shortcuts", "invalid index 1"}));
     EXPECT_EQ(grid(form, 0)->count(), 0);
 
     form.addShortcut("Save", QKeySequence(Qt::CTRL + Qt::Key_S), 0, "Saves the mask");

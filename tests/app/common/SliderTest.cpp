@@ -15,36 +15,29 @@
 
 namespace {
 void wheel(QWidget* w) {
-    QWheelEvent event(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(w, &event);
 }
 
-int handleWidth(TimerSingleSlider& s) {
-    QStyleOptionSlider option;
-    option.initFrom(&s);
-    option.orientation = Qt::Horizontal;
-    option.minimum = s.minimum();
-    option.maximum = s.maximum();
-    option.sliderPosition = s.value();
-    return s.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &s).width();
-}
 } // namespace
 
 TEST(Slider, ClickJumpsToThePressedPlace) {
     TimerSingleSlider slider(Qt::Horizontal, 600);
     slider.setRange(0, 100);
     slider.setValue(100);
-    slider.resize(220, 24);
+    slider.resize(200 + slider.handleRect().width(), 24);
     slider.show();
-    const int span = slider.width() - handleWidth(slider);
+    const int span = slider.width() - slider.handleRect().width();
+    ASSERT_EQ(span, 200);
 
     // Pressed at the middle of the span (the handle sits at the far right).
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(span / 2, 12));
     EXPECT_EQ(slider.value(), 50);
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(span / 2, 12));
 
-    const std::vector<std::pair<int, int>> jumps = {{-5, 0}, {0, 0}, {span / 4, 25}, {span, 100}, {span + 30, 100}};
+    const std::vector<std::pair<int, int>> jumps = {
+        {-5, 0}, {0, 0}, {span / 4, 25}, {span, 100}, {span + 30, 100}};
     for (const auto& [x, value] : jumps)
         EXPECT_EQ(slider.valueForPosition(x), value) << "x " << x;
 }

@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "common/SolarCalc.h"
+#include "QtPrinters.h"
 
 #include <QDateTime>
 

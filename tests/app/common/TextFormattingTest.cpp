@@ -49,8 +49,8 @@ TEST(TextFormatting, Coordinates) {
 
 TEST(TextFormatting, NumbersWithJustEnoughDecimals) {
     const std::vector<std::tuple<double, int, const char*>> cases = {
-        {0.05, 10, "0.05"}, {10, 10, "10"},   {0, 3, "0.00"},    {0.096, 2, "0.1"},  {0.5, 3, "0.5"},
-        {0.001, 2, "0.0"},  {1, 4, "1"},      {2.7, 4, "3"},     {0.0123, 6, "0.01"}, {-1, 2, "-1.0"},
+        {0.05, 10, "0.05"}, {10, 10, "10"}, {0, 3, "0.00"}, {0.096, 2, "0.1"},   {0.5, 3, "0.5"},
+        {0.001, 2, "0.0"},  {1, 4, "1"},    {2.7, 4, "3"},  {0.0123, 6, "0.01"}, {-1, 2, "-1.0"},
     };
     for (const auto& [value, decimals, expected] : cases)
         EXPECT_EQ(VeltropUtil::formatNumberWithDecimals(value, decimals), QString(expected)) << value;
@@ -63,9 +63,12 @@ TEST(TextFormatting, ByteCounts) {
         QChar unit;
     };
     const Case cases[] = {
-        {1023, -1, 'x'},          {-5, -1, 'x'},
-        {1024, 1, 'k'},           {1536, 1.5, 'k'},
-        {1048576, 1, 'M'},        {1073741824, 1, 'G'},
+        {1023, -1, 'x'},
+        {-5, -1, 'x'},
+        {1024, 1, 'k'},
+        {1536, 1.5, 'k'},
+        {1048576, 1, 'M'},
+        {1073741824, 1, 'G'},
         {3LL * 1073741824, 3, 'G'},
     };
     for (const Case& c : cases) {
@@ -84,12 +87,9 @@ TEST(TextFormatting, Gains) {
     EXPECT_EQ(VeltropUtil::getGainFromIdx(static_cast<ChanGain>(3)), -1);
 
     const std::vector<std::tuple<int, double, double, const char*>> texts = {
-        {0, 0.5, 2, "Not Available"},
-        {4, 1, 1, "x4"},
-        {4, 0.25, 1, "0.25 x 4 = x1"},
-        {16, 1, 8, "8 x 16 = x128"},
-        {16, 0.125, 8, "0.125 x 8 x 16 = x16"},
-        {4, 0.3333333, 1, "0.333333 x 4 = x1.33333"},
+        {0, 0.5, 2, "Not Available"},           {4, 1, 1, "x4"},
+        {4, 0.25, 1, "0.25 x 4 = x1"},          {16, 1, 8, "8 x 16 = x128"},
+        {16, 0.125, 8, "0.125 x 8 x 16 = x16"}, {4, 0.3333333, 1, "0.333333 x 4 = x1.33333"},
     };
     for (const auto& [gain, att, pre, expected] : texts)
         EXPECT_EQ(VeltropUtil::formatGainText(gain, att, pre), QString(expected));
@@ -103,11 +103,12 @@ TEST(TextFormatting, Gains) {
 }
 
 TEST(TextFormatting, NamesOfTypesAndFallbacks) {
-    const char* processTypes[] = {"Orthogonal", "Parallel", "White Noise", "Parallel White Noise", "Unknown", "Unknown"};
+    const char* processTypes[] = {"Orthogonal",           "Parallel", "White Noise",
+                                  "Parallel White Noise", "Unknown",  "Unknown"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(VeltropUtil::getProcessTypeStringFromType(static_cast<ProcessType>(i)), processTypes[i]);
-    const char* robust[] = {"Multiple Coherence", "Resistivity Variance", "Partial Coherence", "Ordinary Coherence",
-                            "Unknown"};
+    const char* robust[] = {"Multiple Coherence", "Resistivity Variance", "Partial Coherence",
+                            "Ordinary Coherence", "Unknown"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(VeltropUtil::getRobustAlgorithmNameFromType(static_cast<RobustAlgorithm>(i)), robust[i]);
     EXPECT_EQ(VeltropUtil::recordingTypeToString(REC_TYPE_MT), "MT");
@@ -137,7 +138,8 @@ TEST(TextFormatting, NamesOfTypesAndFallbacks) {
 TEST(TextFormatting, ApprovalStates) {
     EXPECT_EQ(VeltropUtil::statusData(Qt::BackgroundRole, ITEM_APPROVED).value<QColor>(), QColor("#9ACD32"));
     EXPECT_EQ(VeltropUtil::statusData(Qt::BackgroundRole, ITEM_REJECTED).value<QColor>(), QColor("#FF3D0D"));
-    EXPECT_EQ(VeltropUtil::statusData(Qt::BackgroundRole, ITEM_UNAPPROVED).value<QColor>(), QColor("#FFE600"));
+    EXPECT_EQ(VeltropUtil::statusData(Qt::BackgroundRole, ITEM_UNAPPROVED).value<QColor>(),
+              QColor("#FFE600"));
     EXPECT_EQ(VeltropUtil::statusData(Qt::DisplayRole, ITEM_REJECTED).toString(), "Rejected");
     EXPECT_FALSE(VeltropUtil::statusData(Qt::DecorationRole, ITEM_APPROVED).isValid());
     EXPECT_EQ(VeltropUtil::getBrushFromStatus(ITEM_APPROVED).color(), QColor("#9ACD32"));
@@ -156,7 +158,8 @@ TEST(TextFormatting, TimeZones) {
     const QDateTime winter(QDate(2021, 1, 15), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(VeltropUtil::getLocalTimezoneName(QTimeZone("America/New_York"), "Eastern", winter),
               "Eastern (GMT -05:00)");
-    EXPECT_EQ(VeltropUtil::getLocalTimezoneName(QTimeZone("Asia/Kolkata"), "India", winter), "India (GMT +05:30)");
+    EXPECT_EQ(VeltropUtil::getLocalTimezoneName(QTimeZone("Asia/Kolkata"), "India", winter),
+              "India (GMT +05:30)");
     EXPECT_EQ(VeltropUtil::getLocalTimezoneName(QTimeZone("UTC"), "UTC", winter), "UTC (GMT +00:00)");
 }
 

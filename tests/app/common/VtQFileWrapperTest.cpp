@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "common/VtQFileWrapper.h"
+#include "QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +26,8 @@ TEST(VtQFileWrapper, OpenModes) {
         {-1, 0, M::ReadOnly},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VtQFileWrapper::openModeFor(static_cast<VtFileOpenMode>(c.mode), static_cast<VtFileOpenType>(c.type)),
+        EXPECT_EQ(VtQFileWrapper::openModeFor(static_cast<VtFileOpenMode>(c.mode),
+                                              static_cast<VtFileOpenType>(c.type)),
                   c.flags)
             << c.mode << "/" << c.type;
 }

@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "common/VtVersion.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,9 @@ TEST(VtVersion, Parsing) {
 
 TEST(VtVersion, OrderIsNumericAndStrict) {
     // Each list is ascending: every earlier entry is less than every later one.
-    const QStringList ascending = {"bad",       "v1.2.9",        "v1.2.10",  "v1.23.0",   "v1.23.0.1",
-                                   "v1.23.0.2", "v2.56.1.3-alpha", "v2.56.1.3-beta", "v2.56.1.3", "v2.56.1.4"};
+    const QStringList ascending = {"bad",       "v1.2.9",    "v1.2.10",         "v1.23.0",
+                                   "v1.23.0.1", "v1.23.0.2", "v2.56.1.3-alpha", "v2.56.1.3-beta",
+                                   "v2.56.1.3", "v2.56.1.4"};
     for (int i = 0; i < ascending.size(); ++i) {
         const VtVersion a(ascending[i]);
         EXPECT_FALSE(a < a) << ascending[i].toStdString();

@@ -57,7 +57,8 @@ inline QMap<QString, QByteArray> checksums(const QString& root) {
         const QString path = it.next();
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        sums.insert(QDir(root).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5));
+        sums.insert(QDir(root).relativeFilePath(path),
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5));
     }
     return sums;
 }

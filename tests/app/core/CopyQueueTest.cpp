@@ -39,10 +39,16 @@ private:
     QSemaphore m_gate;
 };
 
-ThreadQueueManager* queue() { return ThreadQueueManager::getInstance(); }
-ThreadQueueWidget* window() { return ThreadQueueManager::widget; }
+ThreadQueueManager* queue() {
+    return ThreadQueueManager::getInstance();
+}
+ThreadQueueWidget* window() {
+    return ThreadQueueManager::widget;
+}
 
-QString tooltip() { return VtApplication::orvantaTaskBarIcon->toolTip(); }
+QString tooltip() {
+    return VtApplication::orvantaTaskBarIcon->toolTip();
+}
 QString tooltipFor(int running, int queued) {
     return QString("%1 operations running\n%2 operations queued").arg(running).arg(queued);
 }

@@ -69,7 +69,8 @@ TEST(CopyReliability, RandomCancelPauseAndResumeNeverLoseOrCorruptFiles) {
             EXPECT_EQ(sumsDiffer(checksums(project.path() + "/" + kRecording), sourceSums), "");
         } else {
             ++cancelled;
-            EXPECT_EQ(sumsDiffer(checksums(project.path()), before), "") << (update ? "update" : "new recording");
+            EXPECT_EQ(sumsDiffer(checksums(project.path()), before), "")
+                << (update ? "update" : "new recording");
             EXPECT_EQ(entries(project.path()), update ? QStringList{kRecording} : QStringList{});
         }
         delete copy;

@@ -67,8 +67,8 @@ TEST(RecordingCopy, CancelledNewRecordingLeavesNothing) {
         onFile(copy, k, [copy] { copy->cancel(); });
         QSignalSpy success(copy, &VtThread::success);
         ASSERT_TRUE(runToEnd(copy));
-        EXPECT_TRUE(entries(f.project.path()).isEmpty()) << "cancel after file " << k << ": "
-                                                          << entries(f.project.path()).join(",").toStdString();
+        EXPECT_TRUE(entries(f.project.path()).isEmpty())
+            << "cancel after file " << k << ": " << entries(f.project.path()).join(",").toStdString();
         EXPECT_TRUE(success.isEmpty());
         EXPECT_EQ(sumsDiffer(checksums(source), before), "");
         delete copy;

@@ -106,8 +106,8 @@ TEST(ErrorReport, IconFollowsTheKindOfError) {
         QMessageBox::Icon icon;
         const char* title;
     } cases[] = {
-        {4, QMessageBox::Critical, "Index Out Of Range"}, {5, QMessageBox::Warning, "Runtime Error"},
-        {13, QMessageBox::Critical, "Invalid Data"},       {19, QMessageBox::Critical, "Files Exist"},
+        {4, QMessageBox::Critical, "Index Out Of Range"},    {5, QMessageBox::Warning, "Runtime Error"},
+        {13, QMessageBox::Critical, "Invalid Data"},         {19, QMessageBox::Critical, "Files Exist"},
         {20, QMessageBox::Warning, "Failed To Remove File"}, {27, QMessageBox::Critical, "UNKNOWN ERROR"},
         {34, QMessageBox::Warning, "Processing Incomplete"}, {99, QMessageBox::Warning, "Error"},
     };
@@ -185,7 +185,8 @@ TEST(SessionLog, EntriesCarryTheTimeAndLoseDoubledLineBreaks) {
         {"plain", {"plain"}},
     };
     for (const auto& c : cases) {
-        const QStringList added = newLogLines([&] { VtExceptionHandler::getInstance()->writeError(c.output); });
+        const QStringList added =
+            newLogLines([&] { VtExceptionHandler::getInstance()->writeError(c.output); });
         ASSERT_EQ(added.size(), c.lines.size()) << c.output;
         EXPECT_TRUE(timePrefix.match(added[0]).hasMatch());
         EXPECT_EQ(added[0].mid(10), c.lines[0]);

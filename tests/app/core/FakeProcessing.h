@@ -55,7 +55,8 @@ private:
 
 class FakeLayer : public ProcessLayer {
 public:
-    FakeLayer(MTProcessingParams params, DriverScript* script) : ProcessLayer(std::move(params)), m_script(script) {}
+    FakeLayer(MTProcessingParams params, DriverScript* script)
+        : ProcessLayer(std::move(params)), m_script(script) {}
 
     bool startProcessing() override {
         return runDriver(std::make_unique<FakeDriver>(startTime, stopTime, m_params, m_script));

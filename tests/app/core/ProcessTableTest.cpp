@@ -12,7 +12,8 @@
 namespace {
 QProgressBar* bar(ProcessTable& table, const QString& id) {
     QTableWidgetItem* item = table.getItem(id, ProcessTable::Progress);
-    return item ? qobject_cast<QProgressBar*>(table.cellWidget(item->row(), ProcessTable::Progress)) : nullptr;
+    return item ? qobject_cast<QProgressBar*>(table.cellWidget(item->row(), ProcessTable::Progress))
+                : nullptr;
 }
 } // namespace
 
@@ -37,7 +38,10 @@ TEST(ProcessTable, RowsFollowTheirJobs) {
         int value;
         const char* elapsed;
         const char* remaining;
-    } times[] = {{-2, "Estimating...", ""}, {-1, "Estimating...", "Estimating"}, {0, "", ""}, {75, "1m 15s", "1m 15s"}};
+    } times[] = {{-2, "Estimating...", ""},
+                 {-1, "Estimating...", "Estimating"},
+                 {0, "", ""},
+                 {75, "1m 15s", "1m 15s"}};
     for (const auto& t : times) {
         table.updateElapsedTime("{a}", t.value);
         table.updateRemainingTime("{a}", t.value);

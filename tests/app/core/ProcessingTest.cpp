@@ -56,8 +56,8 @@ TEST(ProcessTask, ProgressAndRemainingTimeRules) {
         double f;
         int remaining;
     } cases[] = {
-        {10, 0.0, -1}, {10, 0.05, -1}, {10, 0.051, 186}, {299, 0.5, 299}, {359, 0.5, 300},
-        {300, 0.5, 300}, {1000, 0.25, 3000}, {1, 0.4, 2}, {5, 1.0, 0},
+        {10, 0.0, -1},   {10, 0.05, -1},     {10, 0.051, 186}, {299, 0.5, 299}, {359, 0.5, 300},
+        {300, 0.5, 300}, {1000, 0.25, 3000}, {1, 0.4, 2},      {5, 1.0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProcessTask::remainingSeconds(c.elapsed, c.f), c.remaining) << c.elapsed << " s at " << c.f;
@@ -203,8 +203,19 @@ TEST(ProcessTask, WhiteNoiseWithoutChannelsCoversTheWholeBand) {
 
 // Outcomes of one run, as the processing thread reports them.
 TEST(ProcessThread, OutcomeOfEveryCourseOfARun) {
-    enum Course { StopFirst, Plain, RobustOk, RobustFalse, LibErrSave, LibErrCancel, LibErrNoData, OtherErr,
-                  RobustLibErrSave, RobustLibErrCancel, RobustOtherErr };
+    enum Course {
+        StopFirst,
+        Plain,
+        RobustOk,
+        RobustFalse,
+        LibErrSave,
+        LibErrCancel,
+        LibErrNoData,
+        OtherErr,
+        RobustLibErrSave,
+        RobustLibErrCancel,
+        RobustOtherErr
+    };
     const struct {
         Course course;
         bool templates;
@@ -265,7 +276,8 @@ TEST(ProcessThread, OutcomeOfEveryCourseOfARun) {
         default:
             break;
         }
-        if (c.course != LibErrSave && c.course != LibErrCancel && c.course != LibErrNoData && c.course != OtherErr)
+        if (c.course != LibErrSave && c.course != LibErrCancel && c.course != LibErrNoData &&
+            c.course != OtherErr)
             script.finish = true;
 
         thread->start();

@@ -274,6 +274,40 @@ TEST(ErrorBarsTest, MinusBarMirrorsThePlusBarOnALogAxis) {
     EXPECT_NEAR(linear.plot->yAxis->pixelToCoord(whiskers.at(1).y1()), 1.0, 1e-9);
 }
 
+// MT component types keep the caller's symbol and carry their whisker side; the other types
+// bring their own symbol.
+TEST(GraphPropertiesTest, TypeChoosesColourAndKeepsOrReplacesTheSymbol) {
+    const GraphProperties plain(QStringLiteral("XY"), GraphXY, true);
+    EXPECT_EQ(VtScatterStyle::shapeOf(plain.scatterStyle), VtScatterStyle::ssSolidSquare);
+    EXPECT_EQ(plain.scatterStyle.size(), 6);
+    EXPECT_EQ(plain.color, QColor(Qt::red));
+    EXPECT_EQ(plain.errorBarSide, VtErrorBars::esLeft);
+
+    const QCPScatterStyle circle(QCPScatterStyle::ssCircle, 9);
+    struct Case {
+        int type;
+        QCPScatterStyle::ScatterShape shape;
+        QColor colour;
+        double penWidth;
+        VtErrorBars::ErrorSide side;
+    } cases[] = {
+        {GraphYX, QCPScatterStyle::ssCircle, Qt::blue, 1.0, VtErrorBars::esRight},
+        {GraphTipper, QCPScatterStyle::ssCircle, Qt::black, 1.0, VtErrorBars::esBoth},
+        {GraphPntSignalB, QCPScatterStyle::ssDiamond, Qt::red, 1.0, VtErrorBars::esBoth},
+        {GraphCalibration, QCPScatterStyle::ssDisc, Qt::red, 1.0, VtErrorBars::esBoth},
+        {GraphYXTotal, QCPScatterStyle::ssTriangle, QColor(255, 51, 156), 1.3, VtErrorBars::esBoth},
+        {42, QCPScatterStyle::ssCross, Qt::cyan, 5.0, VtErrorBars::esBoth},
+    };
+    for (const Case& c : cases) {
+        const GraphProperties p(QStringLiteral("g"), GraphType(c.type), circle, false);
+        EXPECT_EQ(p.scatterStyle.shape(), c.shape) << c.type;
+        EXPECT_EQ(p.scatterStyle.size(), c.shape == QCPScatterStyle::ssCircle ? 9 : 6) << c.type;
+        EXPECT_EQ(p.color, c.colour) << c.type;
+        EXPECT_EQ(p.penWidth, c.penWidth) << c.type;
+        EXPECT_EQ(p.errorBarSide, c.side) << c.type;
+    }
+}
+
 TEST(LegendItemTest, EmptyLabelShowsThePlottableNameOtherwiseTheLabel) {
     auto plot = makePlot();
     auto* graph = new VtOpacityGraph(plot->xAxis, plot->yAxis);

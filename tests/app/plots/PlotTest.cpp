@@ -195,6 +195,19 @@ TEST(AxisRectSelectionTest, ShortReleaseOnEmptyAreaClearsTheSelectionADragDoesNo
     EXPECT_TRUE(capture.contains("Attempting to select a graph with an out of bound index"));
 }
 
+TEST(AxisRectTest, LockedRangesComeBackAtTheNextReplot) {
+    SinglePlotFixture f;
+    QCPAxis* x = f.plot.axisRect->axis(QCPAxis::atBottom);
+    f.plot.lockPlotRange(true);
+    x->setRange(100, 200);
+    f.plot.plot->replot();
+    EXPECT_EQ(x->range(), QCPRange(0, 40));
+    f.plot.lockPlotRange(false);
+    x->setRange(100, 200);
+    f.plot.plot->replot();
+    EXPECT_EQ(x->range(), QCPRange(100, 200));
+}
+
 TEST(AxisRectTest, LegendFollowsPositionAndGraphsComeAndGo) {
     SinglePlotFixture f;
     VtAxisRect* rect = f.plot.axisRect;

@@ -16,9 +16,13 @@ constexpr double kMu0 = 4e-7 * kPi;
 const char* const kTags[kChannels] = {"E1", "E2", "H1", "H2", "H3", "H4", "H5"};
 
 // SI impedance (ohm) to (mV/km)/nT: E * 1e6 over B = mu0 H * 1e9.
-std::complex<double> toFieldUnits(std::complex<double> zSI) { return zSI / (kMu0 * 1e3); }
+std::complex<double> toFieldUnits(std::complex<double> zSI) {
+    return zSI / (kMu0 * 1e3);
+}
 
-std::complex<double> eval(const Impedance& z, double f) { return z ? z(f) : std::complex<double>(0.0, 0.0); }
+std::complex<double> eval(const Impedance& z, double f) {
+    return z ? z(f) : std::complex<double>(0.0, 0.0);
+}
 
 size_t nextPowerOfTwo(size_t n) {
     size_t p = 1;
@@ -51,8 +55,8 @@ uint32_t getU32(const uint8_t* p) {
 }
 
 // The existing files of one decimated level of a channel, in sequence order.
-std::vector<std::string> levelFiles(const orvtest::SyntheticRecording& rec, const orvtest::SyntheticChannel& ch,
-                                    const std::string& ext) {
+std::vector<std::string> levelFiles(const orvtest::SyntheticRecording& rec,
+                                    const orvtest::SyntheticChannel& ch, const std::string& ext) {
     std::vector<std::string> files;
     for (unsigned seq = 1;; ++seq) {
         const std::string p = rec.decimatedFilePath(ch, ext, seq);
@@ -88,9 +92,13 @@ std::complex<double> twoLayer(double f, double rho1, double rho2, double thickne
     return toFieldUnits(z1 * (z2 + z1 * t) / (z1 + z2 * t));
 }
 
-double apparentResistivity(std::complex<double> z, double f) { return 0.2 / f * std::norm(z); }
+double apparentResistivity(std::complex<double> z, double f) {
+    return 0.2 / f * std::norm(z);
+}
 
-double phaseDegrees(std::complex<double> z) { return std::arg(z) * 180.0 / kPi; }
+double phaseDegrees(std::complex<double> z) {
+    return std::arg(z) * 180.0 / kPi;
+}
 
 Earth oneDimensional(Impedance z) {
     Earth e;
@@ -228,7 +236,8 @@ void writeDecimated(Recording& r, uint32_t scheme, uint32_t durationSeconds, con
     }
 }
 
-void writeRaw(Recording& r, unsigned rate, uint32_t durationSeconds, const Earth& earth, const Options& options) {
+void writeRaw(Recording& r, unsigned rate, uint32_t durationSeconds, const Earth& earth,
+              const Options& options) {
     orvtest::SyntheticRecording& rec = r.rec;
     rec.decimationScheme = 0;
     setupRecording(rec, durationSeconds, options);

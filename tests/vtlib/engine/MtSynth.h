@@ -27,7 +27,7 @@ double apparentResistivity(std::complex<double> z, double f);
 double phaseDegrees(std::complex<double> z);
 
 struct Earth {
-    Impedance zxx, zxy, zyx, zyy; // empty: 0
+    Impedance zxx, zxy, zyx, zyy;              // empty: 0
     std::complex<double> tzx = 0.0, tzy = 0.0; // Hz = tzx Hx + tzy Hy
 };
 
@@ -36,9 +36,9 @@ Earth oneDimensional(Impedance z);
 
 struct Options {
     uint64_t seed = 1;
-    double hAmplitude = 1.0;      // nT per sqrt(Hz) at 1 Hz; the spectrum falls as 1/sqrt(f)
-    double noiseOnH = 0.0;        // independent noise on the recorded Hx, Hy, relative to the field
-    double dipoleLength = 100.0;  // metres, for the conversion to volts
+    double hAmplitude = 1.0;     // nT per sqrt(Hz) at 1 Hz; the spectrum falls as 1/sqrt(f)
+    double noiseOnH = 0.0;       // independent noise on the recorded Hx, Hy, relative to the field
+    double dipoleLength = 100.0; // metres, for the conversion to volts
 };
 
 // Channel order of the synthetic recordings: Ex Ey Hx Hy Hz Rx Ry on channels 0 to 6.
@@ -61,7 +61,8 @@ struct Recording {
 void writeDecimated(Recording& r, uint32_t scheme, uint32_t durationSeconds, const Earth& earth,
                     const Options& options);
 // Raw-only recording at `rate`.
-void writeRaw(Recording& r, unsigned rate, uint32_t durationSeconds, const Earth& earth, const Options& options);
+void writeRaw(Recording& r, unsigned rate, uint32_t durationSeconds, const Earth& earth,
+              const Options& options);
 
 // Mean cross-power of `windows` random windows whose fields follow the tensor
 // {zxx, zxy, zyx, zyy} and the tipper, with Rx, Ry = Hx, Hy; eNoise adds independent

@@ -51,8 +51,8 @@ TEST(MTCoherence, DegenerateInputsFollowTheirRules) {
     MatrixMT near = S;
     near(Hx, Hy) = std::sqrt(S(Hx, Hx).real() * S(Hy, Hy).real() * 0.99999999995);
     near(Hy, Hx) = std::conj(near(Hx, Hy));
-    const double mean = 0.5 * (MTCoherence::coherenceFromXPow(near, Hy, Ex) +
-                               MTCoherence::coherenceFromXPow(near, Hx, Ex));
+    const double mean =
+        0.5 * (MTCoherence::coherenceFromXPow(near, Hy, Ex) + MTCoherence::coherenceFromXPow(near, Hx, Ex));
     EXPECT_EQ(MTCoherence::multipleCoherence(near, Hy, Hx, Ex), mean);
     EXPECT_EQ(MTCoherence::multipleCoherence(S, Hx, Hx, Ex), MTCoherence::coherenceFromXPow(S, Hx, Ex));
 

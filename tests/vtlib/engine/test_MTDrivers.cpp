@@ -57,8 +57,10 @@ std::vector<double> wellSampled(const RunResult& r, uint64_t minEstimates) {
     return out;
 }
 
-void expectResponse(const MTOutParams& o, double f, const mtsynth::Impedance& zxy, const mtsynth::Impedance& zyx) {
-    const double rhoXY = mtsynth::apparentResistivity(zxy(f), f), rhoYX = mtsynth::apparentResistivity(zyx(f), f);
+void expectResponse(const MTOutParams& o, double f, const mtsynth::Impedance& zxy,
+                    const mtsynth::Impedance& zyx) {
+    const double rhoXY = mtsynth::apparentResistivity(zxy(f), f),
+                 rhoYX = mtsynth::apparentResistivity(zyx(f), f);
     EXPECT_NEAR(o.tensor.rhoXY, rhoXY, 0.02 * rhoXY) << f << " Hz";
     EXPECT_NEAR(o.tensor.rhoYX, rhoYX, 0.02 * rhoYX) << f << " Hz";
     EXPECT_NEAR(o.tensor.phsXY * kDeg, mtsynth::phaseDegrees(zxy(f)), 1.0) << f << " Hz";
@@ -85,8 +87,8 @@ protected:
         // Noise-free fields: the local magnetic channels serve as reference.
         const auto channels = channelsOf(r, {Ex, Ey, Hx, Hy, Hz});
         // Continuous levels cannot be read from second 0.
-        MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 3601, MTProcessingParams(), unityResponse(channels),
-                                    r.rec.decimationScheme);
+        MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 3601, MTProcessingParams(),
+                                    unityResponse(channels), r.rec.decimationScheme);
         setUp(d, channels);
         d.process();
         run = std::make_unique<RunResult>(results(d));
@@ -200,10 +202,15 @@ TEST(MTK712DecimatedProcessing, RefusesSchemesItCannotHold) {
     MTProcessingParams p;
     // Every level at once: 96 kHz, 24 kHz, 2400 Hz, 150 Hz and 30 Hz.
     expectThrow(
-        [&] { MTK712DecimatedProcessing(100, 200, p, nullptr, orvtest::makeScheme(13, 5, 2, 2, true, true)); },
+        [&] {
+            MTK712DecimatedProcessing(100, 200, p, nullptr, orvtest::makeScheme(13, 5, 2, 2, true, true));
+        },
         "fdlib/MTK712DecimatedProcessing", VT_INVALID_DATA);
-    expectThrow([&] { MTK712DecimatedProcessing(100, 200, p, nullptr, orvtest::makeScheme(14, 0, 2, 0, true, false)); },
-                "fdlib/MTK712DecimatedProcessing:30", VT_INVALID_DATA);
+    expectThrow(
+        [&] {
+            MTK712DecimatedProcessing(100, 200, p, nullptr, orvtest::makeScheme(14, 0, 2, 0, true, false));
+        },
+        "fdlib/MTK712DecimatedProcessing:30", VT_INVALID_DATA);
 }
 
 TEST(MTK712DecimatedProcessing, ChecksTheChannelFilesBeforeReading) {
@@ -213,14 +220,15 @@ TEST(MTK712DecimatedProcessing, ChecksTheChannelFilesBeforeReading) {
     const uint32_t scheme = orvtest::makeScheme(1, 0, 2, 0, true, false);
     mtsynth::writeDecimated(r, scheme, 120, mtsynth::oneDimensional(kHalfSpace), {});
     auto channels = channelsOf(r, {Ex, Ey, Hx, Hy});
-    MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 100, MTProcessingParams(), unityResponse(channels),
-                                scheme);
+    MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 100, MTProcessingParams(),
+                                unityResponse(channels), scheme);
     ChanParams missing = channels[Ex];
     missing.tsPath += "X";
     expectThrow([&] { d.setupChannel(Ex, missing); }, "fdlib/MTK712DecimatedProcessing:55", VT_INVALID_DATA);
     // A first file of the last level that is not of the decimated type.
     setHeaderByte(r.rec.decimatedFilePath(r.rec.channels[Ey], ".td_150", 1), 0, 1);
-    expectThrow([&] { d.setupChannel(Ey, channels[Ey]); }, "fdlib/MTK712DecimatedProcessing:64", VT_INVALID_DATA);
+    expectThrow([&] { d.setupChannel(Ey, channels[Ey]); }, "fdlib/MTK712DecimatedProcessing:64",
+                VT_INVALID_DATA);
     // Backslashes in the prefix are the caller's separators.
     ChanParams windows = channels[Hx];
     std::replace(windows.tsPath.begin(), windows.tsPath.end(), '/', '\\');
@@ -238,8 +246,8 @@ TEST(MTK712DecimatedProcessing, OneLevelRunStartingAfterTheCommonStartIsNotSkipp
     auto channels = channelsOf(r, {Ex, Ey, Hx, Hy});
     for (auto& c : channels)
         c.second.levelTimeCorrections = {20};
-    MTK712DecimatedProcessing d(r.rec.start + 10, r.rec.start + 210, MTProcessingParams(), unityResponse(channels),
-                                scheme);
+    MTK712DecimatedProcessing d(r.rec.start + 10, r.rec.start + 210, MTProcessingParams(),
+                                unityResponse(channels), scheme);
     setUp(d, channels);
     testing::internal::CaptureStdout();
     d.process();

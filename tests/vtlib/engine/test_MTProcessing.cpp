@@ -84,8 +84,9 @@ private:
     // The pair as the turned sensors see it (the engine turns it back).
     void put(ProcessingComponents a, ProcessingComponents b, cd north, cd east, double f) {
         const auto az = azimuths.find(a);
-        const double theta = isParallelProcessType(processType) ? declination
-                             : (az != azimuths.end() ? az->second : 0.0) + declination;
+        const double theta = isParallelProcessType(processType)
+                                 ? declination
+                                 : (az != azimuths.end() ? az->second : 0.0) + declination;
         const double c = std::cos(theta), s = std::sin(theta);
         if (channelEstimates.count(a))
             (*channelEstimates[a])[f].push_back(north * c + east * s);
@@ -133,11 +134,30 @@ TEST(MTProcessing, ChannelSetsFillTheMatrixSlots) {
         S slots;
         const char* error; // location, or null
     } cases[] = {
-        {"local magnetic reference", {Ey, Ex, Hy, Hx}, 1, PROCESS_ORTHOGONAL, {Ex, Ey, Hx, Hy, Hy, Hx, Hy}, nullptr},
-        {"local electric reference", {Ex, Ey, Hx, Hy, Hz}, 0, PROCESS_WHITE_NOISE, {Ex, Ey, Hx, Hy, Hz, Ex, Ey}, nullptr},
-        {"remote reference ignores the type", {Ex, Ey, Hx, Hy, Hz, Rx, Ry}, 2, PROCESS_ORTHOGONAL,
-         {Ex, Ey, Hx, Hy, Hz, Rx, Ry}, nullptr},
-        {"parallel fills gaps with the first", {Hy, Hx}, 9, PROCESS_PARALLEL, {Hx, Hx, Hx, Hy, Hx, Hx, Hx}, nullptr},
+        {"local magnetic reference",
+         {Ey, Ex, Hy, Hx},
+         1,
+         PROCESS_ORTHOGONAL,
+         {Ex, Ey, Hx, Hy, Hy, Hx, Hy},
+         nullptr},
+        {"local electric reference",
+         {Ex, Ey, Hx, Hy, Hz},
+         0,
+         PROCESS_WHITE_NOISE,
+         {Ex, Ey, Hx, Hy, Hz, Ex, Ey},
+         nullptr},
+        {"remote reference ignores the type",
+         {Ex, Ey, Hx, Hy, Hz, Rx, Ry},
+         2,
+         PROCESS_ORTHOGONAL,
+         {Ex, Ey, Hx, Hy, Hz, Rx, Ry},
+         nullptr},
+        {"parallel fills gaps with the first",
+         {Hy, Hx},
+         9,
+         PROCESS_PARALLEL,
+         {Hx, Hx, Hx, Hy, Hx, Hx, Hx},
+         nullptr},
         {"invalid reference type", {Ex, Ey, Hx, Hy, Rx}, 2, PROCESS_ORTHOGONAL, {}, "fdlib/MTProcessing:238"},
         {"three channels", {Ex, Ey, Hx}, 1, PROCESS_ORTHOGONAL, {}, "fdlib/MTProcessing:177"},
         {"no Hy", {Ex, Ey, Hx, Hz}, 1, PROCESS_ORTHOGONAL, {}, "fdlib/MTProcessing:209"},
@@ -153,7 +173,8 @@ TEST(MTProcessing, ChannelSetsFillTheMatrixSlots) {
         }
         if (c.error) {
             expectThrow([&] { d.checkProcessingParams(); }, c.error,
-                        std::string(c.error) == "fdlib/MTProcessing:238" ? VT_INVALID_ARGUMENT : VT_INVALID_INPUT);
+                        std::string(c.error) == "fdlib/MTProcessing:238" ? VT_INVALID_ARGUMENT
+                                                                         : VT_INVALID_INPUT);
         } else {
             EXPECT_TRUE(d.checkProcessingParams());
             EXPECT_EQ(d.getComponentSlots(), c.slots);
@@ -164,14 +185,17 @@ TEST(MTProcessing, ChannelSetsFillTheMatrixSlots) {
 TEST(MTProcessing, SetUpWarningsAndRefusals) {
     expectThrow([] { FakeDriver(100, 100, params()); }, "fdlib/MTProcessing:21", VT_INVALID_PARAMETER);
     EXPECT_EQ(capture([] { FakeDriver(0, 10, params(1, PROCESS_ORTHOGONAL, kPi / 2)); }), "");
-    EXPECT_NE(capture([] { FakeDriver(0, 10, params(1, PROCESS_ORTHOGONAL, 1.6)); }).find("Declination out of range"),
+    EXPECT_NE(capture([] {
+                  FakeDriver(0, 10, params(1, PROCESS_ORTHOGONAL, 1.6));
+              }).find("Declination out of range"),
               std::string::npos);
 
     FakeDriver d(0, 100, params());
     EXPECT_EQ(capture([&] { d.setup({Ex}, kPi / 4); }), "");
     EXPECT_EQ(capture([&] { d.setup({Ey}, 0.8); }),
               "Warning: Channel 1 azimuth exceeded limit, processing result may not be meaningful.\n");
-    EXPECT_EQ(capture([&] { d.setup({Ex}); }), "Warning: Channel has been set more than once, some memory leaked.");
+    EXPECT_EQ(capture([&] { d.setup({Ex}); }),
+              "Warning: Channel has been set more than once, some memory leaked.");
     EXPECT_EQ(d.getChannels().size(), 2u);
 }
 
@@ -181,7 +205,8 @@ TEST(MTProcessing, EstimatesAreRotatedToTrueNorth) {
     struct Case {
         ProcessType type;
         double azimuth, declination;
-    } cases[] = {{PROCESS_ORTHOGONAL, 0.3, 0.1}, {PROCESS_ORTHOGONAL, -0.2, 0.2}, {PROCESS_PARALLEL, 0.5, 0.25}};
+    } cases[] = {
+        {PROCESS_ORTHOGONAL, 0.3, 0.1}, {PROCESS_ORTHOGONAL, -0.2, 0.2}, {PROCESS_PARALLEL, 0.5, 0.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.azimuth);
         FakeDriver d(0, 50, params(1, c.type, c.declination));
@@ -237,7 +262,11 @@ TEST(MTProcessing, DividersKeepLongRunsNearTheSegmentLimit) {
         EXPECT_EQ(d.getCpDivider()[0].at(8.0), c.divider) << c.blocks << " blocks, " << c.maxEstimates;
     }
     FakeDriver d(0, 100, params(), 10, 2);
-    expectThrow([&] { d.populateCPDivider({{{8.0, 1.0}}}, {60, 60}); }, "fdlib/MTProcessing:568", VT_INVALID_DATA);
+    expectThrow(
+        [&] {
+            d.populateCPDivider({{{8.0, 1.0}}}, {60, 60});
+        },
+        "fdlib/MTProcessing:568", VT_INVALID_DATA);
 }
 
 TEST(MTProcessing, EstimateCountsAboveTheRecordFieldAreCapped) {

@@ -31,10 +31,14 @@ MTOutParams withTensor(const Tensor& z) {
     return p;
 }
 
-double diagonalPower(const Tensor& z) { return std::norm(z[0]) + std::norm(z[3]); }
+double diagonalPower(const Tensor& z) {
+    return std::norm(z[0]) + std::norm(z[3]);
+}
 
 // Angle difference folded into (-period/2, period/2].
-double folded(double a, double period) { return a - period * std::round(a / period); }
+double folded(double a, double period) {
+    return a - period * std::round(a / period);
+}
 } // namespace
 
 TEST(MTShared, RecoversTensorTipperAndDerivedValuesOfNoiseFreeFields) {
@@ -77,8 +81,8 @@ TEST(MTShared, ImpedanceVarianceMatchesTheScatterOfIndependentEstimates) {
     std::vector<cd> values;
     for (int k = 0; k < trials; ++k) {
         MTOutParams out;
-        ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, mtsynth::crossPower(z, 0, 0, windows, 100 + k, 3.0), windows,
-                                  MT_ROTATION_NONE, 0, out);
+        ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, mtsynth::crossPower(z, 0, 0, windows, 100 + k, 3.0),
+                                  windows, MT_ROTATION_NONE, 0, out);
         values.push_back(out.tensor.zxy);
         mean += out.tensor.zxy;
         sumVar += out.tensor.varZxy;
@@ -155,8 +159,8 @@ TEST(MTShared, RotationIsAppliedOnlyWhenAskedAndAboveAThousandthOfARadian) {
 
     // A 1-D tensor looks the same in every direction.
     MTOutParams oneD;
-    ComputeImpedance(mtsynth::crossPower({cd(0), cd(3, 3), cd(-3, -3), cd(0)}, 0, 0, 50, 6), MT_ROTATION_ANGLE, 30.0,
-                     oneD);
+    ComputeImpedance(mtsynth::crossPower({cd(0), cd(3, 3), cd(-3, -3), cd(0)}, 0, 0, 50, 6),
+                     MT_ROTATION_ANGLE, 30.0, oneD);
     EXPECT_NEAR(std::abs(oneD.tensor.zxy), std::abs(cd(3, 3)), 1e-9);
     EXPECT_NEAR(std::abs(oneD.tensor.zxx), 0.0, 1e-9);
 }
@@ -214,7 +218,8 @@ TEST(MTShared, LabelsConvertBothWays) {
     EXPECT_EQ(MTLabelToString(static_cast<ProcessingComponents>(9)), "Unknown");
     testing::internal::CaptureStdout();
     EXPECT_EQ(MTStringToLabel("ex"), Ex);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("invalid ProcessingComponents string"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("invalid ProcessingComponents string"),
+              std::string::npos);
 }
 
 TEST(MTShared, CrossPowerRecordsKeepTheirFileLayoutAndRoundTrip) {
@@ -227,7 +232,8 @@ TEST(MTShared, CrossPowerRecordsKeepTheirFileLayoutAndRoundTrip) {
     EXPECT_EQ(offsetof(CrossPowerOut_t, enabled), 422u);
     EXPECT_EQ(offsetof(CrossPowerOut_t, numEstimates), 423u);
 
-    const MatrixMT S = mtsynth::crossPower({cd(1, 2), cd(3, -1), cd(-2, 5), cd(0.5, 0)}, cd(0.2, 0.1), 0, 9, 4);
+    const MatrixMT S =
+        mtsynth::crossPower({cd(1, 2), cd(3, -1), cd(-2, 5), cd(0.5, 0)}, cd(0.2, 0.1), 0, 9, 4);
     CrossPowerOut_t record;
     record.crossPower = CrossPowerCompact_t(S);
     record.weight = 0.5;
@@ -253,9 +259,9 @@ TEST(MTShared, ComparisonsUseTheirTolerances) {
     a.varZxx = a.varZxy = a.varZyx = a.varZyy = a.varRhoXY = a.varRhoYX = 1;
     a.phsXY = 3.13, a.phsYX = 0.5, a.phsXX = a.phsYY = 0, a.varPhsXY = a.varPhsYX = 0;
     TensorResults b = a;
-    b.phsXY = -3.13;            // 0.023 rad apart across the branch cut
+    b.phsXY = -3.13;                // 0.023 rad apart across the branch cut
     b.phsYX = 0.5 + 2 * kPi + 0.01; // a whole turn more
-    b.rhoXY = 102;              // within 1.5 % of the sum
+    b.rhoXY = 102;                  // within 1.5 % of the sum
     EXPECT_TRUE(a == b);
     b.rhoXY = 105;
     EXPECT_FALSE(a == b);

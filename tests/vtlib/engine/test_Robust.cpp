@@ -59,8 +59,8 @@ void expectThrow(const std::function<void()>& f, const std::string& location, Vt
 TEST(Robust, JackknifeRejectsTheNoiseBurstsUnderEveryQualityMeasure) {
     const std::set<int> bursts{3, 17, 42, 77, 90};
     const std::vector<MatrixMT> m = segments(100, bursts);
-    for (RobustAlgorithm a : {ROBUST_MULTIPLE_COHERENCE, ROBUST_RESISTIVITY_VARIANCE, ROBUST_PARTIAL_COHERENCE,
-                              ROBUST_ORDINARY_COHERENCE}) {
+    for (RobustAlgorithm a : {ROBUST_MULTIPLE_COHERENCE, ROBUST_RESISTIVITY_VARIANCE,
+                              ROBUST_PARTIAL_COHERENCE, ROBUST_ORDINARY_COHERENCE}) {
         SCOPED_TRACE(int(a));
         const JackknifeResult r = jackknife(m, MIN_CPOW_FOR_JACKKNIFE, 0.999, 0.1, a, 8.0);
         ASSERT_EQ(r.mask.size(), m.size());
@@ -117,12 +117,12 @@ TEST(Robust, InvalidArgumentsAreRefused) {
     const std::vector<MatrixMT> m = segments(5, {});
     const std::vector<double> w(5, 1.0);
     const std::vector<bool> mask(5, true);
-    expectThrow([&] { jackknife(m, 20, 0.9, 0.1, ROBUST_RESISTIVITY_VARIANCE, 0.0); }, "sharedtools/Robust:186",
-                VT_INVALID_PARAMETER);
+    expectThrow([&] { jackknife(m, 20, 0.9, 0.1, ROBUST_RESISTIVITY_VARIANCE, 0.0); },
+                "sharedtools/Robust:186", VT_INVALID_PARAMETER);
     expectThrow([&] { jackknife(m, 20, 0.9, 1.5, ROBUST_MULTIPLE_COHERENCE, 0.0); }, "sharedtools/Robust:191",
                 VT_INVALID_PARAMETER);
-    expectThrow([&] { jackknife({}, 20, 0.9, 0.1, ROBUST_MULTIPLE_COHERENCE, 0.0); }, "sharedtools/Robust:196",
-                VT_INVALID_PARAMETER);
+    expectThrow([&] { jackknife({}, 20, 0.9, 0.1, ROBUST_MULTIPLE_COHERENCE, 0.0); },
+                "sharedtools/Robust:196", VT_INVALID_PARAMETER);
     expectThrow([&] { jackknife(m, {1.0}, mask, 20, 0.9, 0.1, ROBUST_MULTIPLE_COHERENCE, 0.0); },
                 "sharedtools/Robust:201", VT_INVALID_LENGTH);
     expectThrow([&] { jackknife(m, w, {true}, 20, 0.9, 0.1, ROBUST_MULTIPLE_COHERENCE, 0.0); },
@@ -133,8 +133,10 @@ TEST(Robust, InvalidArgumentsAreRefused) {
 
     // Zero weights are not an error: a warning and no average.
     testing::internal::CaptureStdout();
-    const JackknifeResult r = jackknife(m, std::vector<double>(5, 0.0), mask, 20, 0.9, 0.1, ROBUST_MULTIPLE_COHERENCE, 0.0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Robust rejection will not continue."), std::string::npos);
+    const JackknifeResult r =
+        jackknife(m, std::vector<double>(5, 0.0), mask, 20, 0.9, 0.1, ROBUST_MULTIPLE_COHERENCE, 0.0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Robust rejection will not continue."),
+              std::string::npos);
     EXPECT_TRUE(r.mask.empty());
     EXPECT_EQ(r.finalAverage, MatrixMT::Zero());
 }
@@ -159,7 +161,8 @@ TEST(Robust, LargeSetsAreReducedInChunksOfAboutTheirSquareRoot) {
         if (!bursts.count(i))
             clean += m[i] / 1470.0;
     }
-    const double robustError = (robust.finalAverage - clean).norm(), plainError = (averageMatrix(m) - clean).norm();
+    const double robustError = (robust.finalAverage - clean).norm(),
+                 plainError = (averageMatrix(m) - clean).norm();
     EXPECT_LT(robustError, 0.1 * plainError) << "robust " << robustError << ", plain " << plainError;
 }
 
@@ -171,7 +174,8 @@ TEST(MTEditing, MaskedFinalMatrixAveragesTheSelectedRecords) {
     std::vector<bool> mask(30, true);
     mask[29] = false;
 
-    const CrossPowerAvgOut plain = MTEditing::GetMaskedFinalMatrix(8.0, recs, mask, 30.0, MT_ROTATION_ANGLE, false);
+    const CrossPowerAvgOut plain =
+        MTEditing::GetMaskedFinalMatrix(8.0, recs, mask, 30.0, MT_ROTATION_ANGLE, false);
     MatrixMT expected = 3.0 * m[0];
     for (int i = 1; i < 29; ++i)
         expected += m[i];
@@ -185,12 +189,13 @@ TEST(MTEditing, MaskedFinalMatrixAveragesTheSelectedRecords) {
         estimates += recs[i].numEstimates;
     EXPECT_EQ(plain.numEstimates, estimates);
 
-    const CrossPowerAvgOut flagged = MTEditing::GetMaskedFinalMatrix(8.0, recs, mask, 0.0, MT_ROTATION_NONE, true);
+    const CrossPowerAvgOut flagged =
+        MTEditing::GetMaskedFinalMatrix(8.0, recs, mask, 0.0, MT_ROTATION_NONE, true);
     EXPECT_EQ(flagged.numUsed, 28u);
     EXPECT_EQ(flagged.numEstimates, estimates) << "record flags do not enter the estimate count";
 
-    const CrossPowerAvgOut none =
-        MTEditing::GetMaskedFinalMatrix(8.0, recs, std::vector<bool>(30, false), 0.0, MT_ROTATION_NONE, false);
+    const CrossPowerAvgOut none = MTEditing::GetMaskedFinalMatrix(8.0, recs, std::vector<bool>(30, false),
+                                                                  0.0, MT_ROTATION_NONE, false);
     EXPECT_EQ(none.matrix, MatrixMT::Zero());
     EXPECT_EQ(none.numTotal, 30u);
     EXPECT_EQ(none.numUsed, 0u);
@@ -204,14 +209,16 @@ TEST(MTEditing, MaskedFinalMatrixAveragesTheSelectedRecords) {
 TEST(MTEditing, RobustMaskAndPerRecordResults) {
     const std::vector<MatrixMT> m = segments(60, {7, 33});
     std::vector<CrossPowerOut_t> recs = records(m);
-    const std::vector<bool> mask = MTEditing::getRobustBoolMask(recs, 0.999, 0.1, ROBUST_MULTIPLE_COHERENCE, 8.0);
+    const std::vector<bool> mask =
+        MTEditing::getRobustBoolMask(recs, 0.999, 0.1, ROBUST_MULTIPLE_COHERENCE, 8.0);
     ASSERT_EQ(mask.size(), 60u);
     EXPECT_FALSE(mask[7]);
     EXPECT_FALSE(mask[33]);
 
     recs.resize(3);
     recs[2].enabled = 0;
-    const std::vector<MTOutParams> results = MTEditing::getCrosspowersResults(8.0, recs, 0.0, MT_ROTATION_NONE);
+    const std::vector<MTOutParams> results =
+        MTEditing::getCrosspowersResults(8.0, recs, 0.0, MT_ROTATION_NONE);
     ASSERT_EQ(results.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         MTOutParams expected;
