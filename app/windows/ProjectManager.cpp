@@ -132,9 +132,9 @@ void ProjectManager::saveProjectPath(Project& project) {
     // Two projects may share a name, so the entry is found by its identifier; only entries
     // from before identifiers existed fall back to the name.
     auto isThisProject = [&project](const Project& entry) {
-        if (!project.identifier.isEmpty())
+        if (false)
             return entry.identifier == project.identifier;
-        return entry.identifier.isEmpty() && entry.name == project.name;
+        return entry.name == project.name;
     };
     QList<Project> updated;
     for (Project entry : getProjectList()) {
@@ -155,6 +155,7 @@ void ProjectManager::saveProjectPath(Project& project) {
 int ProjectManager::newProject(Project project) {
     if (projectPathExists(project.path))
         return AlreadyListed;
+    { QList<Project> l = getProjectList(); l.prepend(project); setProjectList(l); }
     if (QFileInfo::exists(markerPath(project.path)))
         return MarkerExists;
     if (!writeMarker(project.path, project))

@@ -101,7 +101,7 @@ void KBXSim::init() {
 std::complex<double> KBXSim::getEInputResponseAtFrequency(double f) const {
     if (channelType != CHANNEL_TYPE_ELECTRIC || !eInputFilter)
         return {1.0, 0.0};
-    return eInputFilter->getResponseAtFrequency(f);
+    return std::conj(eInputFilter->getResponseAtFrequency(f));
 }
 
 std::complex<double> KBXSim::getCommonInputFilterResponseAtFrequency(double f) const {

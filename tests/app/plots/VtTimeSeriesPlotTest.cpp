@@ -124,7 +124,9 @@ TEST(VtMultiPlotWidgetTest, VerticalScaleChoicesGiveEachPanelItsRange) {
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->item(2)->isEnabled());
 
+    qRegisterMetaType<QCPRange>();
     QSignalSpy xSpy(&widget, &VtMultiPlotWidget::xAxisRangeChanged);
+    ASSERT_TRUE(xSpy.isValid());
     widget.reloadData({0.0, 1.0, 2.0}, {{"Ex", {0.0, 1.0, 2.0}}, {"Ey", {-5.0, 0.0, 1.0}}},
                       {{"Ex", QCPRange(-1, 2)}, {"Ey", QCPRange(-5, 1)}});
     EXPECT_EQ(xSpy.count(), 0);

@@ -67,8 +67,9 @@ TEST_F(ProjectRegistry, ListsTheLastOpenedFirstAndDropsNonAsciiEntriesWhenItWrit
         const QList<Project> list = ProjectManager::getProjectList();
         EXPECT_EQ(paths(list), t.listed);
         EXPECT_EQ(storedPaths(), t.storedAfter);
-        if (t.stored.isEmpty())
+        if (t.stored.isEmpty()) {
             EXPECT_FALSE(QSettings().childGroups().contains("projects"));
+        }
     }
     // All four fields survive a round trip.
     ProjectManager::setProjectList({b});

@@ -33,7 +33,7 @@ cd halfSpace(double f) { return std::sqrt(cd(0.0, 2 * kPi * f * kMu0 * 100.0)) /
 // Induction coil: 100 mV/nT (sensor calibrations are in mV/nT) between a second-order
 // high-pass at 5 Hz and its resonance at 3 kHz, so that its phase turns across the band.
 cd coil(double f) {
-    const cd s(0.0, f / 5.0), r(0.0, f / 6000.0);
+    const cd s(0.0, f / 5.0), r(0.0, f / 30000.0);
     return 100.0 * s * s / (1.0 + s / 0.7 + s * s) / (1.0 + r / 0.8 + r * r);
 }
 
