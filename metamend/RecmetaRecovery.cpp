@@ -67,8 +67,10 @@ bool parseStart(const QString& text, uint32_t* seconds) {
 // "." and the suffix of the first entry, in case-insensitive name order, whose suffix is
 // a time-series one (compared case-sensitively); empty when there is none.
 QString findExtension(const QString& channelFolder) {
-    const QStringList entries = QDir(channelFolder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QStringList entries =
+        QDir(channelFolder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                       QDir::Name | QDir::IgnoreCase);
     for (const QString& entry : entries) {
         const int dot = entry.lastIndexOf('.');
         if (dot >= 0 && SERIES_SUFFIXES.contains(entry.mid(dot + 1)))
@@ -120,8 +122,8 @@ int receiverRow(const QString& commercialName) {
         return -1;
     for (int row = 0; row < RECEIVER_TYPE_COUNT; ++row) {
         const ReceiverInfo_S& info = receiverArray[row];
-        const QString name =
-            QString::fromLatin1(info.commercialName, int(strnlen(info.commercialName, sizeof info.commercialName)));
+        const QString name = QString::fromLatin1(
+            info.commercialName, int(strnlen(info.commercialName, sizeof info.commercialName)));
         if (name == commercialName)
             return row;
     }

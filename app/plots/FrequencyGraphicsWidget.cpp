@@ -204,7 +204,9 @@ void FrequencyGraphicsWidget::paintEvent(QPaintEvent*) {
     const bool firstSnap = snappedHigh < 0;
     snappedHigh = high;
     snappedLow = low;
-    if (firstSnap) {
+    // Without a good zone there is no snap point (-1): the handles stay where they are rather
+    // than being sent to -1 Hz on every paint.
+    if (firstSnap && high >= 0 && low >= 0) {
         setUpperFreq(snappedHigh);
         setLowerFreq(snappedLow);
     }

@@ -7,6 +7,7 @@
 #include "plots/VtScatterStyle.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -137,8 +138,14 @@ void ResistivityPlotterWidget::setProgress(int percent) {
 }
 
 bool ResistivityPlotterWidget::writeCsv(const QString& path) const {
-    return MTResultFileHandler::saveToCsv(path.toStdString(), liveOutput->handler.getMTResults(), plot->phaseUnit,
-                                          lowerFrequency, upperFrequency, tipperEnabled);
+    // A file that cannot be opened is reported like any other failed write.
+    try {
+        return MTResultFileHandler::saveToCsv(path.toStdString(), liveOutput->handler.getMTResults(),
+                                              plot->phaseUnit, lowerFrequency, upperFrequency, tipperEnabled);
+    } catch (const std::exception& e) {
+        qWarning() << "Writing the live MT results failed:" << e.what();
+        return false;
+    }
 }
 
 void ResistivityPlotterWidget::saveCSV() {

@@ -16,8 +16,8 @@ DialogAbout::~DialogAbout() {
 }
 
 QString DialogAbout::versionText() {
-    return QCoreApplication::applicationVersion() + " (Zavivod ver: " + QString::fromStdString(getZavivodVersion()) +
-           ")";
+    return QCoreApplication::applicationVersion() +
+           " (Zavivod ver: " + QString::fromStdString(getZavivodVersion()) + ")";
 }
 
 QString DialogAbout::shownVersion() const {

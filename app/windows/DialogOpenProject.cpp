@@ -159,7 +159,8 @@ void DialogOpenProject::browseClicked(const QString& oldPathToReplace) {
             found.name = folderName;
             ProjectManager::writeMarker(folder, found);
         }
-        if (!ProjectManager::projectPathExists(folder) || !ProjectManager::projectMatchesFileTrace(found, false))
+        if (!ProjectManager::projectPathExists(folder) ||
+            !ProjectManager::projectMatchesFileTrace(found, false))
             ProjectManager::addExistingProject(found);
         *m_project = found;
     }
@@ -179,7 +180,8 @@ void DialogOpenProject::newClicked() {
         return;
     const QFileInfo info(path);
     if (!VeltropUtil::isPathWritable(path))
-        fail(QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, info.absoluteFilePath())),
+        fail(QString::fromStdString(
+                 VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, info.absoluteFilePath())),
              VT_WRITING_FAILED);
 
     Project created;

@@ -1,23 +1,62 @@
 #pragma once
 
+#include "windows/Project.h"
+
 #include <QWidget>
 
 #include <memory>
+
+class QKeyEvent;
+class QTimer;
 
 namespace Ui {
 class EntryWindow;
 }
 
-// The first window of the program, with its five ways in. Placeholder: the actions of Prepare,
-// Field QC, Manage and About are not wired yet; Exit closes the window.
+// The first window of the program and the last to close: the ways into the program
+// (Prepare, Field QC, Manage, About) and Exit, which waits until the copy queue is empty
+// before it closes every window. Exit activated five times while Control and Alt are
+// held resets all settings.
+//
+// Prepare and Field QC stay disabled until their tools are part of the program; Manage
+// runs the open-project dialog and hands the chosen project on through projectChosen.
 class EntryWindow : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int RESET_PRESSES = 5;
+    static constexpr int EXIT_POLL_MS = 100;
+
     explicit EntryWindow(QWidget* parent = nullptr);
     ~EntryWindow() override;
 
+    int resetCountdown() const { return m_resetCountdown; }
+    // True while Exit waits for queued copies to finish.
+    bool isWaitingToQuit() const;
+
+signals:
+    // Manage chose a project to open (opened is set).
+    void projectChosen(const Project& project);
+
+public slots:
+    void openConfigWindow();
+    void openEvaluateSelectType();
+    void openManageWindow();
+    void openAboutDialog();
+    void quitApp();
+    void tryQuit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // The modifiers held when Exit is activated.
+    virtual Qt::KeyboardModifiers heldModifiers() const;
+
 private:
+    void cleanupAndQuit();
+    void factoryReset();
+
     // Held through a pointer so that other targets can include this header without the form's.
     std::unique_ptr<Ui::EntryWindow> ui;
+    int m_resetCountdown = RESET_PRESSES;
+    QTimer* m_quitTimer = nullptr;
 };

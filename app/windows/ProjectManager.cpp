@@ -132,9 +132,9 @@ void ProjectManager::saveProjectPath(Project& project) {
     // Two projects may share a name, so the entry is found by its identifier; only entries
     // from before identifiers existed fall back to the name.
     auto isThisProject = [&project](const Project& entry) {
-        if (false)
+        if (!project.identifier.isEmpty())
             return entry.identifier == project.identifier;
-        return entry.name == project.name;
+        return entry.identifier.isEmpty() && entry.name == project.name;
     };
     QList<Project> updated;
     for (Project entry : getProjectList()) {
@@ -155,7 +155,6 @@ void ProjectManager::saveProjectPath(Project& project) {
 int ProjectManager::newProject(Project project) {
     if (projectPathExists(project.path))
         return AlreadyListed;
-    { QList<Project> l = getProjectList(); l.prepend(project); setProjectList(l); }
     if (QFileInfo::exists(markerPath(project.path)))
         return MarkerExists;
     if (!writeMarker(project.path, project))
@@ -181,16 +180,17 @@ bool ProjectManager::checkProjectExistance(Project& project, QWidget* parent) {
         return false;
     ProjectPrompts* prompts = ProjectPrompts::instance();
     for (;;) {
-        const QString chosen =
-            prompts->existingDirectory("ProjectManager", parent, QObject::tr("Select \"%1\" new location").arg(project.name),
-                                       QString(), QFileDialog::ShowDirsOnly);
+        const QString chosen = prompts->existingDirectory(
+            "ProjectManager", parent, QObject::tr("Select \"%1\" new location").arg(project.name), QString(),
+            QFileDialog::ShowDirsOnly);
         for (const Project& known : getProjectList()) {
             if (!chosen.isEmpty() && known.path == chosen)
-                throw VtException(("Project \"" + known.name +
-                                   "\" is already in the list of recently used projects.\nSelect another project "
-                                   "or location.")
-                                      .toStdString(),
-                                  VT_LOCATION(LOCATION), VT_OPEN_PROJECT_FAILED);
+                throw VtException(
+                    ("Project \"" + known.name +
+                     "\" is already in the list of recently used projects.\nSelect another project "
+                     "or location.")
+                        .toStdString(),
+                    VT_LOCATION(LOCATION), VT_OPEN_PROJECT_FAILED);
         }
         if (chosen.isEmpty())
             return false;

@@ -44,7 +44,8 @@ ProjectPrompts::RelocateChoice ProjectPrompts::askRelocate() {
 bool ProjectPrompts::askRetryInvalidProjectDir(QWidget* parent) {
     return QMessageBox::information(
                parent, QObject::tr("Invalid Project Directory"),
-               QObject::tr("This is not a valid project directory. Would you like to choose another location?"),
+               QObject::tr(
+                   "This is not a valid project directory. Would you like to choose another location?"),
                QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Retry;
 }
 

@@ -113,8 +113,8 @@ TEST(RecmetaRecovery, RebuildsADamagedFolderThatTheRecordingReaderAccepts) {
     EXPECT_EQ(doc["timing"]["gps_lon"], -123.125);
     EXPECT_EQ(doc["timing"]["gps_alt"], 87.5);
     EXPECT_EQ(doc["timing"]["tm_serial"], "N/A");
-    EXPECT_EQ(doc["motherboard"], json({{"mb_fw_ver", "N/A"}, {"mb_hw_ver", "N/A"}, {"mb_serial", "N/A"},
-                                        {"version", 1}}));
+    EXPECT_EQ(doc["motherboard"],
+              json({{"mb_fw_ver", "N/A"}, {"mb_hw_ver", "N/A"}, {"mb_serial", "N/A"}, {"version", 1}}));
 
     const json mapping = json::array({{{"idx", 2}, {"tag", "H1"}},
                                       {{"idx", 1}, {"tag", "E1"}},
@@ -173,8 +173,8 @@ TEST(RecmetaRecovery, TimesAndRateFollowTheFilesOfChannelZero) {
         {"old header is one second early", [](DamagedFolder& f) { f.rec.headerVersion = 2; }, START + 1, 3600,
          24000},
         {"30 Hz files only",
-         [](DamagedFolder& f) { f.rec.decimationScheme = orvtest::makeScheme(1, 0, 0, 0, false, true); }, START,
-         3600, 24000},
+         [](DamagedFolder& f) { f.rec.decimationScheme = orvtest::makeScheme(1, 0, 0, 0, false, true); },
+         START, 3600, 24000},
         {"upper-case suffix is counted but not chosen",
          [](DamagedFolder& f) {
              f.rec.write();
@@ -231,8 +231,7 @@ TEST(RecmetaRecovery, ChannelEntriesFollowTheConfiguration) {
              j["config"][0]["chanconfig"].push_back(second);
          },
          5, [](const json& doc) { EXPECT_EQ((*chanByTag(doc, "E1"))["length1"], 42.5); }},
-        {"a channel without entry gets null values",
-         [](json& j) { j["config"][0]["chanconfig"].erase(0); },
+        {"a channel without entry gets null values", [](json& j) { j["config"][0]["chanconfig"].erase(0); },
          5,
          [](const json& doc) {
              const json& h2 = *chanByTag(doc, "H2");
@@ -298,7 +297,8 @@ TEST(RecmetaRecovery, FailuresThrowAndWriteNothing) {
         std::string folderName = "";
     };
     const Case cases[] = {
-        {"no channel folder", [](DamagedFolder& f) { fs::remove_all(f.rec.channelFolder(f.rec.channel("H2"))); },
+        {"no channel folder",
+         [](DamagedFolder& f) { fs::remove_all(f.rec.channelFolder(f.rec.channel("H2"))); },
          "has no channel folder \"0\""},
         {"no time series files",
          [](DamagedFolder& f) {
@@ -316,7 +316,8 @@ TEST(RecmetaRecovery, FailuresThrowAndWriteNothing) {
          "Time series file contains invalid data"},
         {"folder name without a start", [](DamagedFolder&) {}, "does not hold the recording start",
          "10123_2021-13-04-050607"},
-        {"metadata path taken by a folder", [](DamagedFolder& f) { fs::create_directory(f.file("recmeta.json")); },
+        {"metadata path taken by a folder",
+         [](DamagedFolder& f) { fs::create_directory(f.file("recmeta.json")); },
          "recmeta.json is not a file"},
     };
     for (const Case& c : cases) {

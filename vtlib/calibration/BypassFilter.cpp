@@ -1,3 +1,5 @@
 #include "vtlib/calibration/BypassFilter.h"
 
-std::complex<double> BypassFilter::getResponseAtFrequency(double) const { return {1.0, 0.0}; }
+std::complex<double> BypassFilter::getResponseAtFrequency(double) const {
+    return {1.0, 0.0};
+}

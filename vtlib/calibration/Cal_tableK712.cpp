@@ -9,10 +9,11 @@ struct StepDef {
 };
 
 const StepDef sensorSteps[34] = {
-    {10240, 4}, {9600, 4}, {9216, 4}, {8192, 4}, {7680, 4}, {6400, 4},  {6144, 4},  {5120, 5},  {4096, 4},
-    {3200, 5},  {2048, 4}, {1440, 5}, {1024, 4}, {768, 4},  {512, 4},   {225, 5},   {144, 6},   {110, 5},
-    {90, 5},    {24, 6},   {15, 10},  {10, 10},  {7.8, 10}, {2, 16},    {1.4, 20},  {1, 40},    {0.78, 40},
-    {0.2, 40},  {0.14, 100}, {0.1, 100}, {0.08, 100}, {0.02, 400}, {0.014, 500}, {0.01, 500},
+    {10240, 4},  {9600, 4},  {9216, 4},   {8192, 4},   {7680, 4},    {6400, 4},   {6144, 4},
+    {5120, 5},   {4096, 4},  {3200, 5},   {2048, 4},   {1440, 5},    {1024, 4},   {768, 4},
+    {512, 4},    {225, 5},   {144, 6},    {110, 5},    {90, 5},      {24, 6},     {15, 10},
+    {10, 10},    {7.8, 10},  {2, 16},     {1.4, 20},   {1, 40},      {0.78, 40},  {0.2, 40},
+    {0.14, 100}, {0.1, 100}, {0.08, 100}, {0.02, 400}, {0.014, 500}, {0.01, 500},
 };
 // From the 1.4 Hz step on, the sample counts are rounded rather than truncated.
 constexpr int firstRoundedSensorStep = 24;
@@ -27,10 +28,25 @@ struct GroupDef {
 const GroupDef internalGroups[4] = {
     {"00390000",
      "00150000",
-     {{10240, 4}, {9600, 4}, {9216, 4}, {8192, 4}, {7680, 4}, {6400, 4}, {6144, 4}, {5120, 5}, {4096, 4},
-      {3200, 5}, {2048, 4}, {1440, 5}, {1024, 4}, {768, 4}},
+     {{10240, 4},
+      {9600, 4},
+      {9216, 4},
+      {8192, 4},
+      {7680, 4},
+      {6400, 4},
+      {6144, 4},
+      {5120, 5},
+      {4096, 4},
+      {3200, 5},
+      {2048, 4},
+      {1440, 5},
+      {1024, 4},
+      {768, 4}},
      1},
-    {"81390000", "811D0000", {{2048, 4}, {1440, 5}, {1024, 4}, {768, 4}, {512, 4}, {225, 5}, {144, 6}, {110, 5}}, 1},
+    {"81390000",
+     "811D0000",
+     {{2048, 4}, {1440, 5}, {1024, 4}, {768, 4}, {512, 4}, {225, 5}, {144, 6}, {110, 5}},
+     1},
     {"82390000", "821D0000", {{225, 5}, {144, 6}, {110, 5}, {90, 5}, {24, 6}, {15, 10}}, 2},
     {"83390000", "831D0000", {{15, 10}, {10, 10}, {7.8, 10}, {2, 16}, {1.4, 20}, {0.2, 80}}, 1},
 };
@@ -53,7 +69,8 @@ Cal_tableK712::Cal_tableK712(double rate) : sampleRate(rate) {
     initReceiverInternalCalTable();
 }
 
-CalFreqStep_S Cal_tableK712::makeStep(double frequency, int64_t duration, int64_t start, bool roundSamples) const {
+CalFreqStep_S Cal_tableK712::makeStep(double frequency, int64_t duration, int64_t start,
+                                      bool roundSamples) const {
     CalFreqStep_S s{};
     s.frequency = frequency;
     s.start = start;
@@ -68,7 +85,8 @@ void Cal_tableK712::initSensorCalTable() {
     sensorCursor = 0;
     for (int i = 0; i < 34; ++i) {
         const StepDef& d = sensorSteps[i];
-        sensorCalTable.push_back(makeStep(d.frequency, d.duration, sensorCursor, i >= firstRoundedSensorStep));
+        sensorCalTable.push_back(
+            makeStep(d.frequency, d.duration, sensorCursor, i >= firstRoundedSensorStep));
         sensorCursor += d.duration + 1;
     }
 }

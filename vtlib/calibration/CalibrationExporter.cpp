@@ -27,32 +27,42 @@ std::string CalibrationExporter::startExporting() {
     // Members keyed and ordered by their JSON key; each renders its own value.
     std::map<std::string, std::function<void(std::string&)>> members;
     auto text = [&](const char* tag) { return reader.value(tag).text(); };
-    members["altitude"] = [&](std::string& o) { VtJsonWriter::appendNumber(o, reader.value("Altitude").value.f); };
+    members["altitude"] = [&](std::string& o) {
+        VtJsonWriter::appendNumber(o, reader.value("Altitude").value.f);
+    };
     members["file_type"] = [&](std::string& o) {
         VtJsonWriter::appendString(o, isSensorCal(reader.calibrationType) ? "sensor calibration"
                                                                           : "receiver calibration");
     };
     members["file_version"] = [](std::string& o) { VtJsonWriter::appendString(o, "1.0"); };
     members["inst_serial"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("InstSerial")); };
-    members["instrument_model"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("ReceiverModel")); };
+    members["instrument_model"] = [&](std::string& o) {
+        VtJsonWriter::appendString(o, text("ReceiverModel"));
+    };
     members["instrument_type"] = [&](std::string& o) {
         const unsigned row = reader.value("ReceiverType").value.u8;
-        const std::string commercial =
-            row < RECEIVER_TYPE_COUNT
-                ? std::string(receiverArray[row].commercialName,
-                              strnlen(receiverArray[row].commercialName, sizeof(receiverArray[row].commercialName)))
-                : std::string("Unknown");
+        const std::string commercial = row < RECEIVER_TYPE_COUNT
+                                           ? std::string(receiverArray[row].commercialName,
+                                                         strnlen(receiverArray[row].commercialName,
+                                                                 sizeof(receiverArray[row].commercialName)))
+                                           : std::string("Unknown");
         VtJsonWriter::appendString(o, commercial);
     };
-    members["latitude"] = [&](std::string& o) { VtJsonWriter::appendNumber(o, reader.value("Latitude").value.f); };
-    members["longitude"] = [&](std::string& o) { VtJsonWriter::appendNumber(o, reader.value("Longitude").value.f); };
+    members["latitude"] = [&](std::string& o) {
+        VtJsonWriter::appendNumber(o, reader.value("Latitude").value.f);
+    };
+    members["longitude"] = [&](std::string& o) {
+        VtJsonWriter::appendNumber(o, reader.value("Longitude").value.f);
+    };
     members["manufacturer"] = [](std::string& o) { VtJsonWriter::appendString(o, "Veltrop Geophysics"); };
     members["num_channels"] = [&](std::string& o) {
         VtJsonWriter::appendInteger(o, reader.value("NumberOfConfigChannelsOrAxes").value.u16);
     };
     members["orvanta_version"] = [&](std::string& o) { VtJsonWriter::appendString(o, programVersion); };
     if (isSensorCal(reader.calibrationType))
-        members["sensor_serial"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("SensorSerial")); };
+        members["sensor_serial"] = [&](std::string& o) {
+            VtJsonWriter::appendString(o, text("SensorSerial"));
+        };
     members["timestamp_utc"] = [&](std::string& o) {
         VtJsonWriter::appendUnsigned(o, reader.value("Timestamp(UTC)").value.u32);
     };

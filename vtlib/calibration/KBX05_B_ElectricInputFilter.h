@@ -7,8 +7,8 @@
 // to ground; output at node 2.
 class KBX05_B_ElectricInputFilter : public Filter {
 public:
-    KBX05_B_ElectricInputFilter(double Rs, double Rin, double Cin, double Rser, double L, double RL, double Rp,
-                                double Co);
+    KBX05_B_ElectricInputFilter(double Rs, double Rin, double Cin, double Rser, double L, double RL,
+                                double Rp, double Co);
 
     std::complex<double> getResponseAtFrequency(double f) const override;
 

@@ -10,10 +10,14 @@
 namespace {
 constexpr double kPi = 3.141592653589793;
 
-bool validModule(RxChanModuleType m) { return m >= 0 && m <= 8; }
+bool validModule(RxChanModuleType m) {
+    return m >= 0 && m <= 8;
+}
 
 // Boards whose selectable filters use the smaller capacitor set (KBX03, KBX06 families).
-bool usesSetB(RxChanModuleType m) { return validModule(m) && ((0x1CC >> m) & 1) != 0; }
+bool usesSetB(RxChanModuleType m) {
+    return validModule(m) && ((0x1CC >> m) & 1) != 0;
+}
 } // namespace
 
 KBXSim::KBXSim(const ChanParams& params)
@@ -31,8 +35,8 @@ void KBXSim::init() {
                 return std::make_shared<KBX01_L_ElectricInputFilter>(R, eSeriesR, eInputC, eBiasR, eChokeR1,
                                                                      eChokeL, eChokeRL1, eOutputC1);
             if (moduleType == RX_MODULE_KBX01 || moduleType == RX_MODULE_KBX03)
-                return std::make_shared<FilterSingleOrderLPF>(1.0,
-                                                              FilterSingleOrderLPF::RC_cutoff(R + eSeriesR, eInputC));
+                return std::make_shared<FilterSingleOrderLPF>(
+                    1.0, FilterSingleOrderLPF::RC_cutoff(R + eSeriesR, eInputC));
             return std::make_shared<KBX05_B_ElectricInputFilter>(R, eSeriesR, eInputC, eChokeR1, eChokeL,
                                                                  eChokeRL2, eChokeR2, eOutputC2);
         };
@@ -95,13 +99,14 @@ void KBXSim::init() {
         selectableFilters.push_back(std::make_shared<FilterSallenKey>(selectableR1, selectableR2, C1, C2));
     }
 
-    commonPathFilter = std::make_unique<FilterSallenKey>(commonPathR1, commonPathR2, commonPathC1, commonPathC2);
+    commonPathFilter =
+        std::make_unique<FilterSallenKey>(commonPathR1, commonPathR2, commonPathC1, commonPathC2);
 }
 
 std::complex<double> KBXSim::getEInputResponseAtFrequency(double f) const {
     if (channelType != CHANNEL_TYPE_ELECTRIC || !eInputFilter)
         return {1.0, 0.0};
-    return std::conj(eInputFilter->getResponseAtFrequency(f));
+    return eInputFilter->getResponseAtFrequency(f);
 }
 
 std::complex<double> KBXSim::getCommonInputFilterResponseAtFrequency(double f) const {
@@ -109,11 +114,12 @@ std::complex<double> KBXSim::getCommonInputFilterResponseAtFrequency(double f) c
 }
 
 std::vector<std::complex<double>> KBXSim::getCommonPathFilterStageResponsesAtFrequency(int index,
-                                                                                        double f) const {
+                                                                                       double f) const {
     if (index < 0 || static_cast<size_t>(index) >= selectableFilters.size()) {
-        std::cout << "KBXSim: Invalid selectble filter index requested, returning response for filter at index "
-                     "0, you may get invalid values in simulated channel"
-                  << std::endl;
+        std::cout
+            << "KBXSim: Invalid selectble filter index requested, returning response for filter at index "
+               "0, you may get invalid values in simulated channel"
+            << std::endl;
         index = 0;
     }
     const std::complex<double> hc = commonInputFilter->getResponseAtFrequency(f);
@@ -140,7 +146,8 @@ CalibrationLUT KBXSim::getEInputLutFromLut(CalibrationLUT& lut) const {
 std::pair<double, double> KBXSim::getSelectableFilterParamsAtResponseIdx(int index) const {
     if (index <= 0 || static_cast<size_t>(index) >= selectableFilters.size())
         return {0.0, 0.0};
-    const auto* sk = dynamic_cast<const FilterSallenKey*>(selectableFilters[static_cast<size_t>(index)].get());
+    const auto* sk =
+        dynamic_cast<const FilterSallenKey*>(selectableFilters[static_cast<size_t>(index)].get());
     if (!sk)
         return {0.0, 0.0};
     return {sk->getF0(), sk->getQ()};

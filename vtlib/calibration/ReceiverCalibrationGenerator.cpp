@@ -71,23 +71,24 @@ void ReceiverCalibrationGenerator::setup(bool is96k) {
         schedule = table.internalCalTable;
 
         totalGains[tag] =
-            VtChannelFingerPrint(schedule[0].electricFingerprint, ch.metadata.boardHardware.c_str()).getTotalGain();
+            VtChannelFingerPrint(schedule[0].electricFingerprint, ch.metadata.boardHardware.c_str())
+                .getTotalGain();
 
         if (ch.getChannelType() != CHANNEL_TYPE_ELECTRIC && ch.getChannelType() != CHANNEL_TYPE_MAGNETIC)
             throw VtException("Unknown channel type", "calibration/ReceiverCalibrationGenerator:80",
                               VT_INVALID_INPUT);
 
-        rawPrefixes[tag] = RDK712RawTSReader::getTSFullPath(ch.getPath(), ch.getInstrumentID(),
-                                                            static_cast<unsigned>(ch.getChannelNumber()),
-                                                            ch.getStartTime());
+        rawPrefixes[tag] =
+            RDK712RawTSReader::getTSFullPath(ch.getPath(), ch.getInstrumentID(),
+                                             static_cast<unsigned>(ch.getChannelNumber()), ch.getStartTime());
     }
 
     const VtChannel& first = *channels.at(channelList.begin()->first);
     firstStart = first.getStartTime();
     firstStop = first.getStopTime();
     if (firstStop - firstStart <= 1)
-        throw VtException("Recording is too short to be processed", "calibration/ReceiverCalibrationGenerator:93",
-                          VT_INVALID_DATA);
+        throw VtException("Recording is too short to be processed",
+                          "calibration/ReceiverCalibrationGenerator:93", VT_INVALID_DATA);
 }
 
 void ReceiverCalibrationGenerator::processFreq(const unsigned int& group, const unsigned int& step) {
@@ -114,7 +115,8 @@ void ReceiverCalibrationGenerator::processFreq(const unsigned int& group, const 
     for (char kind : {'E', 'H'}) {
         nodes[kind] = std::make_unique<DecimationTreeNode>(nullptr, 0, s.sampleRate, 1, 1, n, false,
                                                            Estimator::PeakAmplitude, "AC coupling");
-        nodes[kind]->add_estimator(static_cast<unsigned int>(s.numSamples), 1.0, kind, noCalibration, cycles, 0.0);
+        nodes[kind]->add_estimator(static_cast<unsigned int>(s.numSamples), 1.0, kind, noCalibration, cycles,
+                                   0.0);
     }
 
     for (auto& entry : channels) {
@@ -130,7 +132,8 @@ void ReceiverCalibrationGenerator::processFreq(const unsigned int& group, const 
                                              static_cast<unsigned>(s.duration), ADC_VOLTS, false, 0, nullptr);
         // The kind follows the channel itself rather than its tag text, so a tag that does not
         // begin with its channel letter is still analysed.
-        DecimationTreeNode& node = *nodes[entry.second->getChannelType() == CHANNEL_TYPE_ELECTRIC ? 'E' : 'H'];
+        DecimationTreeNode& node =
+            *nodes[entry.second->getChannelType() == CHANNEL_TYPE_ELECTRIC ? 'E' : 'H'];
         node.reset();
         node.process_buffer(samples, est);
         progress += static_cast<uint32_t>(s.duration);
@@ -219,7 +222,8 @@ std::map<std::string, unsigned int> ReceiverCalibrationGenerator::process(std::s
             const std::string& text =
                 ch.getChannelType() == CHANNEL_TYPE_MAGNETIC ? g.magneticFingerprint : g.electricFingerprint;
             totalGains[entry.first] =
-                VtChannelFingerPrint(text, channelRecords.at(entry.first).getBoardModel().c_str()).getTotalGain();
+                VtChannelFingerPrint(text, channelRecords.at(entry.first).getBoardModel().c_str())
+                    .getTotalGain();
         }
     }
 
@@ -296,7 +300,8 @@ std::map<std::string, unsigned int> ReceiverCalibrationGenerator::process(std::s
     return result;
 }
 
-void ReceiverCalibrationGenerator::CompensateForDelay(std::vector<CalResponseRecord_R>& points, double delay) {
+void ReceiverCalibrationGenerator::CompensateForDelay(std::vector<CalResponseRecord_R>& points,
+                                                      double delay) {
     for (CalResponseRecord_R& p : points) {
         const double f = p.freq;
         const double re = p.real;
@@ -345,7 +350,8 @@ ReceiverCalibrationGenerator::calculateEquivalentResponseParams(
             }
 
             for (size_t j = 1; j < points.size(); ++j) {
-                double pp = EstimationMath::angleUnwarp_rad(std::atan2(points[j - 1].imag, points[j - 1].real), -kPi);
+                double pp =
+                    EstimationMath::angleUnwarp_rad(std::atan2(points[j - 1].imag, points[j - 1].real), -kPi);
                 double pc = EstimationMath::angleUnwarp_rad(std::atan2(points[j].imag, points[j].real), -kPi);
                 // The highest points may have turned past -pi and reappear as positive phases.
                 if (j < 5) {
@@ -357,8 +363,9 @@ ReceiverCalibrationGenerator::calculateEquivalentResponseParams(
                 const bool brackets = pc == target || pp == target || (pp < target && target < pc);
                 if (!brackets || !(std::fabs(pc - pp) < 5.5))
                     continue;
-                const double fx = std::pow(10.0, EstimationMath::interpol(pp, pc, std::log10(points[j - 1].freq),
-                                                                          std::log10(points[j].freq), target));
+                const double fx =
+                    std::pow(10.0, EstimationMath::interpol(pp, pc, std::log10(points[j - 1].freq),
+                                                            std::log10(points[j].freq), target));
                 const bool previousFarther = std::fabs(target - pc) < std::fabs(target - pp);
                 const double fq = previousFarther ? points[j - 1].freq : points[j].freq;
                 const double phq = previousFarther ? pp : pc;
@@ -371,8 +378,8 @@ ReceiverCalibrationGenerator::calculateEquivalentResponseParams(
     return params;
 }
 
-void ReceiverCalibrationGenerator::appendSyntheticTails(Responses& measured,
-                                                        const std::map<std::string, CalAxisOrChannel>& tagRecords) {
+void ReceiverCalibrationGenerator::appendSyntheticTails(
+    Responses& measured, const std::map<std::string, CalAxisOrChannel>& tagRecords) {
     std::map<std::string, std::string> boards;
     std::map<std::string, std::shared_ptr<KBXSim_Magnetic>> simulations;
     for (const auto& tagEntry : measured) {
@@ -397,8 +404,9 @@ void ReceiverCalibrationGenerator::appendSyntheticTails(Responses& measured,
             try {
                 p = params.at(tag).at(i);
             } catch (const std::out_of_range& e) {
-                std::cout << "Warning! Channel " << tag << " might have an invalid receiver calibration curve [" << i
-                          << "]: " << e.what() << std::endl;
+                std::cout << "Warning! Channel " << tag
+                          << " might have an invalid receiver calibration curve [" << i << "]: " << e.what()
+                          << std::endl;
                 break;
             }
 

@@ -39,7 +39,8 @@ public:
                                       std::map<std::string, std::shared_ptr<KBXSim_Magnetic>> simulations);
     // Extends every response below its lowest point down to 1e-5 Hz, seven points a decade,
     // with the fitted low-pass times the board's common input filter.
-    static void appendSyntheticTails(Responses& responses, const std::map<std::string, CalAxisOrChannel>& tagRecords);
+    static void appendSyntheticTails(Responses& responses,
+                                     const std::map<std::string, CalAxisOrChannel>& tagRecords);
 
 private:
     std::map<std::string, double> totalGains;

@@ -22,7 +22,9 @@ double argDeg(const std::complex<double>& h) {
     return d == -180.0 ? 180.0 : d;
 }
 
-CalibrationLUT adaptorBox() { return CalibrationLUT(GenericCal_KVR4EAdaptorBox, GenericCal_KVR4EAdaptorBox_COUNT); }
+CalibrationLUT adaptorBox() {
+    return CalibrationLUT(GenericCal_KVR4EAdaptorBox, GenericCal_KVR4EAdaptorBox_COUNT);
+}
 
 const SensorInfo_S& sensorRow(SensorType t) {
     return sensorArray[(t >= 0 && t < SENSOR_TYPE_COUNT) ? t : SENSOR_UNKNOWN];
@@ -202,7 +204,8 @@ void SystemResponse::AddSensorCalibrations() {
                         sensorCalsAdded = true;
                     fromFile[c.first] = true;
                 }
-                if (legacyReceiver && sensorRow(p.sensorType).pinType == PIN_TYPE_ADAPTOR_BOX && !lut->records.empty())
+                if (legacyReceiver && sensorRow(p.sensorType).pinType == PIN_TYPE_ADAPTOR_BOX &&
+                    !lut->records.empty())
                     *lut = *lut * adaptorBox();
                 if (magnetic)
                     lut->shiftPhases(180.0);
@@ -247,14 +250,16 @@ bool SystemResponse::setK712ReceiverCalibration() {
     std::map<ProcessingComponents, CalibrationLUT> rxTables;
     for (const auto& c : channels) {
         const ChanParams& p = c.second;
-        const UniversalCalibrationType expected = UniversalCalReader::getCalTypeFromRecType(p.receiverType, false);
+        const UniversalCalibrationType expected =
+            UniversalCalReader::getCalTypeFromRecType(p.receiverType, false);
 
         UniversalCalReader reader;
         bool useFile = false;
         if (!p.rxCalFile.empty()) {
             useFile = reader.readData(p.rxCalFile, false, true);
             if (useFile && reader.calibrationType != expected)
-                std::cout << "Warning! Incompatible receiver type being applied in system response." << std::endl;
+                std::cout << "Warning! Incompatible receiver type being applied in system response."
+                          << std::endl;
         }
 
         const std::vector<int32_t> options = lpfOptions(p.rxChanModuleType);
@@ -288,17 +293,19 @@ bool SystemResponse::setK712ReceiverCalibration() {
             default:
                 break;
             }
-            rxTables[c.first] = rows ? CalibrationLUT(rows[k].entries, static_cast<unsigned int>(rows[k].count))
-                                     : CalibrationLUT();
-        } else {
             rxTables[c.first] =
-                CalibrationLUT(KBX01rxcalArray[k].entries, static_cast<unsigned int>(KBX01rxcalArray[k].count));
+                rows ? CalibrationLUT(rows[k].entries, static_cast<unsigned int>(rows[k].count))
+                     : CalibrationLUT();
+        } else {
+            rxTables[c.first] = CalibrationLUT(KBX01rxcalArray[k].entries,
+                                               static_cast<unsigned int>(KBX01rxcalArray[k].count));
         }
     }
 
     for (size_t i = 0; i < levelActive.size() && levelActive[i]; ++i) {
         if (responses.size() != 4) {
-            std::cout << "DOOMMMMSDAYYY! System response instance in invalid state! Memory corrupted?" << std::endl;
+            std::cout << "DOOMMMMSDAYYY! System response instance in invalid state! Memory corrupted?"
+                      << std::endl;
             throw VtException("System response instance in invalid state", "calibration/SystemResponse:452",
                               VT_RUNTIME_ERROR);
         }
@@ -398,11 +405,13 @@ bool SystemResponse::setKVR4EReceiverCalibration(const std::string& tblPath, con
             break;
         case 3:
             if (!(lpfr & 0x10))
-                throw VtException("Unsupported low pass filter", "calibration/SystemResponse:697", VT_INVALID_DATA);
+                throw VtException("Unsupported low pass filter", "calibration/SystemResponse:697",
+                                  VT_INVALID_DATA);
             Fi = X;
             break;
         default:
-            throw VtException("Unsupported low pass filter", "calibration/SystemResponse:702", VT_INVALID_DATA);
+            throw VtException("Unsupported low pass filter", "calibration/SystemResponse:702",
+                              VT_INVALID_DATA);
         }
         if (lpfr & 0x40)
             Fi = Fi.records.empty() ? M7 : Fi * M7;
@@ -423,7 +432,8 @@ bool SystemResponse::setKVR4EReceiverCalibration(const std::string& tblPath, con
         for (int l = 0; l < 4; ++l)
             responses.push_back(L[l]);
     } else if (responses.size() != 4) {
-        std::cout << "DOOMMMMSDAYYY! System response instance in invalid state! Memory corrupted?" << std::endl;
+        std::cout << "DOOMMMMSDAYYY! System response instance in invalid state! Memory corrupted?"
+                  << std::endl;
         return false;
     } else {
         for (const auto& c : channels)
@@ -446,8 +456,8 @@ std::complex<double> SystemResponse::PowerLineFilterMath(double f, double fs, do
     return g * num / den;
 }
 
-std::complex<double> SystemResponse::getPowerlineFilterResponse(double f, int16_t level, int32_t mode, bool variant,
-                                                                int32_t lineHz) {
+std::complex<double> SystemResponse::getPowerlineFilterResponse(double f, int16_t level, int32_t mode,
+                                                                bool variant, int32_t lineHz) {
     const bool is60 = lineHz == 60;
     const bool lineOk = lineHz == 60 || lineHz == 50;
     switch (mode) {

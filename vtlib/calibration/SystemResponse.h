@@ -54,8 +54,8 @@ public:
     bool setKVR4EReceiverCalibration(const std::string& tblPath, const std::string& clbPath);
 
     // Digital power-line comb filters (see the .cpp for the section table).
-    static std::complex<double> PowerLineFilterMath(double f, double fs, double N, double b1, double b2, double a1,
-                                                    double a2, double g);
+    static std::complex<double> PowerLineFilterMath(double f, double fs, double N, double b1, double b2,
+                                                    double a1, double a2, double g);
     static std::complex<double> getPowerlineFilterResponse(double f, int16_t level, int32_t combMode,
                                                            bool combVariant, int32_t lineHz);
     static CalibrationLUT createPowerLineFilterLUT(CalibrationLUT& grid, uint32_t level, int32_t combMode,

@@ -56,7 +56,8 @@ std::string normalisedTag(std::string tag) {
 }
 
 VtException damaged(const std::string& path, const std::string& location) {
-    return VtException("The calibration file " + path + " is damaged or incomplete.", location, VT_INVALID_DATA);
+    return VtException("The calibration file " + path + " is damaged or incomplete.", location,
+                       VT_INVALID_DATA);
 }
 
 // Stored point from a legacy slot: three floats, reserved bytes zero.
@@ -77,13 +78,17 @@ std::string modelCodeOf(ReceiverTypes type) {
 } // namespace
 
 const UniversalCalReader::BoardDelay_S UniversalCalReader::boardDelays[6] = {
-    {"KBX01", 7.5e-5f, 24000.0f},    {"KBX03", 1.252e-5f, 96000.0f}, {"KBX05", 7.5e-5f, 24000.0f},
+    {"KBX01", 7.5e-5f, 24000.0f},   {"KBX03", 1.252e-5f, 96000.0f},   {"KBX05", 7.5e-5f, 24000.0f},
     {"KBX06-B", 6.0e-6f, 96000.0f}, {"KBX06-C", 1.252e-5f, 96000.0f}, {"KBX06-D", 1.252e-5f, 96000.0f},
 };
 
-bool compareByFreq(const CalResponseRecord_R& a, const CalResponseRecord_R& b) { return a.freq > b.freq; }
+bool compareByFreq(const CalResponseRecord_R& a, const CalResponseRecord_R& b) {
+    return a.freq > b.freq;
+}
 
-UniversalCalReader::UniversalCalReader() { resetHeader(); }
+UniversalCalReader::UniversalCalReader() {
+    resetHeader();
+}
 
 UniversalCalReader::UniversalCalReader(std::string p) : path(std::move(p)) {
     fixPathBasedOnOS(path);
@@ -93,7 +98,7 @@ UniversalCalReader::UniversalCalReader(std::string p) : path(std::move(p)) {
 
 void UniversalCalReader::resetHeader() {
     std::memset(header, 0, sizeof(header));
-    header[1] = 7;                    // FileVersion
+    header[1] = 7;                      // FileVersion
     header[2] = CAL_HEADER_SIZE & 0xFF; // HeaderLength, little-endian
     header[3] = CAL_HEADER_SIZE >> 8;
 }
@@ -122,7 +127,8 @@ bool UniversalCalReader::tryRead(std::string p) {
     fixPathBasedOnOS(p);
     std::ifstream in(p, std::ios::binary);
     if (!in.is_open())
-        throw VtException(getReadPermissionErrorMessage(p), "calibration/UniversalCalReader:47", VT_READING_FAILED);
+        throw VtException(getReadPermissionErrorMessage(p), "calibration/UniversalCalReader:47",
+                          VT_READING_FAILED);
     uint8_t head[4] = {};
     in.read(reinterpret_cast<char*>(head), 4);
     const bool complete = in.gcount() == 4;
@@ -138,7 +144,8 @@ bool UniversalCalReader::tryRead(std::string p) {
         return true;
     if (converting) {
         // The file just written is still not universal: stop rather than convert forever.
-        std::cout << "Calibration warning: " << p << " could not be converted to the universal format" << std::endl;
+        std::cout << "Calibration warning: " << p << " could not be converted to the universal format"
+                  << std::endl;
         return false;
     }
     converting = true;
@@ -214,7 +221,8 @@ bool UniversalCalReader::readData(bool compensate) {
                 }
             }
             if (!known)
-                std::cout << "Calibration warning: Unknown board, curve might show distorted phases" << std::endl;
+                std::cout << "Calibration warning: Unknown board, curve might show distorted phases"
+                          << std::endl;
             const float tau = delay - fixedDelaySamples / rate;
             for (auto& resp : tagEntry.second) {
                 if (compensate)
@@ -249,7 +257,8 @@ void UniversalCalReader::populateMetaListFromHeader() {
         sensorType = SENSOR_KCR40H; // the legacy name of that coil
     } else {
         for (const SensorInfo_S& row : sensorArray) {
-            if (sensorName == std::string(row.commercialName, strnlen(row.commercialName, sizeof(row.commercialName)))) {
+            if (sensorName ==
+                std::string(row.commercialName, strnlen(row.commercialName, sizeof(row.commercialName)))) {
                 sensorType = row.id;
                 break;
             }
@@ -443,7 +452,9 @@ bool UniversalCalReader::save(std::string p) {
     return true;
 }
 
-std::string UniversalCalReader::getInstSerial() const { return headerText("InstSerial"); }
+std::string UniversalCalReader::getInstSerial() const {
+    return headerText("InstSerial");
+}
 
 bool UniversalCalReader::setInstSerial(std::string serial, std::string p) {
     rePoint(p);
@@ -461,7 +472,8 @@ bool UniversalCalReader::setUserRating(unsigned char rating, std::string p) {
     fixPathBasedOnOS(p);
     std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
     if (!f.is_open())
-        throw VtException(getReadPermissionErrorMessage(p), "calibration/UniversalCalReader:387", VT_READING_FAILED);
+        throw VtException(getReadPermissionErrorMessage(p), "calibration/UniversalCalReader:387",
+                          VT_READING_FAILED);
     uint8_t head[CAL_HEADER_SIZE];
     f.read(reinterpret_cast<char*>(head), sizeof(head));
     if (f.gcount() != static_cast<std::streamsize>(sizeof(head))) {
@@ -517,9 +529,8 @@ CalibrationLUT UniversalCalReader::lutFromPoints(const std::vector<CalResponseRe
         CALIBRATION_CALC r;
         r.freq = p.freq;
         r.magnitude = std::hypot(static_cast<double>(p.real), static_cast<double>(p.imag));
-        r.phase = EstimationMath::angleUnwarp_deg(std::atan2(static_cast<double>(p.imag), static_cast<double>(p.real)) *
-                                                      180.0 / kPi,
-                                                  -180.0);
+        r.phase = EstimationMath::angleUnwarp_deg(
+            std::atan2(static_cast<double>(p.imag), static_cast<double>(p.real)) * 180.0 / kPi, -180.0);
         lut.records.push_back(r);
     }
     // One sort after all insertions gives the same table as sorting after each one.
@@ -541,7 +552,8 @@ bool UniversalCalReader::replaceLegacyFile() {
         std::fstream probe(path, std::ios::in | std::ios::out | std::ios::binary);
         if (!probe.is_open()) {
             std::cout << "Calibration warning: " << path
-                      << " is a legacy calibration file that cannot be written; it is not converted" << std::endl;
+                      << " is a legacy calibration file that cannot be written; it is not converted"
+                      << std::endl;
             return false;
         }
     }
@@ -569,7 +581,8 @@ bool UniversalCalReader::replaceLegacyFile() {
         dst.close();
         if (!src || !dst) {
             removeOwnFile(temp);
-            std::cout << "Calibration warning: cannot keep a backup of " << path << " as " << backup << std::endl;
+            std::cout << "Calibration warning: cannot keep a backup of " << path << " as " << backup
+                      << std::endl;
             return false;
         }
     }
@@ -608,7 +621,8 @@ bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
     for (const auto& k : kept) {
         if (k.second[65630] > kLegacyRxResponses) {
             std::cout << "Calibration warning: channel " << k.first << " of " << path
-                      << " announces more responses than a legacy file holds; it is not converted" << std::endl;
+                      << " announces more responses than a legacy file holds; it is not converted"
+                      << std::endl;
             return false;
         }
     }
@@ -690,9 +704,9 @@ bool UniversalCalReader::convertSensorToUniversalFromLegacy() {
         const uint16_t points = readLE<uint16_t>(rec.data() + 83);
         if (points > 255) {
             // The universal point count is one byte: 256 would be stored as 0 and lose the axis.
-            std::cout << "Calibration warning: axis " << fieldText(rec.data() + 30, 8) << " of " << path << " has "
-                      << points << " points, more than a calibration file can hold; it is not converted"
-                      << std::endl;
+            std::cout << "Calibration warning: axis " << fieldText(rec.data() + 30, 8) << " of " << path
+                      << " has " << points
+                      << " points, more than a calibration file can hold; it is not converted" << std::endl;
             return false;
         }
         records.push_back(std::move(rec));
@@ -706,8 +720,9 @@ bool UniversalCalReader::convertSensorToUniversalFromLegacy() {
     setHeaderText("InstSerial", fieldText(legacyHeader + 8, 10));
     const ReceiverTypes rx = findReceiverType(static_cast<int>(legacyHeader[18]));
     header[18] = static_cast<uint8_t>(rx);
-    static const char* texts[] = {"TimingSerial",   "TimingHardwareVer", "TimingPLDwareVer", "TimingMicrowareVer",
-                                  "SensorSerial",   "SensorType",        "SensorHardwareVer", "SensorFirmwareVer"};
+    static const char* texts[] = {"TimingSerial",       "TimingHardwareVer", "TimingPLDwareVer",
+                                  "TimingMicrowareVer", "SensorSerial",      "SensorType",
+                                  "SensorHardwareVer",  "SensorFirmwareVer"};
     for (const char* t : texts) {
         const CalHeaderTag_S* tag = findCalHeaderTag(t);
         setHeaderText(t, fieldText(legacyHeader + tag->offset, static_cast<size_t>(tag->width)));

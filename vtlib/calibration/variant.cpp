@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-variant::variant() : type(UINT8) { std::memset(&value, 0, sizeof(value)); }
+variant::variant() : type(UINT8) {
+    std::memset(&value, 0, sizeof(value));
+}
 
 variant variant::fromU8(uint8_t v) {
     variant r;

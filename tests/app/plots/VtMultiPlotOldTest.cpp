@@ -4,7 +4,6 @@
 #include "plots/VtMultiPlotOld.h"
 
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -49,7 +48,8 @@ TEST(VtMultiPlotOldTest, SharedXRangeIsClampedIntoTheLimitOnEveryPanel) {
 
 TEST(VtMultiPlotOldTest, LeftMarginsFollowTheWidestPanelWithOneSignal) {
     Figure f;
-    QSignalSpy spy(&f.widget, &VtMultiPlotOld::plotMarginChanged);
+    QList<QMargins> announced;
+    QObject::connect(&f.widget, &VtMultiPlotOld::plotMarginChanged, [&](QMargins m) { announced.append(m); });
     f.widget.resize(600, 400);
     f.widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.widget));
@@ -57,8 +57,8 @@ TEST(VtMultiPlotOldTest, LeftMarginsFollowTheWidestPanelWithOneSignal) {
         p->replot();
     QTest::qWait(50);
 
-    ASSERT_EQ(spy.count(), 1);
-    const QMargins unified = spy.at(0).at(0).value<QMargins>();
+    ASSERT_EQ(announced.size(), 1);
+    const QMargins unified = announced.first();
     EXPECT_EQ(unified.top(), 0);
     EXPECT_EQ(unified.bottom(), 0);
     EXPECT_GT(unified.left(), 0);
@@ -72,7 +72,7 @@ TEST(VtMultiPlotOldTest, LeftMarginsFollowTheWidestPanelWithOneSignal) {
     for (QCustomPlot* p : f.widget.plots)
         p->replot();
     QTest::qWait(20);
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(announced.size(), 1);
 }
 
 TEST(VtMultiPlotOldTest, LabelsShowOnlyWithText) {

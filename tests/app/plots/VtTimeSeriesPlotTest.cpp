@@ -4,7 +4,6 @@
 #include "plots/VtTimeSeriesPlot.h"
 
 #include <QComboBox>
-#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -124,12 +123,11 @@ TEST(VtMultiPlotWidgetTest, VerticalScaleChoicesGiveEachPanelItsRange) {
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->item(2)->isEnabled());
 
-    qRegisterMetaType<QCPRange>();
-    QSignalSpy xSpy(&widget, &VtMultiPlotWidget::xAxisRangeChanged);
-    ASSERT_TRUE(xSpy.isValid());
+    int xRangeSignals = 0;
+    QObject::connect(&widget, &VtMultiPlotWidget::xAxisRangeChanged, [&] { ++xRangeSignals; });
     widget.reloadData({0.0, 1.0, 2.0}, {{"Ex", {0.0, 1.0, 2.0}}, {"Ey", {-5.0, 0.0, 1.0}}},
                       {{"Ex", QCPRange(-1, 2)}, {"Ey", QCPRange(-5, 1)}});
-    EXPECT_EQ(xSpy.count(), 0);
+    EXPECT_EQ(xRangeSignals, 0);
 
     struct Case {
         int index;

@@ -15,7 +15,9 @@ namespace {
 class OpenProjectDialog : public IsolatedRegistry {
 protected:
     static QListWidget* list(DialogOpenProject& d) { return d.findChild<QListWidget*>("projectList"); }
-    static QPushButton* button(DialogOpenProject& d, const char* name) { return d.findChild<QPushButton*>(name); }
+    static QPushButton* button(DialogOpenProject& d, const char* name) {
+        return d.findChild<QPushButton*>(name);
+    }
     static QStringList shownNames(DialogOpenProject& d) {
         QStringList out;
         for (int i = 0; i < list(d)->count(); ++i)
@@ -174,9 +176,12 @@ TEST_F(OpenProjectDialog, NewProjectIsListedFirstAndRefusalsLeaveNothingBehind) 
     }
     EXPECT_EQ(chosen.name, "Survey 2021");
     EXPECT_EQ(chosen.path, created);
-    EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}$").match(chosen.identifier).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}$")
+                    .match(chosen.identifier)
+                    .hasMatch())
         << chosen.identifier.toStdString();
-    EXPECT_EQ(readFile(created + "/.project"), (chosen.name + "\n" + created + "\n" + chosen.identifier + "\n").toUtf8());
+    EXPECT_EQ(readFile(created + "/.project"),
+              (chosen.name + "\n" + created + "\n" + chosen.identifier + "\n").toUtf8());
     EXPECT_EQ(paths(ProjectManager::getProjectList()), (QStringList{created, listed.path}));
     EXPECT_EQ(prompts.askedKeys, QStringList{"ManageMainWindowNewProj"});
 
@@ -222,8 +227,9 @@ TEST_F(OpenProjectDialog, RemovingTakesAProjectOffTheListOnly) {
     d.deleteClicked();
     ASSERT_EQ(prompts.boxes.size(), 2u);
     EXPECT_EQ(prompts.boxes[1].title, "Remove Alpha");
-    EXPECT_EQ(prompts.boxes[1].text, "Are you sure you want to remove Alpha from the list?\n(Removing a project "
-                                     "from the list does not delete associated files.) ");
+    EXPECT_EQ(prompts.boxes[1].text,
+              "Are you sure you want to remove Alpha from the list?\n(Removing a project "
+              "from the list does not delete associated files.) ");
     EXPECT_EQ(shownNames(d), QStringList{"Beta"});
     EXPECT_EQ(paths(ProjectManager::getProjectList()), QStringList{b.path});
     EXPECT_EQ(readFile(a.path + "/.project"), ("Alpha\n" + a.path + "\n{a}\n").toUtf8());

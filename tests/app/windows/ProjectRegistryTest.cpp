@@ -54,10 +54,16 @@ TEST_F(ProjectRegistry, ListsTheLastOpenedFirstAndDropsNonAsciiEntriesWhenItWrit
     const Case cases[] = {
         {"empty store", {}, "/s/c", {}, {}},
         {"last is moved to the front", {a, b, c}, "/s/c", {"/s/c", "/s/a", "/s/b"}, {"/s/c", "/s/a", "/s/b"}},
-        {"last already first: nothing written", {a, accented, c}, "/s/a", {"/s/a", "/s/c"},
+        {"last already first: nothing written",
+         {a, accented, c},
+         "/s/a",
+         {"/s/a", "/s/c"},
          {"/s/a", "/s/cafe", "/s/c"}},
         {"last not listed: nothing written", {a, tabbed}, "/s/x", {"/s/a"}, {"/s/a", "/s/t\tx"}},
-        {"skipped entries vanish on the write", {a, accented, b, tabbed, c}, "/s/c", {"/s/c", "/s/a", "/s/b"},
+        {"skipped entries vanish on the write",
+         {a, accented, b, tabbed, c},
+         "/s/c",
+         {"/s/c", "/s/a", "/s/b"},
          {"/s/c", "/s/a", "/s/b"}},
     };
     for (const Case& t : cases) {
@@ -84,7 +90,8 @@ TEST_F(ProjectRegistry, MarkerIsThreeLfLinesAndReadsWithEitherLineEnd) {
     const QString dir = folder("Alpha");
     Project alpha{"Alpha", dir, QUuid::createUuid().toString(), true};
     ASSERT_EQ(ProjectManager::newProject(alpha), ProjectManager::Created);
-    EXPECT_EQ(readFile(dir + "/.project"), (alpha.name + "\n" + dir + "\n" + alpha.identifier + "\n").toUtf8());
+    EXPECT_EQ(readFile(dir + "/.project"),
+              (alpha.name + "\n" + dir + "\n" + alpha.identifier + "\n").toUtf8());
     EXPECT_EQ(alpha.identifier.size(), 38);
     EXPECT_EQ(paths(ProjectManager::getProjectList()), QStringList{dir});
     EXPECT_EQ(ProjectManager::getLastProjPath(), dir);
@@ -134,7 +141,8 @@ TEST_F(ProjectRegistry, NewProjectListsOnlyWhatItCreated) {
     const Case cases[] = {
         {"path already listed", {"Again", listed.path, "{n1}", true}, ProjectManager::AlreadyListed},
         {"folder holds a marker", {"Foreign", foreign.path, "{n2}", true}, ProjectManager::MarkerExists},
-        {"marker cannot be written", {"Gone", folder("x") + "/missing/deeper", "{n3}", true},
+        {"marker cannot be written",
+         {"Gone", folder("x") + "/missing/deeper", "{n3}", true},
          ProjectManager::MarkerNotWritable},
     };
     for (const Case& t : cases) {

@@ -25,7 +25,7 @@ public:
     };
 
     std::deque<RelocateChoice> relocate;
-    std::deque<QString> folders;   // existingDirectory and existingProjectDir
+    std::deque<QString> folders;    // existingDirectory and existingProjectDir
     std::deque<QString> newFolders; // saveProjectDir; created like the real dialog does
     std::deque<bool> yesNo;
     std::deque<bool> retry;
@@ -44,7 +44,9 @@ public:
         boxes.push_back({title, text});
         return take(yesNo, false);
     }
-    void critical(QWidget*, const QString& title, const QString& text) override { boxes.push_back({title, text}); }
+    void critical(QWidget*, const QString& title, const QString& text) override {
+        boxes.push_back({title, text});
+    }
     void information(QWidget*, const QString& title, const QString& text) override {
         boxes.push_back({title, text});
     }

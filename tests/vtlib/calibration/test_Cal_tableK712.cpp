@@ -14,10 +14,10 @@ TEST(Cal_tableK712, SchedulesAt24kHz) {
         double cycles;
         int32_t samples;
     };
-    for (const Step& s : {Step{0, 10240, 0, 4, 40960, 96000}, Step{7, 5120, 35, 5, 25600, 120000},
-                          Step{26, 0.78, 222, 40, 31.200000000000003, 960000},
-                          Step{28, 0.14, 304, 100, 14.000000000000002, 2400000},
-                          Step{33, 0.01, 1509, 500, 5, 12000000}}) {
+    for (const Step& s :
+         {Step{0, 10240, 0, 4, 40960, 96000}, Step{7, 5120, 35, 5, 25600, 120000},
+          Step{26, 0.78, 222, 40, 31.200000000000003, 960000},
+          Step{28, 0.14, 304, 100, 14.000000000000002, 2400000}, Step{33, 0.01, 1509, 500, 5, 12000000}}) {
         const CalFreqStep_S& c = t.sensorCalTable[s.index];
         EXPECT_EQ(c.frequency, s.f) << s.index;
         EXPECT_EQ(c.start, s.start) << s.index;

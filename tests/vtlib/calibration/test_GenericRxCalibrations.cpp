@@ -14,27 +14,28 @@ TEST(GenericRxCalibrations, KnownRowsOfTheBoardTables) {
         double freq, magnitude, phase;
     };
     const Row rows[] = {
-        {"KBX01 10K", GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg, GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg_COUNT, 0,
-         10240, 0.671013, -140.051},
-        {"KBX01 10K", GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg, GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg_COUNT, 1,
-         9600, 0.738275, -130.806},
-        {"KBX01 10K", GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg, GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg_COUNT, -1,
-         1.024e-05, 1.0, -1.08158e-07},
-        {"KBX03 17K", GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg, GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg_COUNT, 0,
-         30720, 0.267631, -179.076},
-        {"KBX03 17K", GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg, GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg_COUNT, -1,
-         1.024e-05, 1.0, -3.20957e-08},
-        {"KBX01 10Hz", GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg, GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg_COUNT, 0,
-         15, 0.392434, -121.641},
-        {"KBX01 10Hz", GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg, GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg_COUNT, 1,
-         10, 0.690807, -91.4862},
-        {"KBX01 10Hz", GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg, GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg_COUNT, -1,
-         1e-05, 1.0, -7.7805e-05},
+        {"KBX01 10K", GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg,
+         GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg_COUNT, 0, 10240, 0.671013, -140.051},
+        {"KBX01 10K", GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg,
+         GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg_COUNT, 1, 9600, 0.738275, -130.806},
+        {"KBX01 10K", GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg,
+         GenericCal_KBX01RxCal_10K_Freq_Amp_PhsDeg_COUNT, -1, 1.024e-05, 1.0, -1.08158e-07},
+        {"KBX03 17K", GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg,
+         GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg_COUNT, 0, 30720, 0.267631, -179.076},
+        {"KBX03 17K", GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg,
+         GenericCal_KBX03RxCal_17K_Freq_Amp_PhsDeg_COUNT, -1, 1.024e-05, 1.0, -3.20957e-08},
+        {"KBX01 10Hz", GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg,
+         GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg_COUNT, 0, 15, 0.392434, -121.641},
+        {"KBX01 10Hz", GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg,
+         GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg_COUNT, 1, 10, 0.690807, -91.4862},
+        {"KBX01 10Hz", GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg,
+         GenericCal_KBX01RxCal_10Hz_Freq_Amp_PhsDeg_COUNT, -1, 1e-05, 1.0, -7.7805e-05},
     };
     for (const Row& r : rows) {
         const CalEntry_S& e = r.entries[r.index < 0 ? r.count - 1 : static_cast<uint64_t>(r.index)];
         // to the digits given: half a unit of the last one
-        const double magDigits = 5e-7, phaseDigits = 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(r.phase))) - 5);
+        const double magDigits = 5e-7,
+                     phaseDigits = 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(r.phase))) - 5);
         EXPECT_EQ(e.freq, r.freq) << r.table << " " << r.index;
         EXPECT_NEAR(e.magnitude, r.magnitude, magDigits) << r.table << " " << r.index;
         EXPECT_NEAR(e.phase, r.phase, phaseDigits) << r.table << " " << r.index;

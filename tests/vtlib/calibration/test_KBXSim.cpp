@@ -19,10 +19,14 @@ TEST(KBXSim, SelectableAndCommonPathFiltersOfEachCapacitorSet) {
         double f0, Q;
     };
     const Case cases[] = {
-        {RX_MODULE_KBX01, 1, 984.18, 0.7033},    {RX_MODULE_KBX01, 2, 99.626, 0.7065},
-        {RX_MODULE_KBX05, 3, 9.9748, 0.7068},    {RX_MODULE_KBX03, 1, 10458.5, 0.6695},
-        {RX_MODULE_KBX06_B, 2, 984.74, 0.7035},  {RX_MODULE_KBX06_D, 3, 9.9749, 0.7068},
-        {RX_MODULE_KBX01, 0, 0, 0},              {RX_MODULE_KBX01, 4, 0, 0},
+        {RX_MODULE_KBX01, 1, 984.18, 0.7033},
+        {RX_MODULE_KBX01, 2, 99.626, 0.7065},
+        {RX_MODULE_KBX05, 3, 9.9748, 0.7068},
+        {RX_MODULE_KBX03, 1, 10458.5, 0.6695},
+        {RX_MODULE_KBX06_B, 2, 984.74, 0.7035},
+        {RX_MODULE_KBX06_D, 3, 9.9749, 0.7068},
+        {RX_MODULE_KBX01, 0, 0, 0},
+        {RX_MODULE_KBX01, 4, 0, 0},
         {RX_MODULE_KBX01, -1, 0, 0},
     };
     for (const Case& c : cases) {
@@ -36,13 +40,16 @@ TEST(KBXSim, SelectableAndCommonPathFiltersOfEachCapacitorSet) {
         RxChanModuleType module;
         double f0, Q, inputCutoff;
     };
-    for (const Path& p : {Path{RX_MODULE_KBX01, 9998.08, 1.0008, 9665.08}, Path{RX_MODULE_KBX06_B, 22155.87, 0.8280, 17719.32},
-                          Path{RX_MODULE_KBX06_C, 22155.87, 0.8280, 46904.09}, Path{RX_MODULE_KBX06_D, 15051.95, 0.5625, 46904.09}}) {
+    for (const Path& p : {Path{RX_MODULE_KBX01, 9998.08, 1.0008, 9665.08},
+                          Path{RX_MODULE_KBX06_B, 22155.87, 0.8280, 17719.32},
+                          Path{RX_MODULE_KBX06_C, 22155.87, 0.8280, 46904.09},
+                          Path{RX_MODULE_KBX06_D, 15051.95, 0.5625, 46904.09}}) {
         const KBXSim_Magnetic sim(p.module);
         EXPECT_NEAR(sim.commonPathFilter->getF0(), p.f0, 0.01) << p.module;
         EXPECT_NEAR(sim.commonPathFilter->getQ(), p.Q, 1e-4) << p.module;
         // a first-order low-pass is 1/sqrt(2) down at its cutoff
-        EXPECT_NEAR(std::abs(sim.getCommonInputFilterResponseAtFrequency(p.inputCutoff)), std::sqrt(0.5), 1e-6);
+        EXPECT_NEAR(std::abs(sim.getCommonInputFilterResponseAtFrequency(p.inputCutoff)), std::sqrt(0.5),
+                    1e-6);
     }
 }
 
@@ -70,7 +77,8 @@ TEST(KBXSim, ElectricInputNetwork) {
                              .getResponseAtFrequency(0.0) -
                          1.0 / (1.0 + 100.0 / 5.223e6)),
                 0.0, 1e-15);
-    const auto h05 = KBX05_B_ElectricInputFilter(500, 100, 8.9e-12, 390, 0.001, 16, 2490, 1e-9).getResponseAtFrequency(0.0);
+    const auto h05 = KBX05_B_ElectricInputFilter(500, 100, 8.9e-12, 390, 0.001, 16, 2490, 1e-9)
+                         .getResponseAtFrequency(0.0);
     EXPECT_TRUE(std::isfinite(h05.real()));
     EXPECT_NEAR(std::abs(h05 - 1.0), 0.0, 1e-15);
 
@@ -78,7 +86,8 @@ TEST(KBXSim, ElectricInputNetwork) {
         RxChanModuleType module;
         double r1, r2, atZero;
     };
-    for (const Case& c : {Case{RX_MODULE_KBX01, 900, 900, 1.0}, Case{RX_MODULE_KBX01_HIGH, 2000, 2000, 1.0 / (1.0 + 2100 / 5.223e6)},
+    for (const Case& c : {Case{RX_MODULE_KBX01, 900, 900, 1.0},
+                          Case{RX_MODULE_KBX01_HIGH, 2000, 2000, 1.0 / (1.0 + 2100 / 5.223e6)},
                           Case{RX_MODULE_KBX06_C, 500, 3000, 1.0}}) {
         const KBXSim sim(CHANNEL_TYPE_ELECTRIC, c.module, c.r1, c.r2);
         EXPECT_NEAR(std::abs(sim.getEInputResponseAtFrequency(0.0) - c.atZero), 0.0, 1e-12) << c.module;

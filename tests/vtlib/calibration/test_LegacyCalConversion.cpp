@@ -153,8 +153,8 @@ TEST(LegacyCalConversion, UnconvertibleSensorFilesAreRefusedAndLeftUnchanged) {
         const char* what;
         int axes, points, declaredAxes;
     };
-    for (const Case& c : {Case{"no axis", 1, 4, 0}, Case{"four axes", 4, 4, -1},
-                          Case{"a 256-point axis", 1, 256, -1}}) {
+    for (const Case& c :
+         {Case{"no axis", 1, 4, 0}, Case{"four axes", 4, 4, -1}, Case{"a 256-point axis", 1, 256, -1}}) {
         orvtest::TempDir dir;
         const std::string path = dir.file("coil.clc");
         std::vector<LegacyAxis> axes(static_cast<size_t>(c.axes));

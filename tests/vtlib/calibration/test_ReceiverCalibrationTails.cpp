@@ -35,7 +35,8 @@ std::map<int, std::vector<CalResponseRecord_R>> simulatedResponses(const KBXSim&
     std::map<int, std::vector<CalResponseRecord_R>> out;
     for (int g = 0; g < 4; ++g) {
         for (const CalFreqStep_S& s : table.internalCalTable[static_cast<size_t>(g)].steps)
-            out[g].push_back(point(s.frequency, sim.getCommonPathFilterStageResponsesAtFrequency(g, s.frequency)[0]));
+            out[g].push_back(
+                point(s.frequency, sim.getCommonPathFilterStageResponsesAtFrequency(g, s.frequency)[0]));
     }
     return out;
 }
@@ -47,8 +48,8 @@ TEST(ReceiverCalibrationTails, CompensationTurnsThePhaseByTheDelay) {
         double tau;
         std::complex<double> expected;
     };
-    for (const Case& c : {Case{0.00025, {0, 1}}, Case{-0.00025, {0, -1}}, Case{0.0, {1, 0}}, Case{0.001, {1, 0}},
-                          Case{0.000125, {std::sqrt(0.5), std::sqrt(0.5)}}}) {
+    for (const Case& c : {Case{0.00025, {0, 1}}, Case{-0.00025, {0, -1}}, Case{0.0, {1, 0}},
+                          Case{0.001, {1, 0}}, Case{0.000125, {std::sqrt(0.5), std::sqrt(0.5)}}}) {
         std::vector<CalResponseRecord_R> pts{point(1000.0, {1.0, 0.0}), point(1000.0, {0.0, 2.0})};
         ReceiverCalibrationGenerator::CompensateForDelay(pts, c.tau);
         EXPECT_EQ(pts[0].freq, 1000.0f);
@@ -125,7 +126,8 @@ TEST(ReceiverCalibrationTails, TailsReachDownToTenMicrohertzSevenPointsADecade) 
     EXPECT_EQ(R.at("E2").at(0).size(), 2u) << "nothing below 1e-5 Hz";
     EXPECT_EQ(R.at("E2").at(1).size(), 1u) << "no fit, no tail";
     EXPECT_EQ(R.at("E2").at(2).size(), 1u) << "the tails of the tag stop at the first response without a fit";
-    EXPECT_NE(out.find("Warning! Channel E2 might have an invalid receiver calibration curve [1]: "), std::string::npos)
+    EXPECT_NE(out.find("Warning! Channel E2 might have an invalid receiver calibration curve [1]: "),
+              std::string::npos)
         << out;
     EXPECT_EQ(out.find("Channel E1"), std::string::npos) << out;
     EXPECT_EQ(std::memcmp(&R.at("E1").at(0)[0], &measured.at("E1").at(0)[0], sizeof(CalResponseRecord_R)), 0);

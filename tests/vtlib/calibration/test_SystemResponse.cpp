@@ -33,7 +33,9 @@ ChanParams chan(const std::string& tag, ChannelType type, RxChanModuleType modul
     return p;
 }
 
-std::complex<double> valueOf(const CALIBRATION_CALC& r) { return std::polar(r.magnitude, r.phase * kPi / 180); }
+std::complex<double> valueOf(const CALIBRATION_CALC& r) {
+    return std::polar(r.magnitude, r.phase * kPi / 180);
+}
 
 // The record of a table at a frequency; fails the test when there is none.
 CALIBRATION_CALC at(const CalibrationLUT& t, double f) {
@@ -44,7 +46,9 @@ CALIBRATION_CALC at(const CalibrationLUT& t, double f) {
     return {};
 }
 
-double phaseDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+double phaseDiff(double a, double b) {
+    return std::remainder(a - b, 360.0);
+}
 
 // A table's response between its records, as a product with it sees it.
 std::complex<double> interpolatedAt(const CalibrationLUT& t, double f) {
@@ -52,7 +56,8 @@ std::complex<double> interpolatedAt(const CalibrationLUT& t, double f) {
     CALIBRATION_CALC q;
     q.freq = f;
     grid.addRecord(q);
-    return CalibrationLUT::getInterpolatedResponse(grid, 0, t, static_cast<unsigned>(t.findClosestFreqIdx(f, true)));
+    return CalibrationLUT::getInterpolatedResponse(grid, 0, t,
+                                                   static_cast<unsigned>(t.findClosestFreqIdx(f, true)));
 }
 
 // Every entry of a built-in curve is found, with its value, in the channel's table.
@@ -76,8 +81,8 @@ TEST(SystemResponse, AnEmptyChannelMapIsRefused) {
 }
 
 TEST(SystemResponse, SetZeroCarriesTheCalibrationsAndTheOtherSetsStayUnity) {
-    std::map<ProcessingComponents, ChanParams> m{{Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_KBX01, 10000,
-                                                            SENSOR_ZKCR20)}};
+    std::map<ProcessingComponents, ChanParams> m{
+        {Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_KBX01, 10000, SENSOR_ZKCR20)}};
     SystemResponse r(m, PROCESS_ORTHOGONAL, false);
     const auto sets = r.getSystemResponses();
     ASSERT_EQ(sets.size(), 4u);
@@ -109,8 +114,9 @@ TEST(SystemResponse, SourcesOfEachChannel) {
     calfix::Tag axis;
     axis.tag = "X";
     calfix::Response resp;
-    resp.points = calfix::pointsOf({0.1, 1.0, 10.0, 100.0, 1000.0},
-                                   [](double f) { return std::complex<double>(0.0, f) / std::complex<double>(1.0, f / 5.0); });
+    resp.points = calfix::pointsOf({0.1, 1.0, 10.0, 100.0, 1000.0}, [](double f) {
+        return std::complex<double>(0.0, f) / std::complex<double>(1.0, f / 5.0);
+    });
     axis.responses.push_back(resp);
     coil.tags.push_back(axis);
     const std::string coilFile = dir.file("coil.scal");
@@ -125,14 +131,16 @@ TEST(SystemResponse, SourcesOfEachChannel) {
         int flags;
     };
     const Case cases[] = {
-        {"magnetic, sensor file", CHANNEL_TYPE_MAGNETIC, SENSOR_ZKCR20, coilFile, PROCESS_ORTHOGONAL, 1 + 2 + 8},
+        {"magnetic, sensor file", CHANNEL_TYPE_MAGNETIC, SENSOR_ZKCR20, coilFile, PROCESS_ORTHOGONAL,
+         1 + 2 + 8},
         {"magnetic, generic table", CHANNEL_TYPE_MAGNETIC, SENSOR_ZKCR20, "", PROCESS_ORTHOGONAL, 1 + 2 + 4},
-        {"magnetic, unopenable file", CHANNEL_TYPE_MAGNETIC, SENSOR_ZKCR20, dir.file("gone.scal"), PROCESS_ORTHOGONAL,
-         1 + 2 + 4},
+        {"magnetic, unopenable file", CHANNEL_TYPE_MAGNETIC, SENSOR_ZKCR20, dir.file("gone.scal"),
+         PROCESS_ORTHOGONAL, 1 + 2 + 4},
         {"magnetic, custom sensor", CHANNEL_TYPE_MAGNETIC, SENSOR_CUSTOM, "", PROCESS_ORTHOGONAL, 1},
         {"magnetic, white noise run", CHANNEL_TYPE_MAGNETIC, SENSOR_ZKCR20, "", PROCESS_WHITE_NOISE, 1},
         {"electric, no file", CHANNEL_TYPE_ELECTRIC, SENSOR_UNKNOWN, "", PROCESS_PARALLEL, 1},
-        {"electric, sensor file", CHANNEL_TYPE_ELECTRIC, SENSOR_ZKCR20, coilFile, PROCESS_ORTHOGONAL, 1 + 2 + 8},
+        {"electric, sensor file", CHANNEL_TYPE_ELECTRIC, SENSOR_ZKCR20, coilFile, PROCESS_ORTHOGONAL,
+         1 + 2 + 8},
         {"file with a sensor type outside the table", CHANNEL_TYPE_MAGNETIC, SensorType(25), coilFile,
          PROCESS_ORTHOGONAL, 1},
     };
@@ -150,8 +158,10 @@ TEST(SystemResponse, SourcesOfEachChannel) {
         if (c.flags & 8) {
             // the file's curve times the board table, turned by 180 degrees on a magnetic channel
             const double f = 10.0;
-            const std::complex<double> coilAt = std::complex<double>(0.0, f) / std::complex<double>(1.0, f / 5.0);
-            const CalibrationLUT rx(KBX01rxcalArray[1].entries, static_cast<unsigned>(KBX01rxcalArray[1].count));
+            const std::complex<double> coilAt =
+                std::complex<double>(0.0, f) / std::complex<double>(1.0, f / 5.0);
+            const CalibrationLUT rx(KBX01rxcalArray[1].entries,
+                                    static_cast<unsigned>(KBX01rxcalArray[1].count));
             std::complex<double> expected = coilAt * interpolatedAt(rx, f);
             if (c.type == CHANNEL_TYPE_MAGNETIC)
                 expected = -expected;
@@ -163,16 +173,18 @@ TEST(SystemResponse, SourcesOfEachChannel) {
 }
 
 TEST(SystemResponse, GenericSensorTables) {
-    std::map<ProcessingComponents, ChanParams> m{{Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_KBX01, 10000)}};
+    std::map<ProcessingComponents, ChanParams> m{
+        {Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_KBX01, 10000)}};
     SystemResponse r(m, PROCESS_ORTHOGONAL, false);
     struct Case {
         SensorType sensor;
         RxChanModuleType module;
         size_t records;
     };
-    for (const Case& c : {Case{SENSOR_ZKCR20, RX_MODULE_KBX06_C, 68}, Case{SENSOR_ZKCR20, RX_MODULE_KBX01, 74},
-                          Case{SENSOR_KCR70H, RX_MODULE_LEGACY, 90}, Case{SENSOR_CUSTOM, RX_MODULE_KBX01, 0},
-                          Case{SENSOR_UNKNOWN, RX_MODULE_KBX01, 0}, Case{SENSOR_ZKCR20, RxChanModuleType(12), 0}}) {
+    for (const Case& c :
+         {Case{SENSOR_ZKCR20, RX_MODULE_KBX06_C, 68}, Case{SENSOR_ZKCR20, RX_MODULE_KBX01, 74},
+          Case{SENSOR_KCR70H, RX_MODULE_LEGACY, 90}, Case{SENSOR_CUSTOM, RX_MODULE_KBX01, 0},
+          Case{SENSOR_UNKNOWN, RX_MODULE_KBX01, 0}, Case{SENSOR_ZKCR20, RxChanModuleType(12), 0}}) {
         std::unique_ptr<CalibrationLUT> t(r.getGenericCalibrationOfType(c.sensor, c.module));
         EXPECT_EQ(t->records.size(), c.records) << c.sensor << "/" << c.module;
         for (const auto& rec : t->records) {
@@ -186,12 +198,13 @@ TEST(SystemResponse, GenericSensorTables) {
 }
 
 TEST(SystemResponse, TheLegacyAdaptorBoxMultipliesBySensorRows) {
-    std::map<ProcessingComponents, ChanParams> m{{Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_LEGACY, 0,
-                                                            SENSOR_KCR140, RECEIVER_KVR4E)}};
+    std::map<ProcessingComponents, ChanParams> m{
+        {Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_LEGACY, 0, SENSOR_KCR140, RECEIVER_KVR4E)}};
     SystemResponse r(m, PROCESS_ORTHOGONAL, true);
     const auto sets = r.getSystemResponses();
     const CalibrationLUT& t = sets[0].at(Hx);
-    const CalibrationLUT generic(GenericCal_WQS02_4E_Freq_Amp_PhsDeg, GenericCal_WQS02_4E_Freq_Amp_PhsDeg_COUNT);
+    const CalibrationLUT generic(GenericCal_WQS02_4E_Freq_Amp_PhsDeg,
+                                 GenericCal_WQS02_4E_Freq_Amp_PhsDeg_COUNT);
     // 66 entries and the box's 11000 Hz, 1e-5 Hz and 12000 Hz of the unity table
     EXPECT_EQ(t.sourceFlags, 2 + 4);
     for (const auto& e : generic.records)
@@ -213,8 +226,10 @@ TEST(SystemResponse, BuiltInBoardTableOfTheChannelsLowPass) {
         int row;
     };
     const Case cases[] = {
-        {"KBX06-C, 23 kHz, high-frequency receiver", RX_MODULE_KBX06_C, 23000, RECEIVER_KVR4N, KBX06CrxcalArray, 0},
-        {"KBX06-D, 1 kHz, high-frequency receiver", RX_MODULE_KBX06_D, 1000, RECEIVER_ZT40, KBX06DrxcalArray, 2},
+        {"KBX06-C, 23 kHz, high-frequency receiver", RX_MODULE_KBX06_C, 23000, RECEIVER_KVR4N,
+         KBX06CrxcalArray, 0},
+        {"KBX06-D, 1 kHz, high-frequency receiver", RX_MODULE_KBX06_D, 1000, RECEIVER_ZT40, KBX06DrxcalArray,
+         2},
         {"KBX05 on a high-frequency receiver", RX_MODULE_KBX05, 10, RECEIVER_ZNL4M, KBX03rxcalArray, 3},
         {"KBX01, 100 Hz", RX_MODULE_KBX01, 100, RECEIVER_KVR4M, KBX01rxcalArray, 2},
         {"KBX03 on a 24 kHz receiver", RX_MODULE_KBX03, 17800, RECEIVER_KVR4M, KBX01rxcalArray, 0},
@@ -281,8 +296,9 @@ TEST(SystemResponse, AReceiverFileWinsAtThePositionOfTheLowPass) {
     tag.board = "KBX01-G";
     for (int k = 0; k < 4; ++k) {
         calfix::Response resp;
-        resp.points = calfix::pointsOf({2048.0, 1024.0, 100.0, 10.0, 1.0},
-                                       [&](double f) { return (1.0 + k) / std::complex<double>(1.0, f / 5000.0); });
+        resp.points = calfix::pointsOf({2048.0, 1024.0, 100.0, 10.0, 1.0}, [&](double f) {
+            return (1.0 + k) / std::complex<double>(1.0, f / 5000.0);
+        });
         tag.responses.push_back(resp);
     }
     u.tags.push_back(tag);
@@ -307,12 +323,13 @@ TEST(SystemResponse, AReceiverFileWinsAtThePositionOfTheLowPass) {
 }
 
 TEST(SystemResponse, CallerTablesMultiplyOnlyWhereTheyHoldSomething) {
-    std::map<ProcessingComponents, ChanParams> m{{Ex, chan("E1", CHANNEL_TYPE_ELECTRIC, RX_MODULE_KBX01, 10000)}};
+    std::map<ProcessingComponents, ChanParams> m{
+        {Ex, chan("E1", CHANNEL_TYPE_ELECTRIC, RX_MODULE_KBX01, 10000)}};
     SystemResponse r(m, PROCESS_ORTHOGONAL, false);
     const CalibrationLUT before = r.getSystemResponses()[0].at(Ex);
 
-    std::map<ProcessingComponents, CalibrationLUT> none{{Ey, SystemResponse::getExternalLPFResponse(500, 500, EXT_FILTER_FLQ02)},
-                                                        {Ex, CalibrationLUT()}};
+    std::map<ProcessingComponents, CalibrationLUT> none{
+        {Ey, SystemResponse::getExternalLPFResponse(500, 500, EXT_FILTER_FLQ02)}, {Ex, CalibrationLUT()}};
     r.applyCalsToChannels(none);
     EXPECT_EQ(r.getSystemResponses()[0].at(Ex).records.size(), before.records.size());
 
@@ -377,8 +394,9 @@ TEST(SystemResponse, PowerLineCombs) {
         {"H3 at 1 kHz", 1000, 2, 2, false, 60, 0.85, 0.01},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(std::abs(SystemResponse::getPowerlineFilterResponse(c.f, c.level, c.mode, c.variant, c.line)),
-                    c.magnitude, c.tolerance)
+        EXPECT_NEAR(
+            std::abs(SystemResponse::getPowerlineFilterResponse(c.f, c.level, c.mode, c.variant, c.line)),
+            c.magnitude, c.tolerance)
             << c.what;
     for (double f : {50.0, 100.0})
         EXPECT_LT(std::abs(SystemResponse::getPowerlineFilterResponse(f, 2, 5, false, 50)), 1e-14);
@@ -390,8 +408,10 @@ TEST(SystemResponse, PowerLineCombs) {
     EXPECT_NEAR(std::abs(SystemResponse::getPowerlineFilterResponse(f, 2, 4, false, 60) - h4 * h4), 0, 1e-15);
     const auto l60a = section(f, 2400, 20, 1, 0, -0.9, 0, 0.95);
     const auto l60b = section(f, 2400, 40, -1, 0, 0.811, 0, 0.9055);
-    EXPECT_NEAR(std::abs(SystemResponse::getPowerlineFilterResponse(f, 4, 4, false, 60) - l60a * l60a), 0, 1e-15);
-    EXPECT_NEAR(std::abs(SystemResponse::getPowerlineFilterResponse(f, 3, 4, false, 60) - l60a * l60b), 0, 1e-15);
+    EXPECT_NEAR(std::abs(SystemResponse::getPowerlineFilterResponse(f, 4, 4, false, 60) - l60a * l60a), 0,
+                1e-15);
+    EXPECT_NEAR(std::abs(SystemResponse::getPowerlineFilterResponse(f, 3, 4, false, 60) - l60a * l60b), 0,
+                1e-15);
 
     struct Bad {
         int16_t level;
@@ -425,7 +445,9 @@ TEST(SystemResponse, PowerLineCombs) {
 namespace {
 
 // Legacy receiver: a CLB whose response k of every channel is the flat value c(k).
-std::complex<double> c(int k) { return std::polar(1.0 + 0.1 * k, (5.0 * k) * kPi / 180.0); }
+std::complex<double> c(int k) {
+    return std::polar(1.0 + 0.1 * k, (5.0 * k) * kPi / 180.0);
+}
 
 struct Legacy {
     orvtest::TempDir dir;
@@ -451,7 +473,10 @@ struct Legacy {
         clb = dir.file("rx.clb");
         orvtest::writeFileBytes(clb, calfix::universalBytes(u));
         orvtest::SyntheticTable t;
-        t.setInt("SNUM", serial).setInt("LPFR", static_cast<int32_t>(lpfr)).setInt("EGNC", egnc).setInt("HGNC", hgnc);
+        t.setInt("SNUM", serial)
+            .setInt("LPFR", static_cast<int32_t>(lpfr))
+            .setInt("EGNC", egnc)
+            .setInt("HGNC", hgnc);
         tbl = dir.file("site.tbl");
         t.writeV1(tbl);
     }
@@ -459,7 +484,9 @@ struct Legacy {
 
 // The level value in a set's table (flat over the grid), as the stage leaves it after the
 // unity table: with its 180-degree turn.
-std::complex<double> level(const CalibrationLUT& t) { return valueOf(at(t, 1.0)); }
+std::complex<double> level(const CalibrationLUT& t) {
+    return valueOf(at(t, 1.0));
+}
 
 } // namespace
 
@@ -524,11 +551,13 @@ TEST(SystemResponse, LegacyReceiverRefusals) {
         } catch (const VtException& e) {
             EXPECT_EQ(e.location, cs.location) << cs.what;
         }
-        EXPECT_EQ(r.getSystemResponses()[0].at(Ex).records.size(), before[0].at(Ex).records.size()) << cs.what;
+        EXPECT_EQ(r.getSystemResponses()[0].at(Ex).records.size(), before[0].at(Ex).records.size())
+            << cs.what;
     }
     // after the K712 stage the legacy stage refuses
     Legacy l(0, 0, 0);
-    SystemResponse k712({{Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_KBX01, 10000)}}, PROCESS_ORTHOGONAL, false);
+    SystemResponse k712({{Hx, chan("H1", CHANNEL_TYPE_MAGNETIC, RX_MODULE_KBX01, 10000)}}, PROCESS_ORTHOGONAL,
+                        false);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(k712.setKVR4EReceiverCalibration(l.tbl, l.clb));
     testing::internal::GetCapturedStdout();

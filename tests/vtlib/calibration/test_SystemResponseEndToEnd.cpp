@@ -2,7 +2,6 @@
 
 #include "support/SyntheticRecording.h"
 #include "support/TempDir.h"
-#include "vtlib/calibration/KBXSim.h"
 #include "vtlib/calibration/KBXSim_Magnetic.h"
 #include "vtlib/calibration/SystemResponse.h"
 #include "vtlib/engine/KVRZNL6Processing.h"
@@ -28,17 +27,33 @@ constexpr unsigned kSeconds = 30;
 constexpr double kDipole = 100.0;
 
 // (mV/km)/nT of a 100 ohm m half-space, e^{+i omega t}: phase +45 degrees.
-cd halfSpace(double f) { return std::sqrt(cd(0.0, 2 * kPi * f * kMu0 * 100.0)) / (kMu0 * 1e3); }
+cd halfSpace(double f) {
+    return std::sqrt(cd(0.0, 2 * kPi * f * kMu0 * 100.0)) / (kMu0 * 1e3);
+}
 
 // Induction coil: 100 mV/nT (sensor calibrations are in mV/nT) between a second-order
-// high-pass at 5 Hz and its resonance at 3 kHz, so that its phase turns across the band.
+// high-pass at 5 Hz and its resonance at 30 kHz, so that its phase turns across the band
+// without a slope steep enough to bias the windowed estimates.
 cd coil(double f) {
     const cd s(0.0, f / 5.0), r(0.0, f / 30000.0);
     return 100.0 * s * s / (1.0 + s / 0.7 + s * s) / (1.0 + r / 0.8 + r * r);
 }
 
+// One electrode leg of the KBX06 input as a chain of voltage dividers: the source and the
+// 100-ohm series resistor into 8.9 pF to ground, then 390 ohm and the choke (1 mH, 16 ohm,
+// across 2490 ohm) into 1 nF to ground.
+cd inputLeg(double contact, double f) {
+    const cd s(0.0, 2 * kPi * f);
+    const cd choke = 1.0 / (1.0 / (16.0 + s * 1e-3) + 1.0 / 2490.0);
+    const cd series = 390.0 + choke, out = 1.0 / (s * 1e-9);
+    const cd node = 1.0 / (s * 8.9e-12 + 1.0 / (series + out));
+    return node / (contact + 100.0 + node) * out / (series + out);
+}
+
 // What the board's internal calibration measures for low-pass position k.
-cd boardChain(const KBXSim& board, int k, double f) { return board.getCommonPathFilterStageResponsesAtFrequency(k, f)[0]; }
+cd boardChain(const KBXSim& board, int k, double f) {
+    return board.getCommonPathFilterStageResponsesAtFrequency(k, f)[0];
+}
 
 // Frequencies of the calibration files: log-spaced below 1 kHz, every 100 Hz above.
 std::vector<double> calibrationGrid() {
@@ -112,8 +127,9 @@ TEST(SystemResponseEndToEnd, CalibratedHalfSpaceGivesItsResistivityAndPhase) {
         p.rxChanModuleType = c < 2 ? RX_MODULE_KBX06_B : RX_MODULE_KBX06_C;
         p.receiverType = RECEIVER_KVR4M;
         p.rxCalFile = rxPath;
-        p.posResistance = 900;
-        p.negResistance = 1500;
+        // dry ground: high enough for the electric input network to turn the phase by degrees
+        p.posResistance = 60000;
+        p.negResistance = 90000;
         if (c >= 2) {
             p.sensorType = SENSOR_ZKCR20;
             p.sensorCalFile = coilPath;
@@ -130,11 +146,12 @@ TEST(SystemResponseEndToEnd, CalibratedHalfSpaceGivesItsResistivityAndPhase) {
     std::normal_distribution<double> gauss;
     std::vector<cd> hx(bins), hy(bins);
     for (size_t k = 1; k + 1 < bins; ++k) {
-        const double a = std::sqrt(kRate * double(n) / 2.0) / std::sqrt(std::max(k * df, 1.0)) / std::sqrt(2.0);
+        const double a =
+            std::sqrt(kRate * double(n) / 2.0) / std::sqrt(std::max(k * df, 1.0)) / std::sqrt(2.0);
         hx[k] = cd(gauss(rng), gauss(rng)) * a;
         hy[k] = cd(gauss(rng), gauss(rng)) * a;
     }
-    const KBXSim e1Input(channels.at(Ex)), e2Input(channels.at(Ey));
+    auto electricInput = [&](double f) { return std::sqrt(inputLeg(60000, f) * inputLeg(90000, f)); };
     Eigen::FFT<double> fft;
     fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     std::vector<cd> spec(bins);
@@ -144,10 +161,10 @@ TEST(SystemResponseEndToEnd, CalibratedHalfSpaceGivesItsResistivityAndPhase) {
             const double eVolts = kDipole * 1e-6, hVolts = 1e-3;
             switch (c) {
             case 0:
-                spec[k] = halfSpace(f) * hy[k] * eVolts * eRecorded(f) * e1Input.getEInputResponseAtFrequency(f);
+                spec[k] = halfSpace(f) * hy[k] * eVolts * eRecorded(f) * electricInput(f);
                 break;
             case 1:
-                spec[k] = -halfSpace(f) * hx[k] * eVolts * eRecorded(f) * e2Input.getEInputResponseAtFrequency(f);
+                spec[k] = -halfSpace(f) * hx[k] * eVolts * eRecorded(f) * electricInput(f);
                 break;
             default:
                 // the coil's own output is the reverse of its file's curve

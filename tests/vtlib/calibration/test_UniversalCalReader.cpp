@@ -2,8 +2,8 @@
 
 #include "support/SyntheticBytes.h"
 #include "support/TempDir.h"
-#include "vtlib/base/VtException.h"
 #include "vtlib/base/SensorType.h"
+#include "vtlib/base/VtException.h"
 #include "vtlib/calibration/UniversalCalReader.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-std::vector<double> ascending(std::initializer_list<double> f) { return std::vector<double>(f); }
+std::vector<double> ascending(std::initializer_list<double> f) {
+    return std::vector<double>(f);
+}
 
 // A smooth low-pass-like response, different per tag, so points are told apart.
 std::complex<double> respOf(double f, double scale) {
@@ -55,8 +57,9 @@ UniversalFile receiverFile(const std::string& board) {
         tag.board = board;
         for (int r = 0; r < 2; ++r) {
             Response resp;
-            resp.points = calfix::pointsOf(ascending({1.0, 10.0, 100.0, 768.0, 1024.0, 2048.0, 4096.0, 8192.0}),
-                                           [&](double f) { return respOf(f, 1.0 + r); });
+            resp.points =
+                calfix::pointsOf(ascending({1.0, 10.0, 100.0, 768.0, 1024.0, 2048.0, 4096.0, 8192.0}),
+                                 [&](double f) { return respOf(f, 1.0 + r); });
             tag.responses.push_back(resp);
         }
         u.tags.push_back(tag);
@@ -64,7 +67,8 @@ UniversalFile receiverFile(const std::string& board) {
     return u;
 }
 
-std::string writeFile(const orvtest::TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string writeFile(const orvtest::TempDir& dir, const std::string& name,
+                      const std::vector<uint8_t>& bytes) {
     const std::string path = dir.file(name);
     orvtest::writeFileBytes(path, bytes);
     return path;
@@ -137,7 +141,8 @@ TEST(UniversalCalReader, HeaderEditsLeaveTheCurvesAsTheyWere) {
 
     const auto after = orvtest::readFileBytes(path);
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_TRUE(std::equal(before.begin() + 256, before.end(), after.begin() + 256)) << "tag blocks rewritten";
+    EXPECT_TRUE(std::equal(before.begin() + 256, before.end(), after.begin() + 256))
+        << "tag blocks rewritten";
 
     UniversalCalReader again(path);
     EXPECT_EQ(again.getInstSerial(), "98765");
@@ -236,14 +241,19 @@ TEST(UniversalCalReader, HeaderValuesAndDerivedTypes) {
     };
     const Case cases[] = {
         {"receiver", 6, 7, 1, "", "", UNIVERSAL_CAL_RX, 0, 1, "ZMK03", "Unknown", ""},
-        {"high-frequency receiver", 6, 7, 10, "", "", UNIVERSAL_CAL_HIGH_FREQ_RX, 0, 10, "ZMK03", "Unknown", ""},
+        {"high-frequency receiver", 6, 7, 10, "", "", UNIVERSAL_CAL_HIGH_FREQ_RX, 0, 10, "ZMK03", "Unknown",
+         ""},
         {"legacy receiver by type", 6, 7, 0, "", "", UNIVERSAL_CAL_LEGACY_RX, 0, 0, "ZMK03", "Unknown", ""},
-        {"legacy receiver by file type", 17, 7, 3, "", "", UNIVERSAL_CAL_LEGACY_RX, 0, 3, "ZMK03", "Unknown", ""},
+        {"legacy receiver by file type", 17, 7, 3, "", "", UNIVERSAL_CAL_LEGACY_RX, 0, 3, "ZMK03", "Unknown",
+         ""},
         {"sensor, old name", 5, 7, 1, "KCR-40", "", UNIVERSAL_CAL_SENSOR, 2, 1, "ZMK03", "KCR-40", ""},
-        {"high-frequency sensor", 5, 7, 12, "KCR-70H", "", UNIVERSAL_CAL_HIGH_FREQ_SENSOR, 3, 12, "ZMK03", "KCR-70H", ""},
+        {"high-frequency sensor", 5, 7, 12, "KCR-70H", "", UNIVERSAL_CAL_HIGH_FREQ_SENSOR, 3, 12, "ZMK03",
+         "KCR-70H", ""},
         {"legacy sensor", 16, 7, 4, "ZKCR-20", "", UNIVERSAL_CAL_LEGACY_SENSOR, 1, 4, "ZMK03", "ZKCR-20", ""},
-        {"custom sensor", 5, 7, 1, "CUSTOM", "MYCOIL", UNIVERSAL_CAL_SENSOR, 13, 1, "ZMK03", "CUSTOM", "MYCOIL"},
-        {"custom sensor, early version", 5, 6, 1, "CUSTOM", "MYCOIL", UNIVERSAL_CAL_SENSOR, 13, 1, "ZMK03", "CUSTOM", ""},
+        {"custom sensor", 5, 7, 1, "CUSTOM", "MYCOIL", UNIVERSAL_CAL_SENSOR, 13, 1, "ZMK03", "CUSTOM",
+         "MYCOIL"},
+        {"custom sensor, early version", 5, 6, 1, "CUSTOM", "MYCOIL", UNIVERSAL_CAL_SENSOR, 13, 1, "ZMK03",
+         "CUSTOM", ""},
         {"front-panel id", 6, 2, 1, "", "", UNIVERSAL_CAL_LEGACY_RX, 0, 0, "KVR4E", "Unknown", ""},
         {"unknown file type", 9, 7, 1, "", "", UNIVERSAL_CAL_UNKNOWN, 0, 1, "ZMK03", "Unknown", ""},
     };
@@ -302,8 +312,8 @@ TEST(UniversalCalReader, UnreadableAndDamagedFilesThrow) {
         const char* what;
         size_t keep;
     };
-    for (const Case& c : {Case{"under 4 bytes", 3}, Case{"short header", 200}, Case{"cut in a tag block", 300},
-                          Case{"cut in the points", good.size() - 5}}) {
+    for (const Case& c : {Case{"under 4 bytes", 3}, Case{"short header", 200},
+                          Case{"cut in a tag block", 300}, Case{"cut in the points", good.size() - 5}}) {
         const std::string path =
             writeFile(dir, "cut.rxcal", std::vector<uint8_t>(good.begin(), good.begin() + c.keep));
         UniversalCalReader reader;
