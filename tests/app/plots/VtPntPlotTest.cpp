@@ -1,0 +1,106 @@
+// The noise-test result plot: channel selectors, channel descriptions, matrix indexes.
+#include "PlotTestSupport.h"
+
+#include "plots/VtPntPlot.h"
+#include "vtlib/base/SensorType.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolBar>
+
+namespace {
+PntChannelInfo channel(const QString& instrument, const QString& tag, int type = 1) {
+    PntChannelInfo c;
+    c.instrumentId = instrument;
+    c.tag = tag;
+    c.channelType = type;
+    c.sensorTypeId = SENSOR_KCR70H;
+    c.sensorSerial = "0123";
+    c.length1 = 40.0;
+    c.length2 = 60.5;
+    return c;
+}
+
+bool hasAction(const VtPntPlot& plot, const QString& text) {
+    for (QAction* a : plot.toolbar->actions())
+        if (a->text() == text)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(VtPntPlotTest, PrintAndCsvOnlyInTheProjectLibrary) {
+    VtPntPlot field(LayoutFieldQC);
+    EXPECT_FALSE(hasAction(field, "&Print"));
+    EXPECT_FALSE(hasAction(field, "&Save CSV"));
+    VtPntPlot project(LayoutProjectLibrary);
+    EXPECT_TRUE(hasAction(project, "&Print"));
+    EXPECT_TRUE(hasAction(project, "&Save CSV"));
+    EXPECT_FALSE(project.validatorGuidesAction->isVisible());
+}
+
+TEST(VtPntPlotTest, ChannelSelectorsKeepTheUsersChoice) {
+    VtPntPlot plot(LayoutProjectLibrary);
+    int selectionSignals = 0;
+    QObject::connect(&plot, &VtPntPlot::channelSelectionChanged, [&] { ++selectionSignals; });
+
+    plot.setChannels({});
+    EXPECT_EQ(plot.channel1Combo->count(), 0);
+    EXPECT_FALSE(plot.channel1Combo->isEnabled());
+    EXPECT_FALSE(plot.validatorGuidesBox->isEnabled());
+
+    const QMap<ProcessingComponents, PntChannelInfo> channels = {
+        {Hy, channel("100", "H3")}, {Ex, channel("100", "H1")}, {Ey, channel("100", "H2")},
+        {Hx, channel("100", "H1")}, {Hz, channel("100", "")}};
+    plot.setChannels(channels);
+    EXPECT_TRUE(plot.validatorGuidesBox->isEnabled());
+    ASSERT_EQ(plot.channel1Combo->count(), 3); // duplicate text and empty tag left out
+    EXPECT_EQ(plot.channel1Combo->itemText(0), "100 - H1");
+    EXPECT_EQ(plot.channel1Combo->itemData(0).toInt(), static_cast<int>(Ex));
+    EXPECT_EQ(plot.channel1Combo->currentIndex(), 0);
+    EXPECT_EQ(plot.channel2Combo->currentIndex(), 1);
+
+    plot.channel1Combo->setCurrentIndex(2);
+    plot.channel2Combo->setCurrentIndex(0);
+    const int userSignals = selectionSignals;
+    plot.setChannels(channels);
+    EXPECT_EQ(plot.channel1Combo->currentText(), "100 - H3");
+    EXPECT_EQ(plot.channel2Combo->currentText(), "100 - H1");
+    EXPECT_EQ(selectionSignals, userSignals);
+
+    // One entry: the second selector is left without a current entry.
+    VtPntPlot single(LayoutFieldQC);
+    single.setChannels({{Hx, channel("100", "H1")}});
+    EXPECT_EQ(single.channel1Combo->currentIndex(), 0);
+    EXPECT_EQ(single.channel2Combo->currentIndex(), -1);
+}
+
+TEST(VtPntPlotTest, ChannelDescriptions) {
+    VtPntPlot plot(LayoutFieldQC);
+    const QString sensor = QString::fromLatin1(sensorArray[SENSOR_KCR70H].commercialNameShort);
+    struct Case {
+        PntChannelInfo info;
+        ProcessType type;
+        bool bySerial;
+        QString text;
+    };
+    const Case cases[] = {
+        {channel("1", "E1", 0), PROCESS_WHITE_NOISE, false, "E1 (Dipole length: 100.0m)"},
+        {channel("1", "E1", 0), PROCESS_PARALLEL_WHITE_NOISE, false, "E1 (Dipole length: 100.5m)"},
+        {channel("1", "H1"), PROCESS_PARALLEL_WHITE_NOISE, true, "H1 (No calibration applied)"},
+        {channel("1", "H1"), PROCESS_PARALLEL, true, "H1 (Serial #123 " + sensor + " Calibration applied)"},
+        {channel("1", "H1"), PROCESS_ORTHOGONAL, false, "H1 (" + sensor + " Nominal Calibration applied)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plot.getChannelDesc(c.info, c.type, c.bySerial), c.text);
+}
+
+TEST(VtPntPlotTest, MatrixIndexOfATag) {
+    const QStringList tags = {"Ex", "Ey", "Hx", "Hy", "Hz", "Rx", "Ry"};
+    for (int i = 0; i < tags.size(); ++i)
+        EXPECT_EQ(VtPntPlot::getMatrixIdxOfProcChangTag(tags[i]), i);
+    MessageCapture capture;
+    EXPECT_EQ(VtPntPlot::getMatrixIdxOfProcChangTag("hx"), -1);
+    EXPECT_TRUE(capture.contains("Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : hx"));
+}
