@@ -2,6 +2,7 @@
 #include "common/VeltropUtil.h"
 #include "core/Startup.h"
 #include "core/VtApplication.h"
+#include "plots/TrayMessageHook.h"
 #include "windows/EntryWindow.h"
 
 #include <QDesktopServices>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationDomain("veltrop-geophysics.example");
     QApplication::setApplicationVersion("v2.56.1.3");
     QApplication::setWindowIcon(QIcon(":icons/icon_128.png"));
+    TrayMessageHook::setHandler(&VtApplication::pushMessage);
     loadStyleSheet(app);
     loadGeonames();
 

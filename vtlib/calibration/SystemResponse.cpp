@@ -76,7 +76,7 @@ SystemResponse::SystemResponse(const std::map<ProcessingComponents, ChanParams>&
     : legacyReceiver(legacy), channels(channelMap) {
     if (channels.empty()) {
         // Every consumer takes response set 0; a job without channels cannot be calibrated.
-        std::cout << "No channels passed to System Response. Procseing cannot continue." << std::endl;
+        std::cout << "No channels passed to System Response. Procseing cannot continue.";
         throw VtException("No channels passed to System Response. Processing cannot continue.",
                           VT_LOCATION("calibration/SystemResponse"), VT_INVALID_ARGUMENT);
     }

@@ -99,6 +99,16 @@ TEST(SystemResponse, SetZeroCarriesTheCalibrationsAndTheOtherSetsStayUnity) {
         EXPECT_EQ(u.sourceFlags, 0);
     }
 
+    // legacy receiver before its receiver stage: an electric channel has nothing but unity
+    SystemResponse legacy(
+        {{Ex, chan("E1", CHANNEL_TYPE_ELECTRIC, RX_MODULE_LEGACY, 0, SENSOR_UNKNOWN, RECEIVER_KVR4E)}},
+        PROCESS_ORTHOGONAL, true);
+    for (const auto& set : legacy.getSystemResponses()) {
+        ASSERT_EQ(set.at(Ex).records.size(), 2u);
+        EXPECT_EQ(set.at(Ex).records[1].magnitude, 1.0);
+        EXPECT_EQ(set.at(Ex).sourceFlags, 0);
+    }
+
     testing::internal::CaptureStdout();
     r.PrintResponses();
     const std::string out = testing::internal::GetCapturedStdout();
