@@ -38,7 +38,7 @@ public:
     // channel; channels the map lacks and empty tables are left alone.
     void applyCalsToChannels(std::map<ProcessingComponents, CalibrationLUT>& cals);
 
-    // Copies of all four response sets; the first call publishes the source bits.
+    // Copies of all four response sets, each table carrying its channel's source bits.
     std::vector<std::map<ProcessingComponents, CalibrationLUT>> getSystemResponses();
 
     void InvertResponses();
@@ -61,7 +61,8 @@ public:
     static CalibrationLUT createPowerLineFilterLUT(CalibrationLUT& grid, uint32_t level, int32_t combMode,
                                                    bool combVariant, int32_t lineHz);
 
-    // Steps of the constructor.
+    // Steps of the constructor. The receiver stage throws VtException for a channel whose
+    // low-pass setting its board does not offer.
     void setup();
     void AddSensorCalibrations();
     bool setK712ReceiverCalibration();
