@@ -93,7 +93,8 @@ void BM_Spectrum2e20(benchmark::State& state) {
     std::unique_ptr<RealFft> cache;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            VtTimeSeriesPlot::amplitudeSpectrum(x, kSampleRate, QCPRange(0.01, 12000), &cache).amplitudes.data());
+            VtTimeSeriesPlot::amplitudeSpectrum(x, kSampleRate, QCPRange(0.01, 12000), &cache)
+                .amplitudes.data());
 }
 BENCHMARK(BM_Spectrum2e20)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -121,10 +122,11 @@ void printSummary() {
         x[i] = std::sin(2.0 * M_PI * 1000.0 * i / kSampleRate);
     std::unique_ptr<RealFft> cache;
     const double spectrum = bestMs(5, [&] {
-        benchmark::DoNotOptimize(VtTimeSeriesPlot::amplitudeSpectrum(x, kSampleRate, QCPRange(0.01, 12000), &cache));
+        benchmark::DoNotOptimize(
+            VtTimeSeriesPlot::amplitudeSpectrum(x, kSampleRate, QCPRange(0.01, 12000), &cache));
     });
-    std::printf("time series, 4 panels x %d samples: load %.1f ms, replot %.1f ms (floor 100 ms: %s)\n", kSamples,
-                load, replot, replot < 100.0 ? "met" : "MISSED");
+    std::printf("time series, 4 panels x %d samples: load %.1f ms, replot %.1f ms (floor 100 ms: %s)\n",
+                kSamples, load, replot, replot < 100.0 ? "met" : "MISSED");
     std::printf("spectra view of the same chunk: load %.1f ms\n", spectraLoad);
     std::printf("amplitude spectrum of 2^20 samples: %.1f ms (floor 100 ms: %s)\n", spectrum,
                 spectrum < 100.0 ? "met" : "MISSED");

@@ -68,7 +68,8 @@ int DoubleSlider::pixelPosToValue(int pixel) const {
         least = groove.y();
         greatest = groove.bottom() - handle.height() + 1;
     }
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), pixel - least, greatest - least, option.upsideDown);
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), pixel - least, greatest - least,
+                                           option.upsideDown);
 }
 
 void DoubleSlider::drawHandle(QStylePainter* painter, Handle handle) const {

@@ -11,7 +11,9 @@
 
 namespace {
 // Logarithms of the bar are taken in single precision, as the stored band edges were.
-double log10Single(double value) { return static_cast<double>(std::log10(static_cast<float>(value))); }
+double log10Single(double value) {
+    return static_cast<double>(std::log10(static_cast<float>(value)));
+}
 } // namespace
 
 FrequencyGraphicsWidget::FrequencyGraphicsWidget(int steps, QWidget* parent) : QWidget(parent), steps(steps) {
@@ -109,11 +111,17 @@ void FrequencyGraphicsWidget::setUpperFreq(double freq) {
     emit frequencyHighChanged(freq);
 }
 
-void FrequencyGraphicsWidget::setLowPassFilter(int freq) { lowPassFrequency = freq; }
+void FrequencyGraphicsWidget::setLowPassFilter(int freq) {
+    lowPassFrequency = freq;
+}
 
-double FrequencyGraphicsWidget::getLowPassFilter() { return static_cast<double>(lowPassFrequency); }
+double FrequencyGraphicsWidget::getLowPassFilter() {
+    return static_cast<double>(lowPassFrequency);
+}
 
-int FrequencyGraphicsWidget::xOf(int value) const { return slider->positionForValue(value) + halfHandle; }
+int FrequencyGraphicsWidget::xOf(int value) const {
+    return slider->positionForValue(value) + halfHandle;
+}
 
 void FrequencyGraphicsWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -148,7 +156,8 @@ void FrequencyGraphicsWidget::paintEvent(QPaintEvent*) {
             painter.drawLine(cutFrom, lpfTop, cutFrom, lpfTop + rowHeight - 1);
             painter.setPen(Qt::NoPen);
         } else {
-            painter.drawRect(QRect(QPoint(cutFrom, lpfTop), QPoint(cutTo, lpfTop + rowHeight - 1)).normalized());
+            painter.drawRect(
+                QRect(QPoint(cutFrom, lpfTop), QPoint(cutTo, lpfTop + rowHeight - 1)).normalized());
         }
     }
     // No handle may go above the low-pass frequency.
@@ -199,8 +208,10 @@ void FrequencyGraphicsWidget::paintEvent(QPaintEvent*) {
     }
 
     // With the inverted slider the left edge belongs to the higher frequency.
-    const double high = closestSnapPoint(valToFrequency(slider->valueForPosition(green.left() - halfHandle)), snapPoints);
-    const double low = closestSnapPoint(valToFrequency(slider->valueForPosition(green.right() - halfHandle)), snapPoints);
+    const double high =
+        closestSnapPoint(valToFrequency(slider->valueForPosition(green.left() - halfHandle)), snapPoints);
+    const double low =
+        closestSnapPoint(valToFrequency(slider->valueForPosition(green.right() - halfHandle)), snapPoints);
     const bool firstSnap = snappedHigh < 0;
     snappedHigh = high;
     snappedLow = low;

@@ -60,9 +60,15 @@ void FrequencyWidget::setMaximumFrequency(double frequency) {
     emit bar->rangeHighChanged(frequency);
 }
 
-void FrequencyWidget::setGoodSensorArea(double from, double to) { bar->addZone(from, to, ZoneSensor, AreaGood); }
-void FrequencyWidget::setWarnSensorArea(double from, double to) { bar->addZone(from, to, ZoneSensor, AreaWarn); }
-void FrequencyWidget::setBadSensorArea(double from, double to) { bar->addZone(from, to, ZoneSensor, AreaBad); }
+void FrequencyWidget::setGoodSensorArea(double from, double to) {
+    bar->addZone(from, to, ZoneSensor, AreaGood);
+}
+void FrequencyWidget::setWarnSensorArea(double from, double to) {
+    bar->addZone(from, to, ZoneSensor, AreaWarn);
+}
+void FrequencyWidget::setBadSensorArea(double from, double to) {
+    bar->addZone(from, to, ZoneSensor, AreaBad);
+}
 void FrequencyWidget::setUnavailableSensorArea(double from, double to) {
     bar->addZone(from, to, ZoneSensor, AreaUnavailable);
 }

@@ -9,11 +9,12 @@ constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kDegToRad = 0.017453292519943295;
 
 QList<QVector<double>*> allSeries(SiteGraphData& d) {
-    return {&d.frequencies, &d.rhoXX,     &d.rhoXY,     &d.rhoYX,      &d.rhoYY,      &d.rhoErrXX,   &d.rhoErrXY,
-            &d.rhoErrYX,    &d.rhoErrYY,  &d.phaseXX,   &d.phaseXY,    &d.phaseYX,    &d.phaseYY,    &d.phaseErrXX,
-            &d.phaseErrXY,  &d.phaseErrYX, &d.phaseErrYY, &d.impXX,     &d.impXY,      &d.impYX,      &d.impYY,
-            &d.impErrXX,    &d.impErrXY,  &d.impErrYX,  &d.impErrYY,   &d.tzxMag,     &d.tzxPhase,   &d.tzyMag,
-            &d.tzyPhase,    &d.tipperMag, &d.tipperPhase, &d.meanEPower, &d.meanHPower};
+    return {&d.frequencies, &d.rhoXX,      &d.rhoXY,      &d.rhoYX,      &d.rhoYY,      &d.rhoErrXX,
+            &d.rhoErrXY,    &d.rhoErrYX,   &d.rhoErrYY,   &d.phaseXX,    &d.phaseXY,    &d.phaseYX,
+            &d.phaseYY,     &d.phaseErrXX, &d.phaseErrXY, &d.phaseErrYX, &d.phaseErrYY, &d.impXX,
+            &d.impXY,       &d.impYX,      &d.impYY,      &d.impErrXX,   &d.impErrXY,   &d.impErrYX,
+            &d.impErrYY,    &d.tzxMag,     &d.tzxPhase,   &d.tzyMag,     &d.tzyPhase,   &d.tipperMag,
+            &d.tipperPhase, &d.meanEPower, &d.meanHPower};
 }
 } // namespace
 

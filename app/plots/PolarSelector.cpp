@@ -34,7 +34,9 @@ QFont smallFont(const QFont& base) {
     return f;
 }
 
-void scaleAboutCentre(QCPAxis* axis, double factor) { axis->scaleRange(factor, axis->range().center()); }
+void scaleAboutCentre(QCPAxis* axis, double factor) {
+    axis->scaleRange(factor, axis->range().center());
+}
 } // namespace
 
 PolarSelector::PolarSelector(QWidget* parent)
@@ -133,8 +135,8 @@ void PolarSelector::createSelectorItems() {
     startLine = new QCPItemLine(plot);
     endLine = new QCPItemLine(plot);
     valueLabel = new QCPItemText(plot);
-    for (QCPAbstractItem* item : std::initializer_list<QCPAbstractItem*>{innerCircle, outerCircle, startLine, endLine,
-                                                                         valueLabel})
+    for (QCPAbstractItem* item :
+         std::initializer_list<QCPAbstractItem*>{innerCircle, outerCircle, startLine, endLine, valueLabel})
         place(item);
     outerCircle->topLeft->setCoords(0, 0);
     outerCircle->bottomRight->setCoords(0, 0);
@@ -158,9 +160,13 @@ void PolarSelector::createSelectorItems() {
 // ---------------------------------------------------------------------------------------------
 // Graphs
 
-double PolarSelector::toRadians(double phase) const { return phaseUnit == 1 ? phase : phase * kDegToRad; }
+double PolarSelector::toRadians(double phase) const {
+    return phaseUnit == 1 ? phase : phase * kDegToRad;
+}
 
-double PolarSelector::fromRadians(double radians) const { return phaseUnit == 1 ? radians : radians * kRadToDeg; }
+double PolarSelector::fromRadians(double radians) const {
+    return phaseUnit == 1 ? radians : radians * kRadToDeg;
+}
 
 void PolarSelector::addGraph(const PolarGraphDataSources& sources, GraphProperties properties, bool onTop) {
     if (!sources.magnitudes || !sources.phases) {
@@ -427,7 +433,9 @@ void PolarSelector::shrinkToFit(double upper, bool doReplot) {
         replot();
 }
 
-void PolarSelector::zoomToFullView(bool doReplot) { shrinkToFit(currentViewRadius(), doReplot); }
+void PolarSelector::zoomToFullView(bool doReplot) {
+    shrinkToFit(currentViewRadius(), doReplot);
+}
 
 void PolarSelector::zoom(bool zoomIn) {
     const double factor = zoomIn ? 1.0 - zoomStep : 1.0 + zoomStep;
@@ -456,9 +464,13 @@ void PolarSelector::panByAxis(QCPAxis* axis, BumpDirection direction) {
     axis->moveRange(direction == BumpIncrease ? shift : -shift);
 }
 
-void PolarSelector::replot() { plot->replot(QCustomPlot::rpRefreshHint); }
+void PolarSelector::replot() {
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
 
-void PolarSelector::toggleLegend(bool on) { plot->legend->setVisible(on); }
+void PolarSelector::toggleLegend(bool on) {
+    plot->legend->setVisible(on);
+}
 
 void PolarSelector::setLegendPosition(LegendPositionType position) {
     Qt::Alignment alignment;
@@ -481,11 +493,17 @@ void PolarSelector::setLegendPosition(LegendPositionType position) {
     axisRect->insetLayout()->setInsetAlignment(0, alignment);
 }
 
-void PolarSelector::setLogScale(int scale) { power = scale; }
+void PolarSelector::setLogScale(int scale) {
+    power = scale;
+}
 
-void PolarSelector::showContextMenu(QPoint pos) { contextMenu->popup(plot->mapToGlobal(pos)); }
+void PolarSelector::showContextMenu(QPoint pos) {
+    contextMenu->popup(plot->mapToGlobal(pos));
+}
 
-void PolarSelector::titleDoubleClick(QMouseEvent*, QCPTextElement*) { shrinkToFit(currentViewRadius(), true); }
+void PolarSelector::titleDoubleClick(QMouseEvent*, QCPTextElement*) {
+    shrinkToFit(currentViewRadius(), true);
+}
 
 void PolarSelector::plotDoubleClick() {
     if (dragged)
@@ -555,17 +573,17 @@ QString PolarSelector::proposedExportName(const QString& suffix) const {
 }
 
 void PolarSelector::savePNG() {
-    const QString path = VtFileDialog::getSaveFileName(QStringLiteral("VTPlot"), this, tr("Select target PNG"),
-                                                       proposedExportName(QStringLiteral(".png")),
-                                                       QStringLiteral("PNG (*.png)"));
+    const QString path = VtFileDialog::getSaveFileName(
+        QStringLiteral("VTPlot"), this, tr("Select target PNG"), proposedExportName(QStringLiteral(".png")),
+        QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty())
         plot->savePng(path, kPngWidth, kPngHeight, 1.0, -1, kPngResolution);
 }
 
 void PolarSelector::savePDF() {
-    const QString path = VtFileDialog::getSaveFileName(QStringLiteral("VTPlot"), this, tr("Select target PDF"),
-                                                       proposedExportName(QStringLiteral(".pdf")),
-                                                       QStringLiteral("PDF (*.pdf)"));
+    const QString path = VtFileDialog::getSaveFileName(
+        QStringLiteral("VTPlot"), this, tr("Select target PDF"), proposedExportName(QStringLiteral(".pdf")),
+        QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())
         plot->savePdf(path, 0, 0, QCP::epAllowCosmetic, QString(), QString());
 }
@@ -925,7 +943,8 @@ void PolarSelector::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_M:
     case Qt::Key_W:
-        setCurrentSelectorControl(currentControl == SelectorOuterCircle ? SelectorInnerCircle : SelectorOuterCircle);
+        setCurrentSelectorControl(currentControl == SelectorOuterCircle ? SelectorInnerCircle
+                                                                        : SelectorOuterCircle);
         break;
     case Qt::Key_1:
     case Qt::Key_2:

@@ -42,7 +42,9 @@ void RealFft::rescale(double* packed) const {
         packed[i] *= scale;
 }
 
-double RealFft::realPart(const double* packed, std::size_t, std::size_t k) { return packed[k]; }
+double RealFft::realPart(const double* packed, std::size_t, std::size_t k) {
+    return packed[k];
+}
 
 double RealFft::imagPart(const double* packed, std::size_t length, std::size_t k) {
     const std::size_t half = length / 2;

@@ -7,8 +7,8 @@
 #include "plots/VtScatterStyle.h"
 
 #include <QCloseEvent>
-#include <QDebug>
 #include <QDateTime>
+#include <QDebug>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -36,7 +36,8 @@ ResistivityPlotterWidget::ResistivityPlotterWidget(int16_t referenceType, Layout
 
     connect(plot, &VtPlot::saveToCsvRequested, this, &ResistivityPlotterWidget::saveCSV);
     connect(plot, &VtCustomDblPlot::geoModeChanged, this, &ResistivityPlotterWidget::newGeoModeRequested);
-    connect(plot, &VtCustomDblPlot::xxYYShowHideChanged, this, &ResistivityPlotterWidget::plotDiagonalElements);
+    connect(plot, &VtCustomDblPlot::xxYYShowHideChanged, this,
+            &ResistivityPlotterWidget::plotDiagonalElements);
 }
 
 ResistivityPlotterWidget::~ResistivityPlotterWidget() = default;
@@ -152,9 +153,9 @@ void ResistivityPlotterWidget::saveCSV() {
     QString name = plot->title ? plot->title->text() : QString();
     name.replace(':', '.');
     name += QStringLiteral(".csv");
-    const QString path = VtFileDialog::getSaveFileName(QStringLiteral("ResistivityPlotterWidget"), nullptr,
-                                                       tr("Select target CSV"), name, tr("CSV Files (*.csv)"),
-                                                       nullptr, QFileDialog::Options(), QStringLiteral(".csv"));
+    const QString path = VtFileDialog::getSaveFileName(
+        QStringLiteral("ResistivityPlotterWidget"), nullptr, tr("Select target CSV"), name,
+        tr("CSV Files (*.csv)"), nullptr, QFileDialog::Options(), QStringLiteral(".csv"));
     if (path.isEmpty())
         return;
     if (!writeCsv(path)) {

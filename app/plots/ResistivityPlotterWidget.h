@@ -28,8 +28,8 @@ public:
     ResistivityPlotterWidget(int16_t referenceType, LayoutMode mode, QWidget* parent = nullptr);
     ~ResistivityPlotterWidget() override;
 
-    void initialize(OutputMode mode, const QString& siteName, uint start, uint stop, const QString& timeReference,
-                    uint offset, bool tipper);
+    void initialize(OutputMode mode, const QString& siteName, uint start, uint stop,
+                    const QString& timeReference, uint offset, bool tipper);
     void setPlotTitle(const QString& siteName);
     void setPlotSubtitle(int seconds);
     void setDefaultGeoMode(ProcessType type);

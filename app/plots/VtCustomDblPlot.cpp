@@ -25,9 +25,7 @@ void VtCustomDblPlot::addRadioGroup(const QString& label, const QString& first, 
     auto* b = new QRadioButton(second, this);
     group->addButton(a, 0);
     group->addButton(b, 1);
-    auto connectGroup = [this, group, slot] {
-        connect(group, &QButtonGroup::idToggled, this, slot);
-    };
+    auto connectGroup = [this, group, slot] { connect(group, &QButtonGroup::idToggled, this, slot); };
     if (connectBeforeCheck)
         connectGroup();
     group->button(checkedId)->setChecked(true);
@@ -51,28 +49,31 @@ void VtCustomDblPlot::setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYY
 
     geoModeCombo = new QComboBox(this);
     // Entry index = OutputMode.
-    geoModeCombo->addItems({QStringLiteral("Resistivity"), QStringLiteral("Impedance"), QStringLiteral("Tipper")});
+    geoModeCombo->addItems(
+        {QStringLiteral("Resistivity"), QStringLiteral("Impedance"), QStringLiteral("Tipper")});
     geoModeCombo->setCurrentIndex(0xFFFF);
     geoModeAction = toolbar->addWidget(geoModeCombo);
     connect(geoModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &VtCustomDblPlot::geoModeComboIdxChanged);
 
-    auto* errorBars =
-        new QAction(QIcon(QStringLiteral(":/icons/fugue/ui-slider-vertical-050.png")), tr("&Show error bars"), this);
+    auto* errorBars = new QAction(QIcon(QStringLiteral(":/icons/fugue/ui-slider-vertical-050.png")),
+                                  tr("&Show error bars"), this);
     errorBars->setToolTip(tr("Show error bars"));
     errorBars->setCheckable(true);
     errorBars->setChecked(errorBarsVisible);
     connect(errorBars, &QAction::triggered, this, &VtPlot::toggleErrorBars);
     toolbar->addAction(errorBars);
 
-    auto* scaleToErrors = new QAction(QIcon(QStringLiteral(":/icons/fugue/grid.png")), tr("&Scale to error bars"), this);
+    auto* scaleToErrors =
+        new QAction(QIcon(QStringLiteral(":/icons/fugue/grid.png")), tr("&Scale to error bars"), this);
     scaleToErrors->setToolTip(tr("Scale to error bars"));
     scaleToErrors->setCheckable(true);
     scaleToErrors->setChecked(true);
     connect(scaleToErrors, &QAction::triggered, this, &VtPlot::toggleScaleToErrorBars);
     toolbar->addAction(scaleToErrors);
 
-    auto* lock = new QAction(QIcon(QStringLiteral(":/icons/fugue/lock-unlock.png")), tr("&Lock plot scale"), this);
+    auto* lock =
+        new QAction(QIcon(QStringLiteral(":/icons/fugue/lock-unlock.png")), tr("&Lock plot scale"), this);
     lock->setToolTip(tr("Lock plot scale"));
     lock->setCheckable(true);
     lock->setChecked(false);
@@ -86,7 +87,8 @@ void VtCustomDblPlot::setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYY
     toolbar->addSeparator();
 
     if (withPrintAndCsv) {
-        auto* printAction = new QAction(QIcon(QStringLiteral(":/icons/fugue/printer.png")), tr("&Print"), this);
+        auto* printAction =
+            new QAction(QIcon(QStringLiteral(":/icons/fugue/printer.png")), tr("&Print"), this);
         connect(printAction, &QAction::triggered, this, [this] { print(); });
         toolbar->addAction(printAction);
         auto* csvAction =
@@ -110,12 +112,14 @@ void VtCustomDblPlot::setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYY
         toolbar->addSeparator();
     }
 
-    addRadioGroup(tr("Freq: "), tr("Log"), tr("Linear"), 0, &VtCustomDblPlot::newFrequencyModeRequested, true);
+    addRadioGroup(tr("Freq: "), tr("Log"), tr("Linear"), 0, &VtCustomDblPlot::newFrequencyModeRequested,
+                  true);
     toolbar->addSeparator();
-    addRadioGroup(tr("Phase Unit: "), tr("Deg"), tr("Rad"), 0, &VtCustomDblPlot::newPhaseUnitRequested, false);
-    toolbar->addSeparator();
-    addRadioGroup(tr("Phase Mode: "), tr("Separate"), tr("Overlayed"), 0, &VtCustomDblPlot::newPhaseModeRequested,
+    addRadioGroup(tr("Phase Unit: "), tr("Deg"), tr("Rad"), 0, &VtCustomDblPlot::newPhaseUnitRequested,
                   false);
+    toolbar->addSeparator();
+    addRadioGroup(tr("Phase Mode: "), tr("Separate"), tr("Overlayed"), 0,
+                  &VtCustomDblPlot::newPhaseModeRequested, false);
     toolbar->addSeparator();
 
     auto* legendLabel = new QLabel(tr("Legend:"), this);
@@ -174,10 +178,11 @@ bool VtCustomDblPlot::addMultiDblGraphs(SiteGraphData& data, QCPScatterStyle sty
 }
 
 int VtCustomDblPlot::changingViewInfoBox() {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Selected Site Changed"),
-                    QStringLiteral("The site you have selected uses a different geophysical parameter, this will "
-                                   "change the current plot view."),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Selected Site Changed"),
+        QStringLiteral("The site you have selected uses a different geophysical parameter, this will "
+                       "change the current plot view."),
+        QMessageBox::Ok);
     return box.exec();
 }
 

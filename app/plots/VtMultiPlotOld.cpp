@@ -36,8 +36,8 @@ void setLabelText(QLabel* label, const QString& text) {
 } // namespace
 
 VtMultiPlotOld::VtMultiPlotOld(const QString& name, const QString& title, const QString& subtitle,
-                               const QString& xLabelText, bool xIncreasing, bool xLogarithmic, VtPlotType type,
-                               QWidget* parent)
+                               const QString& xLabelText, bool xIncreasing, bool xLogarithmic,
+                               VtPlotType type, QWidget* parent)
     : QWidget(parent), xIncreasing(xIncreasing), xLogarithmic(xLogarithmic), plotType(type) {
     setStyleSheet(QStringLiteral("VtMultiPlot {background-color:white;}"));
 
@@ -94,7 +94,8 @@ VtMultiPlotOld::~VtMultiPlotOld() {
     qDeleteAll(owned);
 }
 
-QCustomPlot* VtMultiPlotOld::addPlot(const QString&, const QString& yLabel, bool yReversed, bool yLogarithmic) {
+QCustomPlot* VtMultiPlotOld::addPlot(const QString&, const QString& yLabel, bool yReversed,
+                                     bool yLogarithmic) {
     auto* panel = new QCustomPlot;
     panel->setMinimumHeight(minimumPanelHeight);
     panel->axisRect()->setupFullAxesBox(false);
@@ -122,7 +123,8 @@ QCustomPlot* VtMultiPlotOld::addPlot(const QString&, const QString& yLabel, bool
     connect(panel, &QWidget::customContextMenuRequested, this,
             [this, panel](const QPoint& pos) { emit customContextMenuRequested(pos, panel); });
     connect(panel, &QCustomPlot::mouseDoubleClick, this, &VtMultiPlotOld::zoomToFullView);
-    connect(panel->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &VtMultiPlotOld::setXRange);
+    connect(panel->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &VtMultiPlotOld::setXRange);
     connect(panel->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             &VtMultiPlotOld::xRangeChanged);
     connect(panel, &QCustomPlot::beforeReplot, this, &VtMultiPlotOld::adjustRange);
@@ -145,7 +147,9 @@ QCustomPlot* VtMultiPlotOld::addPlot(const QString&, const QString& yLabel, bool
     return panel;
 }
 
-bool VtMultiPlotOld::hasLimit() const { return !(xRangeLimit.lower == 0.0 && xRangeLimit.upper == 0.0); }
+bool VtMultiPlotOld::hasLimit() const {
+    return !(xRangeLimit.lower == 0.0 && xRangeLimit.upper == 0.0);
+}
 
 void VtMultiPlotOld::zoomToFullView() {
     for (QCustomPlot* panel : plots)
@@ -209,7 +213,9 @@ void VtMultiPlotOld::setPlotMargin(QMargins margin) {
     }
 }
 
-void VtMultiPlotOld::checkIfPlotSizeChanged() { marginTimer->start(); }
+void VtMultiPlotOld::checkIfPlotSizeChanged() {
+    marginTimer->start();
+}
 
 void VtMultiPlotOld::unifyMargins() {
     int left = 0, right = 0;
@@ -256,12 +262,24 @@ void VtMultiPlotOld::setLegendPosition(LegendPositionType pos) {
     }
 }
 
-void VtMultiPlotOld::setTitle(const QString& text) { setLabelText(titleLabel, text); }
-void VtMultiPlotOld::setSubTitle(const QString& text) { setLabelText(subtitleLabel, text); }
-void VtMultiPlotOld::setXLabel(const QString& text) { setLabelText(xLabel, text); }
-void VtMultiPlotOld::setPlotType(VtPlotType type) { plotType = type; }
-void VtMultiPlotOld::setXIncrement(bool increasing) { xIncreasing = increasing; }
-void VtMultiPlotOld::setXLogarithmic(bool logarithmic) { xLogarithmic = logarithmic; }
+void VtMultiPlotOld::setTitle(const QString& text) {
+    setLabelText(titleLabel, text);
+}
+void VtMultiPlotOld::setSubTitle(const QString& text) {
+    setLabelText(subtitleLabel, text);
+}
+void VtMultiPlotOld::setXLabel(const QString& text) {
+    setLabelText(xLabel, text);
+}
+void VtMultiPlotOld::setPlotType(VtPlotType type) {
+    plotType = type;
+}
+void VtMultiPlotOld::setXIncrement(bool increasing) {
+    xIncreasing = increasing;
+}
+void VtMultiPlotOld::setXLogarithmic(bool logarithmic) {
+    xLogarithmic = logarithmic;
+}
 
 void VtMultiPlotOld::setZoomDirection(Qt::Orientations orientations) {
     zoomDirection = orientations;
@@ -303,15 +321,14 @@ QString VtMultiPlotOld::pointInfoText(QCustomPlot* panel, QPoint pos) const {
     if (plotType == PlotTypeStackedWaveform || plotType == PlotTypeDecay)
         return tr("Mouse Position: \n%1, %2").arg(QString::number(x, 'g', 6), QString::number(y, 'g', 6));
     if (plotType == PlotTypeTime) {
-        const QDateTime when =
-            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x * 1000.0), Qt::UTC);
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x * 1000.0), Qt::UTC);
         return tr("Mouse Position: \n%1%2, %3 %4")
-            .arg(when.toString(QStringLiteral("yyyy-MMM-dd hh:mm:ss.zzz 'GPS'")), xText, QString::number(y, 'g', 6),
-                 yText);
+            .arg(when.toString(QStringLiteral("yyyy-MMM-dd hh:mm:ss.zzz 'GPS'")), xText,
+                 QString::number(y, 'g', 6), yText);
     }
     return tr("Mouse Position: \n%1%2, %3 %4")
-        .arg(QString::number(std::round(x * 100.0) / 100.0), xText, QString::number(std::round(y * 100.0) / 100.0),
-             yText);
+        .arg(QString::number(std::round(x * 100.0) / 100.0), xText,
+             QString::number(std::round(y * 100.0) / 100.0), yText);
 }
 
 void VtMultiPlotOld::showPointInfo() {
@@ -334,8 +351,8 @@ bool VtMultiPlotOld::renderPdf(const QString& path) {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QSizeF(width(), height()), QPageSize::Point, QString(),
-                                  QPageSize::FuzzyOrientationMatch));
+    printer.setPageSize(
+        QPageSize(QSizeF(width(), height()), QPageSize::Point, QString(), QPageSize::FuzzyOrientationMatch));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -345,26 +362,32 @@ bool VtMultiPlotOld::renderPdf(const QString& path) {
     return painter.end();
 }
 
-void VtMultiPlotOld::savePNG() { printTo(PrintPng); }
-void VtMultiPlotOld::savePDF() { printTo(PrintPdf); }
-void VtMultiPlotOld::print() { printTo(PrintPrinter); }
+void VtMultiPlotOld::savePNG() {
+    printTo(PrintPng);
+}
+void VtMultiPlotOld::savePDF() {
+    printTo(PrintPdf);
+}
+void VtMultiPlotOld::print() {
+    printTo(PrintPrinter);
+}
 
 void VtMultiPlotOld::printTo(Print_Type format) {
     switch (format) {
     case PrintPng: {
         // Rendered before the dialog opens, so the dialog is not in the picture.
         const QImage image = renderImage();
-        const QString path = VtFileDialog::getSaveFileName(QStringLiteral("Save Plot"), this, tr("Select target"),
-                                                           QString(), tr("PNG Files (*.png)"), nullptr,
-                                                           QFileDialog::Options(), QStringLiteral(".png"));
+        const QString path = VtFileDialog::getSaveFileName(
+            QStringLiteral("Save Plot"), this, tr("Select target"), QString(), tr("PNG Files (*.png)"),
+            nullptr, QFileDialog::Options(), QStringLiteral(".png"));
         if (!path.isEmpty())
             image.save(path);
         return;
     }
     case PrintPdf: {
-        const QString path = VtFileDialog::getSaveFileName(QStringLiteral("Save Plot"), this, tr("Select target"),
-                                                           QString(), tr("PDF Files (*.pdf)"), nullptr,
-                                                           QFileDialog::Options(), QStringLiteral(".pdf"));
+        const QString path = VtFileDialog::getSaveFileName(
+            QStringLiteral("Save Plot"), this, tr("Select target"), QString(), tr("PDF Files (*.pdf)"),
+            nullptr, QFileDialog::Options(), QStringLiteral(".pdf"));
         if (!path.isEmpty())
             renderPdf(path);
         return;
@@ -384,4 +407,6 @@ void VtMultiPlotOld::printTo(Print_Type format) {
     qDebug() << "Unsupported printing format in MultiPlot";
 }
 
-void VtMultiPlotOld::saveCSV() { qDebug() << "Saving CSV is not supported by the multi-panel plot"; }
+void VtMultiPlotOld::saveCSV() {
+    qDebug() << "Saving CSV is not supported by the multi-panel plot";
+}

@@ -25,7 +25,8 @@ public:
                    bool xIncreasing, bool xLogarithmic, VtPlotType type, QWidget* parent = nullptr);
     ~VtMultiPlotOld() override;
 
-    virtual QCustomPlot* addPlot(const QString& name, const QString& yLabel, bool yReversed, bool yLogarithmic);
+    virtual QCustomPlot* addPlot(const QString& name, const QString& yLabel, bool yReversed,
+                                 bool yLogarithmic);
 
     void setZoomDirection(Qt::Orientations orientations);
     void setPlotBackground(const QBrush& brush);

@@ -17,6 +17,16 @@ constexpr int kScaleSensor = -3;
 // The plotting library's smallest and largest range magnitudes seed the union.
 constexpr double kUnionUpperStart = 1e-280;
 constexpr double kUnionLowerStart = 1e250;
+
+// Fills the graph in one pass; x ascends, so the container need not sort.
+void setGraphData(QCPGraph* graph, const QVector<double>& keys, const QVector<double>& values) {
+    const int n = qMin(keys.size(), values.size());
+    QVector<QCPGraphData> points;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i)
+        points.append(QCPGraphData(keys.at(i), values.at(i)));
+    graph->data()->set(points, true);
+}
 } // namespace
 
 VtMultiPlotWidget::VtMultiPlotWidget(const QString& name, ChannelDataViewMode mode, QWidget* parent)
@@ -33,8 +43,8 @@ VtMultiPlotWidget::VtMultiPlotWidget(const QString& name, ChannelDataViewMode mo
     if (auto* model = qobject_cast<QStandardItemModel*>(scaleCombo->model()))
         model->item(2)->setEnabled(false);
     legendCombo = new QComboBox(this);
-    legendCombo->addItems({tr("Hide"), tr("Show at top left"), tr("Show at top right"), tr("Show at bottom left"),
-                           tr("Show at bottom right")});
+    legendCombo->addItems({tr("Hide"), tr("Show at top left"), tr("Show at top right"),
+                           tr("Show at bottom left"), tr("Show at bottom right")});
     legendCombo->setCurrentIndex(TopRight);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -112,8 +122,9 @@ void VtMultiPlotWidget::reloadData(const QVector<double>& x, const QMap<QString,
             limit.upper = qMax(limit.upper, keys.last());
         }
     }
+    // Every panel's range is set below, so the limit is stored without zooming the old data.
     if (haveX)
-        multiPlot->setXRangeLimit(limit);
+        multiPlot->xRangeLimit = limit;
 
     QSharedPointer<QCPAxisTickerDateTime> timeTicker(new QCPAxisTickerDateTime);
     timeTicker->setDateTimeSpec(Qt::UTC);
@@ -143,7 +154,7 @@ void VtMultiPlotWidget::reloadData(const QVector<double>& x, const QMap<QString,
             panel->yAxis->setRange(0, 1);
             panel->yAxis->setScaleType(QCPAxis::stLogarithmic);
             panel->yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-            graph->setData(keys, values, true);
+            setGraphData(graph, keys, values);
             graph->rescaleAxes();
             if (key == lastKey)
                 panel->xAxis->setLabel(tr("Frequency") + " (Hz)");
@@ -156,7 +167,7 @@ void VtMultiPlotWidget::reloadData(const QVector<double>& x, const QMap<QString,
             panel->yAxis->setTicker(plainTicker);
             panel->yAxis->setScaleType(QCPAxis::stLinear);
             panel->yAxis->setRange(channelRanges.value(key));
-            graph->setData(keys, values, true);
+            setGraphData(graph, keys, values);
             if (key == lastKey)
                 panel->xAxis->setLabel(tr("Time"));
         }
@@ -209,10 +220,18 @@ void VtMultiPlotWidget::replot() {
         panel->replot();
 }
 
-void VtMultiPlotWidget::setControlsDisabled(bool disabled) { toolbar->setDisabled(disabled); }
-void VtMultiPlotWidget::setControlsVisible(bool visible) { toolbar->setVisible(visible); }
-void VtMultiPlotWidget::setPlotBackground(const QBrush& brush) { multiPlot->setPlotBackground(brush); }
-void VtMultiPlotWidget::setPlotDisabled(bool disable) { multiPlot->setDisabled(disable); }
+void VtMultiPlotWidget::setControlsDisabled(bool disabled) {
+    toolbar->setDisabled(disabled);
+}
+void VtMultiPlotWidget::setControlsVisible(bool visible) {
+    toolbar->setVisible(visible);
+}
+void VtMultiPlotWidget::setPlotBackground(const QBrush& brush) {
+    multiPlot->setPlotBackground(brush);
+}
+void VtMultiPlotWidget::setPlotDisabled(bool disable) {
+    multiPlot->setDisabled(disable);
+}
 
 void VtMultiPlotWidget::disableControls(bool disable) {
     if (disable)

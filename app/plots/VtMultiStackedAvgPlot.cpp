@@ -19,12 +19,12 @@ QPen gatePen(Qt::PenStyle style) {
 }
 } // namespace
 
-VtMultiStackedAvgPlot::VtMultiStackedAvgPlot(const QString& title, const QString& xLabel, const QString& yLabel,
-                                             QCPAxis::ScaleType scale, VtPlotType type,
+VtMultiStackedAvgPlot::VtMultiStackedAvgPlot(const QString& title, const QString& xLabel,
+                                             const QString& yLabel, QCPAxis::ScaleType scale, VtPlotType type,
                                              const QString& legendText, QWidget* parent)
     : QWidget(parent) {
-    multiPlot = new VtMultiPlotOld(QStringLiteral("AvgPlot"), QString(), QString(), QString(), false, false, type,
-                                   this);
+    multiPlot = new VtMultiPlotOld(QStringLiteral("AvgPlot"), QString(), QString(), QString(), false, false,
+                                   type, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(multiPlot);
@@ -172,7 +172,8 @@ void VtMultiStackedAvgPlot::addTimeGates(const std::vector<double>& gates, const
     SpecialCheckboxLegendItem* item = addLegendItem(tr("Time Gates"), markers);
     multiPlot->toggleLegends(true);
     multiPlot->setZoomDirection(Qt::Horizontal);
-    connect(item, &SpecialCheckboxLegendItem::checkboxToggled, this, &VtMultiStackedAvgPlot::setTimeGateVisibility);
+    connect(item, &SpecialCheckboxLegendItem::checkboxToggled, this,
+            &VtMultiStackedAvgPlot::setTimeGateVisibility);
 
     // Room above the curve for the marks: max plus 1.2 times their length.
     panel->yAxis->setRange(minimum, maximum + 0.12 * span);
@@ -184,7 +185,8 @@ void VtMultiStackedAvgPlot::setTimeGateVisibility(bool visible) {
         line->setVisible(visible);
 }
 
-void VtMultiStackedAvgPlot::legendClicked(QCPLegend* legend, QCPAbstractLegendItem* legendItem, QMouseEvent* event) {
+void VtMultiStackedAvgPlot::legendClicked(QCPLegend* legend, QCPAbstractLegendItem* legendItem,
+                                          QMouseEvent* event) {
     if (!legend || !legendItem || !event)
         return;
     auto* item = qobject_cast<SpecialCheckboxLegendItem*>(legendItem);

@@ -15,7 +15,9 @@
 
 namespace {
 // "12345 - H1" -> "H1": the tag part of a selector entry.
-QString tagOfEntry(const QString& text) { return text.split('-').value(1).trimmed(); }
+QString tagOfEntry(const QString& text) {
+    return text.split('-').value(1).trimmed();
+}
 
 // White-noise tests run with a fixed 100 m dipole.
 constexpr double kWhiteNoiseDipole = 100.0;
@@ -30,7 +32,8 @@ VtPntPlot::VtPntPlot(LayoutMode mode, QWidget* parent) : VtBaseDblPlot(parent, t
 }
 
 void VtPntPlot::setupToolbar(bool withPrintAndCsv) {
-    auto* lock = new QAction(QIcon(QStringLiteral(":/icons/fugue/lock-unlock.png")), tr("&Lock plot scale"), this);
+    auto* lock =
+        new QAction(QIcon(QStringLiteral(":/icons/fugue/lock-unlock.png")), tr("&Lock plot scale"), this);
     lock->setCheckable(true);
     connect(lock, &QAction::triggered, this, [this, lock](bool checked) {
         lockPlotRange(checked);
@@ -46,7 +49,8 @@ void VtPntPlot::setupToolbar(bool withPrintAndCsv) {
     validatorGuidesBox = new QCheckBox(QStringLiteral("Enable Validator Guides"), this);
 
     if (withPrintAndCsv) {
-        auto* printAction = new QAction(QIcon(QStringLiteral(":/icons/fugue/printer.png")), tr("&Print"), this);
+        auto* printAction =
+            new QAction(QIcon(QStringLiteral(":/icons/fugue/printer.png")), tr("&Print"), this);
         auto* csvAction =
             new QAction(QIcon(QStringLiteral(":/icons/fugue/document-table.png")), tr("&Save CSV"), this);
         addActionToToolbar(printAction, false);
@@ -82,7 +86,8 @@ void VtPntPlot::setupToolbar(bool withPrintAndCsv) {
     legendCombo->addItems({QStringLiteral("None"), QStringLiteral("Top Left"), QStringLiteral("Top Right"),
                            QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")});
     legendCombo->setCurrentIndex(TopRight);
-    connect(legendCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &VtPntPlot::setLegendPosition);
+    connect(legendCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &VtPntPlot::setLegendPosition);
     addWidgetToToolbar(legendLabel, true);
     addWidgetToToolbar(legendCombo, false);
 }
@@ -106,7 +111,8 @@ void VtPntPlot::setChannels(const QMap<ProcessingComponents, PntChannelInfo>& ch
 
     for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
         const QString text = it.value().instrumentId + " - " + it.value().tag;
-        if (it.value().tag.isEmpty() || channel2Combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        if (it.value().tag.isEmpty() ||
+            channel2Combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
             continue;
         channel1Combo->addItem(text, static_cast<int>(it.key()));
         channel2Combo->addItem(text, static_cast<int>(it.key()));
@@ -138,7 +144,8 @@ QString VtPntPlot::getChannelDesc(const PntChannelInfo& info, ProcessType proces
                 text += tr("Serial #") + QString::number(info.sensorSerial.toInt()) + " ";
             if (info.sensorTypeId >= 0 && info.sensorTypeId < SENSOR_TYPE_COUNT) {
                 const char* name = sensorArray[info.sensorTypeId].commercialNameShort;
-                text += QString::fromLatin1(name, static_cast<int>(strnlen(name, sizeof(sensorArray[0].commercialNameShort))));
+                text += QString::fromLatin1(
+                    name, static_cast<int>(strnlen(name, sizeof(sensorArray[0].commercialNameShort))));
             }
             text += " ";
             if (!calibratedBySerial)
@@ -146,7 +153,8 @@ QString VtPntPlot::getChannelDesc(const PntChannelInfo& info, ProcessType proces
             text += tr("Calibration applied");
         }
     } else {
-        const double length = processType == PROCESS_WHITE_NOISE ? kWhiteNoiseDipole : info.length1 + info.length2;
+        const double length =
+            processType == PROCESS_WHITE_NOISE ? kWhiteNoiseDipole : info.length1 + info.length2;
         text += tr("Dipole length: ") + QString::number(length, 'f', 1) + "m";
     }
     return text + ")";
@@ -158,7 +166,8 @@ int VtPntPlot::getMatrixIdxOfProcChangTag(const QString& tag) {
                                      QStringLiteral("Ry")};
     const int index = tags.indexOf(tag);
     if (index < 0)
-        qWarning() << "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : " + tag;
+        qWarning() << "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : " +
+                          tag;
     return index;
 }
 

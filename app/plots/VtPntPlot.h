@@ -23,7 +23,8 @@ public:
 
     void setupToolbar(bool withPrintAndCsv);
     void setChannels(const QMap<ProcessingComponents, PntChannelInfo>& channels);
-    QString getChannelDesc(const PntChannelInfo& info, ProcessType processType, bool calibratedBySerial) const;
+    QString getChannelDesc(const PntChannelInfo& info, ProcessType processType,
+                           bool calibratedBySerial) const;
     // Row and column of a processing component tag in the 7x7 cross-power matrix; -1 when unknown.
     static int getMatrixIdxOfProcChangTag(const QString& tag);
     using VtBaseDblPlot::addGraph;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-VtTimeSeriesPlot::Spectrum VtTimeSeriesPlot::amplitudeSpectrum(const std::vector<double>& samples, double rate,
-                                                               const QCPRange& shown,
+VtTimeSeriesPlot::Spectrum VtTimeSeriesPlot::amplitudeSpectrum(const std::vector<double>& samples,
+                                                               double rate, const QCPRange& shown,
                                                                std::unique_ptr<RealFft>* fftCache) {
     Spectrum result;
     const std::size_t length = RealFft::largestPowerOfTwo(samples.size());
@@ -33,7 +33,8 @@ VtTimeSeriesPlot::Spectrum VtTimeSeriesPlot::amplitudeSpectrum(const std::vector
     fft->doFft(packed.data(), samples.data());
     fft->rescale(packed.data());
     auto amplitude = [&](std::size_t k) {
-        return std::hypot(RealFft::realPart(packed.data(), length, k), RealFft::imagPart(packed.data(), length, k));
+        return std::hypot(RealFft::realPart(packed.data(), length, k),
+                          RealFft::imagPart(packed.data(), length, k));
     };
 
     double smallest = amplitude(0);
@@ -119,7 +120,8 @@ void VtTimeSeriesPlot::updateViewingMetadata(int rate, double duration) {
         shownFrequencyRange.upper = rate / 2.0;
 }
 
-void VtTimeSeriesPlot::populateData(const QMap<QString, std::vector<double>>& samples, const QVector<double>& time) {
+void VtTimeSeriesPlot::populateData(const QMap<QString, std::vector<double>>& samples,
+                                    const QVector<double>& time) {
     if (viewMode == ViewTimeSeries)
         xValues = time;
     for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
@@ -135,8 +137,7 @@ void VtTimeSeriesPlot::populateData(const QMap<QString, std::vector<double>>& sa
             yValues.insert(key, spectrum.amplitudes);
             ranges.insert(key, spectrum.range);
         } else {
-            QVector<double> copy(static_cast<int>(values.size()));
-            std::copy(values.begin(), values.end(), copy.begin());
+            const QVector<double> copy(values.begin(), values.end());
             const auto minmax = std::minmax_element(values.begin(), values.end());
             QCPRange range(*minmax.first, *minmax.second);
             if (isEqual(range.lower, range.upper, 0.0))

@@ -32,13 +32,14 @@ public:
         QVector<double> amplitudes;
         QCPRange range;
     };
-    static Spectrum amplitudeSpectrum(const std::vector<double>& samples, double sampleRate, const QCPRange& shown,
-                                      std::unique_ptr<RealFft>* fftCache = nullptr);
+    static Spectrum amplitudeSpectrum(const std::vector<double>& samples, double sampleRate,
+                                      const QCPRange& shown, std::unique_ptr<RealFft>* fftCache = nullptr);
 
     VtTimeSeriesPlot(FreqRangeStruct range, ChannelDataViewMode mode, QWidget* parent = nullptr);
     ~VtTimeSeriesPlot() override;
 
-    int addMultiPlot(const QString& name, const QMap<QString, QString>& channels, int stretch, const QString& unit);
+    int addMultiPlot(const QString& name, const QMap<QString, QString>& channels, int stretch,
+                     const QString& unit);
     VtMultiPlotWidget* getPlot(const QString& name) const;
     void setPlotBackground(const QString& name, const QBrush& brush);
     void setToolBarVisible(bool visible);

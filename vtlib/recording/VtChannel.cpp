@@ -306,6 +306,7 @@ void VtChannel::loadMinMax() {
 }
 
 void VtChannel::prepare() {
+    prepared = false;
     const std::string file = validateRecording(m_path);
     if (file.empty())
         throw VtException("Cannot open " + m_path + ", because the data files are missing or damaged.",

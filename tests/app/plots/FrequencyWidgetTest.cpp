@@ -1,7 +1,7 @@
 // The logarithmic band bar, its two-handle slider and the spin boxes that follow them.
+#include "plots/FrequencyWidget.h"
 #include "plots/DoubleSlider.h"
 #include "plots/FrequencyGraphicsWidget.h"
-#include "plots/FrequencyWidget.h"
 
 #include <QDoubleSpinBox>
 #include <QMouseEvent>
@@ -25,11 +25,14 @@ struct Band {
 QPoint knobCentre(DoubleSlider& slider, DoubleSlider::Handle handle) {
     QStyleOptionSlider option;
     slider.initStyleOption(&option, handle);
-    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+        .center();
 }
 
 void send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &event);
 }
 
@@ -45,8 +48,9 @@ int pixelOf(DoubleSlider& slider, int value) {
 TEST(FrequencyWidgetTest, HundredValuesPerDecade) {
     Band b;
     FrequencyGraphicsWidget& bar = *b.widget.bar;
-    const std::pair<double, int> cases[] = {{0.001, 0}, {0.01, 100}, {1.0, 300}, {10000.0, 700},
-                                            {0.0001, 0}, {20000.0, 0}, {std::sqrt(10.0), 350}};
+    const std::pair<double, int> cases[] = {
+        {0.001, 0},   {0.01, 100},           {1.0, 300}, {10000.0, 700}, {0.0001, 0},
+        {20000.0, 0}, {std::sqrt(10.0), 350}};
     for (const auto& c : cases)
         EXPECT_EQ(bar.frequencyToVal(c.first), c.second) << c.first;
     for (int v : {0, 100, 250, 700})

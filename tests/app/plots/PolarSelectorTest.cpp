@@ -14,7 +14,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QChar kDeg(0x00B0);
 const QChar kPm(0x00B1);
 
-QString deg(const QString& number) { return number + kDeg; }
+QString deg(const QString& number) {
+    return number + kDeg;
+}
 
 QStringList angleLabelTexts(const PolarSelector& w) {
     QStringList texts;
@@ -83,14 +85,18 @@ struct SelectorFixture {
 TEST(PolarSelectorTest, GridLabelsInDegreesAndRadians) {
     PolarSelector w;
     w.drawAngleGrid(6);
-    const QStringList degrees = {deg("0"),  QString(kPm) + deg("180"), deg("30"), deg("-150"), deg("60"), deg("-120"),
-                                 deg("90"), deg("-90"),                deg("120"), deg("-60"), deg("150"), deg("-30")};
+    const QStringList degrees = {deg("0"),   QString(kPm) + deg("180"),
+                                 deg("30"),  deg("-150"),
+                                 deg("60"),  deg("-120"),
+                                 deg("90"),  deg("-90"),
+                                 deg("120"), deg("-60"),
+                                 deg("150"), deg("-30")};
     EXPECT_EQ(angleLabelTexts(w), degrees);
 
     w.setPhaseUnit(PhaseUnit(1));
     QStringList radians = angleLabelTexts(w);
-    EXPECT_EQ(radians.mid(0, 4), QStringList({"0 RAD", QString(kPm) + "3.141593 RAD", "0.5235988 RAD",
-                                               "-2.617994 RAD"}));
+    EXPECT_EQ(radians.mid(0, 4),
+              QStringList({"0 RAD", QString(kPm) + "3.141593 RAD", "0.5235988 RAD", "-2.617994 RAD"}));
     // Redrawn in radians, the ±180 label is the short form.
     w.drawAngleGrid(6);
     EXPECT_EQ(angleLabelTexts(w).at(1), QString(kPm) + "3.14 RAD");
@@ -153,7 +159,8 @@ TEST(PolarSelectorTest, NotANumberPointsAreSkipped) {
     ASSERT_EQ(w.graphEntries.size(), 1);
     VtOpacityGraph* graph = w.graphEntries.first().graph;
     EXPECT_EQ(graph->data()->size(), 4);
-    EXPECT_TRUE(capture.contains("add g NaN value found at 3 , skipping")) << capture.messages.join("|").toStdString();
+    EXPECT_TRUE(capture.contains("add g NaN value found at 3 , skipping"))
+        << capture.messages.join("|").toStdString();
     // The point of radius 2 at 90 degrees keeps its own opacity.
     bool found = false;
     for (int i = 0; i < graph->data()->size(); ++i) {

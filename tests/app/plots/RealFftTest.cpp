@@ -4,9 +4,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace {
 unsigned testSeed() {
@@ -39,8 +39,10 @@ TEST(RealFftTest, MatchesDirectTransformForEveryPowerOfTwo) {
         for (std::size_t k = 0; k <= length / 2; ++k) {
             const std::complex<double> expected = directBin(x, k);
             const double tolerance = 1e-9 * (1.0 + std::abs(expected));
-            EXPECT_NEAR(RealFft::realPart(packed.data(), length, k), expected.real(), tolerance) << "bin " << k;
-            EXPECT_NEAR(RealFft::imagPart(packed.data(), length, k), expected.imag(), tolerance) << "bin " << k;
+            EXPECT_NEAR(RealFft::realPart(packed.data(), length, k), expected.real(), tolerance)
+                << "bin " << k;
+            EXPECT_NEAR(RealFft::imagPart(packed.data(), length, k), expected.imag(), tolerance)
+                << "bin " << k;
         }
         // Repeated transforms reuse the object and give the same answer.
         std::vector<double> again(length);
@@ -57,13 +59,14 @@ TEST(RealFftTest, RescaleDividesByTheLength) {
     fft.rescale(packed.data());
     EXPECT_NEAR(RealFft::realPart(packed.data(), 16, 0), 3.0, 1e-12);
     for (std::size_t k = 1; k <= 8; ++k)
-        EXPECT_NEAR(std::hypot(RealFft::realPart(packed.data(), 16, k), RealFft::imagPart(packed.data(), 16, k)), 0.0,
-                    1e-12);
+        EXPECT_NEAR(
+            std::hypot(RealFft::realPart(packed.data(), 16, k), RealFft::imagPart(packed.data(), 16, k)), 0.0,
+            1e-12);
 }
 
 TEST(RealFftTest, LargestPowerOfTwoNotAboveTheCount) {
-    const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {1000, 512}, {1024, 1024},
-                                                         {1025, 1024}, {(1u << 20) + 7, 1u << 20}};
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 2}, {1000, 512}, {1024, 1024}, {1025, 1024}, {(1u << 20) + 7, 1u << 20}};
     for (const auto& c : cases)
         EXPECT_EQ(RealFft::largestPowerOfTwo(c.first), c.second) << c.first;
 }

@@ -1,6 +1,6 @@
 // The live MT result plot of a running processing task.
-#include "plots/LiveMTOutput.h"
 #include "plots/ResistivityPlotterWidget.h"
+#include "plots/LiveMTOutput.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtScatterStyle.h"

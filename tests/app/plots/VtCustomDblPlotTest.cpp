@@ -1,6 +1,6 @@
 // The MT result plot's tool bar: defaults and mode switches.
-#include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
+#include "plots/VtAxisRect.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +28,9 @@ struct Toolbar {
                 return a;
         return nullptr;
     }
-    QCPAxis::ScaleType scale(VtAxisRect* rect, QCPAxis::AxisType type) const { return rect->axis(type)->scaleType(); }
+    QCPAxis::ScaleType scale(VtAxisRect* rect, QCPAxis::AxisType type) const {
+        return rect->axis(type)->scaleType();
+    }
 };
 } // namespace
 
@@ -71,7 +73,8 @@ TEST(VtCustomDblPlotTest, GeoModeSelection) {
         OutputMode mode;
         bool unitsShown, xxyyEnabled;
     };
-    const Case cases[] = {{OutputImpedance, false, true}, {OutputTipper, true, false}, {OutputResistivity, true, true}};
+    const Case cases[] = {
+        {OutputImpedance, false, true}, {OutputTipper, true, false}, {OutputResistivity, true, true}};
     int expectedSignals = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

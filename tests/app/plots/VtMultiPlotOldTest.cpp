@@ -93,7 +93,8 @@ TEST(VtMultiPlotOldTest, ReadOutOfATimePanelAndUnsupportedExport) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.widget));
     f.narrow->xAxis->setRange(0, 100);
     f.narrow->replot();
-    const QPoint atZero(qRound(f.narrow->xAxis->coordToPixel(0.0)), qRound(f.narrow->yAxis->coordToPixel(0.5)));
+    const QPoint atZero(qRound(f.narrow->xAxis->coordToPixel(0.0)),
+                        qRound(f.narrow->yAxis->coordToPixel(0.5)));
     const QString text = f.widget.pointInfoText(f.narrow, atZero);
     EXPECT_TRUE(text.contains("1970-Jan-01 00:00:00.000 GPS")) << text.toStdString();
 

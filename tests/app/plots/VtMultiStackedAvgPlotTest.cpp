@@ -1,17 +1,19 @@
 // Stacked curves with their check-box legend and the time gates marked on the curve.
-#include "plots/SpecialCheckboxLegendItem.h"
 #include "plots/VtMultiStackedAvgPlot.h"
+#include "plots/SpecialCheckboxLegendItem.h"
 
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
 QMouseEvent click() {
-    return QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    return QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
 }
 
 struct Waveform {
-    VtMultiStackedAvgPlot plot{"Waveform Bz 4Hz", "Time [s]", "Stacked Voltage [V]", QCPAxis::stLinear,
+    VtMultiStackedAvgPlot plot{"Waveform Bz 4Hz",       "Time [s]",
+                               "Stacked Voltage [V]",   QCPAxis::stLinear,
                                PlotTypeStackedWaveform, "4Hz Bz All Stacks"};
     QVector<double> x{1.0, 2.0, 3.0};
     QVector<double> y{10.0, 20.0, 40.0};

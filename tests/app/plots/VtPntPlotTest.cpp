@@ -50,9 +50,11 @@ TEST(VtPntPlotTest, ChannelSelectorsKeepTheUsersChoice) {
     EXPECT_FALSE(plot.channel1Combo->isEnabled());
     EXPECT_FALSE(plot.validatorGuidesBox->isEnabled());
 
-    const QMap<ProcessingComponents, PntChannelInfo> channels = {
-        {Hy, channel("100", "H3")}, {Ex, channel("100", "H1")}, {Ey, channel("100", "H2")},
-        {Hx, channel("100", "H1")}, {Hz, channel("100", "")}};
+    const QMap<ProcessingComponents, PntChannelInfo> channels = {{Hy, channel("100", "H3")},
+                                                                 {Ex, channel("100", "H1")},
+                                                                 {Ey, channel("100", "H2")},
+                                                                 {Hx, channel("100", "H1")},
+                                                                 {Hz, channel("100", "")}};
     plot.setChannels(channels);
     EXPECT_TRUE(plot.validatorGuidesBox->isEnabled());
     ASSERT_EQ(plot.channel1Combo->count(), 3); // duplicate text and empty tag left out
@@ -102,5 +104,6 @@ TEST(VtPntPlotTest, MatrixIndexOfATag) {
         EXPECT_EQ(VtPntPlot::getMatrixIdxOfProcChangTag(tags[i]), i);
     MessageCapture capture;
     EXPECT_EQ(VtPntPlot::getMatrixIdxOfProcChangTag("hx"), -1);
-    EXPECT_TRUE(capture.contains("Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : hx"));
+    EXPECT_TRUE(capture.contains(
+        "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : hx"));
 }

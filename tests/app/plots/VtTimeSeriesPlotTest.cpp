@@ -1,7 +1,7 @@
 // Time series and amplitude spectra of the channel groups of a chunk.
+#include "plots/VtTimeSeriesPlot.h"
 #include "plots/VtMultiPlotOld.h"
 #include "plots/VtMultiPlotWidget.h"
-#include "plots/VtTimeSeriesPlot.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>
@@ -10,10 +10,12 @@
 
 namespace {
 // a * sin at the frequency of bin k of the transform length, plus an offset.
-std::vector<double> sine(std::size_t count, double amplitude, std::size_t bin, std::size_t length, double offset) {
+std::vector<double> sine(std::size_t count, double amplitude, std::size_t bin, std::size_t length,
+                         double offset) {
     std::vector<double> x(count);
     for (std::size_t n = 0; n < count; ++n)
-        x[n] = offset + amplitude * std::sin(2.0 * M_PI * static_cast<double>(bin * n) / static_cast<double>(length));
+        x[n] = offset +
+               amplitude * std::sin(2.0 * M_PI * static_cast<double>(bin * n) / static_cast<double>(length));
     return x;
 }
 
@@ -45,11 +47,13 @@ TEST(VtTimeSeriesPlotTest, SpectrumEdgeCases) {
         QCPRange range;
     };
     const Case cases[] = {
-        {"flat at 3: a decade either side of the mean", std::vector<double>(64, 3.0), kWide, 31, QCPRange(0, 3)},
+        {"flat at 3: a decade either side of the mean", std::vector<double>(64, 3.0), kWide, 31,
+         QCPRange(0, 3)},
         {"all zero", std::vector<double>(64, 0.0), kWide, 31, QCPRange(0, 0)},
         {"one sample", {7.0}, kWide, 0, QCPRange(0.7, 70)},
         {"three samples use two", {1.0, 1.0, 9.0}, kWide, 0, QCPRange(0.1, 10)},
-        {"shown band keeps 10..100 Hz", sine(1000, 1.0, 30, 512, 0.0), QCPRange(10, 100), 46, QCPRange(0, 0.5)},
+        {"shown band keeps 10..100 Hz", sine(1000, 1.0, 30, 512, 0.0), QCPRange(10, 100), 46,
+         QCPRange(0, 0.5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +116,8 @@ TEST(VtTimeSeriesPlotTest, TimeSeriesRangesAndEmptyChannels) {
 TEST(VtMultiPlotWidgetTest, VerticalScaleChoicesGiveEachPanelItsRange) {
     VtMultiPlotWidget widget("E", ViewTimeSeries);
     widget.setupPlot({{"Ex", "Ex"}, {"Ey", "Ey"}}, "mV");
-    const QStringList texts = {"Do not unify", "Full data range", "Full sensor range", "Range of Ex", "Range of Ey"};
+    const QStringList texts = {"Do not unify", "Full data range", "Full sensor range", "Range of Ex",
+                               "Range of Ey"};
     const QList<int> data = {-1, -2, -3, 0, 1};
     ASSERT_EQ(widget.scaleCombo->count(), texts.size());
     for (int i = 0; i < texts.size(); ++i) {
@@ -133,7 +138,8 @@ TEST(VtMultiPlotWidgetTest, VerticalScaleChoicesGiveEachPanelItsRange) {
         int index;
         QCPRange ex, ey;
     };
-    const Case cases[] = {{1, {-5, 2}, {-5, 2}}, {4, {-5, 1}, {-5, 1}}, {3, {-1, 2}, {-1, 2}}, {0, {-1, 2}, {-5, 1}}};
+    const Case cases[] = {
+        {1, {-5, 2}, {-5, 2}}, {4, {-5, 1}, {-5, 1}}, {3, {-1, 2}, {-1, 2}}, {0, {-1, 2}, {-5, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         widget.scaleCombo->setCurrentIndex(c.index);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -109,7 +111,7 @@ TEST(Decimator, RefusesImpossibleSetUpAndOversizedBlocks) {
     EXPECT_THROW(Decimator(h, 2, 100, 2, 65535, 4294967295u), VtException);
 
     Decimator d(FIR_61_DIV2, 61, 100, 2, 1, 64);
-    EXPECT_EQ(d.get_process_buffer_max_out_len(), 125u);
+    EXPECT_EQ(d.get_process_buffer_max_out_len(), 32u);
     const std::vector<double> x = ramp(65);
     try {
         d.process_buffer(x.data(), 65);
@@ -118,6 +120,43 @@ TEST(Decimator, RefusesImpossibleSetUpAndOversizedBlocks) {
         EXPECT_EQ(e.type, VT_INDEX_OUT_OF_RANGE);
     }
     EXPECT_TRUE(d.process_buffer(x.data(), 60).empty()); // nothing of the refused block was kept
+}
+
+// The output capacity is what one hand-out can really hold, A passes of at most ceil(B / D)
+// outputs each (the carried-over N - 1 samples complete no extra output), so the stages
+// below a long block shrink with the decimation instead of each holding the whole block.
+TEST(Decimator, MaxOutputLengthIsTheLargestHandOut) {
+    struct Case {
+        unsigned short N, D, A;
+        unsigned B;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {61, 2, 1, 240000, 120000}, {61, 2, 1, 1001, 501}, {91, 5, 1, 1003, 201}, {65, 4, 1, 3, 1},
+        {61, 2, 3, 101, 153},       {61, 2, 0, 101, 102},  {61, 2, 1, 1, 1},      {61, 2, 1, 0, 0},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        const double* h = c.N == 61 ? FIR_61_DIV2 : c.N == 91 ? FIR_91_DIV5 : FIR_65_DIV4;
+        Decimator d(h, c.N, 1000, c.D, c.A, c.B);
+        ASSERT_EQ(d.get_process_buffer_max_out_len(), c.expected) << c.N << "/" << c.D << " B=" << c.B;
+        if (c.B == 0)
+            continue;
+        // Random block lengths up to B, full blocks often: no hand-out exceeds the bound
+        // and some reach it.
+        const std::vector<double> x = ramp(std::min<size_t>(20 * size_t(c.B) + 500, 400000));
+        std::uniform_int_distribution<unsigned> len(1, c.B);
+        size_t largest = 0;
+        for (size_t pos = 0; pos < x.size();) {
+            const unsigned n = std::min<unsigned>(rng() % 3 ? c.B : len(rng), unsigned(x.size() - pos));
+            const std::vector<double>& y = d.process_buffer(x.data() + pos, n);
+            EXPECT_LE(y.size(), c.expected) << c.N << "/" << c.D << " B=" << c.B << " at " << pos;
+            EXPECT_LE(y.capacity(), std::max<size_t>(c.expected, 0)) << "capacity grew";
+            largest = std::max(largest, y.size());
+            pos += n;
+        }
+        EXPECT_EQ(largest, c.expected) << c.N << "/" << c.D << " B=" << c.B;
+    }
 }
 
 TEST(FilterFIRGeneric, BlockFilteringHistoryAndLimit) {

@@ -47,6 +47,30 @@ TEST(RDK712RawTSReader, FileNames) {
               "/r/0/10128_5F51312B_0_00000002.bin");
 }
 
+TEST(RDK712RawTSReader, HeaderCheck) {
+    const auto header = [](uint8_t type, uint16_t length, uint16_t mantissa, uint8_t bytes) {
+        tsHeaderV1_S h{};
+        h.fileType = type;
+        h.headerLength = length;
+        h.sampleRateMantissa = mantissa;
+        h.bytesPerSample = bytes;
+        return h;
+    };
+    const struct {
+        tsHeaderV1_S header;
+        bool valid;
+    } cases[] = {
+        {header(1, 128, 24000, 3), true},  {header(2, 128, 30, 4), true},
+        {header(19, 128, 150, 4), true},   {header(0, 128, 24000, 3), false},
+        {header(3, 128, 24000, 3), false}, {header(1, 127, 24000, 3), false},
+        {header(1, 128, 29, 3), false},    {header(1, 128, 24000, 2), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validateTsHeader(c.header), c.valid)
+            << int(c.header.fileType) << " " << c.header.headerLength << " " << c.header.sampleRateMantissa
+            << " " << int(c.header.bytesPerSample);
+}
+
 TEST(RDK712RawTSReader, StretchAcrossAFileBoundaryInEveryUnit) {
     TempDir tmp;
     SyntheticRecording rec(tmp.path());

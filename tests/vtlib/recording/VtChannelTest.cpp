@@ -224,6 +224,13 @@ TEST_F(VtChannelTest, MetadataFilesAndTheirFailures) {
         EXPECT_EQ(lastMessage, c.message);
         EXPECT_EQ(channel.prepared, c.type == -1);
     }
+
+    // Preparing again after the metadata went bad must not leave the old state claimed.
+    VtChannel again(folder + "/0", INPUT_VOLTS);
+    ASSERT_EQ(prepareType(again), -1) << lastMessage;
+    orvtest::writeFileBytes(recmeta, std::vector<uint8_t>{'{'});
+    EXPECT_EQ(prepareType(again), VT_INVALID_RECMETA);
+    EXPECT_FALSE(again.prepared);
 }
 
 TEST_F(VtChannelTest, FirstDataFileOfTheFolder) {
