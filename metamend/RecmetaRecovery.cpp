@@ -53,11 +53,15 @@ void splitFolderName(const QString& name, QString* serial, QString* startText) {
 // The folder name's start in seconds since 1970 (the time is UTC); false when it does
 // not parse or does not fit the 32-bit times of the file formats.
 bool parseStart(const QString& text, uint32_t* seconds) {
-    QDateTime when = QDateTime::fromString(text, "yyyy-MM-dd-hhmmss");
-    if (!when.isValid())
+    // Date and time are parsed apart: a whole date-time would be parsed in the machine's
+    // zone, which refuses the hour a daylight-saving change skips.
+    if (text.size() != 17 || text.at(10) != '-')
         return false;
-    when = QDateTime(when.date(), when.time(), Qt::UTC);
-    const qint64 secs = when.toSecsSinceEpoch();
+    const QDate date = QDate::fromString(text.left(10), "yyyy-MM-dd");
+    const QTime time = QTime::fromString(text.mid(11), "hhmmss");
+    if (!date.isValid() || !time.isValid())
+        return false;
+    const qint64 secs = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
     if (secs < 0 || secs >= qint64(0xFFFFFFFFu))
         return false;
     *seconds = uint32_t(secs);

@@ -110,7 +110,9 @@ void ProcessTask::startProcessing() {
     m_thread->setObjectName("MT_SiteProc");
     connect(m_thread, &ProcessThread::statusUpdated, this, &ProcessTask::setStatus);
     connect(m_thread, &ProcessThread::setSecondsProcessed, this, &ProcessTask::updateProcessDuration);
-    connect(m_thread, qOverload<QString>(&VtThread::finished), m_thread, &QObject::deleteLater);
+    // Deleted once run has returned: its own finished(QString) comes a moment before that, and a
+    // QThread deleted while its run is still on the way out takes the program down.
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start(QThread::InheritPriority);
     setStatus(PROCESS_QUEUED);
     m_timer.start(1000);

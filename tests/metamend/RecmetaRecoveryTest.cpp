@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -213,6 +214,32 @@ TEST(RecmetaRecovery, TimesAndRateFollowTheFilesOfChannelZero) {
         EXPECT_EQ(doc["stop"], c.start + c.acqtime);
         EXPECT_EQ((*chanByTag(doc, "H2"))["sampleRate"], c.sampleRate);
     }
+}
+
+// The folder name's time is UTC: a time that the machine's own zone skips (a daylight
+// saving gap) is still a valid start.
+TEST(RecmetaRecovery, FolderNameTimeIsUtcWhateverTheLocalZone) {
+    // The machine's zone for this test only, restored however it ends.
+    struct LocalZone {
+        QByteArray old = qgetenv("TZ");
+        explicit LocalZone(const char* zone) {
+            qputenv("TZ", zone);
+            tzset();
+        }
+        ~LocalZone() {
+            if (old.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", old);
+            tzset();
+        }
+    } berlin("Europe/Berlin");
+    DamagedFolder f;
+    f.rec.start = 1616898600; // 2021-03-28 02:30:00 UTC; 02:30 does not exist that night in Berlin
+    const QString folder = f.write();
+    ASSERT_TRUE(folder.endsWith("/10123_2021-03-28-023000"));
+    ASSERT_NO_THROW(RecmetaRecovery{folder});
+    EXPECT_EQ(readJson(f.file("recmeta.json"))["start"], 1616898600u);
 }
 
 // What config.json holds or lacks shapes the channel entries only.

@@ -627,6 +627,8 @@ bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
         }
     }
 
+    // Start from a new reader's header: a reader re-pointed from another file would otherwise
+    // carry that file's version, altitude and reserved bytes into the converted one.
     resetHeader();
     header[0] = 6;
     std::memcpy(header + 4, legacyHeader.data() + 4, 4);
@@ -714,7 +716,7 @@ bool UniversalCalReader::convertSensorToUniversalFromLegacy() {
     in.close();
 
     clearTagData();
-    resetHeader();
+    resetHeader(); // as for receivers: nothing of a previously loaded file
     header[0] = 5;
     std::memcpy(header + 4, legacyHeader + 4, 4);
     setHeaderText("InstSerial", fieldText(legacyHeader + 8, 10));

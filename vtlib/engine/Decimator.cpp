@@ -15,8 +15,12 @@ Decimator::Decimator(const double* h_, unsigned short N, double inputRate_, unsi
     if (h_ == nullptr || N == 0 || D == 0 || N < D)
         throw VtException("Decimator needs a decimation factor from 1 to its number of taps",
                           VT_LOCATION("fdlib/Decimator"), VT_INVALID_ARGUMENT);
-    const uint64_t maxOut = (static_cast<uint64_t>(N) + B) * A;
-    if (maxOut > std::numeric_limits<uint32_t>::max())
+    // A pass sees at most the N - 1 carried-over samples plus one block, which complete at
+    // most ceil(B / D) outputs; A passes are handed out together. Sizing by this rather than
+    // by N + B keeps every stage below a long block proportional to what reaches it.
+    const uint64_t maxOut = (static_cast<uint64_t>(B) + D - 1) / D * A;
+    if (maxOut > std::numeric_limits<uint32_t>::max() ||
+        static_cast<uint64_t>(N) + B > std::numeric_limits<uint32_t>::max())
         throw VtException("Decimator block length too large", VT_LOCATION("fdlib/Decimator"),
                           VT_INVALID_ARGUMENT);
 

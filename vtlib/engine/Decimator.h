@@ -24,6 +24,7 @@ public:
     // Appends the outputs at x[N-1], x[N-1+D], ... that lie within x[0 .. n-1].
     void convolve_and_decimate(const double* x, unsigned int n, std::vector<double>& out) const;
 
+    // The most outputs one call can hand out: A * ceil(B / D).
     unsigned int get_process_buffer_max_out_len() const { return maxOutputLength; }
     std::complex<double> getResponseAtFrequency(double f) const;
     void reset();

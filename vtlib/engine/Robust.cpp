@@ -31,7 +31,9 @@ double robustQuality(const MatrixMT& S, RobustAlgorithm algorithm, double count,
         ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, S, count, MT_ROTATION_NONE, 0.0, out);
         const TensorResults& t = out.tensor;
         const double relative = 0.5 * (std::abs(t.varRhoXY / t.rhoXY) + std::abs(t.varRhoYX / t.rhoYX));
-        return 1.0 - std::min(1.0, relative);
+        // A singular matrix has no variance ratio: its quality stays NaN, so it is never
+        // preferred and a NaN start leaves the set as it is.
+        return 1.0 - (relative > 1.0 ? 1.0 : relative);
     }
     }
 }

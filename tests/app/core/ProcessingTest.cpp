@@ -4,6 +4,7 @@
 #include "core/ProcessTask.h"
 #include "core/ProcessThread.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -189,6 +190,25 @@ TEST(ProcessTask, CancelledTaskEndsCancelled) {
     EXPECT_EQ(task->status(), PROCESS_CANCELING);
     ASSERT_TRUE(waitFor([&] { return task->status() == PROCESS_CANCELLED; }));
     EXPECT_FALSE(task->isRunning());
+    delete task;
+}
+
+TEST(ProcessTask, ThreadDeletesItselfOnlyAfterItsRunHasReturned) {
+    DriverScript script;
+    auto* task = new ProcessTask("/site", jobParams(), nullptr, nullptr, nullptr,
+                                 new FakeLayer(mtParams(false), &script));
+    task->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return script.started.load(); }));
+    // While the run goes on, the layer lives on the processing thread.
+    QPointer<ProcessThread> thread = qobject_cast<ProcessThread*>(task->layer()->thread());
+    ASSERT_TRUE(thread);
+    // Hold the worker just after it has said it finished, while the GUI thread goes on.
+    QObject::connect(
+        thread, qOverload<QString>(&VtThread::finished), thread, [] { QThread::msleep(200); },
+        Qt::DirectConnection);
+    script.finish = true;
+    ASSERT_TRUE(waitFor([&] { return thread.isNull(); }));
+    EXPECT_EQ(task->status(), PROCESS_DONE);
     delete task;
 }
 

@@ -108,13 +108,38 @@ TEST(LegacyCalConversion, DuplicateChannelTagsKeepTheFirstAndCountWhatIsWritten)
     channels[0].responses = {ramp(2, 1)};
     channels[1].tag = "E1";
     channels[1].responses = {ramp(3, 5)};
-    orvtest::writeFileBytes(path, calfix::legacyReceiverBytes(1, "S", 1, channels));
+    auto bytes = calfix::legacyReceiverBytes(1, "S", 1, channels);
+    bytes[1] = 0; // recognised by the count of 205 in bytes 2 and 3 alone
+    orvtest::writeFileBytes(path, bytes);
     UniversalCalReader reader(path);
     EXPECT_EQ(orvtest::getU16(orvtest::readFileBytes(path).data() + 254), 1);
     ASSERT_EQ(reader.tagRecords.size(), 1u);
     EXPECT_EQ(reader.calibrationType, UNIVERSAL_CAL_LEGACY_RX) << "legacy id 1 is the KVR-4E";
     ASSERT_EQ(reader.responses.at("E1").at(0).size(), 2u) << "legacy receiver curves are not extended";
     EXPECT_EQ(reader.responses.at("E1").at(0)[1].real, 2.0f);
+}
+
+TEST(LegacyCalConversion, AReaderRePointedToALegacyFileCarriesNothingOfItsPreviousFile) {
+    orvtest::TempDir dir;
+    calfix::UniversalFile early;
+    early.fileVersion = 2; // keeps a front-panel id in byte 18
+    early.customCode = "OLD";
+    const std::string earlyPath = dir.file("early.rxcal");
+    orvtest::writeFileBytes(earlyPath, calfix::universalBytes(early));
+    std::vector<LegacyChannel> channels(1);
+    channels[0].tag = "H1";
+    channels[0].responses = {ramp(3, 1)};
+    const std::string path = dir.file("rx.clb");
+    orvtest::writeFileBytes(path, calfix::legacyReceiverBytes(2, "S", 1, channels));
+
+    UniversalCalReader reader(earlyPath);
+    ASSERT_TRUE(reader.readData(path, false, true));
+    EXPECT_EQ(reader.value("ReceiverType").value.u8, RECEIVER_KVR6);
+    const auto b = orvtest::readFileBytes(path);
+    EXPECT_EQ(b[1], 7);
+    EXPECT_EQ(orvtest::getF32(b.data() + 119), 0.0f) << "altitude of the previous file";
+    EXPECT_EQ(text(b, 133, 10), "");
+    EXPECT_EQ(b[200], 0) << "reserved bytes of the previous file";
 }
 
 TEST(LegacyCalConversion, SensorFileBecomesUniversal) {

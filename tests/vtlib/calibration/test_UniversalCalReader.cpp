@@ -210,6 +210,41 @@ TEST(UniversalCalReader, ReceiverCurvesAreCompensatedSortedAndExtended) {
     }
 }
 
+TEST(UniversalCalReader, EachBoardIsCompensatedForItsOwnDelay) {
+    struct Case {
+        const char* board;
+        float delay, rate;
+    };
+    const Case cases[] = {{"KBX01-G", 7.5e-5f, 24000},   {"KBX03-C", 1.252e-5f, 96000},
+                          {"KBX05-B", 7.5e-5f, 24000},   {"KBX06-C", 1.252e-5f, 96000},
+                          {"KBX06-D", 1.252e-5f, 96000}, {"QX07", 0.0f, 24000}};
+    UniversalFile u;
+    for (const Case& c : cases) {
+        Tag tag;
+        tag.tag = c.board;
+        tag.board = c.board;
+        tag.responses.push_back({"L", {{1000.0f, 1.0f, 0.0f}}});
+        u.tags.push_back(tag);
+    }
+    orvtest::TempDir dir;
+    const std::string path = writeFile(dir, "cal.rxcal", calfix::universalBytes(u));
+    testing::internal::CaptureStdout();
+    UniversalCalReader reader(path);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Calibration warning: Unknown board, curve might show distorted phases\n"),
+              std::string::npos)
+        << out;
+    for (const Case& c : cases) {
+        const double tau = static_cast<double>(c.delay - 37.0f / c.rate);
+        const double x = 1000.0 * tau;
+        const std::complex<double> expected = std::polar(1.0, 2 * kPi * (x - std::floor(x)));
+        const CalResponseRecord_R& p = reader.responses.at(c.board).at(0).front();
+        EXPECT_EQ(p.freq, 1000.0f) << c.board;
+        EXPECT_NEAR(p.real, expected.real(), 1e-6) << c.board;
+        EXPECT_NEAR(p.imag, expected.imag(), 1e-6) << c.board;
+    }
+}
+
 TEST(UniversalCalReader, SensorCurvesKeepFileOrderAndAnswerWithTheFirstAxis) {
     orvtest::TempDir dir;
     const std::string path = writeFile(dir, "cal.scal", calfix::universalBytes(sensorFile({"X", "Y"})));

@@ -288,6 +288,62 @@ TEST(DecimationTrees, DeepestTD96kTreeProcessesWithoutEstimates) {
     EXPECT_TRUE(map.empty());
 }
 
+// A stage can receive at most the root's block divided by the factors above it (rounded
+// up), so the deep stages of a tree that runs down to microhertz stay small; full blocks
+// still pass through every stage.
+TEST(DecimationTrees, StageLimitsShrinkWithTheDecimationAbove) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DecimationTree_Base>(unsigned)> make;
+    };
+    const Case cases[] = {
+        {"Raw 24k",
+         [](unsigned b) {
+             return std::make_unique<DecimationTree_K712_Raw>(24000, 0, 'H', 0.f, kNoCal, b, false, 50.f);
+         }},
+        {"Raw 96k",
+         [](unsigned b) {
+             return std::make_unique<DecimationTree_K712_Raw>(96000, 0, 'H', 0.f, kNoCal, b, false, 0.f);
+         }},
+        {"TD150",
+         [](unsigned b) {
+             return std::make_unique<DecimationTree_K712_TD150>(150, 0, 'H', 0.f, kNoCal, b, false);
+         }},
+        {"TD2400_Cont",
+         [](unsigned b) {
+             return std::make_unique<DecimationTree_K712_TD2400_Cont>(2400, 0, 'H', 0.f, kNoCal, b, false,
+                                                                      60.f);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (unsigned block : {240001u, 7u}) {
+            const auto tree = c.make(block);
+            size_t stages = 0;
+            uint64_t total = 0;
+            std::function<void(const DecimationTreeNode*, uint64_t)> walk = [&](const DecimationTreeNode* n,
+                                                                                uint64_t factor) {
+                ++stages;
+                total += n->getMaxInputLength();
+                EXPECT_EQ(n->getMaxInputLength(), (block + factor - 1) / factor)
+                    << c.name << " block " << block << " at " << n->getInputRate() << " Hz";
+                for (const auto& child : n->getChildren())
+                    walk(child.get(), factor * n->getDecimationFactor());
+            };
+            walk(tree->getRoot().get(), 1);
+            // Summed over all stages, a few blocks' worth, however many stages there are.
+            EXPECT_LE(total, 6ull * block + 2 * stages) << c.name;
+        }
+        // Blocks of the full length in every decimation phase go through.
+        const unsigned block = 4801;
+        const auto tree = c.make(block);
+        const std::vector<double> x(block, 0.25);
+        DecimationTreeNode::EstimateMap map;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NO_THROW(tree->process_buffer(x, map)) << c.name << " block " << i;
+        EXPECT_FALSE(map.empty()) << c.name;
+    }
+}
+
 TEST(DecimationTrees, ElectricChannelNeedsItsLineLength) {
     EXPECT_THROW(DecimationTree_K712_TD150(150, 0, 'E', 0.f, kNoCal, 150, true), VtException);
     const DecimationTree_K712_TD150 e(150, 0, 'E', 50.f, kNoCal, 150, true);

@@ -143,19 +143,21 @@ TEST(Decimator, MaxOutputLengthIsTheLargestHandOut) {
         if (c.B == 0)
             continue;
         // Random block lengths up to B, full blocks often: no hand-out exceeds the bound
-        // and some reach it.
-        const std::vector<double> x = ramp(std::min<size_t>(20 * size_t(c.B) + 500, 400000));
+        // and, with one pass per hand-out, some reach it.
+        const std::vector<double> x = ramp(10 * size_t(c.B) + 500);
         std::uniform_int_distribution<unsigned> len(1, c.B);
         size_t largest = 0;
         for (size_t pos = 0; pos < x.size();) {
             const unsigned n = std::min<unsigned>(rng() % 3 ? c.B : len(rng), unsigned(x.size() - pos));
             const std::vector<double>& y = d.process_buffer(x.data() + pos, n);
             EXPECT_LE(y.size(), c.expected) << c.N << "/" << c.D << " B=" << c.B << " at " << pos;
-            EXPECT_LE(y.capacity(), std::max<size_t>(c.expected, 0)) << "capacity grew";
+            EXPECT_LE(y.capacity(), c.expected) << "capacity grew";
             largest = std::max(largest, y.size());
             pos += n;
         }
-        EXPECT_EQ(largest, c.expected) << c.N << "/" << c.D << " B=" << c.B;
+        if (c.A == 1) {
+            EXPECT_EQ(largest, c.expected) << c.N << "/" << c.D << " B=" << c.B;
+        }
     }
 }
 

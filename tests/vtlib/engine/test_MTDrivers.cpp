@@ -1,7 +1,15 @@
 #include "MtSynth.h"
 
 #include "vtlib/base/VtException.h"
+#include "vtlib/calibration/CalibrationLUT.h"
 #include "vtlib/calibration/SystemResponse.h"
+#include "vtlib/engine/DecimationTree_K712_Raw.h"
+#include "vtlib/engine/DecimationTree_K712_TD150.h"
+#include "vtlib/engine/DecimationTree_K712_TD2400.h"
+#include "vtlib/engine/DecimationTree_K712_TD2400_Cont.h"
+#include "vtlib/engine/DecimationTree_K712_TD24k.h"
+#include "vtlib/engine/DecimationTree_K712_TD30.h"
+#include "vtlib/engine/DecimationTree_K712_TD96k.h"
 #include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTCoherence.h"
 #include "vtlib/engine/MTK712DecimatedProcessing.h"
@@ -10,7 +18,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 using cd = std::complex<double>;
@@ -210,6 +220,70 @@ TEST(MTK712DecimatedProcessing, RefusesSchemesItCannotHold) {
             MTK712DecimatedProcessing(100, 200, p, nullptr, orvtest::makeScheme(14, 0, 2, 0, true, false));
         },
         "fdlib/MTK712DecimatedProcessing:30", VT_INVALID_DATA);
+}
+
+TEST(MTK712DecimatedProcessing, ChoosesEachLevelsTreeByTheLevelsPresent) {
+    using Tree = std::unique_ptr<DecimationTree_Base>;
+    const DecimationLevel k96{".td_96k", 20, 96000, false, false}, k24{".td_24k", 2, 24000, false, false},
+        k24c{".td_24k", 2, 24000, true, false}, k2400{".td_2400", 4, 2400, false, false},
+        k2400c{".td_2400", 4, 2400, true, false}, k150{".td_150", 60, 150, true, true},
+        k30{".td_30", 60, 30, true, true}, bin{".bin", 0, 24000, true, false};
+    CalibrationLUT lut;
+    // The trees the table calls for (the 96 kHz tree gets a tenth of the maximum input length).
+    auto td96k = [&](TreeDepth d) {
+        return
+            [&, d] { return Tree(new DecimationTree_K712_TD96k(96000, 0, 'E', 50, lut, 960, true, 50, d)); };
+    };
+    auto td24k = [&](TreeDepth d) {
+        return
+            [&, d] { return Tree(new DecimationTree_K712_TD24k(24000, 0, 'E', 50, lut, 9600, true, 50, d)); };
+    };
+    auto td2400 = [&](TreeDepth d) {
+        return
+            [&, d] { return Tree(new DecimationTree_K712_TD2400(2400, 0, 'E', 50, lut, 9600, true, 50, d)); };
+    };
+    auto raw = [&] { return Tree(new DecimationTree_K712_Raw(24000, 0, 'E', 50, lut, 9600, true, 50)); };
+    auto cont = [&] {
+        return Tree(new DecimationTree_K712_TD2400_Cont(2400, 0, 'E', 50, lut, 9600, true, 50));
+    };
+    auto td150 = [&] { return Tree(new DecimationTree_K712_TD150(150, 0, 'E', 50, lut, 9600, true)); };
+    auto td30 = [&] { return Tree(new DecimationTree_K712_TD30(30, 0, 'E', 50, lut, 9600, true)); };
+    struct Case {
+        std::vector<DecimationLevel> levels;
+        unsigned index;
+        std::function<Tree()> expected;
+    } cases[] = {
+        {{k96, k24, k150}, 0, td96k(TREE_DEPTH_2)},
+        {{k96, k24, k150}, 1, td24k(TREE_DEPTH_2)},
+        {{k96, k24, k150}, 2, td150},
+        {{k96, k2400, k30}, 0, td96k(TREE_DEPTH_1)},
+        {{k96, k30}, 0, td96k(TREE_DEPTH_1)},
+        {{k96, k150}, 0, td96k(TREE_DEPTH_1)},
+        {{k24, k2400, k30}, 0, td24k(TREE_DEPTH_2)},
+        {{k24, k2400, k30}, 1, td2400(TREE_DEPTH_1)},
+        {{k24, k2400, k30}, 2, td30},
+        {{k24, k30}, 0, td24k(TREE_DEPTH_1)},
+        {{k2400, k150}, 0, td2400(TREE_DEPTH_1)},
+        {{k24c, k150}, 0, raw},
+        {{k2400c, k30}, 0, cont},
+        {{bin}, 0, raw},
+    };
+    auto frequencies = [](const DecimationTree_Base& t) {
+        std::vector<double> f;
+        for (const auto& e : t.getEstimationParams())
+            f.push_back(e.first);
+        return f;
+    };
+    for (const Case& c : cases) {
+        const DecimationLevel& l = c.levels[c.index];
+        SCOPED_TRACE(l.fileExtension + " of " + std::to_string(c.levels.size()) + " levels");
+        const Tree got = MTK712DecimatedProcessing::instantiateDecimationTree(
+            c.levels, c.index, l.samplingRate, 0.0, 'E', 50, lut, 9600, true, 50);
+        const Tree want = c.expected();
+        const DecimationTree_Base &g = *got, &w = *want;
+        EXPECT_EQ(typeid(g), typeid(w));
+        EXPECT_EQ(frequencies(g), frequencies(w));
+    }
 }
 
 TEST(MTK712DecimatedProcessing, ChecksTheChannelFilesBeforeReading) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -139,6 +140,22 @@ TEST(Robust, InvalidArgumentsAreRefused) {
               std::string::npos);
     EXPECT_TRUE(r.mask.empty());
     EXPECT_EQ(r.finalAverage, MatrixMT::Zero());
+}
+
+TEST(Robust, ResistivityVarianceOfASingularAverageIsNoQuality) {
+    // Without reference rows the impedance, and so the variance ratio, does not exist.
+    std::vector<MatrixMT> m = segments(30, {4});
+    for (MatrixMT& s : m) {
+        s.middleRows(5, 2).setZero();
+        s.middleCols(5, 2).setZero();
+    }
+    testing::internal::CaptureStdout();
+    const JackknifeResult r = jackknife(m, 20, 0.9, 0.5, ROBUST_RESISTIVITY_VARIANCE, 8.0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::isnan(r.initialQuality));
+    EXPECT_TRUE(std::isnan(r.finalQuality));
+    EXPECT_EQ(r.numExcluded, 0u);
+    EXPECT_EQ(r.mask, std::vector<bool>(30, true));
 }
 
 TEST(Robust, LargeSetsAreReducedInChunksOfAboutTheirSquareRoot) {
