@@ -44,6 +44,11 @@ void MainWindow::on_btnRecover_released() {
     if (isRunning())
         return;
     m_folderChosen = false;
+    if (ui->lineEdit->text().isEmpty()) {
+        // Nothing to rebuild: no run and no message, until a folder is chosen again.
+        updateRecoverButton();
+        return;
+    }
 
     auto* thread = new QThread;
     auto* worker = new RecoveryWorker;

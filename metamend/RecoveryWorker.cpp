@@ -13,6 +13,8 @@ void RecoveryWorker::setPath(QString path) {
 }
 
 void RecoveryWorker::process() {
+    if (m_path.isEmpty())
+        return;
     try {
         RecmetaRecovery recovery(m_path);
     } catch (const VtException& e) {

@@ -57,6 +57,7 @@ QString withSuffix(const QString& file, const QString& suffix) {
 }
 
 // A name not yet used by a plain file of the folder: report.csv, report(1).csv, ...
+// A name without a suffix gets no trailing dot: notes(1), not notes(1).
 QString freeName(const QString& file) {
     const QFileInfo info(file);
     const QDir folder = info.absoluteDir();

@@ -53,7 +53,7 @@ bool VtDblPlot::addSite(SiteGraphData& data, int groupIdx, bool highlighted, Out
     if (inGroup) {
         for (GraphProperties* p : {&xy, &yx, &xx, &yy, &tipper})
             p->highlighted = highlighted;
-        if (mode == OutputTipper && data.tipperBlanked)
+        if (mode == OutputTipper && data.noTipper)
             xy.addToLegend = yx.addToLegend = false;
     }
 

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "RecoveryWorker.h"
 
 #include "support/SyntheticRecording.h"
 #include "support/TempDir.h"
@@ -81,22 +82,38 @@ TEST(RecoveryWindow, FailedRunsAreReportedAsErrors) {
     const QString folder = QString::fromStdString(writeRecording(tmp.path()));
     std::filesystem::remove_all(folder.toStdString() + "/0");
 
-    struct Case {
-        QString chosen;
-        QString message;
-    };
-    const Case cases[] = {
-        {folder, "ERROR: The recording folder " + folder + " has no channel folder \"0\"."},
-        {QString(), "ERROR: No recording folder was chosen."}, // chooser cancelled
-    };
-    for (const Case& c : cases) {
-        ScriptedWindow w;
-        w.nextFolder = c.chosen;
-        w.chooseButton()->click();
-        EXPECT_TRUE(w.runButton()->isEnabled());
-        ASSERT_TRUE(w.runAndWait());
-        EXPECT_EQ(w.messages, QStringList{c.message});
-        EXPECT_FALSE(w.runButton()->isEnabled());
-    }
+    ScriptedWindow w;
+    w.nextFolder = folder;
+    w.chooseButton()->click();
+    EXPECT_TRUE(w.runButton()->isEnabled());
+    ASSERT_TRUE(w.runAndWait());
+    EXPECT_EQ(w.messages,
+              QStringList{"ERROR: The recording folder " + folder + " has no channel folder \"0\"."});
+    EXPECT_FALSE(w.runButton()->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(folder + "/recmeta.json"));
+}
+
+// A cancelled chooser or a cleared path: the button does nothing but switch itself off.
+TEST(RecoveryWindow, EmptyPathStartsNoRunAndShowsNothing) {
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "chooser cancelled" : "path cleared by hand");
+        ScriptedWindow w;
+        w.nextFolder = cancelled ? QString() : QStringLiteral("/somewhere");
+        w.chooseButton()->click();
+        w.pathEdit()->clear();
+        ASSERT_TRUE(w.runButton()->isEnabled());
+        QSignalSpy ended(&w, &MainWindow::runEnded);
+        w.runButton()->click();
+        EXPECT_FALSE(w.isRunning());
+        EXPECT_FALSE(w.runButton()->isEnabled());
+        EXPECT_FALSE(ended.wait(200));
+        EXPECT_TRUE(w.messages.isEmpty());
+    }
+
+    // The worker itself ends a run without a path silently.
+    RecoveryWorker worker;
+    QSignalSpy finished(&worker, &RecoveryWorker::finished);
+    QSignalSpy error(&worker, &RecoveryWorker::error);
+    worker.process();
+    EXPECT_EQ(finished.size() + error.size(), 0);
 }

@@ -349,10 +349,17 @@ ReceiverCalibrationGenerator::calculateEquivalentResponseParams(
                     target = std::arg(sim.getCommonPathFilterStageResponsesAtFrequency(0, fc)[3]);
             }
 
+            // The stored floats are widened before any arithmetic: the fit runs in double.
+            auto phaseOf = [](const CalResponseRecord_R& r) {
+                return EstimationMath::angleUnwarp_rad(
+                    std::atan2(static_cast<double>(r.imag), static_cast<double>(r.real)), -kPi);
+            };
+            auto logFreq = [](const CalResponseRecord_R& r) {
+                return std::log10(static_cast<double>(r.freq));
+            };
             for (size_t j = 1; j < points.size(); ++j) {
-                double pp =
-                    EstimationMath::angleUnwarp_rad(std::atan2(points[j - 1].imag, points[j - 1].real), -kPi);
-                double pc = EstimationMath::angleUnwarp_rad(std::atan2(points[j].imag, points[j].real), -kPi);
+                double pp = phaseOf(points[j - 1]);
+                double pc = phaseOf(points[j]);
                 // The highest points may have turned past -pi and reappear as positive phases.
                 if (j < 5) {
                     if (pp > 0)
@@ -363,9 +370,8 @@ ReceiverCalibrationGenerator::calculateEquivalentResponseParams(
                 const bool brackets = pc == target || pp == target || (pp < target && target < pc);
                 if (!brackets || !(std::fabs(pc - pp) < 5.5))
                     continue;
-                const double fx =
-                    std::pow(10.0, EstimationMath::interpol(pp, pc, std::log10(points[j - 1].freq),
-                                                            std::log10(points[j].freq), target));
+                const double fx = std::pow(10.0, EstimationMath::interpol(pp, pc, logFreq(points[j - 1]),
+                                                                          logFreq(points[j]), target));
                 const bool previousFarther = std::fabs(target - pc) < std::fabs(target - pp);
                 const double fq = previousFarther ? points[j - 1].freq : points[j].freq;
                 const double phq = previousFarther ? pp : pc;

@@ -7,6 +7,7 @@
 #include "core/VtCopyThread.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSemaphore>
@@ -158,6 +159,8 @@ TEST_F(EntryWindowExit, ManageHandsOnTheProjectChosenInTheDialog) {
         if (!d) {
             if (++attempts < 500)
                 QTimer::singleShot(10, answer);
+            else if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject(); // never left waiting on an unexpected dialog
             return;
         }
         dialogSeen = true;

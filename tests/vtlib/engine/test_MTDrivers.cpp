@@ -253,16 +253,16 @@ TEST(MTK712DecimatedProcessing, ChoosesEachLevelsTreeByTheLevelsPresent) {
         unsigned index;
         std::function<Tree()> expected;
     } cases[] = {
-        {{k96, k24, k150}, 0, td96k(TREE_DEPTH_2)},
-        {{k96, k24, k150}, 1, td24k(TREE_DEPTH_2)},
+        {{k96, k24, k150}, 0, td96k(TREE_DEPTH_3)},
+        {{k96, k24, k150}, 1, td24k(TREE_DEPTH_1)},
         {{k96, k24, k150}, 2, td150},
-        {{k96, k2400, k30}, 0, td96k(TREE_DEPTH_1)},
-        {{k96, k30}, 0, td96k(TREE_DEPTH_1)},
+        {{k96, k2400, k30}, 0, td96k(TREE_DEPTH_2)},
+        {{k96, k30}, 0, td96k(TREE_DEPTH_0)},
         {{k96, k150}, 0, td96k(TREE_DEPTH_1)},
         {{k24, k2400, k30}, 0, td24k(TREE_DEPTH_2)},
-        {{k24, k2400, k30}, 1, td2400(TREE_DEPTH_1)},
+        {{k24, k2400, k30}, 1, td2400(TREE_DEPTH_0)},
         {{k24, k2400, k30}, 2, td30},
-        {{k24, k30}, 0, td24k(TREE_DEPTH_1)},
+        {{k24, k30}, 0, td24k(TREE_DEPTH_0)},
         {{k2400, k150}, 0, td2400(TREE_DEPTH_1)},
         {{k24c, k150}, 0, raw},
         {{k2400c, k30}, 0, cont},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,44 @@ TEST_F(DecimatedTest, SegmentedReadEndsWhenTheNextFileIsMissing) {
     expectBlock(reader.getNextBlockSamples(), 300, 24000, 24000, false); // last segment of file 1
     testing::internal::CaptureStdout();
     EXPECT_TRUE(reader.getNextBlockSamples().empty());
+    testing::internal::GetCapturedStdout();
+}
+
+// A 600-s period in 360-s files: segments at 0, 600, ..., 3000 s lie in files 1, 2, 4, 6, 7
+// and 9, and files 3, 5 and 8 hold only their header. Reading goes on past such files.
+TEST_F(DecimatedTest, SegmentedReaderStepsOverFilesWithoutSegments) {
+    rec.durationSeconds = 3601;
+    rec.decimationScheme = orvtest::makeScheme(13, 0, 1, 0, true, true);
+    rec.decimatedSecondsPerFile = 360;
+    ch = &rec.addChannel(0, "E1");
+    ch->signal = [](double t) { return std::sin(0.37 * t) + 0.001 * t; };
+    rec.write();
+    prefix = rec.filePrefix(*ch);
+    for (unsigned empty : {3u, 5u, 8u}) {
+        std::ifstream f(rec.decimatedFilePath(*ch, ".td_24k", empty), std::ios::binary | std::ios::ate);
+        ASSERT_EQ(f.tellg(), std::streampos(128)) << "file " << empty;
+    }
+
+    RDK712DecTSReadersContainer levels(prefix, 1, false, {".td_24k", ".td_150", ".td_30"}, 600);
+    RDK712DecTSSegmentedReader fromStart(prefix, 0, true, ".td_24k");
+    for (unsigned t = 600; t <= 3000; t += 600) {
+        SCOPED_TRACE(t);
+        if (t == 600) // the container starts at second 1: its first segment is the one at 600 s
+            expectBlock(fromStart.getNextBlockSamples(), 0, 24000, 24000, true);
+        expectBlock(levels.readNextBlockOfSamples(0), t, 24000, 24000, false);
+        expectBlock(fromStart.getNextBlockSamples(), t, 24000, 24000, true);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(levels.readNextBlockOfSamples(0).empty()); // past the last file
+    EXPECT_TRUE(fromStart.getNextBlockSamples().empty());
+
+    // Positioned reads land after a file without segments too.
+    RDK712DecTSSegmentedReader reader(prefix, 0, false, ".td_24k");
+    expectBlock(reader.readSamplesAt(rec.start + 1800), 1800, 24000, 24000, false);
+    expectBlock(reader.getNextBlockSamples(), 2400, 24000, 24000, false);
+    expectBlock(reader.getNextBlockSamples(), 3000, 24000, 24000, false);
+    EXPECT_TRUE(reader.readSamplesAt(rec.start + 900).empty()); // in file 3: no segment there
+    expectBlock(reader.readSamplesAt(rec.start + 1200), 1200, 24000, 24000, false);
     testing::internal::GetCapturedStdout();
 }
 
