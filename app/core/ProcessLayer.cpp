@@ -41,7 +41,7 @@ void ProcessLayer::setupSystemResponse() {
     std::map<ProcessingComponents, CalibrationLUT> filters;
     for (const auto& entry : m_channels) {
         const ChanParams& channel = entry.second;
-        if (channel.extFilter != EXT_FILTER_NONE)
+        if (channel.channelType == CHANNEL_TYPE_ELECTRIC && channel.extFilter != EXT_FILTER_NONE)
             filters[entry.first] = SystemResponse::getExternalLPFResponse(
                 channel.posResistance, channel.negResistance, channel.extFilter);
     }
@@ -58,7 +58,7 @@ bool ProcessLayer::runDriver(std::unique_ptr<MTProcessing> driver) {
     setupChannels();
     // Published only now, so the GUI never polls a driver that is still being set up.
     m_driver = m_ownedDriver.get();
-    if (false && m_stopRequested)
+    if (m_stopRequested)
         m_ownedDriver->stopRequested = true;
     m_ownedDriver->process();
     return true;

@@ -95,11 +95,23 @@ bool RDK712DecTSReader::tryReadSubheader(Subheader& sub) {
     return true;
 }
 
+bool RDK712DecTSReader::readSubheaderAcrossFiles(Subheader& sub, bool* openedNext) {
+    if (openedNext)
+        *openedNext = false;
+    if (tryReadSubheader(sub))
+        return true;
+    while (openNext()) {
+        if (openedNext)
+            *openedNext = true;
+        if (tryReadSubheader(sub))
+            return true;
+    }
+    return false;
+}
+
 RDK712DecTSReader::Subheader RDK712DecTSReader::readSubheader() {
     Subheader sub;
-    if (tryReadSubheader(sub))
-        return sub;
-    if (openNext() && tryReadSubheader(sub))
+    if (readSubheaderAcrossFiles(sub))
         return sub;
     return Subheader{};
 }

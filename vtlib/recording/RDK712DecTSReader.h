@@ -55,6 +55,11 @@ public:
 protected:
     // Reads a subheader at the current position; false on a short read.
     bool tryReadSubheader(Subheader& sub);
+    // The next subheader from the current position on: at the end of the open file, the
+    // following files are opened until one holds a segment (a file can hold none when the
+    // period is longer than the seconds per file). False when no further file opens.
+    // openedNext tells whether another file had to be opened.
+    bool readSubheaderAcrossFiles(Subheader& sub, bool* openedNext = nullptr);
     // Bytes from the current position to the end of the open file.
     uint64_t bytesLeftInFile();
     std::string currentFileName();

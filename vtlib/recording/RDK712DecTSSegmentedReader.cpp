@@ -58,20 +58,17 @@ bool RDK712DecTSSegmentedReader::jumpAtTimestamp(unsigned timestamp) {
     while (true) {
         Subheader sub;
         bool openedNext = false;
-        if (!tryReadSubheader(sub)) {
-            if (!openNext() || !tryReadSubheader(sub)) {
-                std::cout << "Could not find samples at timestamp : " << timestamp
-                          << ". The filename searched was : " << currentFileName() << std::endl;
-                return false;
-            }
-            openedNext = true;
+        if (!readSubheaderAcrossFiles(sub, &openedNext)) {
+            std::cout << "Could not find samples at timestamp : " << timestamp
+                      << ". The filename searched was : " << currentFileName() << std::endl;
+            return false;
         }
         if (uint64_t(sub.startTime) + m_timeAdjustment == timestamp) {
             m_stream.seekg(-std::streamoff(SUBHEADER_BYTES), std::ios::cur);
             return true;
         }
         m_stream.seekg(std::streamoff(uint64_t(sub.numSamples) * m_bytesPerSample), std::ios::cur);
-        // Only the first segment of a following file is looked at.
+        // Only the first segment of a following file (with segments) is looked at.
         if (openedNext)
             return false;
     }
@@ -84,7 +81,7 @@ std::vector<double> RDK712DecTSSegmentedReader::getNextBlockSamples() {
         m_notStarted = false;
     }
     Subheader sub;
-    if (!tryReadSubheader(sub) && !(openNext() && tryReadSubheader(sub)))
+    if (!readSubheaderAcrossFiles(sub))
         return {};
 
     const uint64_t byteCount = uint64_t(sub.numSamples) * m_bytesPerSample;

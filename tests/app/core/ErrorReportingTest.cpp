@@ -6,12 +6,14 @@
 #include "core/VtExceptionHandler.h"
 #include "vtlib/base/VtException.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -275,4 +277,13 @@ TEST(StyleSheet, BuiltInSheetWithoutAFileAndAFileUpToItsZeroByte) {
     EXPECT_EQ(app->styleSheet(), "QLabel { color: red; }");
     QFile::remove(path);
     app->setStyleSheet(QString());
+}
+
+TEST(Application, FocusedWindowLosesItsContextHelpButton) {
+    QDialog dialog(nullptr, Qt::Dialog | Qt::WindowContextHelpButtonHint);
+    dialog.show();
+    ASSERT_TRUE(dialog.windowHandle());
+    ASSERT_TRUE(dialog.windowHandle()->flags() & Qt::WindowContextHelpButtonHint);
+    qobject_cast<VtApplication*>(QCoreApplication::instance())->windowFocusChanged(dialog.windowHandle());
+    EXPECT_FALSE(dialog.windowHandle()->flags() & Qt::WindowContextHelpButtonHint);
 }

@@ -197,17 +197,21 @@ TEST_F(DecimatedTest, SegmentedReaderStepsOverFilesWithoutSegments) {
         expectBlock(fromStart.getNextBlockSamples(), t, 24000, 24000, true);
     }
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(levels.readNextBlockOfSamples(0).empty()); // past the last file
-    EXPECT_TRUE(fromStart.getNextBlockSamples().empty());
+    const bool endsAfterLast =
+        levels.readNextBlockOfSamples(0).empty() && fromStart.getNextBlockSamples().empty();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(endsAfterLast);
 
     // Positioned reads land after a file without segments too.
     RDK712DecTSSegmentedReader reader(prefix, 0, false, ".td_24k");
     expectBlock(reader.readSamplesAt(rec.start + 1800), 1800, 24000, 24000, false);
     expectBlock(reader.getNextBlockSamples(), 2400, 24000, 24000, false);
     expectBlock(reader.getNextBlockSamples(), 3000, 24000, 24000, false);
-    EXPECT_TRUE(reader.readSamplesAt(rec.start + 900).empty()); // in file 3: no segment there
-    expectBlock(reader.readSamplesAt(rec.start + 1200), 1200, 24000, 24000, false);
+    testing::internal::CaptureStdout();
+    const bool noSegmentAt900 = reader.readSamplesAt(rec.start + 900).empty(); // file 3
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(noSegmentAt900);
+    expectBlock(reader.readSamplesAt(rec.start + 1200), 1200, 24000, 24000, false);
 }
 
 TEST_F(DecimatedTest, LevelKindAndFileNames) {
