@@ -58,6 +58,7 @@ bool ProcessLayer::runDriver(std::unique_ptr<MTProcessing> driver) {
     setupChannels();
     // Published only now, so the GUI never polls a driver that is still being set up.
     m_driver = m_ownedDriver.get();
+    // A stop that came while the driver was being built still ends the run at once.
     if (m_stopRequested)
         m_ownedDriver->stopRequested = true;
     m_ownedDriver->process();

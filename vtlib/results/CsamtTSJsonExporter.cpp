@@ -15,13 +15,6 @@ namespace {
 
 const char* const LOCATION = "sharedtools/TimeSeriesExporter";
 
-void appendFixed6(std::string& out, float value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
-    out.append(buffer, result.ptr);
-}
-
 // "magnetic_sensors": one line per sensor name and serial, its type on the next.
 void appendMagneticSensors(std::string& out, const TSExporterData& data) {
     out += "\t\"magnetic_sensors\": {\n\t\t";
@@ -110,16 +103,7 @@ void CsamtTSJsonExporter::beginMasterJson(TSJsonFile& file) {
         return;
     const tsHeaderV1_S header = m_data.stackedReaders.begin()->second->getFileHeader();
     std::string& out = file.text();
-    out += "{\n";
-    out += "\t\"manufacturer\": \"Veltrop Geophysics\",\n";
-    out += "\t\"file_type\": \"timeseries_stacked\",\n";
-    out += "\t\"file_version\": \"1\",\n";
-    out += "\t\"orvanta_version\": ";
-    VtJsonWriter::appendString(out, m_data.programVersion);
-    out += ",\n\t\"recording_id\": ";
-    VtJsonWriter::appendString(out, m_data.recordingId);
-    out += ",\n\t\"instrument_type\": ";
-    VtJsonWriter::appendString(out, m_data.instrumentType);
+    appendHeaderStart(out, "timeseries_stacked", "1", m_data);
     out += ",\n\t\"receiver_coord\": \"";
     appendFixed6(out, header.latitude);
     out += ", ";

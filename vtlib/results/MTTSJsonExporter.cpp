@@ -10,14 +10,6 @@ namespace {
 
 const char* const LOCATION = "sharedtools/TimeSeriesExporter";
 
-// printf "%f" without the process locale.
-void appendFixed6(std::string& out, float value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
-    out.append(buffer, result.ptr);
-}
-
 // A JSON object from an ordered map, each value written by `put`.
 template <class Map, class Put> void appendObject(std::string& out, const Map& map, Put put) {
     out += '{';
@@ -105,16 +97,7 @@ void MTTSJsonExporter::startExporting() {
 void MTTSJsonExporter::beginMasterJson(TSJsonFile& file, const std::string& rateText) {
     RDK712DecTSReadersContainer& first = *m_containers.begin()->second;
     std::string& out = file.text();
-    out += "{\n";
-    out += "\t\"manufacturer\": \"Veltrop Geophysics\",\n";
-    out += "\t\"file_type\": \"timeseries_segmented\",\n";
-    out += "\t\"file_version\": \"3\",\n";
-    out += "\t\"orvanta_version\": ";
-    VtJsonWriter::appendString(out, m_data.programVersion);
-    out += ",\n\t\"recording_id\": ";
-    VtJsonWriter::appendString(out, m_data.recordingId);
-    out += ",\n\t\"instrument_type\": ";
-    VtJsonWriter::appendString(out, m_data.instrumentType);
+    appendHeaderStart(out, "timeseries_segmented", "3", m_data);
     out += ",\n\t\"coords\": \"";
     appendFixed6(out, first.getLatitude());
     out += ", ";

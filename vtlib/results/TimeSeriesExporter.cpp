@@ -1,5 +1,9 @@
 #include "vtlib/results/TimeSeriesExporter.h"
 
+#include "vtlib/base/VtJsonWriter.h"
+#include "vtlib/results/TSExporterData.h"
+
+#include <charconv>
 #include <cstdio>
 
 const std::string TimeSeriesExporter::TS_EXP_FILE_TYPE = "TS Exporter File";
@@ -17,4 +21,29 @@ void TimeSeriesExporter::cancel() {
 void TimeSeriesExporter::removeExportedFiles() {
     for (const std::string& path : m_exportedFiles)
         std::remove(path.c_str());
+}
+
+void TimeSeriesExporter::appendFixed6(std::string& out, float value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
+    out.append(buffer, result.ptr);
+}
+
+void TimeSeriesExporter::appendHeaderStart(std::string& out, const char* fileType, const char* fileVersion,
+                                           const TSExporterData& data) {
+    out += "{\n";
+    out += "\t\"manufacturer\": \"Veltrop Geophysics\",\n";
+    out += "\t\"file_type\": \"";
+    out += fileType;
+    out += "\",\n";
+    out += "\t\"file_version\": \"";
+    out += fileVersion;
+    out += "\",\n";
+    out += "\t\"orvanta_version\": ";
+    VtJsonWriter::appendString(out, data.programVersion);
+    out += ",\n\t\"recording_id\": ";
+    VtJsonWriter::appendString(out, data.recordingId);
+    out += ",\n\t\"instrument_type\": ";
+    VtJsonWriter::appendString(out, data.instrumentType);
 }

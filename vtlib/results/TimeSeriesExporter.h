@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct TSExporterData;
+
 // Base of the time-series JSON exporters. startExporting runs on a worker thread while
 // another thread may call cancel() and read the progress counter at any time.
 class TimeSeriesExporter {
@@ -29,6 +31,12 @@ public:
     const std::vector<std::string>& exportedFiles() const { return m_exportedFiles; }
 
 protected:
+    // printf "%f" without the process locale.
+    static void appendFixed6(std::string& out, float value);
+    // The opening members every export file shares, up to the coordinates.
+    static void appendHeaderStart(std::string& out, const char* fileType, const char* fileVersion,
+                                  const TSExporterData& data);
+
     std::vector<std::string> m_exportedFiles;
     std::atomic<int32_t> m_progress{1};
     std::atomic<bool> m_cancelled{false};

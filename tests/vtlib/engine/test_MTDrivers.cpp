@@ -175,6 +175,39 @@ TEST_F(DecimatedRun, TipperAndCoherencesOfNoiseFreeFields) {
     }
 }
 
+// Receivers also write files shorter than the period (here 360-s files, 600-s period), so
+// some files of the 24 kHz level hold no segment; the run reads past them and gives what
+// the same data in one file per period gives.
+TEST_F(DecimatedRun, FilesShorterThanThePeriodGiveTheSameResult) {
+    orvtest::TempDir shortFiles("mtdec360");
+    mtsynth::Recording r(shortFiles.path());
+    for (const char* ext : {".td_24k", ".td_150", ".td_30"})
+        r.rec.secondsPerFileByExtension[ext] = 360;
+    mtsynth::Earth earth;
+    earth.zxy = kHalfSpace;
+    earth.zyx = [](double f) { return -kTwoLayer(f); };
+    earth.tzx = kTzx, earth.tzy = kTzy;
+    mtsynth::writeDecimated(r, orvtest::makeScheme(13, 0, 2, 0, true, true), 3601, earth, {});
+    std::ifstream third(r.rec.decimatedFilePath(r.rec.channels[0], ".td_24k", 3),
+                        std::ios::binary | std::ios::ate);
+    ASSERT_EQ(third.tellg(), std::streampos(128)) << "file 3 should hold no segment";
+
+    const auto channels = channelsOf(r, {Ex, Ey, Hx, Hy, Hz});
+    MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 3601, MTProcessingParams(),
+                                unityResponse(channels), r.rec.decimationScheme);
+    setUp(d, channels);
+    ASSERT_NO_THROW(d.process());
+    const RunResult got = results(d);
+    EXPECT_EQ(d.elapsedSeconds, elapsed);
+    ASSERT_EQ(got.averages.size(), run->averages.size());
+    for (const auto& a : run->averages) {
+        const CrossPowerAvgOut& b = got.averages.at(a.first);
+        EXPECT_EQ(b.numEstimates, a.second.numEstimates) << a.first << " Hz";
+        EXPECT_EQ(b.numUsed, a.second.numUsed) << a.first << " Hz";
+        EXPECT_TRUE(b.matrix == a.second.matrix) << a.first << " Hz";
+    }
+}
+
 TEST(RawRun, RemoteReferenceStaysUnbiasedWhereTheSingleSiteEstimateIsBiasedLow) {
     // Independent noise of half the field's amplitude on the local Hx and Hy only; Rx and Ry
     // carry the clean field.

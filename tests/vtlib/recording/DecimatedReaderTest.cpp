@@ -172,8 +172,8 @@ TEST_F(DecimatedTest, SegmentedReadEndsWhenTheNextFileIsMissing) {
     testing::internal::GetCapturedStdout();
 }
 
-// A 600-s period in 360-s files: segments at 0, 600, ..., 3000 s lie in files 1, 2, 4, 6, 7
-// and 9, and files 3, 5 and 8 hold only their header. Reading goes on past such files.
+// A 600-s period in 360-s files: segments at 0, 600, ..., 3600 s lie in files 1, 2, 4, 6, 7,
+// 9 and 11, and files 3, 5, 8 and 10 hold only their header. Reading goes on past them.
 TEST_F(DecimatedTest, SegmentedReaderStepsOverFilesWithoutSegments) {
     rec.durationSeconds = 3601;
     rec.decimationScheme = orvtest::makeScheme(13, 0, 1, 0, true, true);
@@ -182,14 +182,14 @@ TEST_F(DecimatedTest, SegmentedReaderStepsOverFilesWithoutSegments) {
     ch->signal = [](double t) { return std::sin(0.37 * t) + 0.001 * t; };
     rec.write();
     prefix = rec.filePrefix(*ch);
-    for (unsigned empty : {3u, 5u, 8u}) {
+    for (unsigned empty : {3u, 5u, 8u, 10u}) {
         std::ifstream f(rec.decimatedFilePath(*ch, ".td_24k", empty), std::ios::binary | std::ios::ate);
         ASSERT_EQ(f.tellg(), std::streampos(128)) << "file " << empty;
     }
 
     RDK712DecTSReadersContainer levels(prefix, 1, false, {".td_24k", ".td_150", ".td_30"}, 600);
     RDK712DecTSSegmentedReader fromStart(prefix, 0, true, ".td_24k");
-    for (unsigned t = 600; t <= 3000; t += 600) {
+    for (unsigned t = 600; t <= 3600; t += 600) {
         SCOPED_TRACE(t);
         if (t == 600) // the container starts at second 1: its first segment is the one at 600 s
             expectBlock(fromStart.getNextBlockSamples(), 0, 24000, 24000, true);
