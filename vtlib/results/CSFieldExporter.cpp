@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/results/TransmitterBin.h"
 
 #include <nlohmann/json.hpp>
 
@@ -168,16 +169,8 @@ void CSFieldExporter::processFiles() {
 
 void CSFieldExporter::setupFreq(float frequency, unsigned int n) {
     estimators.clear();
-    // The transmitter frequency must give a whole bin of the stack between 1 and Nyquist.
-    const double f = frequency;
-    const double cycles = f * (n / samplingRate);
-    if (!(f > 0) || !(std::lround(cycles) >= 1) || !(2 * cycles <= n)) {
-        std::ostringstream msg;
-        msg << "Invalid transmitter frequency in stacked data: " << f << " Hz for stacks of " << n
-            << " samples at " << samplingRate << " Hz";
-        throw VtException(msg.str(), VT_LOCATION("fdlib/CSFieldExporter"), VT_INVALID_INPUT);
-    }
-    const std::vector<unsigned int> target{static_cast<unsigned int>(std::lround(cycles))};
+    const std::vector<unsigned int> target{
+        transmitterBin(frequency, n, samplingRate, VT_LOCATION("fdlib/CSFieldExporter"))};
     const CalibrationLUT none;
     for (std::size_t i = 0; i < readers.size(); ++i)
         estimators.push_back(std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'H', 1.0, none, false,

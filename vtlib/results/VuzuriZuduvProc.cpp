@@ -1,6 +1,7 @@
 #include "vtlib/results/VuzuriZuduvProc.h"
 
 #include "vtlib/base/VtException.h"
+#include "vtlib/results/TransmitterBin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,16 +132,8 @@ void VuzuriZuduvProc::processFiles() {
 
 void VuzuriZuduvProc::setupFreq(float frequency, unsigned int n) {
     eEstimators.clear();
-    // The transmitter frequency must give a whole bin of the stack between 1 and Nyquist.
-    const double f = frequency;
-    const double cycles = f * (n / samplingRate);
-    if (!(f > 0) || !(std::lround(cycles) >= 1) || !(2 * cycles <= n)) {
-        std::ostringstream msg;
-        msg << "Invalid transmitter frequency in stacked data: " << f << " Hz for stacks of " << n
-            << " samples at " << samplingRate << " Hz";
-        throw VtException(msg.str(), VT_LOCATION("fdlib/VuzuriZuduvProc"), VT_INVALID_INPUT);
-    }
-    const std::vector<unsigned int> target{static_cast<unsigned int>(std::lround(cycles))};
+    const std::vector<unsigned int> target{
+        transmitterBin(frequency, n, samplingRate, VT_LOCATION("fdlib/VuzuriZuduvProc"))};
     for (std::size_t i = 0; i < eCalibrations.size(); ++i)
         eEstimators.push_back(std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'E', dipoleLengths[i],
                                                           eCalibrations[i], true, target,
