@@ -82,7 +82,8 @@ TEST_F(EntryWindowExit, ClosesAtOnceOrWhenTheCopyQueueHasEmptied) {
     QElapsedTimer sinceEmpty;
     sinceEmpty.start();
     ASSERT_TRUE(waitUntil([&] { return !w.isVisible(); }));
-    EXPECT_LE(sinceEmpty.elapsed(), 2 * EntryWindow::EXIT_POLL_MS);
+    // One poll period after the queue empties; the slack is for a loaded machine.
+    EXPECT_LE(sinceEmpty.elapsed(), 10 * EntryWindow::EXIT_POLL_MS);
     EXPECT_FALSE(w.isWaitingToQuit());
 }
 

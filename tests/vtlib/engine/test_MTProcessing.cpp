@@ -350,17 +350,20 @@ TEST(MTProcessing, AveragesAndRobustTemplatesAfterTheRun) {
 TEST(MTProcessing, PollingFromAnotherThreadNeverWaitsPastItsLimit) {
     using clock = std::chrono::steady_clock;
     FakeDriver d(0, 2000, params());
-    d.pollWaitLimit = std::chrono::milliseconds(20);
     d.setup({Ex, Ey, Hx, Hy});
     // Quick blocks, then one slow block in the middle.
     d.onBlock = [](unsigned block) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(block == 100 ? 300 : 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(block == 100 ? 1500 : 1));
     };
 
-    // Not started: no wait.
+    // Not started: no wait. The limit is set far above the bound checked, so a wait would show
+    // even on a loaded machine.
+    d.pollWaitLimit = std::chrono::milliseconds(3000);
     auto t0 = clock::now();
     d.getProcOutput();
-    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(15));
+    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(1000));
+
+    d.pollWaitLimit = std::chrono::milliseconds(20);
 
     std::thread worker([&] { d.process(); });
     size_t lastTotal = 0, polls = 0, fresh = 0;
@@ -382,13 +385,15 @@ TEST(MTProcessing, PollingFromAnotherThreadNeverWaitsPastItsLimit) {
     }
     worker.join();
     EXPECT_GT(fresh, 10u) << "polls do see the run progress";
-    // Two polls of at most 20 ms each, with generous slack for a loaded machine.
-    EXPECT_LT(longest, std::chrono::milliseconds(150)) << "a poll waited through the slow block";
+    // Two polls of at most 20 ms each, with generous slack for a loaded machine; the slow block
+    // lasts 1.5 s.
+    EXPECT_LT(longest, std::chrono::milliseconds(1000)) << "a poll waited through the slow block";
 
     // Finished: no wait, and the final results.
+    d.pollWaitLimit = std::chrono::milliseconds(3000);
     t0 = clock::now();
     EXPECT_EQ(d.getProcOutput().at(2.0).numTotal, 200u);
-    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(15));
+    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(1000));
 }
 
 TEST(MTProcessing, CancellingReleasesAParkedOrPollingSide) {
