@@ -43,8 +43,11 @@ VtMultiPlotWidget::VtMultiPlotWidget(const QString& name, ChannelDataViewMode mo
     if (auto* model = qobject_cast<QStandardItemModel*>(scaleCombo->model()))
         model->item(2)->setEnabled(false);
     legendCombo = new QComboBox(this);
-    legendCombo->addItems({tr("Hide"), tr("Show at top left"), tr("Show at top right"),
-                           tr("Show at bottom left"), tr("Show at bottom right")});
+    // Entry index = LegendPositionType; like every index-bearing combo of the plot tool bars, the
+    // entries are not translated.
+    legendCombo->addItems({QStringLiteral("Hide"), QStringLiteral("Show at top left"),
+                           QStringLiteral("Show at top right"), QStringLiteral("Show at bottom left"),
+                           QStringLiteral("Show at bottom right")});
     legendCombo->setCurrentIndex(TopRight);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

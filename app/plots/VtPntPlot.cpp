@@ -166,8 +166,8 @@ int VtPntPlot::getMatrixIdxOfProcChangTag(const QString& tag) {
                                      QStringLiteral("Ry")};
     const int index = tags.indexOf(tag);
     if (index < 0)
-        qWarning() << "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : " +
-                          tag;
+        qWarning().noquote()
+            << "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : " + tag;
     return index;
 }
 

@@ -128,7 +128,8 @@ void VtTimeSeriesPlot::populateData(const QMap<QString, std::vector<double>>& sa
         const QString& key = it.key();
         const std::vector<double>& values = it.value();
         if (values.empty()) {
-            qWarning() << "No samples found when populating time series data containers for tag: " + key;
+            qWarning().noquote() << "No samples found when populating time series data containers for tag: " +
+                                        key;
             continue;
         }
         if (viewMode == ViewSpectra) {

@@ -362,3 +362,30 @@ TEST(TimeGateTest, GatesStandAboveTheCurveAndToggleTogether) {
     EXPECT_EQ(plot.timeGateTop, 0);
     EXPECT_EQ(plot.timeGateLegendItem, nullptr);
 }
+
+TEST(LegendItemTest, CheckBoxEntryStartsOnReportsTogglesAndSizesItself) {
+    VtSinglePlot plot(LinearX, LinearY, false, false);
+    auto* item = new SpecialCheckboxLegendItem(plot.plot->legend);
+    item->text = QStringLiteral("Time Gates");
+    plot.plot->legend->addItem(item);
+    EXPECT_TRUE(item->checked);
+
+    QSignalSpy toggled(item, &SpecialCheckboxLegendItem::checkboxToggled);
+    item->setChecked(false); // no linked graph: still reported
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_FALSE(toggled.at(0).at(0).toBool());
+
+    // Sample 20 + box 16 + two gaps of 6 + 4; with a 13-pixel font the 20-pixel sample is the
+    // tallest part.
+    const QFont appFont = QApplication::font();
+    QFont small = appFont;
+    small.setPixelSize(13);
+    QApplication::setFont(small);
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_LE(metrics.height(), 20);
+    const QCPLayoutElement* element = item;
+    EXPECT_EQ(element->minimumOuterSizeHint(), QSize(metrics.horizontalAdvance(item->text) + 52, 24));
+    item->setVisible(false);
+    EXPECT_EQ(element->minimumOuterSizeHint(), QSize(0, 0));
+    QApplication::setFont(appFont);
+}

@@ -104,6 +104,7 @@ TEST(VtPntPlotTest, MatrixIndexOfATag) {
         EXPECT_EQ(VtPntPlot::getMatrixIdxOfProcChangTag(tags[i]), i);
     MessageCapture capture;
     EXPECT_EQ(VtPntPlot::getMatrixIdxOfProcChangTag("hx"), -1);
-    EXPECT_TRUE(capture.contains(
+    // The whole line, with no quoting around the tag.
+    EXPECT_TRUE(capture.messages.contains(
         "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : hx"));
 }

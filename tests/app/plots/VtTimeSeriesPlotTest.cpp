@@ -4,7 +4,10 @@
 #include "plots/VtMultiPlotWidget.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QStandardItemModel>
+#include <QTranslator>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -20,6 +23,15 @@ std::vector<double> sine(std::size_t count, double amplitude, std::size_t bin, s
 }
 
 const QCPRange kWide(0.001, 1e6);
+
+// Marks every text that passes through translation.
+class MarkingTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char* = nullptr, int = -1) const override {
+        return QStringLiteral("~") + QString::fromUtf8(source);
+    }
+    bool isEmpty() const override { return false; }
+};
 } // namespace
 
 TEST(VtTimeSeriesPlotTest, SineOfAmplitudeAShowsHalfOfAAtItsBinAndTheMeanSetsTheRange) {
@@ -166,4 +178,21 @@ TEST(VtMultiPlotWidgetTest, LegendSelectorHidesAndPlacesTheLegends) {
         EXPECT_TRUE(panel->legend->visible());
         EXPECT_EQ(panel->axisRect()->insetLayout()->insetAlignment(0), Qt::AlignBottom | Qt::AlignLeft);
     }
+}
+
+// The legend entries are indexes of LegendPositionType and stay untranslated; labels translate.
+TEST(VtMultiPlotWidgetTest, LegendEntriesAreNotTranslated) {
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    VtMultiPlotWidget widget("E", ViewTimeSeries);
+    QCoreApplication::removeTranslator(&translator);
+    const QStringList expected = {"Hide", "Show at top left", "Show at top right", "Show at bottom left",
+                                  "Show at bottom right"};
+    ASSERT_EQ(widget.legendCombo->count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(widget.legendCombo->itemText(i), expected[i]);
+    bool translatedLabel = false;
+    for (QLabel* label : widget.findChildren<QLabel*>())
+        translatedLabel = translatedLabel || label->text() == "~ Metadata Tag: ";
+    EXPECT_TRUE(translatedLabel);
 }
