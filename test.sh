@@ -30,7 +30,7 @@ status=0
 
 if [ "$BENCH" -eq 1 ]; then
   for b in "$BUILD"/bench/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b" || status=1
   done
