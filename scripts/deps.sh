@@ -9,7 +9,7 @@ PACKAGES=(
   libproj-dev proj-data libssl-dev libeigen3-dev nlohmann-json3-dev
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth breeze-icon-theme
+  xvfb xauth
 )
 
 missing=()
