@@ -20,6 +20,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -194,6 +196,54 @@ TEST(DecimationTrees, CombStageAndTreeEnds) {
                        22.5,   18.75,  16.25,  13.75,  11.25,  9.375,  8.125},
                       "TD2400");
     EXPECT_EQ(t2400->getEstimators()[3]->getOverlap(), 0.0);
+}
+
+// Window length and overlap of every estimator of the fixed stages, in attachment order
+// (a wrong pair changes the frequencies or the number and independence of estimates).
+TEST(DecimationTrees, WindowsAndOverlapsOfTheFixedStages) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<DecimationTree_Base> t;
+        std::vector<std::pair<unsigned, double>> expected; // then W60 at 0.5 to the end
+    };
+    const std::vector<std::pair<unsigned, double>> section = {{24, 0.375}, {30, 0.5}, {60, 0.5}, {60, 0.5},
+                                                              {60, 0.5},   {68, 0.5}, {68, 0.5}, {68, 0.5},
+                                                              {68, 0.5},   {60, 0.5}};
+    Case cases[] = {
+        {"Raw", raw(24000, 1), section},
+        {"TD24k depth 0",
+         std::make_unique<DecimationTree_K712_TD24k>(24000, 0, 'H', 0, kNoCal, 2400, false, 50, TREE_DEPTH_0),
+         section},
+        {"TD2400 depth 0",
+         std::make_unique<DecimationTree_K712_TD2400>(2400, 0, 'H', 0, kNoCal, 2400, false, 50, TREE_DEPTH_0),
+         {{68, 0.5}, {68, 0.5}, {68, 0.5}, {60, 0.0}}},
+        {"TD2400_Cont",
+         std::make_unique<DecimationTree_K712_TD2400_Cont>(2400, 1e-4, 'H', 0, kNoCal, 2400, false, 60),
+         {{34, 0.5}, {68, 0.5}, {68, 0.5}, {68, 0.5}, {60, 0.0}}},
+        {"TS2", std::make_unique<DecimationTree_4E_TS2>('H', 0, kNoCal, false), {{30, 0.5}}},
+        {"RTMT 24k",
+         std::make_unique<DecimationTree_K712_RTMT_24kHz>(24000, 0, 'H', 0, kNoCal, 2400, false),
+         {{30, 0.0}, {60, 0.0}, {60, 0.0}, {60, 0.0}, {60, 0.0}}},
+        {"RTMT 2400",
+         std::make_unique<DecimationTree_K712_RTMT_2400Hz>(2400, 0, 'H', 0, kNoCal, 2400, false),
+         {{34, 0.0}, {68, 0.0}, {68, 0.0}, {68, 0.0}, {68, 0.0}}},
+        {"TS3",
+         std::make_unique<DecimationTree_4E_TS3>('H', 0, kNoCal, false),
+         {{68, 0.5}, {68, 0.5}, {68, 0.5}, {68, 0.5}, {68, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        const auto& ests = c.t->getEstimators();
+        ASSERT_GE(ests.size(), c.expected.size()) << c.name;
+        // Past the listed ones, only the Raw loop's overlap grows (checked elsewhere).
+        const bool loopOverlapGrows = std::string(c.name) == "Raw";
+        for (size_t i = 0; i < ests.size(); ++i) {
+            const auto want = i < c.expected.size() ? c.expected[i] : std::make_pair(60u, 0.5);
+            EXPECT_EQ(ests[i]->getWindowLength(), want.first) << c.name << " #" << i;
+            if (i < c.expected.size() || !loopOverlapGrows) {
+                EXPECT_EQ(ests[i]->getOverlap(), want.second) << c.name << " #" << i;
+            }
+        }
+    }
 }
 
 TEST(DecimationTrees, WhitenedLevelTrees) {
