@@ -154,27 +154,27 @@ TEST(SystemResponseEndToEnd, CalibratedHalfSpaceGivesItsResistivityAndPhase) {
     auto electricInput = [&](double f) { return std::sqrt(inputLeg(60000, f) * inputLeg(90000, f)); };
     Eigen::FFT<double> fft;
     fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
-    std::vector<cd> spec(bins);
+    std::vector<cd> spectrum(bins);
     for (int c = 0; c < 4; ++c) {
         for (size_t k = 1; k + 1 < bins; ++k) {
             const double f = k * df;
             const double eVolts = kDipole * 1e-6, hVolts = 1e-3;
             switch (c) {
             case 0:
-                spec[k] = halfSpace(f) * hy[k] * eVolts * eRecorded(f) * electricInput(f);
+                spectrum[k] = halfSpace(f) * hy[k] * eVolts * eRecorded(f) * electricInput(f);
                 break;
             case 1:
-                spec[k] = -halfSpace(f) * hx[k] * eVolts * eRecorded(f) * electricInput(f);
+                spectrum[k] = -halfSpace(f) * hx[k] * eVolts * eRecorded(f) * electricInput(f);
                 break;
             default:
                 // the coil's own output is the reverse of its file's curve
-                spec[k] = (c == 2 ? hx[k] : hy[k]) * hVolts * -coil(f) * hRecorded(f);
+                spectrum[k] = (c == 2 ? hx[k] : hy[k]) * hVolts * -coil(f) * hRecorded(f);
                 break;
             }
         }
-        spec[0] = spec[bins - 1] = 0.0;
+        spectrum[0] = spectrum[bins - 1] = 0.0;
         std::vector<double> series;
-        fft.inv(series, spec);
+        fft.inv(series, spectrum);
         rec.channels[static_cast<size_t>(c)].samples = std::move(series);
     }
     rec.write();

@@ -136,7 +136,7 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
     Eigen::FFT<double> fft;
     fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     std::array<std::vector<double>, kChannels> out;
-    std::vector<std::complex<double>> spec(bins);
+    std::vector<std::complex<double>> spectrum(bins);
     std::vector<double> series;
     const double eVolts = options.dipoleLength * 1e-6; // mV/km over the dipole, in volts
     const double hVolts = 1e-3;                        // 1 mV per nT
@@ -167,9 +167,9 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
                 v = hy[k] * hVolts;
                 break;
             }
-            spec[k] = k == 0 ? 0.0 : v;
+            spectrum[k] = k == 0 ? 0.0 : v;
         }
-        fft.inv(series, spec);
+        fft.inv(series, spectrum);
         out[c].assign(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(n));
     }
     return out;
