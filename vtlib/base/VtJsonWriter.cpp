@@ -1,5 +1,7 @@
 #include "vtlib/base/VtJsonWriter.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
+
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtUtils.h"
@@ -255,24 +257,8 @@ std::string VtJsonWriter::dump(const nlohmann::ordered_json& value) {
 }
 
 void VtJsonWriter::writeFile(const std::string& path, const nlohmann::json& value, const std::string& kind) {
-    std::string target = path;
-    fixPathBasedOnOS(target);
     const std::string text = dump(value);
-    const std::string temporary = target + ".tmp";
-    try {
-        VtFile<VtFStreamWrapper> file(kind, temporary, VT_FILE_WRITE, VT_FILE_BINARY);
-        file.write(text.data(), text.size());
-        if (!file.close())
-            throw VtException(kind + " file write error: " + file.stream.message,
-                              VT_LOCATION("sharedtools/VtJsonWriter"), VT_FILE_WRITING_FAILED);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        throw VtException(kind + " file write error: " + reason, VT_LOCATION("sharedtools/VtJsonWriter"),
-                          VT_FILE_WRITING_FAILED);
-    }
+    AtomicFileWriter file(kind, path);
+    file.write(text.data(), text.size());
+    file.commit();
 }

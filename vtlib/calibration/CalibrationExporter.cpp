@@ -1,5 +1,6 @@
 #include "vtlib/calibration/CalibrationExporter.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/ReceiverTypes.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtFile.h"
@@ -81,21 +82,11 @@ std::string CalibrationExporter::startExporting() {
     out += getCalData(&reader);
     out += "}";
 
-    // Written beside the target and renamed over it only once complete.
-    const std::string temp = outputPath + ".tmp";
-    {
-        VtFile<VtFStreamWrapper> file("CalibrationFile", temp, VT_FILE_WRITE, VT_FILE_TEXT);
+    try {
+        AtomicFileWriter file("CalibrationFile", outputPath, VT_FILE_TEXT);
         file.write(out.data(), out.size());
-        if (!file.close()) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw VtException("Cannot write CalibrationFile file " + outputPath,
-                              VT_LOCATION("calibration/CalibrationExporter"), VT_WRITING_FAILED);
-        }
-    }
-    if (std::rename(temp.c_str(), outputPath.c_str()) != 0) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        file.commit();
+    } catch (const VtException&) {
         throw VtException("Cannot write CalibrationFile file " + outputPath,
                           VT_LOCATION("calibration/CalibrationExporter"), VT_WRITING_FAILED);
     }

@@ -1,5 +1,7 @@
 #include "vtlib/recording/KVR4ETBL.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
+
 #include "vtlib/base/SensorType.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtFile.h"
@@ -355,33 +357,18 @@ bool KVR4ETBL::saveTo(std::string path) const {
     fixPathBasedOnOS(path);
     // Written beside the target and renamed over it, so a failed save leaves the old
     // table as it was.
-    const std::string temporary = path + ".tmp";
+    std::unique_ptr<AtomicFileWriter> file;
     try {
-        std::unique_ptr<VtFile<VtFStreamWrapper>> file;
-        try {
-            file = std::make_unique<VtFile<VtFStreamWrapper>>(TBL_FILE_STR, temporary, VT_FILE_WRITE,
-                                                              VT_FILE_BINARY);
-        } catch (const VtException&) {
-            throw VtException("Could not read file: " + path, "sharedtools/KVR4ETBL:291", VT_INVALID_DATA);
-        }
-        for (const auto& kv : m_v1)
-            file->write(reinterpret_cast<const char*>(&kv.second), sizeof(kv.second));
-        TableEntryV1KVR4 terminator{};
-        terminator.key[0] = static_cast<char>(TERMINATOR);
-        file->write(reinterpret_cast<const char*>(&terminator), sizeof(terminator));
-        if (!file->close())
-            throw VtException(TBL_FILE_STR + " file write error: " + file->stream.message,
-                              VT_LOCATION("sharedtools/KVR4ETBL"), VT_FILE_WRITING_FAILED);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
+        file = std::make_unique<AtomicFileWriter>(TBL_FILE_STR, path);
+    } catch (const VtException&) {
+        throw VtException("Could not read file: " + path, "sharedtools/KVR4ETBL:291", VT_INVALID_DATA);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        throw VtException(TBL_FILE_STR + " file write error: " + reason, VT_LOCATION("sharedtools/KVR4ETBL"),
-                          VT_FILE_WRITING_FAILED);
-    }
+    for (const auto& kv : m_v1)
+        file->write(reinterpret_cast<const char*>(&kv.second), sizeof(kv.second));
+    TableEntryV1KVR4 terminator{};
+    terminator.key[0] = static_cast<char>(TERMINATOR);
+    file->write(reinterpret_cast<const char*>(&terminator), sizeof(terminator));
+    file->commit();
     return true;
 }
 

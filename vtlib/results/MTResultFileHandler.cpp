@@ -4,7 +4,7 @@
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/engine/MTCoherence.h"
 #include "vtlib/engine/MTShared.h"
-#include "vtlib/results/AtomicFileWriter.h"
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/results/MTResultContent.h"
 #include "vtlib/results/MTResultLegacyContentReader.h"
 

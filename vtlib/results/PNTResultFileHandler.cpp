@@ -2,7 +2,7 @@
 
 #include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/results/AtomicFileWriter.h"
+#include "vtlib/base/AtomicFileWriter.h"
 
 #include <cstring>
 #include <filesystem>

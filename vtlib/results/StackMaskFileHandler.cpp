@@ -2,7 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/results/AtomicFileWriter.h"
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/results/StackMaskItem.h"
 #include "vtlib/results/StackMaskWorkbench.h"
 

@@ -1,4 +1,4 @@
-#include "vtlib/results/AtomicFileWriter.h"
+#include "vtlib/base/AtomicFileWriter.h"
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
