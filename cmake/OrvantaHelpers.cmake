@@ -1,20 +1,16 @@
-# Each source folder becomes its own static library, so a folder being worked on
-# does not hold up the others; the aggregate targets `vtlib` and `orvanta_app`
+# Each source folder becomes its own static library, so a change in one folder rebuilds
+# and relinks only what depends on it; the aggregate targets `vtlib` and `orvanta_app`
 # link them all.
 
-# orv_folder_library(<target> <folder> <include root>)
-function(orv_folder_library target folder include_root)
-  file(GLOB _src CONFIGURE_DEPENDS
-       ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
-  if(NOT _src)
-    set(_dummy ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    if(NOT EXISTS ${_dummy})
-      file(WRITE ${_dummy} "// empty folder\n")
-    endif()
-    set(_src ${_dummy})
-  endif()
+# orv_folder_library(<target> <include root> <folder>...)
+function(orv_folder_library target include_root)
+  set(_src "")
+  foreach(folder IN LISTS ARGN)
+    file(GLOB _f CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    list(APPEND _src ${_f})
+  endforeach()
   add_library(${target} STATIC ${_src})
-  target_include_directories(${target} PUBLIC ${ARGV2})
+  target_include_directories(${target} PUBLIC ${include_root})
 endfunction()
 
 # orv_add_test(<name> SOURCES_DIR <dir> LIBS <libs...>)
