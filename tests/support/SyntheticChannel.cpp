@@ -16,6 +16,18 @@ bool firstGenerationBoard(const std::string& name) {
 }
 
 constexpr double kTwoPowMinus31 = 1.0 / 2147483648.0;
+
+// Nearest 24-bit count of a value, saturated.
+int32_t quantise(double value, double step) {
+    if (!(step > 0.0) || !std::isfinite(value))
+        return 0;
+    const double c = std::nearbyint(value / step);
+    if (c > 8388607.0)
+        return 8388607;
+    if (c < -8388608.0)
+        return -8388608;
+    return static_cast<int32_t>(c);
+}
 } // namespace
 
 SyntheticChannel::SyntheticChannel(int idx, std::string t) : index(idx), tag(std::move(t)) {
@@ -114,22 +126,22 @@ double SyntheticChannel::physicalAt(uint64_t n) const {
     return signal ? signal(static_cast<double>(n) / sampleRate) : 0.0;
 }
 
+double SyntheticChannel::countStep() const {
+    return scaleFactor(signalUnits) * 256.0;
+}
+
 int32_t SyntheticChannel::toCount(double value) const {
-    const double step = scaleFactor(signalUnits) * 256.0;
-    if (!(step > 0.0) || !std::isfinite(value))
-        return 0;
-    const double c = std::nearbyint(value / step);
-    if (c > 8388607.0)
-        return 8388607;
-    if (c < -8388608.0)
-        return -8388608;
-    return static_cast<int32_t>(c);
+    return quantise(value, countStep());
 }
 
 int32_t SyntheticChannel::countAt(uint64_t n) const {
+    return countAt(n, countStep());
+}
+
+int32_t SyntheticChannel::countAt(uint64_t n, double step) const {
     if (!counts.empty())
         return n < counts.size() ? counts[n] : 0;
-    return toCount(physicalAt(n));
+    return quantise(physicalAt(n), step);
 }
 
 double SyntheticChannel::countValue(int32_t count, Units units) const {

@@ -123,6 +123,9 @@ struct SyntheticChannel {
     double physicalAt(uint64_t n) const; // value of raw sample n before quantisation
     int32_t toCount(double value) const; // value in signalUnits -> 24-bit count
     int32_t countAt(uint64_t n) const;   // the count written for raw sample n
+    // As countAt, with countStep() worked out once by the caller (the file writer's loop).
+    int32_t countAt(uint64_t n, double step) const;
+    double countStep() const; // one 24-bit count in signalUnits
     // A count as a reader returns it in the units (not negated for polInv).
     double countValue(int32_t count, Units units) const;
     // value -> count -> back in signalUnits

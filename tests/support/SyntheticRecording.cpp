@@ -59,6 +59,13 @@ private:
     FILE* m_f;
 };
 
+std::vector<FrameGap> sortedGaps(const SyntheticChannel& ch) {
+    std::vector<FrameGap> gaps = ch.droppedFrames;
+    std::sort(gaps.begin(), gaps.end(),
+              [](const FrameGap& a, const FrameGap& b) { return a.firstFrame < b.firstFrame; });
+    return gaps;
+}
+
 void writeText(const std::string& path, const std::string& text) {
     OutFile f(path);
     f.write(text.data(), text.size());
@@ -126,7 +133,7 @@ std::string SyntheticRecording::filePrefix(const SyntheticChannel& ch) const {
 }
 
 std::string SyntheticRecording::rawFilePath(const SyntheticChannel& ch, unsigned sequence) const {
-    return filePrefix(ch) + hexUpper(sequence, 8) + ".bin";
+    return decimatedFilePath(ch, ".bin", sequence);
 }
 
 std::string SyntheticRecording::decimatedFilePath(const SyntheticChannel& ch, const std::string& extension,
@@ -135,7 +142,7 @@ std::string SyntheticRecording::decimatedFilePath(const SyntheticChannel& ch, co
 }
 
 std::string SyntheticRecording::stackedFilePath(const SyntheticChannel& ch) const {
-    return filePrefix(ch) + hexUpper(1, 8) + ".stacked";
+    return decimatedFilePath(ch, ".stacked", 1);
 }
 
 std::string SyntheticRecording::recmetaPath() const {
@@ -170,9 +177,7 @@ uint64_t SyntheticRecording::rawFramesPerFile(const SyntheticChannel& ch) const 
 }
 
 int64_t SyntheticRecording::frameAtPosition(const SyntheticChannel& ch, uint64_t position) const {
-    std::vector<FrameGap> gaps = ch.droppedFrames;
-    std::sort(gaps.begin(), gaps.end(),
-              [](const FrameGap& a, const FrameGap& b) { return a.firstFrame < b.firstFrame; });
+    const std::vector<FrameGap> gaps = sortedGaps(ch);
     uint64_t frame = position;
     uint64_t end = 0; // frames below end are settled
     for (const FrameGap& g : gaps) {
@@ -385,9 +390,7 @@ void SyntheticRecording::writeRawFiles(const SyntheticChannel& ch) const {
     if (totalFrames == 0 || perFile == 0)
         return;
 
-    std::vector<FrameGap> gaps = ch.droppedFrames;
-    std::sort(gaps.begin(), gaps.end(),
-              [](const FrameGap& a, const FrameGap& b) { return a.firstFrame < b.firstFrame; });
+    const std::vector<FrameGap> gaps = sortedGaps(ch);
     std::size_t gapIdx = 0;
 
     std::vector<uint8_t> buf;
@@ -412,20 +415,7 @@ void SyntheticRecording::writeRawFiles(const SyntheticChannel& ch) const {
         ++sequence;
     };
 
-    // The same conversion as SyntheticChannel::countAt, with the step worked out once.
-    const double step = ch.scaleFactor(ch.signalUnits) * 256.0;
-    const double rate = ch.sampleRate;
-    auto countOf = [&](uint64_t n) -> int32_t {
-        if (!ch.counts.empty())
-            return n < ch.counts.size() ? ch.counts[n] : 0;
-        const double v = !ch.samples.empty() ? (n < ch.samples.size() ? ch.samples[n] : 0.0)
-                         : ch.signal         ? ch.signal(static_cast<double>(n) / rate)
-                                             : 0.0;
-        if (!(step > 0.0) || !std::isfinite(v))
-            return 0;
-        const double c = std::nearbyint(v / step);
-        return c > 8388607.0 ? 8388607 : c < -8388608.0 ? -8388608 : static_cast<int32_t>(c);
-    };
+    const double step = ch.countStep();
     const uint32_t high = static_cast<uint32_t>(ch.counterHighBits & 0xF) << 28;
     uint64_t written = 0;
     for (uint64_t frame = 0; frame < totalFrames; ++frame) {
@@ -440,7 +430,7 @@ void SyntheticRecording::writeRawFiles(const SyntheticChannel& ch) const {
         uint8_t* p = buf.data() + at;
         const uint64_t n0 = frame * 20;
         for (int i = 0; i < 20; ++i)
-            putBE24(p + 3 * i, countOf(n0 + i));
+            putBE24(p + 3 * i, ch.countAt(n0 + i, step));
         putU32(p + 60, high | ((ch.firstFrameCounter + static_cast<uint32_t>(frame)) & 0x0FFFFFFFu));
         if (++written % perFile == 0)
             flush();

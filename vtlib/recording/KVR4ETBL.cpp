@@ -186,8 +186,19 @@ bool isKeyByte(unsigned char c) {
     return c == 0 || std::isalnum(c);
 }
 
-std::string textOf(const KVR4ETBL& table, const char* key) {
-    return table.getValueStr(key);
+// Sample rates of the bands an "MTSR" code records; empty for an unknown code.
+std::vector<unsigned> ratesOfCode(int code) {
+    switch (code) {
+    case 0:
+    case 3:
+        return {150, 2400, 24000};
+    case 1:
+        return {15, 150, 2400};
+    case 2:
+        return {2400, 24000};
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -373,11 +384,11 @@ bool KVR4ETBL::saveTo(std::string path) const {
 }
 
 uint32_t KVR4ETBL::getStartTime() const {
-    return static_cast<uint32_t>(AMXStrTotime_t(textOf(*this, "FTIM")));
+    return static_cast<uint32_t>(AMXStrTotime_t(getValueStr("FTIM")));
 }
 
 uint32_t KVR4ETBL::getEndTime() const {
-    return static_cast<uint32_t>(AMXStrTotime_t(textOf(*this, "ETIM")));
+    return static_cast<uint32_t>(AMXStrTotime_t(getValueStr("ETIM")));
 }
 
 unsigned KVR4ETBL::getSensorType(ProcessingComponents component) const {
@@ -398,35 +409,14 @@ uint32_t KVR4ETBL::getDipoleLen(ProcessingComponents component) const {
 }
 
 uint8_t KVR4ETBL::getSamplingRate(std::vector<unsigned>& rates) const {
-    rates.clear();
+    // Code 0 lists the same bands as 3 but is reported as no code.
     const int code = leadingNumber<int>(getValueStr("MTSR"));
-    switch (code) {
-    case 1:
-        rates = {15, 150, 2400};
-        return 1;
-    case 2:
-        rates = {2400, 24000};
-        return 2;
-    case 3:
-        rates = {150, 2400, 24000};
-        return 3;
-    default:
-        return 0;
-    }
+    rates = code >= 1 && code <= 3 ? ratesOfCode(code) : std::vector<unsigned>();
+    return rates.empty() ? 0 : static_cast<uint8_t>(code);
 }
 
 std::vector<unsigned> KVR4ETBL::getSamplingRateVector() const {
-    switch (leadingNumber<int>(getValueStr("MTSR"))) {
-    case 0:
-    case 3:
-        return {150, 2400, 24000};
-    case 1:
-        return {15, 150, 2400};
-    case 2:
-        return {2400, 24000};
-    default:
-        return {};
-    }
+    return ratesOfCode(leadingNumber<int>(getValueStr("MTSR")));
 }
 
 int KVR4ETBL::northReference() const {

@@ -18,6 +18,20 @@ bool isSegmentedLevel(unsigned level) {
     return level == 0 || level == 1 || level == 3;
 }
 
+bool isContinuousLevel(unsigned level) {
+    return level == 2 || level == 4;
+}
+
+// Opens a file and reads its header; false when it cannot be opened or is too short.
+bool openWithHeader(std::ifstream& file, const std::string& name, tsHeaderV1_S& header) {
+    file.open(name, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return false;
+    header = tsHeaderV1_S{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    return file.gcount() == std::streamsize(sizeof header);
+}
+
 } // namespace
 
 RDK712DecTSReader::RDK712DecTSReader(const std::string& prefix, unsigned timeOffset, bool inverted,
@@ -201,14 +215,11 @@ void RDK712DecTSReader::populateNumOfSecPerSegment() {
 }
 
 unsigned RDK712DecTSReader::getStreamStartTime(std::string prefix, const std::string& extension) {
-    std::ifstream file(getTsFileName(prefix, 1, extension), std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    std::ifstream file;
+    tsHeaderV1_S header;
+    if (!openWithHeader(file, getTsFileName(prefix, 1, extension), header))
         return 0;
-    tsHeaderV1_S header{};
-    file.read(reinterpret_cast<char*>(&header), sizeof header);
-    if (file.gcount() != std::streamsize(sizeof header))
-        return 0;
-    if (header.decimationLevel == 2 || header.decimationLevel == 4)
+    if (isContinuousLevel(header.decimationLevel))
         return header.startTime + 1;
 
     if (file.peek() == std::ifstream::traits_type::eof()) {
@@ -231,12 +242,8 @@ unsigned RDK712DecTSReader::getStreamStartTime(std::string prefix, const std::st
 }
 
 bool RDK712DecTSReader::isContinuousDecimated(std::string prefix, std::string extension) {
-    std::ifstream file(getTsFileName(prefix, 1, extension), std::ios::in | std::ios::binary);
-    if (!file.is_open())
-        return false;
-    tsHeaderV1_S header{};
-    file.read(reinterpret_cast<char*>(&header), sizeof header);
-    if (file.gcount() != std::streamsize(sizeof header))
-        return false;
-    return header.decimationLevel == 2 || header.decimationLevel == 4;
+    std::ifstream file;
+    tsHeaderV1_S header;
+    return openWithHeader(file, getTsFileName(prefix, 1, extension), header) &&
+           isContinuousLevel(header.decimationLevel);
 }

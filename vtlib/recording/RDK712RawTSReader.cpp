@@ -29,20 +29,23 @@ std::string RDK712RawTSReader::getTSFileName(std::string prefix, unsigned sequen
     return prefix + upperHex(sequence, 8) + ".bin";
 }
 
-bool RDK712RawTSReader::fillHeader(std::string prefix, tsHeaderV1_S* header) {
-    const std::string name = getTSFileName(prefix, 1);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) {
-        std::cout << "Cannot open file " << name << ". No values returned." << std::endl;
+bool RDK712RawTSReader::readFirstHeader(const std::string& prefix, tsHeaderV1_S& header) {
+    std::FILE* file = std::fopen(getTSFileName(prefix, 1).c_str(), "rb");
+    if (!file)
         return false;
-    }
-    // A short file leaves the rest of the header zero, which the rate check refuses.
-    *header = tsHeaderV1_S{};
-    const size_t got = std::fread(header, 1, sizeof(tsHeaderV1_S), file);
+    header = tsHeaderV1_S{};
+    const size_t got = std::fread(&header, 1, sizeof(tsHeaderV1_S), file);
     std::fclose(file);
     if (got < sizeof(tsHeaderV1_S))
-        *header = tsHeaderV1_S{};
+        header = tsHeaderV1_S{};
     return true;
+}
+
+bool RDK712RawTSReader::fillHeader(std::string prefix, tsHeaderV1_S* header) {
+    if (readFirstHeader(prefix, *header))
+        return true;
+    std::cout << "Cannot open file " << getTSFileName(prefix, 1) << ". No values returned." << std::endl;
+    return false;
 }
 
 double RDK712RawTSReader::getSamplingRate(std::string prefix) {
@@ -83,7 +86,7 @@ std::vector<double> RDK712RawTSReader::readTSSamples(std::string prefix, unsigne
     const double scale = inverted ? -scaleFromHeader(header, units) : scaleFromHeader(header, units);
 
     const int64_t framesPerSecond = std::llround(rate / RawFrameReader::SAMPLES_PER_FRAME);
-    const int64_t framesPerFile = framesPerSecond * 60;
+    const int64_t framesPerFile = framesPerSecond * RawFrameReader::SECONDS_PER_FILE;
     const int64_t frame = int64_t(startSecond) * framesPerSecond + frameOffset;
     if (frame < 0)
         return {}; // nothing lies before the recording start

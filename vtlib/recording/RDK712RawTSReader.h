@@ -22,6 +22,9 @@ public:
 
     // First 128 bytes of file 1; false (with a message) when it cannot be opened.
     static bool fillHeader(std::string prefix, tsHeaderV1_S* header);
+    // As fillHeader, without the message. A file shorter than a header gives an all-zero
+    // header, which hasUsableSampleRate refuses.
+    static bool readFirstHeader(const std::string& prefix, tsHeaderV1_S& header);
     static double getSamplingRate(std::string prefix);
     static double getSamplingRate(const tsHeaderV1_S& header);
 

@@ -5,23 +5,19 @@
 #include "vtlib/recording/RDK712RawTSReader.h"
 #include "vtlib/recording/RawFrameReader.h"
 
-#include <cstdio>
 #include <iostream>
 
 RDK712RawTSSteamer::RDK712RawTSSteamer(std::string prefix, unsigned startSecond, unsigned blockSeconds,
                                        bool inverted, VtChannelDataUnits units)
     : m_prefix(std::move(prefix)), m_nextSecond(startSecond), m_blockSeconds(blockSeconds) {
     fixPathBasedOnOS(m_prefix);
-    const std::string first = RDK712RawTSReader::getTSFileName(m_prefix, 1);
-    std::FILE* file = std::fopen(first.c_str(), "rb");
-    if (!file)
+    tsHeaderV1_S header;
+    if (!RDK712RawTSReader::readFirstHeader(m_prefix, header))
         throw VtException("Failed to open the first time series file",
                           VT_LOCATION("sharedtools/RDK712RawTSSteamer"), VT_INVALID_DATA);
-    tsHeaderV1_S header{};
-    const size_t got = std::fread(&header, 1, sizeof header, file);
-    std::fclose(file);
-    if (got != sizeof header || !RDK712RawTSReader::hasUsableSampleRate(header))
-        throw VtException("Invalid time series header in file " + first,
+    if (!RDK712RawTSReader::hasUsableSampleRate(header))
+        throw VtException("Invalid time series header in file " +
+                              RDK712RawTSReader::getTSFileName(m_prefix, 1),
                           VT_LOCATION("sharedtools/RDK712RawTSSteamer"), VT_INVALID_DATA);
 
     m_sampleRate = RDK712RawTSReader::getSamplingRate(header);
@@ -29,7 +25,7 @@ RDK712RawTSSteamer::RDK712RawTSSteamer(std::string prefix, unsigned startSecond,
     m_scale = inverted ? -scale : scale;
     const uint32_t wholeRate = uint32_t(m_sampleRate);
     m_framesPerSecond = wholeRate / RawFrameReader::SAMPLES_PER_FRAME;
-    m_framesPerFile = m_framesPerSecond * m_secondsPerFile;
+    m_framesPerFile = m_framesPerSecond * RawFrameReader::SECONDS_PER_FILE;
     m_samplesPerBlock = blockSeconds * wholeRate;
 }
 
@@ -39,7 +35,7 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples() {
 }
 
 std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
-    m_buffer.clear();
+    std::vector<double> samples;
     int64_t frame = int64_t(m_framesPerSecond) * m_nextSecond + m_frameShift;
     if (frame < 0) {
         std::cout << "WARNING! Requested to slide frames behind recording start, processing might no work"
@@ -49,16 +45,15 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
     RawFrameReader reader(m_prefix);
     if (!reader.open(uint32_t(frame / m_framesPerFile + 1))) {
         std::cout << "Cannot open file " << reader.fileName() << ". No values returned." << std::endl;
-        return m_buffer;
+        return samples;
     }
     const uint64_t frameInFile = uint64_t(frame % m_framesPerFile);
+    reader.seekToFrame(frameInFile);
     if (m_firstRead) {
         m_firstRead = false;
-        m_buffer.reserve(m_samplesPerBlock);
-        reader.seekToFrame(frameInFile);
         uint32_t counter = 0;
         if (adjustment && reader.peekCounter(counter)) {
-            const uint32_t ahead = (counter - uint32_t(frame)) & m_counterMask;
+            const uint32_t ahead = (counter - uint32_t(frame)) & RawFrameReader::COUNTER_MASK;
             if (ahead > 0) {
                 // Frames are missing before this point: start that many frames earlier.
                 std::cout << " Missing frames at start of time segment selected" << std::endl;
@@ -67,18 +62,16 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
                 return readTSSamples(adjustment);
             }
         }
-    } else {
-        reader.seekToFrame(frameInFile);
     }
 
-    m_buffer.resize(m_samplesPerBlock);
+    samples.resize(m_samplesPerBlock);
     uint32_t firstCounter = 0, lastCounter = 0;
-    const uint64_t got = reader.fill(m_buffer.data(), m_samplesPerBlock, m_scale, firstCounter, lastCounter);
-    m_buffer.resize(got);
+    const uint64_t got = reader.fill(samples.data(), m_samplesPerBlock, m_scale, firstCounter, lastCounter);
+    samples.resize(got);
 
-    if (adjustment && !m_buffer.empty()) {
-        const uint32_t span = ((lastCounter - firstCounter) & m_counterMask) + 1;
-        const uint32_t framesRead = uint32_t(m_buffer.size() / RawFrameReader::SAMPLES_PER_FRAME);
+    if (adjustment && !samples.empty()) {
+        const uint32_t span = ((lastCounter - firstCounter) & RawFrameReader::COUNTER_MASK) + 1;
+        const uint32_t framesRead = uint32_t(samples.size() / RawFrameReader::SAMPLES_PER_FRAME);
         if (span == framesRead) {
             *adjustment = 0;
             m_adjusted = false;
@@ -92,5 +85,5 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
     }
     reader.close();
     m_nextSecond += m_blockSeconds;
-    return m_buffer;
+    return samples;
 }

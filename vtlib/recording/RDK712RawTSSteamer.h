@@ -29,14 +29,11 @@ private:
     int64_t m_frameShift = 0;
     bool m_adjusted = false;
     bool m_firstRead = true;
-    uint32_t m_counterMask = 0x0FFFFFFF;
     uint32_t m_framesPerSecond = 0;
-    uint32_t m_secondsPerFile = 60;
     uint32_t m_framesPerFile = 0;
     uint32_t m_nextSecond = 0;
     uint32_t m_blockSeconds = 0;
     double m_sampleRate = 0.0;
     double m_scale = 0.0;
-    std::vector<double> m_buffer;
     uint32_t m_samplesPerBlock = 0;
 };

@@ -31,14 +31,12 @@ RawFrameReader::RawFrameReader(std::string prefix) : m_prefix(std::move(prefix))
 bool RawFrameReader::open(uint32_t sequence) {
     close();
     m_sequence = sequence;
-    m_file = std::fopen(fileName().c_str(), "rb");
-    m_fileHolder.reset(m_file);
+    m_file.reset(std::fopen(fileName().c_str(), "rb"));
     return m_file != nullptr;
 }
 
 void RawFrameReader::close() {
-    m_fileHolder.reset();
-    m_file = nullptr;
+    m_file.reset();
 }
 
 std::string RawFrameReader::fileName() const {
@@ -49,15 +47,15 @@ bool RawFrameReader::seekToFrame(uint64_t frameInFile) {
     if (!m_file)
         return false;
     const uint64_t position = HEADER_BYTES + frameInFile * FRAME_BYTES;
-    return fseeko(m_file, static_cast<off_t>(position), SEEK_SET) == 0;
+    return fseeko(m_file.get(), static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
 bool RawFrameReader::peekCounter(uint32_t& counter) {
     unsigned char frame[FRAME_BYTES];
-    if (!m_file || std::fread(frame, FRAME_BYTES, 1, m_file) != 1)
+    if (!m_file || std::fread(frame, FRAME_BYTES, 1, m_file.get()) != 1)
         return false;
     counter = frameCounter(frame);
-    return fseeko(m_file, -static_cast<off_t>(FRAME_BYTES), SEEK_CUR) == 0;
+    return fseeko(m_file.get(), -static_cast<off_t>(FRAME_BYTES), SEEK_CUR) == 0;
 }
 
 uint64_t RawFrameReader::fill(double* out, uint64_t target, double scale, uint32_t& firstCounter,
@@ -69,7 +67,7 @@ uint64_t RawFrameReader::fill(double* out, uint64_t target, double scale, uint32
         const uint64_t framesWanted = (target - done + SAMPLES_PER_FRAME - 1) / SAMPLES_PER_FRAME;
         const size_t ask = framesWanted < BLOCK_FRAMES ? size_t(framesWanted) : size_t(BLOCK_FRAMES);
         // fread counts whole frames only; a torn frame at the end of a file is dropped.
-        const size_t got = std::fread(m_buffer.data(), FRAME_BYTES, ask, m_file);
+        const size_t got = std::fread(m_buffer.data(), FRAME_BYTES, ask, m_file.get());
         const unsigned char* frame = m_buffer.data();
         for (size_t f = 0; f < got; ++f, frame += FRAME_BYTES) {
             if (done == 0)

@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t SAMPLES_PER_FRAME = 20;
     static constexpr uint32_t HEADER_BYTES = 128;
     static constexpr uint32_t COUNTER_MASK = 0x0FFFFFFF;
+    static constexpr uint32_t SECONDS_PER_FILE = 60;
 
     explicit RawFrameReader(std::string prefix);
 
@@ -42,7 +43,6 @@ private:
 
     std::string m_prefix;
     uint32_t m_sequence = 0;
-    std::unique_ptr<std::FILE, Closer> m_fileHolder;
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<std::FILE, Closer> m_file;
     std::vector<unsigned char> m_buffer;
 };

@@ -1,5 +1,6 @@
 #include "vtlib/recording/VtChannel.h"
 
+#include "vtlib/base/TimeSeriesConstants.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/recording/JsonRead.h"
@@ -23,14 +24,15 @@ const char* const METADATA_RECEIVER = "recmeta.json";
 const char* const STATISTICS = "stats";
 
 bool isDataExtension(const std::string& extension, bool& decimated) {
-    if (extension == "bin") {
+    const std::string dotted = "." + extension;
+    if (dotted == TS_EXTENSION_FULLRATE) {
         decimated = false;
         return true;
     }
-    static const char* const decimatedExtensions[] = {"td1",    "td10",    "td160",  "td_96k",
-                                                      "td_24k", "td_2400", "td_150", "td_30"};
-    for (const char* candidate : decimatedExtensions) {
-        if (extension == candidate) {
+    for (const std::string* candidate :
+         {&TS_EXTENSION_TD1, &TS_EXTENSION_TD10, &TS_EXTENSION_TD160, &TS_EXTENSION_96k, &TS_EXTENSION_24k,
+          &TS_EXTENSION_2400, &TS_EXTENSION_150, &TS_EXTENSION_30}) {
+        if (dotted == *candidate) {
             decimated = true;
             return true;
         }
@@ -195,12 +197,16 @@ void VtChannel::fixChannelID() {
         --m_channelNumber;
 }
 
-void VtChannel::loadHeader() {
+void VtChannel::loadFirstFileHeader() {
     const std::string file = validateRecording(m_path);
     if (file.empty())
         throw VtException("Cannot open " + m_path + ", because the data files are missing or damaged.",
                           VT_LOCATION("VtChannel"), VT_INVALID_DATA);
     loadHeaderVariables(m_path + "/" + file);
+}
+
+void VtChannel::loadHeader() {
+    loadFirstFileHeader();
     fixChannelID();
 }
 
@@ -307,11 +313,7 @@ void VtChannel::loadMinMax() {
 
 void VtChannel::prepare() {
     prepared = false;
-    const std::string file = validateRecording(m_path);
-    if (file.empty())
-        throw VtException("Cannot open " + m_path + ", because the data files are missing or damaged.",
-                          VT_LOCATION("VtChannel"), VT_INVALID_DATA);
-    loadHeaderVariables(m_path + "/" + file);
+    loadFirstFileHeader();
 
     std::string metadataPath = siblingPath(METADATA_COPY);
     std::ifstream metadataFile(metadataPath, std::ios::in | std::ios::binary);

@@ -87,6 +87,8 @@ public:
 
 private:
     std::string siblingPath(const char* name) const;
+    // The header of the channel's first data file; throws when the folder has none.
+    void loadFirstFileHeader();
 
     double m_finalScaleFactor = 0.0;
     std::string m_path;

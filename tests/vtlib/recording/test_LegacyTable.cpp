@@ -89,6 +89,32 @@ TEST(LegacyTable, BuiltInDefaults) {
     EXPECT_EQ(hsmp.kind, 0);
 }
 
+TEST(LegacyTable, SamplingRatesOfEveryCode) {
+    struct Case {
+        const char* code;
+        int result;
+        std::vector<unsigned> rates;  // getSamplingRate
+        std::vector<unsigned> listed; // getSamplingRateVector
+    };
+    const Case cases[] = {
+        {"0", 0, {}, {150, 2400, 24000}},
+        {"1", 1, {15, 150, 2400}, {15, 150, 2400}},
+        {"2", 2, {2400, 24000}, {2400, 24000}},
+        {"3", 3, {150, 2400, 24000}, {150, 2400, 24000}},
+        {"7", 0, {}, {}},
+    };
+    KVR4ETBL t("");
+    for (const Case& c : cases) {
+        TableEntryV1KVR4 mtsr = t.getV1Value("MTSR");
+        t.V1StrtoVal(c.code, mtsr);
+        ASSERT_TRUE(t.setV1Value("MTSR", mtsr));
+        std::vector<unsigned> rates{1};
+        EXPECT_EQ(t.getSamplingRate(rates), c.result) << c.code;
+        EXPECT_EQ(rates, c.rates) << c.code;
+        EXPECT_EQ(t.getSamplingRateVector(), c.listed) << c.code;
+    }
+}
+
 TEST(LegacyTable, ReadsEveryKindAndTypedValues) {
     TempDir dir("tbl");
     const std::string path = dir.file("REC.TBL");
