@@ -1,5 +1,6 @@
 #include "vtlib/calibration/CalHeaderTag_S.h"
 
+#include <algorithm>
 #include <cstring>
 
 const CalHeaderTag_S calHeaderTags[CAL_HEADER_TAG_COUNT] = {
@@ -35,4 +36,24 @@ const CalHeaderTag_S* findCalHeaderTag(const char* name) {
         if (std::strcmp(t.name, name) == 0)
             return &t;
     return nullptr;
+}
+
+std::string fixedFieldText(const void* field, size_t width) {
+    const char* c = static_cast<const char*>(field);
+    return std::string(c, strnlen(c, width));
+}
+
+void setFixedFieldText(void* field, size_t width, const std::string& text) {
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), std::min(text.size(), width));
+}
+
+std::string calHeaderText(const uint8_t* header, const char* tag) {
+    const CalHeaderTag_S* t = findCalHeaderTag(tag);
+    return fixedFieldText(header + t->offset, static_cast<size_t>(t->width));
+}
+
+void setCalHeaderText(uint8_t* header, const char* tag, const std::string& text) {
+    const CalHeaderTag_S* t = findCalHeaderTag(tag);
+    setFixedFieldText(header + t->offset, static_cast<size_t>(t->width), text);
 }

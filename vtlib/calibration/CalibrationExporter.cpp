@@ -3,15 +3,12 @@
 #include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/ReceiverTypes.h"
 #include "vtlib/base/VtException.h"
-#include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtJsonWriter.h"
+#include "vtlib/calibration/CalHeaderTag_S.h"
 #include "vtlib/calibration/UniversalCalReader.h"
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <map>
+#include <nlohmann/json.hpp>
+
 #include <vector>
 
 CalibrationExporter::CalibrationExporter(const std::string& calFile, const std::string& folder,
@@ -25,58 +22,38 @@ std::string CalibrationExporter::startExporting() {
     const std::string name = slash == std::string::npos ? calibrationFile : calibrationFile.substr(slash + 1);
     const std::string outputPath = outputFolder + "/" + name + ".json";
 
-    // Members keyed and ordered by their JSON key; each renders its own value.
-    std::map<std::string, std::function<void(std::string&)>> members;
     auto text = [&](const char* tag) { return reader.value(tag).text(); };
-    members["altitude"] = [&](std::string& o) {
-        VtJsonWriter::appendNumber(o, reader.value("Altitude").value.f);
+    const unsigned row = reader.value("ReceiverType").value.u8;
+    const bool sensor = isSensorCal(reader.calibrationType);
+    // nlohmann::json keeps its members in key order, which is the order written.
+    nlohmann::json head = {
+        {"altitude", reader.value("Altitude").value.f},
+        {"file_type", sensor ? "sensor calibration" : "receiver calibration"},
+        {"file_version", "1.0"},
+        {"inst_serial", text("InstSerial")},
+        {"instrument_model", text("ReceiverModel")},
+        {"instrument_type",
+         row < RECEIVER_TYPE_COUNT
+             ? fixedFieldText(receiverArray[row].commercialName, sizeof(receiverArray[row].commercialName))
+             : std::string("Unknown")},
+        {"latitude", reader.value("Latitude").value.f},
+        {"longitude", reader.value("Longitude").value.f},
+        {"manufacturer", "Veltrop Geophysics"},
+        {"num_channels", reader.value("NumberOfConfigChannelsOrAxes").value.u16},
+        {"orvanta_version", programVersion},
+        {"timestamp_utc", reader.value("Timestamp(UTC)").value.u32},
     };
-    members["file_type"] = [&](std::string& o) {
-        VtJsonWriter::appendString(o, isSensorCal(reader.calibrationType) ? "sensor calibration"
-                                                                          : "receiver calibration");
-    };
-    members["file_version"] = [](std::string& o) { VtJsonWriter::appendString(o, "1.0"); };
-    members["inst_serial"] = [&](std::string& o) { VtJsonWriter::appendString(o, text("InstSerial")); };
-    members["instrument_model"] = [&](std::string& o) {
-        VtJsonWriter::appendString(o, text("ReceiverModel"));
-    };
-    members["instrument_type"] = [&](std::string& o) {
-        const unsigned row = reader.value("ReceiverType").value.u8;
-        const std::string commercial = row < RECEIVER_TYPE_COUNT
-                                           ? std::string(receiverArray[row].commercialName,
-                                                         strnlen(receiverArray[row].commercialName,
-                                                                 sizeof(receiverArray[row].commercialName)))
-                                           : std::string("Unknown");
-        VtJsonWriter::appendString(o, commercial);
-    };
-    members["latitude"] = [&](std::string& o) {
-        VtJsonWriter::appendNumber(o, reader.value("Latitude").value.f);
-    };
-    members["longitude"] = [&](std::string& o) {
-        VtJsonWriter::appendNumber(o, reader.value("Longitude").value.f);
-    };
-    members["manufacturer"] = [](std::string& o) { VtJsonWriter::appendString(o, "Veltrop Geophysics"); };
-    members["num_channels"] = [&](std::string& o) {
-        VtJsonWriter::appendInteger(o, reader.value("NumberOfConfigChannelsOrAxes").value.u16);
-    };
-    members["orvanta_version"] = [&](std::string& o) { VtJsonWriter::appendString(o, programVersion); };
-    if (isSensorCal(reader.calibrationType))
-        members["sensor_serial"] = [&](std::string& o) {
-            VtJsonWriter::appendString(o, text("SensorSerial"));
-        };
-    members["timestamp_utc"] = [&](std::string& o) {
-        VtJsonWriter::appendUnsigned(o, reader.value("Timestamp(UTC)").value.u32);
-    };
+    if (sensor)
+        head["sensor_serial"] = text("SensorSerial");
 
+    // One member a line, the first after the brace and the others after a space.
     std::string out = "{";
-    bool first = true;
-    for (const auto& m : members) {
-        if (!first)
+    for (auto it = head.begin(); it != head.end(); ++it) {
+        if (it != head.begin())
             out += " ";
-        first = false;
-        VtJsonWriter::appendString(out, m.first);
+        VtJsonWriter::appendString(out, it.key());
         out += ": ";
-        m.second(out);
+        VtJsonWriter::append(out, it.value());
         out += ",\n";
     }
     out += getCalData(&reader);

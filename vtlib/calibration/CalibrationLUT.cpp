@@ -38,6 +38,12 @@ CalibrationLUT::CalibrationLUT(const CalEntry_S* entries, unsigned int count) {
 }
 
 void CalibrationLUT::addRecord(CALIBRATION_CALC record) {
+    // A sorted table takes the record at its place; only a table filled through `records`
+    // directly needs the full sort.
+    if (std::is_sorted(records.begin(), records.end(), compareByFreq)) {
+        records.insert(std::upper_bound(records.begin(), records.end(), record, compareByFreq), record);
+        return;
+    }
     records.push_back(record);
     std::sort(records.begin(), records.end(), compareByFreq);
 }

@@ -20,7 +20,8 @@ public:
     CalibrationLUT() = default;
     CalibrationLUT(const CalEntry_S* entries, unsigned int count);
 
-    // Appends and re-sorts the whole table, so a table is sorted after every insertion.
+    // Inserts in frequency order (after equal frequencies), so a table is sorted after
+    // every insertion.
     void addRecord(CALIBRATION_CALC record);
     static bool compareByFreq(const CALIBRATION_CALC& a, const CALIBRATION_CALC& b);
 

@@ -1,10 +1,12 @@
 #include "vtlib/calibration/ReceiverCalibrationGenerator.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/RxChanModuleType.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/calibration/CalHeaderTag_S.h"
 #include "vtlib/calibration/Cal_tableK712.h"
+#include "vtlib/calibration/UniversalCalReader.h"
 #include "vtlib/engine/DecimationTreeNode.h"
 #include "vtlib/engine/EstimationMath.h"
 #include "vtlib/engine/FilterSallenKey.h"
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -22,20 +23,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTailFloorHz = 1e-5;
 
-void putText(uint8_t* header, const char* tag, const std::string& text) {
-    const CalHeaderTag_S* t = findCalHeaderTag(tag);
-    std::memset(header + t->offset, 0, static_cast<size_t>(t->width));
-    std::memcpy(header + t->offset, text.data(), std::min(text.size(), static_cast<size_t>(t->width)));
-}
-
 template <typename T> void putValue(uint8_t* header, const char* tag, T value) {
     const CalHeaderTag_S* t = findCalHeaderTag(tag);
     std::memcpy(header + t->offset, &value, sizeof(T));
-}
-
-void copyField(char* field, size_t width, const std::string& text) {
-    std::memset(field, 0, width);
-    std::memcpy(field, text.data(), std::min(text.size(), width));
 }
 } // namespace
 
@@ -189,19 +179,19 @@ std::map<std::string, unsigned int> ReceiverCalibrationGenerator::process(std::s
     putValue<uint8_t>(header, "FileVersion", 7);
     putValue<uint16_t>(header, "HeaderLength", 256);
     putValue<uint32_t>(header, "Timestamp(UTC)", first.getStartTime());
-    putText(header, "InstSerial", first.getInstrumentID().substr(0, 10));
+    setCalHeaderText(header, "InstSerial", first.getInstrumentID());
     putValue<uint8_t>(header, "ReceiverType", static_cast<uint8_t>(meta.receiverType & 0xFF));
-    putText(header, "TimingSerial", meta.timingSerial.substr(0, 10));
-    putText(header, "TimingHardwareVer", meta.timingHwVersion.substr(0, 10));
-    putText(header, "TimingPLDwareVer", meta.timingCpldVersion.substr(0, 10));
-    putText(header, "TimingMicrowareVer", meta.timingFwVersion.substr(0, 10));
+    setCalHeaderText(header, "TimingSerial", meta.timingSerial);
+    setCalHeaderText(header, "TimingHardwareVer", meta.timingHwVersion);
+    setCalHeaderText(header, "TimingPLDwareVer", meta.timingCpldVersion);
+    setCalHeaderText(header, "TimingMicrowareVer", meta.timingFwVersion);
     putValue<uint8_t>(header, "CalibrationType", 2);
     putValue<uint8_t>(header, "UserRating", 0);
     putValue<float>(header, "Latitude", static_cast<float>(first.getLatitude()));
     putValue<float>(header, "Longitude", static_cast<float>(first.getLongtitude()));
     putValue<float>(header, "Altitude", static_cast<float>(first.getAltitude()));
     putValue<uint8_t>(header, "CalStatus", 0);
-    putText(header, "ReceiverModel", meta.receiverModel.substr(0, 8));
+    setCalHeaderText(header, "ReceiverModel", meta.receiverModel);
 
     channelRecords.clear();
     for (const auto& entry : channelList) {
@@ -209,9 +199,9 @@ std::map<std::string, unsigned int> ReceiverCalibrationGenerator::process(std::s
             return result;
         const VtChannel& ch = *channels.at(entry.first);
         CalAxisOrChannel rec{};
-        copyField(rec.text0, sizeof(rec.text0), ch.metadata.boardSerial);
-        copyField(rec.boardModel, sizeof(rec.boardModel), ch.metadata.boardHardware);
-        copyField(rec.tag, sizeof(rec.tag), entry.first);
+        setFixedFieldText(rec.text0, sizeof(rec.text0), ch.metadata.boardSerial);
+        setFixedFieldText(rec.boardModel, sizeof(rec.boardModel), ch.metadata.boardHardware);
+        setFixedFieldText(rec.tag, sizeof(rec.tag), entry.first);
         rec.index = static_cast<uint8_t>(ch.getChannelNumber() & 0xFF);
         channelRecords[entry.first] = rec;
     }
@@ -257,43 +247,23 @@ std::map<std::string, unsigned int> ReceiverCalibrationGenerator::process(std::s
     outputPath = folder + name.str();
     putValue<uint16_t>(header, "NumberOfConfigChannelsOrAxes", static_cast<uint16_t>(channelRecords.size()));
 
-    std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-    if (!out)
+    const std::string data =
+        UniversalCalReader::serialise(header, channelRecords, responseHeaders, responses);
+    if (!running)
+        return result;
+
+    // Written whole or not at all: a failed write leaves any earlier file of that name as it was.
+    std::unique_ptr<AtomicFileWriter> out;
+    try {
+        out = std::make_unique<AtomicFileWriter>("receiver calibration", outputPath);
+    } catch (const VtException&) {
         throw VtException("Cannot create the receiver calibration file " + outputPath,
                           VT_LOCATION("calibration/ReceiverCalibrationGenerator"), VT_WRITING_FAILED);
-    out.write(reinterpret_cast<const char*>(header), sizeof(header));
-    for (auto& entry : channelRecords) {
-        if (!running) {
-            out.close();
-            cleanup();
-            return result;
-        }
-        const CalAxisOrChannel& rec = entry.second;
-        out.write(reinterpret_cast<const char*>(&rec), sizeof(rec));
-        for (int i = 0; i < rec.numResponses; ++i) {
-            if (!running) {
-                out.close();
-                cleanup();
-                return result;
-            }
-            const std::vector<CalResponseRecord_R>& points = responses[entry.first][i];
-            CalResponseHeader_R h = responseHeaders[entry.first][i];
-            h.numPoints = static_cast<uint8_t>(points.size() & 0xFF);
-            out.write(reinterpret_cast<const char*>(&h), sizeof(h));
-            for (const CalResponseRecord_R& p : points) {
-                if (!running) {
-                    out.close();
-                    cleanup();
-                    return result;
-                }
-                out.write(reinterpret_cast<const char*>(&p), sizeof(p));
-            }
-        }
     }
-    out.flush();
-    out.close();
-    if (!out) {
-        cleanup();
+    try {
+        out->write(data.data(), data.size());
+        out->commit();
+    } catch (const VtException&) {
         throw VtException("Cannot write the receiver calibration file " + outputPath,
                           VT_LOCATION("calibration/ReceiverCalibrationGenerator"), VT_WRITING_FAILED);
     }
@@ -316,8 +286,8 @@ void ReceiverCalibrationGenerator::CompensateForDelay(std::vector<CalResponseRec
 
 std::map<std::string, std::map<int, EquivalentFilterParams_S>>
 ReceiverCalibrationGenerator::calculateEquivalentResponseParams(
-    const Responses& measured, std::map<std::string, std::string> boards,
-    std::map<std::string, std::shared_ptr<KBXSim_Magnetic>> simulations) {
+    const Responses& measured, const std::map<std::string, std::string>& boards,
+    const std::map<std::string, std::shared_ptr<KBXSim_Magnetic>>& simulations) {
     std::map<std::string, std::map<int, EquivalentFilterParams_S>> params;
     Responses work = measured;
     for (auto& tagEntry : work) {
@@ -428,24 +398,11 @@ void ReceiverCalibrationGenerator::appendSyntheticTails(
 
             // Six steps of 1/sqrt(2) and one of 1/1.25 make a decade.
             if (f > kTailFloorHz) {
-                for (;;) {
-                    bool below = false;
-                    for (int k = 0; k < 6; ++k) {
-                        f *= 0.7071067811865475;
-                        if (f < kTailFloorHz) {
-                            below = true;
-                            break;
-                        }
-                        append(f);
-                    }
-                    if (below)
-                        break;
-                    f /= 1.25;
+                for (int k = 0;; k = (k + 1) % 7) {
+                    f = k < 6 ? f * 0.7071067811865475 : f / 1.25;
                     if (f < kTailFloorHz)
                         break;
                     append(f);
-                    if (!(f > kTailFloorHz))
-                        break;
                 }
             }
         }

@@ -34,9 +34,9 @@ public:
     // Turns each point's phase by 2 pi f delay (delay in seconds).
     static void CompensateForDelay(std::vector<CalResponseRecord_R>& points, double delay);
     // Fits the second-order low-pass that stands for every response (tag -> index -> f0, Q).
-    static std::map<std::string, std::map<int, EquivalentFilterParams_S>>
-    calculateEquivalentResponseParams(const Responses& responses, std::map<std::string, std::string> boards,
-                                      std::map<std::string, std::shared_ptr<KBXSim_Magnetic>> simulations);
+    static std::map<std::string, std::map<int, EquivalentFilterParams_S>> calculateEquivalentResponseParams(
+        const Responses& responses, const std::map<std::string, std::string>& boards,
+        const std::map<std::string, std::shared_ptr<KBXSim_Magnetic>>& simulations);
     // Extends every response below its lowest point down to 1e-5 Hz, seven points a decade,
     // with the fitted low-pass times the board's common input filter.
     static void appendSyntheticTails(Responses& responses,

@@ -124,7 +124,6 @@ std::vector<std::map<ProcessingComponents, CalibrationLUT>> SystemResponse::getS
     for (size_t i = 0; i < responses.size() && i < levelActive.size() && levelActive[i]; ++i)
         for (const auto& c : channels)
             responses[i][c.first].sourceFlags = sources[i][c.first];
-    sourcesPublished = true;
     return responses;
 }
 

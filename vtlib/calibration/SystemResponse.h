@@ -75,7 +75,6 @@ private:
     bool sensorCalsAdded = false;
     bool receiverCalsAdded = false;
     bool legacyReceiver = false;
-    bool sourcesPublished = false;
     std::vector<bool> levelActive;
     std::map<ProcessingComponents, ChanParams> channels;
     std::vector<std::map<ProcessingComponents, CalibrationLUT>> responses;

@@ -38,17 +38,6 @@ template <typename T> T readLE(const uint8_t* p) {
     return v;
 }
 
-std::string fieldText(const uint8_t* p, size_t width) {
-    const char* c = reinterpret_cast<const char*>(p);
-    return std::string(c, strnlen(c, width));
-}
-
-void copyText(char* dst, size_t width, const uint8_t* src, size_t srcWidth) {
-    std::memset(dst, 0, width);
-    const std::string t = fieldText(src, srcWidth);
-    std::memcpy(dst, t.data(), std::min(t.size(), width));
-}
-
 std::string normalisedTag(std::string tag) {
     if (tag.find("Timestamp") != std::string::npos)
         return "Timestamp(UTC)";
@@ -60,20 +49,43 @@ VtException damaged(const std::string& path, const std::string& location) {
                        VT_INVALID_DATA);
 }
 
-// Stored point from a legacy slot: three floats, reserved bytes zero.
-CalResponseRecord_R legacyPoint(const uint8_t* slot) {
-    CalResponseRecord_R p{};
-    p.freq = readLE<float>(slot);
-    p.real = readLE<float>(slot + 4);
-    p.imag = readLE<float>(slot + 8);
-    return p;
+// Stored points from consecutive legacy slots: three floats each, reserved bytes zero.
+std::vector<CalResponseRecord_R> legacyPoints(const uint8_t* slot, size_t count) {
+    std::vector<CalResponseRecord_R> points(count);
+    for (CalResponseRecord_R& p : points) {
+        p.freq = readLE<float>(slot);
+        p.real = readLE<float>(slot + 4);
+        p.imag = readLE<float>(slot + 8);
+        slot += kPointBytes;
+    }
+    return points;
+}
+
+// The block record of a legacy channel or axis record: its three texts and its tag.
+CalAxisOrChannel legacyBlock(const uint8_t* src, uint8_t index, uint8_t numResponses) {
+    CalAxisOrChannel rec{};
+    setFixedFieldText(rec.text0, sizeof(rec.text0), fixedFieldText(src, 10));
+    setFixedFieldText(rec.boardModel, sizeof(rec.boardModel), fixedFieldText(src + 10, 10));
+    setFixedFieldText(rec.text20, sizeof(rec.text20), fixedFieldText(src + 20, 10));
+    std::memcpy(rec.tag, src + 30, 8);
+    rec.index = index;
+    rec.numResponses = numResponses;
+    return rec;
+}
+
+// The response header of a legacy record: its label.
+CalResponseHeader_R legacyResponseHeader(const uint8_t* src, uint8_t index, uint8_t numPoints) {
+    CalResponseHeader_R h{};
+    h.index = index;
+    std::memcpy(h.label, src + 38, 8);
+    h.numPoints = numPoints;
+    return h;
 }
 
 std::string modelCodeOf(ReceiverTypes type) {
     if (type >= RECEIVER_TYPE_COUNT)
         return {}; // an unknown receiver has no model code
-    const ReceiverInfo_S& row = receiverArray[type];
-    return std::string(row.modelCode, strnlen(row.modelCode, sizeof(row.modelCode)));
+    return fixedFieldText(receiverArray[type].modelCode, sizeof(receiverArray[type].modelCode));
 }
 } // namespace
 
@@ -236,29 +248,17 @@ bool UniversalCalReader::readData(bool compensate) {
     return true;
 }
 
-std::string UniversalCalReader::headerText(const char* tag) const {
-    const CalHeaderTag_S* t = findCalHeaderTag(tag);
-    return fieldText(header + t->offset, static_cast<size_t>(t->width));
-}
-
-void UniversalCalReader::setHeaderText(const char* tag, const std::string& text) {
-    const CalHeaderTag_S* t = findCalHeaderTag(tag);
-    std::memset(header + t->offset, 0, static_cast<size_t>(t->width));
-    std::memcpy(header + t->offset, text.data(), std::min(text.size(), static_cast<size_t>(t->width)));
-}
-
 void UniversalCalReader::populateMetaListFromHeader() {
     metaList.clear();
     metaList["CustomSensorCode"] = variant::fromText("");
 
-    const std::string sensorName = headerText("SensorType");
+    const std::string sensorName = calHeaderText(header, "SensorType");
     sensorType = 0;
     if (sensorName == "KCR-40") {
         sensorType = SENSOR_KCR40H; // the legacy name of that coil
     } else {
         for (const SensorInfo_S& row : sensorArray) {
-            if (sensorName ==
-                std::string(row.commercialName, strnlen(row.commercialName, sizeof(row.commercialName)))) {
+            if (sensorName == fixedFieldText(row.commercialName, sizeof(row.commercialName))) {
                 sensorType = row.id;
                 break;
             }
@@ -268,13 +268,13 @@ void UniversalCalReader::populateMetaListFromHeader() {
     const uint8_t fileType = header[0];
     const uint8_t fileVersion = header[1];
     if (fileVersion >= 7 && sensorType == SENSOR_CUSTOM)
-        metaList["CustomSensorCode"] = variant::fromText(headerText("CustomSensorCode"));
+        metaList["CustomSensorCode"] = variant::fromText(calHeaderText(header, "CustomSensorCode"));
 
     uint32_t K = header[18];
     if (fileVersion <= 4) {
         // Early files store the receiver's front-panel id; its model code is rewritten too.
         K = findReceiverType(static_cast<int>(header[18]));
-        setHeaderText("ReceiverModel", modelCodeOf(static_cast<ReceiverTypes>(K)));
+        setCalHeaderText(header, "ReceiverModel", modelCodeOf(static_cast<ReceiverTypes>(K)));
     }
 
     const bool highFreq = K == 2 || K == 10 || K == 12;
@@ -308,7 +308,7 @@ void UniversalCalReader::populateMetaListFromHeader() {
         else if (t.type == variant::FLOAT)
             v = variant::fromFloat(readLE<float>(p));
         else
-            v = variant::fromText(fieldText(p, static_cast<size_t>(t.width)));
+            v = variant::fromText(fixedFieldText(p, static_cast<size_t>(t.width)));
         metaList[name] = v;
     }
 }
@@ -327,9 +327,7 @@ void UniversalCalReader::updateHeaderFromMetaList() {
         const variant& v = metaList[name]; // an absent tag is added as 0
         uint8_t* p = header + t.offset;
         if (t.type == variant::TEXT) {
-            std::memset(p, 0, static_cast<size_t>(t.width));
-            const std::string text = v.text();
-            std::memcpy(p, text.data(), std::min(text.size(), static_cast<size_t>(t.width)));
+            setFixedFieldText(p, static_cast<size_t>(t.width), v.text());
             continue;
         }
         double number = 0.0;
@@ -401,25 +399,32 @@ bool UniversalCalReader::WriteBinData(std::string p) {
 }
 
 std::string UniversalCalReader::serialise() const {
-    std::string out(reinterpret_cast<const char*>(header), sizeof(header));
+    return serialise(header, tagRecords, responseHeaders, storedResponses);
+}
+
+std::string
+UniversalCalReader::serialise(const uint8_t* header, const std::map<std::string, CalAxisOrChannel>& blocks,
+                              const std::map<std::string, std::map<int, CalResponseHeader_R>>& headers,
+                              const Responses& points) {
+    std::string out(reinterpret_cast<const char*>(header), CAL_HEADER_SIZE);
     static const std::vector<CalResponseRecord_R> none;
-    for (const auto& tagEntry : tagRecords) {
+    for (const auto& tagEntry : blocks) {
         const CalAxisOrChannel& rec = tagEntry.second;
         out.append(reinterpret_cast<const char*>(&rec), sizeof(rec));
-        const auto pts = storedResponses.find(tagEntry.first);
-        const auto hdrs = responseHeaders.find(tagEntry.first);
+        const auto pts = points.find(tagEntry.first);
+        const auto hdrs = headers.find(tagEntry.first);
         for (int r = 0; r < rec.numResponses; ++r) {
-            const std::vector<CalResponseRecord_R>* points = &none;
-            if (pts != storedResponses.end() && pts->second.count(r))
-                points = &pts->second.at(r);
+            const std::vector<CalResponseRecord_R>* response = &none;
+            if (pts != points.end() && pts->second.count(r))
+                response = &pts->second.at(r);
             CalResponseHeader_R h{};
-            if (hdrs != responseHeaders.end() && hdrs->second.count(r))
+            if (hdrs != headers.end() && hdrs->second.count(r))
                 h = hdrs->second.at(r);
             h.index = static_cast<uint8_t>(r);
-            h.numPoints = static_cast<uint8_t>(points->size());
+            h.numPoints = static_cast<uint8_t>(response->size());
             out.append(reinterpret_cast<const char*>(&h), sizeof(h));
-            if (!points->empty())
-                out.append(reinterpret_cast<const char*>(points->data()), points->size() * kPointBytes);
+            if (!response->empty())
+                out.append(reinterpret_cast<const char*>(response->data()), response->size() * kPointBytes);
         }
     }
     return out;
@@ -453,18 +458,18 @@ bool UniversalCalReader::save(std::string p) {
 }
 
 std::string UniversalCalReader::getInstSerial() const {
-    return headerText("InstSerial");
+    return calHeaderText(header, "InstSerial");
 }
 
 bool UniversalCalReader::setInstSerial(std::string serial, std::string p) {
     rePoint(p);
-    setHeaderText("InstSerial", serial.substr(0, 10));
+    setCalHeaderText(header, "InstSerial", serial);
     return WriteBinData(path);
 }
 
 bool UniversalCalReader::setSensorSerial(int serial, std::string p) {
     rePoint(p);
-    setHeaderText("SensorSerial", std::to_string(serial).substr(0, 10));
+    setCalHeaderText(header, "SensorSerial", std::to_string(serial));
     return WriteBinData(path);
 }
 
@@ -594,6 +599,26 @@ bool UniversalCalReader::replaceLegacyFile() {
     return true;
 }
 
+void UniversalCalReader::beginConvertedHeader(uint8_t fileType, const uint8_t* legacyHeader,
+                                              size_t calibrationOffset) {
+    // A new reader's header: a reader re-pointed from another file would otherwise carry that
+    // file's version, altitude and reserved bytes into the converted one.
+    resetHeader();
+    header[0] = fileType;
+    std::memcpy(header + 4, legacyHeader + 4, 4);
+    const ReceiverTypes rx = findReceiverType(static_cast<int>(legacyHeader[18]));
+    header[18] = static_cast<uint8_t>(rx);
+    setCalHeaderText(header, "ReceiverModel", modelCodeOf(rx));
+    for (const char* t :
+         {"InstSerial", "TimingSerial", "TimingHardwareVer", "TimingPLDwareVer", "TimingMicrowareVer"})
+        setCalHeaderText(header, t, calHeaderText(legacyHeader, t));
+    // Calibration type, then latitude and longitude after a byte the conversion clears.
+    const uint8_t* calibration = legacyHeader + calibrationOffset;
+    header[109] = calibration[0];
+    std::memcpy(header + 111, calibration + 2, 4);
+    std::memcpy(header + 115, calibration + 6, 4);
+}
+
 bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
     clearTagData();
     std::ifstream in(path, std::ios::binary);
@@ -612,7 +637,7 @@ bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
         in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(kLegacyRxChannel));
         if (static_cast<size_t>(in.gcount()) != kLegacyRxChannel)
             throw damaged(path, VT_LOCATION("calibration/UniversalCalReader"));
-        const std::string tag = fieldText(record.data() + 30, 8);
+        const std::string tag = fixedFieldText(record.data() + 30, 8);
         if (kept.find(tag) == kept.end())
             kept[tag] = record;
     }
@@ -627,27 +652,9 @@ bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
         }
     }
 
-    // Start from a new reader's header: a reader re-pointed from another file would otherwise
-    // carry that file's version, altitude and reserved bytes into the converted one.
-    resetHeader();
-    header[0] = 6;
-    std::memcpy(header + 4, legacyHeader.data() + 4, 4);
-    setHeaderText("InstSerial", fieldText(legacyHeader.data() + 8, 10));
-    const ReceiverTypes rx = findReceiverType(static_cast<int>(legacyHeader[18]));
-    header[18] = static_cast<uint8_t>(rx);
-    setHeaderText("TimingSerial", fieldText(legacyHeader.data() + 19, 10));
-    setHeaderText("TimingHardwareVer", fieldText(legacyHeader.data() + 29, 10));
-    setHeaderText("TimingPLDwareVer", fieldText(legacyHeader.data() + 39, 10));
-    setHeaderText("TimingMicrowareVer", fieldText(legacyHeader.data() + 49, 10));
-    setHeaderText("SensorSerial", "");
-    setHeaderText("SensorType", "N/A");
-    setHeaderText("SensorHardwareVer", "N/A");
-    setHeaderText("SensorFirmwareVer", "N/A");
-    header[109] = legacyHeader[59];
-    header[110] = 0;
-    std::memcpy(header + 111, legacyHeader.data() + 61, 4);
-    std::memcpy(header + 115, legacyHeader.data() + 65, 4);
-    setHeaderText("ReceiverModel", modelCodeOf(rx));
+    beginConvertedHeader(6, legacyHeader.data(), 59);
+    for (const char* t : {"SensorType", "SensorHardwareVer", "SensorFirmwareVer"})
+        setCalHeaderText(header, t, "N/A");
     // Count the blocks actually written: duplicate tags are dropped.
     const uint16_t blocks = static_cast<uint16_t>(kept.size());
     std::memcpy(header + 254, &blocks, sizeof(blocks));
@@ -655,24 +662,12 @@ bool UniversalCalReader::convertReceiverToUniversalFromLegacy() {
     uint8_t k = 0;
     for (const auto& entry : kept) {
         const uint8_t* src = entry.second.data();
-        CalAxisOrChannel rec{};
-        copyText(rec.text0, sizeof(rec.text0), src, 10);
-        copyText(rec.boardModel, sizeof(rec.boardModel), src + 10, 10);
-        copyText(rec.text20, sizeof(rec.text20), src + 20, 10);
-        std::memcpy(rec.tag, src + 30, 8);
-        rec.index = k++;
-        rec.numResponses = src[65630];
+        const CalAxisOrChannel rec = legacyBlock(src, k++, src[65630]);
         tagRecords[entry.first] = rec;
         for (int r = 0; r < rec.numResponses; ++r) {
             const uint8_t* block = src + 79 + kLegacyRxResponseStride * static_cast<size_t>(r);
-            CalResponseHeader_R h{};
-            h.index = static_cast<uint8_t>(r);
-            std::memcpy(h.label, src + 38, 8);
-            h.numPoints = block[0];
-            responseHeaders[entry.first][r] = h;
-            std::vector<CalResponseRecord_R>& points = storedResponses[entry.first][r];
-            for (size_t p = 0; p < h.numPoints; ++p)
-                points.push_back(legacyPoint(block + 1 + kPointBytes * p));
+            responseHeaders[entry.first][r] = legacyResponseHeader(src, static_cast<uint8_t>(r), block[0]);
+            storedResponses[entry.first][r] = legacyPoints(block + 1, block[0]);
         }
     }
     responses = storedResponses;
@@ -706,7 +701,7 @@ bool UniversalCalReader::convertSensorToUniversalFromLegacy() {
         const uint16_t points = readLE<uint16_t>(rec.data() + 83);
         if (points > 255) {
             // The universal point count is one byte: 256 would be stored as 0 and lose the axis.
-            std::cout << "Calibration warning: axis " << fieldText(rec.data() + 30, 8) << " of " << path
+            std::cout << "Calibration warning: axis " << fixedFieldText(rec.data() + 30, 8) << " of " << path
                       << " has " << points
                       << " points, more than a calibration file can hold; it is not converted" << std::endl;
             return false;
@@ -716,46 +711,19 @@ bool UniversalCalReader::convertSensorToUniversalFromLegacy() {
     in.close();
 
     clearTagData();
-    resetHeader(); // as for receivers: nothing of a previously loaded file
-    header[0] = 5;
-    std::memcpy(header + 4, legacyHeader + 4, 4);
-    setHeaderText("InstSerial", fieldText(legacyHeader + 8, 10));
-    const ReceiverTypes rx = findReceiverType(static_cast<int>(legacyHeader[18]));
-    header[18] = static_cast<uint8_t>(rx);
-    static const char* texts[] = {"TimingSerial",       "TimingHardwareVer", "TimingPLDwareVer",
-                                  "TimingMicrowareVer", "SensorSerial",      "SensorType",
-                                  "SensorHardwareVer",  "SensorFirmwareVer"};
-    for (const char* t : texts) {
-        const CalHeaderTag_S* tag = findCalHeaderTag(t);
-        setHeaderText(t, fieldText(legacyHeader + tag->offset, static_cast<size_t>(tag->width)));
-    }
-    header[109] = legacyHeader[109];
-    header[110] = 0;
-    std::memcpy(header + 111, legacyHeader + 111, 4);
-    std::memcpy(header + 115, legacyHeader + 115, 4);
-    setHeaderText("ReceiverModel", modelCodeOf(rx));
+    beginConvertedHeader(5, legacyHeader, 109);
+    for (const char* t : {"SensorSerial", "SensorType", "SensorHardwareVer", "SensorFirmwareVer"})
+        setCalHeaderText(header, t, calHeaderText(legacyHeader, t));
 
     for (size_t i = 0; i < records.size(); ++i) {
         const uint8_t* src = records[i].data();
-        const std::string tag = fieldText(src + 30, 8);
+        const std::string tag = fixedFieldText(src + 30, 8);
         if (tagRecords.count(tag))
             continue;
-        CalAxisOrChannel rec{};
-        copyText(rec.text0, sizeof(rec.text0), src, 10);
-        copyText(rec.boardModel, sizeof(rec.boardModel), src + 10, 10);
-        copyText(rec.text20, sizeof(rec.text20), src + 20, 10);
-        std::memcpy(rec.tag, src + 30, 8);
-        rec.index = static_cast<uint8_t>(i);
-        rec.numResponses = 1;
-        tagRecords[tag] = rec;
-
-        CalResponseHeader_R h{};
-        std::memcpy(h.label, src + 38, 8);
-        h.numPoints = static_cast<uint8_t>(readLE<uint16_t>(src + 83));
-        responseHeaders[tag][0] = h;
-        std::vector<CalResponseRecord_R>& points = storedResponses[tag][0];
-        for (size_t p = 0; p < h.numPoints; ++p)
-            points.push_back(legacyPoint(src + 85 + kPointBytes * p));
+        tagRecords[tag] = legacyBlock(src, static_cast<uint8_t>(i), 1);
+        const uint8_t points = static_cast<uint8_t>(readLE<uint16_t>(src + 83));
+        responseHeaders[tag][0] = legacyResponseHeader(src, 0, points);
+        storedResponses[tag][0] = legacyPoints(src + 85, points);
     }
     const uint16_t blocks = static_cast<uint16_t>(tagRecords.size());
     std::memcpy(header + 254, &blocks, sizeof(blocks));

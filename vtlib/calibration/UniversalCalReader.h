@@ -75,6 +75,11 @@ public:
     static UniversalCalibrationType getCalTypeFromRecType(ReceiverTypes type, bool sensor);
     // Stored points as a table: magnitude and phase in degrees in [-180, 180), ascending.
     static CalibrationLUT lutFromPoints(const std::vector<CalResponseRecord_R>& points);
+    // The bytes of a universal calibration file: header, then each block in tag order with its
+    // responses (absent headers or points are written empty).
+    static std::string serialise(const uint8_t* header, const std::map<std::string, CalAxisOrChannel>& blocks,
+                                 const std::map<std::string, std::map<int, CalResponseHeader_R>>& headers,
+                                 const Responses& points);
 
     UniversalCalibrationType calibrationType = UNIVERSAL_CAL_UNKNOWN;
     int32_t sensorType = 0; // row of the sensor table; 13 is "CUSTOM"
@@ -93,9 +98,10 @@ private:
 
     void clearTagData();
     void resetHeader();
-    std::string headerText(const char* tag) const;
-    void setHeaderText(const char* tag, const std::string& text);
     std::string serialise() const;
+    // Starts the header of a converted legacy file from the fields both legacy kinds keep at
+    // the universal places, and the calibration type and position from calibrationOffset on.
+    void beginConvertedHeader(uint8_t fileType, const uint8_t* legacyHeader, size_t calibrationOffset);
     // Writes the universal form over the legacy file at the stored path through a temporary
     // file, keeping the original beside it as path + ".bak".
     bool replaceLegacyFile();

@@ -51,6 +51,21 @@ TEST(CalibrationLUT, EntriesInDescendingOrderComeOutAscending) {
     EXPECT_EQ(t.sourceFlags, 0);
 }
 
+TEST(CalibrationLUT, AddRecordKeepsEveryTableSorted) {
+    CalibrationLUT t = table({rec(10, 1, 0), rec(1000, 3, 0), rec(1, 0.5, 0)});
+    t.addRecord(rec(100, 2, 0));
+    // a table filled directly out of order is sorted by the next insertion
+    CalibrationLUT direct;
+    direct.records = {rec(1000, 3, 0), rec(1, 0.5, 0), rec(100, 2, 0)};
+    direct.addRecord(rec(10, 1, 0));
+    for (const CalibrationLUT* lut : {&t, &direct}) {
+        ASSERT_EQ(lut->records.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(lut->records[i].freq, std::pow(10.0, static_cast<double>(i))) << i;
+        EXPECT_EQ(lut->records[2].magnitude, 2.0);
+    }
+}
+
 TEST(CalibrationLUT, FindClosestFreqIdxBracketsAFrequency) {
     const CalibrationLUT t = table({rec(1, 1, 0), rec(10, 1, 0), rec(100, 1, 0)});
     struct Case {
