@@ -46,7 +46,7 @@ CSFieldExporter::CSFieldExporter(const std::string& folder, const std::string& o
     if (!fs::is_directory(folder, ec))
         throw VtException("Invalid or non existent recording folder passed to CSFieldExporter " + folder,
                           VT_LOCATION("fdlib/CSFieldExporter"), VT_INVALID_DIRECTORY);
-    parseRecmetaJSON();
+    const std::unordered_map<uint8_t, std::string> tags = parseRecmetaJSON();
 
     for (const std::string& name : sortedNames(folder)) {
         if (!isChannelFolderName(name))
@@ -55,7 +55,10 @@ CSFieldExporter::CSFieldExporter(const std::string& folder, const std::string& o
         if (first.empty())
             continue;
         readers.push_back(std::make_unique<StackedTsReader>(first, false, INPUT_VOLTS));
-        channelIndices.push_back(static_cast<uint32_t>(name[0] - '0'));
+        const uint32_t index = static_cast<uint32_t>(name[0] - '0');
+        channelIndices.push_back(index);
+        const auto tag = tags.find(static_cast<uint8_t>(index));
+        channelTags.push_back(tag == tags.end() ? "?" : tag->second);
     }
     if (readers.empty()) {
         std::cout << VT_LOCATION("fdlib/CSFieldExporter")
@@ -71,11 +74,12 @@ CSFieldExporter::CSFieldExporter(const std::string& folder, const std::string& o
 
 CSFieldExporter::~CSFieldExporter() = default;
 
-bool CSFieldExporter::parseRecmetaJSON() {
+std::unordered_map<uint8_t, std::string> CSFieldExporter::parseRecmetaJSON() const {
+    std::unordered_map<uint8_t, std::string> tags;
     std::ifstream in(recordingFolder + "/recmeta.json", std::ios::binary);
     if (!in) {
         std::cout << "ERROR: Recmeta open failed while trying to export CS fields" << std::endl;
-        return false;
+        return tags;
     }
     std::stringstream text;
     text << in.rdbuf();
@@ -85,21 +89,21 @@ bool CSFieldExporter::parseRecmetaJSON() {
     } catch (const nlohmann::json::parse_error& e) {
         std::cout << "ERROR: Recmeta parsing failed: " << e.what() << ", scal generating failed."
                   << std::endl;
-        return false;
+        return tags;
     }
     if (!root.is_object() || !root.contains("channel_map") || !root["channel_map"].is_object())
-        return false;
+        return tags;
     const nlohmann::json& mapping = root["channel_map"].value("mapping", nlohmann::json());
     if (!mapping.is_array())
-        return false;
+        return tags;
     for (const auto& m : mapping) {
         if (!m.is_object() || !m.contains("idx") || !m.contains("tag") || !m["idx"].is_number() ||
             !m["tag"].is_string())
             continue;
         const int idx = static_cast<int>(m["idx"].get<double>());
-        channelTags[static_cast<uint8_t>(idx & 0xFF)] = m["tag"].get<std::string>();
+        tags[static_cast<uint8_t>(idx & 0xFF)] = m["tag"].get<std::string>();
     }
-    return true;
+    return tags;
 }
 
 std::string CSFieldExporter::findRecFirstFile(const std::string& channelFolder) {
@@ -145,8 +149,7 @@ void CSFieldExporter::processFiles() {
             break;
         const std::vector<std::complex<double>> est = calcFreq(stacks);
         for (std::size_t i = 0; i < readers.size(); ++i) {
-            const auto tag = channelTags.find(static_cast<uint8_t>(channelIndices[i]));
-            const std::string tagText = tag == channelTags.end() ? "?" : tag->second;
+            const std::string& tagText = channelTags[i];
             const bool current = !tagText.empty() && tagText[0] == 'C';
             double amplitude = std::hypot(est[i].real(), est[i].imag());
             if (current)
@@ -168,13 +171,11 @@ void CSFieldExporter::processFiles() {
 }
 
 void CSFieldExporter::setupFreq(float frequency, unsigned int n) {
-    estimators.clear();
     const std::vector<unsigned int> target{
         transmitterBin(frequency, n, samplingRate, VT_LOCATION("fdlib/CSFieldExporter"))};
-    const CalibrationLUT none;
-    for (std::size_t i = 0; i < readers.size(); ++i)
-        estimators.push_back(std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'H', 1.0, none, false,
-                                                         target, Estimator::PeakAmplitude));
+    // Uncalibrated, so one estimator, reset before each stack, serves every channel.
+    estimator = std::make_unique<Estimator>(n, samplingRate, n, 0.0, 'H', 1.0, CalibrationLUT(), false,
+                                            target, Estimator::PeakAmplitude);
 }
 
 std::vector<std::complex<double>> CSFieldExporter::calcFreq(const std::vector<Stack>& stacks) {
@@ -184,9 +185,8 @@ std::vector<std::complex<double>> CSFieldExporter::calcFreq(const std::vector<St
         if (stacks[i].samples.size() != currentLength)
             throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/CSFieldExporter"),
                               VT_INVALID_INPUT);
-        estimators[i]->reset();
-        const Estimator::Estimates& e =
-            estimators[i]->process_buffer(stacks[i].samples.data(), currentLength);
+        estimator->reset();
+        const Estimator::Estimates& e = estimator->process_buffer(stacks[i].samples.data(), currentLength);
         out[i] = e.at(0).at(0);
     }
     return out;

@@ -28,7 +28,8 @@ public:
     void stopProcessing() { running = false; }
 
 private:
-    bool parseRecmetaJSON();
+    // Channel tags by channel index from the recording's metadata; empty when unreadable.
+    std::unordered_map<uint8_t, std::string> parseRecmetaJSON() const;
     static std::string findRecFirstFile(const std::string& channelFolder);
     void setupFreq(float frequency, unsigned int stackLength);
     std::vector<std::complex<double>> calcFreq(const std::vector<Stack>& stacks);
@@ -42,7 +43,7 @@ private:
     std::atomic<bool> running{true};
     double currentFrequency = -1;
     unsigned int currentLength = 0;
-    std::vector<std::unique_ptr<Estimator>> estimators;
-    std::unordered_map<uint8_t, std::string> channelTags;
+    std::unique_ptr<Estimator> estimator;
+    std::vector<std::string> channelTags; // per reader; "?" when the metadata has none
     std::string recordingId;
 };

@@ -3,7 +3,8 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtJsonWriter.h"
 
-#include <charconv>
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <utility>
 
@@ -54,32 +55,12 @@ void appendStations(std::string& out, const TSExporterData& data) {
     out += "\n\t],\n";
 }
 
-void appendExtraDC(std::string& out, const TSExporterData& data) {
-    out += "\t\"extra_DC_V\": {";
-    bool first = true;
-    for (const auto& dc : data.extraDC) {
-        if (!first)
-            out += ", ";
-        first = false;
-        VtJsonWriter::appendString(out, dc.first);
-        out += ": ";
-        VtJsonWriter::appendNumber(out, dc.second);
-    }
-    out += "},\n";
-}
-
 } // namespace
 
 CsamtTSJsonExporter::CsamtTSJsonExporter(TSExporterData data) : m_data(std::move(data)) {}
 
-CsamtTSJsonExporter::~CsamtTSJsonExporter() {
-    m_data.stackedReaders.clear();
-}
-
 void CsamtTSJsonExporter::startExporting() {
-    if (m_data.channelPaths.empty())
-        throw VtException("No channel paths being passed in time series exporter.", VT_LOCATION(LOCATION),
-                          VT_INVALID_ARGUMENT);
+    requireChannelPaths(m_data);
     if (m_data.stackedReaders.empty())
         throw VtException("No stacked readers being passed in time series exporter.", VT_LOCATION(LOCATION),
                           VT_INVALID_ARGUMENT);
@@ -113,7 +94,9 @@ void CsamtTSJsonExporter::beginMasterJson(TSJsonFile& file) {
     if (m_data.recordingKind == 1) {
         appendMagneticSensors(out, m_data);
         appendStations(out, m_data);
-        appendExtraDC(out, m_data);
+        out += "\t\"extra_DC_V\": ";
+        VtJsonWriter::append(out, nlohmann::json(m_data.extraDC));
+        out += ",\n";
     }
     out += "\t\"sampling_rate_Hz\": " + std::to_string(header.sampleRateMantissa) + ",\n";
     file.flush();
@@ -130,16 +113,22 @@ void CsamtTSJsonExporter::appendChannelData(TSJsonFile& file) {
     const int32_t channels = int32_t(m_data.stackedReaders.size());
 
     // Member texts of one stack in byte order of their keys, as a JSON object orders them;
-    // a channel named like a header member replaces it.
+    // a channel named like a header member replaces it. Every stack has the same keys, so
+    // the texts are rewritten in place.
     std::map<std::string, std::string> members;
+    std::string& frequency = members["freq_Hz"];
+    std::string& numStacked = members["number_of_stacks"];
+    std::string& timeStamp = members["time_stamp"];
     for (unsigned i = 0; i < stacks; ++i) {
         if (m_cancelled)
             return;
         const StackHeader_S header = first.getHeaderAt(i);
-        members.clear();
-        VtJsonWriter::appendNumber(members["freq_Hz"], header.frequency);
-        VtJsonWriter::appendUnsigned(members["number_of_stacks"], header.numStacked);
-        VtJsonWriter::appendUnsigned(members["time_stamp"], header.startTime);
+        frequency.clear();
+        VtJsonWriter::appendNumber(frequency, header.frequency);
+        numStacked.clear();
+        VtJsonWriter::appendUnsigned(numStacked, header.numStacked);
+        timeStamp.clear();
+        VtJsonWriter::appendUnsigned(timeStamp, header.startTime);
         for (const auto& reader : m_data.stackedReaders) {
             const Stack stack = reader.second->readStackAt(i);
             std::string& value = members[reader.first];

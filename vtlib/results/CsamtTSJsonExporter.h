@@ -13,7 +13,6 @@
 class CsamtTSJsonExporter : public TimeSeriesExporter {
 public:
     explicit CsamtTSJsonExporter(TSExporterData data);
-    ~CsamtTSJsonExporter() override;
 
     void startExporting() override;
 

@@ -1,10 +1,10 @@
 #include "vtlib/results/MTResultFileHandler.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/engine/MTCoherence.h"
 #include "vtlib/engine/MTShared.h"
-#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/results/MTResultContent.h"
 #include "vtlib/results/MTResultLegacyContentReader.h"
 
@@ -158,7 +158,10 @@ MTOutParams MTResultFileHandler::getMTResult(double frequency) const {
                   << std::endl;
         return MTOutParams();
     }
-    const CrossPowerAvgOut& average = found->second;
+    return mtParams(frequency, found->second);
+}
+
+MTOutParams MTResultFileHandler::mtParams(double frequency, const CrossPowerAvgOut& average) {
     MTOutParams out;
     if (average.numUsed == 0)
         return out;
@@ -172,7 +175,7 @@ std::map<double, MTOutParams> MTResultFileHandler::getMTResults() const {
         return MTResultLegacyContentReader(path, numRecords).results;
     std::map<double, MTOutParams> all;
     for (const auto& entry : results)
-        all[entry.first] = getMTResult(entry.first);
+        all.emplace_hint(all.end(), entry.first, mtParams(entry.first, entry.second));
     return all;
 }
 

@@ -55,4 +55,8 @@ public:
 
     // The owner puts the final average of each frequency here, keyed by its frequency.
     std::map<double, CrossPowerAvgOut> results;
+
+private:
+    // The MT result of one stored average; the defaults when it used no estimate.
+    static MTOutParams mtParams(double frequency, const CrossPowerAvgOut& average);
 };

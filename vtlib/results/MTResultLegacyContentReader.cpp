@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtUtils.h"
+#include "vtlib/results/MTResultFileHandler.h"
 #include "vtlib/results/MTResultHeader.h"
 
 #include <cstring>
@@ -25,7 +26,8 @@ std::complex<double> complexAt(const char* record, unsigned offset) {
 MTResultLegacyContentReader::MTResultLegacyContentReader(const std::string& path, unsigned numRecords) {
     if (path.empty())
         return;
-    VtFile<VtFStreamWrapper> file("MT Result", path, VT_FILE_READ, VT_FILE_BINARY);
+    VtFile<VtFStreamWrapper> file(MTResultFileHandler::MT_RESULT_TYPE_NAME, path, VT_FILE_READ,
+                                  VT_FILE_BINARY);
     std::string fixed = path;
     fixPathBasedOnOS(fixed);
     std::error_code error;

@@ -3,41 +3,20 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtJsonWriter.h"
 
-#include <charconv>
+#include <nlohmann/json.hpp>
+
 #include <utility>
 
 namespace {
 
 const char* const LOCATION = "sharedtools/TimeSeriesExporter";
 
-// A JSON object from an ordered map, each value written by `put`.
-template <class Map, class Put> void appendObject(std::string& out, const Map& map, Put put) {
-    out += '{';
-    bool first = true;
-    for (const auto& entry : map) {
-        if (!first)
-            out += ", ";
-        first = false;
-        VtJsonWriter::appendString(out, entry.first);
-        out += ": ";
-        put(out, entry.second);
-    }
-    out += '}';
-}
-
 } // namespace
 
 MTTSJsonExporter::MTTSJsonExporter(TSExporterData data) : m_data(std::move(data)) {}
 
-MTTSJsonExporter::~MTTSJsonExporter() {
-    m_files.clear();
-    m_containers.clear();
-}
-
 void MTTSJsonExporter::startExporting() {
-    if (m_data.channelPaths.empty())
-        throw VtException("No channel paths being passed in time series exporter.", VT_LOCATION(LOCATION),
-                          VT_INVALID_ARGUMENT);
+    requireChannelPaths(m_data);
     for (const auto& channel : m_data.channelPaths) {
         const auto flag = m_data.readerFlags.find(channel.first);
         m_containers[channel.first] = std::make_unique<RDK712DecTSReadersContainer>(
@@ -52,7 +31,6 @@ void MTTSJsonExporter::startExporting() {
             m_data.outputFolder + "/" + m_data.recordingId + "_" + std::to_string(rate) + ".ts.json";
         m_files.push_back(std::make_unique<TSJsonFile>(path));
         m_exportedFiles.push_back(path);
-        m_levelRates.push_back(rate);
         m_levelStarts.push_back(first.readers().at(i)->getReaderStartTimestamp());
         m_levelHasSegment.push_back(false);
         beginMasterJson(*m_files.back(), std::to_string(rate));
@@ -109,20 +87,21 @@ void MTTSJsonExporter::beginMasterJson(TSJsonFile& file, const std::string& rate
     out += "\t\"stop_time\": " + std::to_string(m_data.stopTime) + ",\n";
 
     // Keyed by the rate as text, so "150" sorts before "2400" and "30".
-    std::map<std::string, unsigned> levelStarts;
+    nlohmann::json levelStarts = nlohmann::json::object();
     const auto& readers = first.readers();
     for (unsigned i = 0; i < readers.size(); ++i)
         levelStarts[std::to_string(first.getSamplingRate(i))] = readers[i]->getReaderStartTimestamp();
+    nlohmann::json serials = nlohmann::json::object();
+    for (const auto& sensor : m_data.sensorSerials)
+        serials[sensor.first] = std::to_string(sensor.second);
     out += "\t\"decimation_levels_start\": ";
-    appendObject(out, levelStarts, [](std::string& o, unsigned v) { VtJsonWriter::appendUnsigned(o, v); });
+    VtJsonWriter::append(out, levelStarts);
     out += ",\n\t\"sensor_serials\": ";
-    appendObject(out, m_data.sensorSerials,
-                 [](std::string& o, int32_t v) { VtJsonWriter::appendString(o, std::to_string(v)); });
+    VtJsonWriter::append(out, serials);
     out += ",\n\t\"dipole_length_m\": ";
-    appendObject(out, m_data.dipoleLengths,
-                 [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
+    VtJsonWriter::append(out, nlohmann::json(m_data.dipoleLengths));
     out += ",\n\t\"extra_DC_V\": ";
-    appendObject(out, m_data.extraDC, [](std::string& o, float v) { VtJsonWriter::appendNumber(o, v); });
+    VtJsonWriter::append(out, nlohmann::json(m_data.extraDC));
     out += ",\n\t\"data\": [\n";
     file.flush();
 }

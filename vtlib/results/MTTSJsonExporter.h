@@ -16,7 +16,6 @@
 class MTTSJsonExporter : public TimeSeriesExporter {
 public:
     explicit MTTSJsonExporter(TSExporterData data);
-    ~MTTSJsonExporter() override;
 
     void startExporting() override;
 
@@ -31,7 +30,6 @@ private:
     TSExporterData m_data;
     std::map<std::string, std::unique_ptr<RDK712DecTSReadersContainer>> m_containers;
     std::vector<std::unique_ptr<TSJsonFile>> m_files;
-    std::vector<unsigned> m_levelRates;
     std::vector<unsigned> m_levelStarts;
     std::vector<bool> m_levelHasSegment;
 };

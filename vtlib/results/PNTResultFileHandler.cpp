@@ -1,8 +1,8 @@
 #include "vtlib/results/PNTResultFileHandler.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/base/AtomicFileWriter.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "vtlib/results/StackMaskFileHandler.h"
 
+#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/results/StackMaskItem.h"
 #include "vtlib/results/StackMaskWorkbench.h"
 

@@ -84,17 +84,14 @@ void TDEMProcessor::processData(const std::string& path, const TdemProcessingMet
 
     const unsigned short baseGates = baseGatesFor(f);
     const double systemDelay = meta.delaySamples / fs - kFixedDelay;
-    auto setUp = [&](TDWindowCalculator& c) {
-        c.init(baseGates, f, fs, systemDelay, meta.rampTime, 0, meta.manualGateDelay, meta.timeRef);
-        c.setWindowsPerDecade(meta.windowsPerDecade);
-    };
-    TDWindowCalculator calcA;
-    setUp(calcA);
+    // One gate layout serves the single stacks and the mean waveform.
+    TDWindowCalculator windows;
+    windows.init(baseGates, f, fs, systemDelay, meta.rampTime, 0, meta.manualGateDelay, meta.timeRef);
+    windows.setWindowsPerDecade(meta.windowsPerDecade);
+    const std::vector<double>& centres = windows.windowCentres;
     const TDEMRhoCalculator rhoCalc(meta.loopLength, meta.loopWidth, meta.loopTurns, meta.txCurrent);
 
-    std::vector<double> centres;
     std::vector<std::vector<double>> usedAverages, usedRho;
-    unsigned usedCount = 0;
     stackWaveforms.reserve(numberOfStacks);
     stackGates.reserve(numberOfStacks);
     for (unsigned i = 0; i < numberOfStacks; ++i) {
@@ -104,27 +101,21 @@ void TDEMProcessor::processData(const std::string& path, const TdemProcessingMet
             msg << "Stack " << i << " holds " << stack.samples.size() << " samples, stack 0 " << S;
             invalidFile(msg.str(), path);
         }
+        std::vector<double> averages = windows.GetWindowAveragesFromWave(stack.samples);
+        stackGates.emplace_back(averages.empty() ? averages.begin() : averages.begin() + 1, averages.end());
         if (used(i)) {
             stacker.processBuffer(stack.samples, 0);
             stacker.retrieveAccumulatedStacks(); // only the fold is needed
-            ++usedCount;
-        }
-        const std::vector<double> averages = calcA.GetWindowAveragesFromWave(stack.samples);
-        if (i == 0)
-            centres = calcA.windowCentres;
-        if (used(i))
-            usedAverages.push_back(averages);
-        stackGates.emplace_back(averages.empty() ? averages.begin() : averages.begin() + 1, averages.end());
-        if (meta.computeResistivity) {
-            std::vector<double> rho;
-            rhoCalc.CalcRhoTD(centres, averages, 3, meta.rxArea, rho);
-            if (used(i))
-                usedRho.push_back(std::move(rho));
+            if (meta.computeResistivity) {
+                usedRho.emplace_back();
+                rhoCalc.CalcRhoTD(centres, averages, 3, meta.rxArea, usedRho.back());
+            }
+            usedAverages.push_back(std::move(averages));
         }
         stackWaveforms.push_back(std::move(stack.samples));
     }
 
-    if (usedCount == 0) {
+    if (usedAverages.empty()) {
         std::cout << "Warning: no stack of " << path << " is used, no decay computed" << std::endl;
         return;
     }
@@ -141,13 +132,11 @@ void TDEMProcessor::processData(const std::string& path, const TdemProcessingMet
         t += 1 / fs;
     }
 
-    TDWindowCalculator calcB;
-    setUp(calcB);
-    const std::vector<double> meanAverages = calcB.GetWindowAveragesFromWave(waveform);
-    for (double e : calcB.windowEdges)
+    const std::vector<double> meanAverages = windows.GetWindowAveragesFromWave(waveform);
+    for (double e : windows.windowEdges)
         gateEdges.push_back(e + t0);
 
-    const int E = calcB.edgeCount;
+    const int E = windows.edgeCount;
     std::vector<TDEMRhoCalculator::TDEMResistivityResults> records;
     int rhoCode = 0;
     if (meta.computeResistivity)

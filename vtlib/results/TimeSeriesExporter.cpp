@@ -1,5 +1,6 @@
 #include "vtlib/results/TimeSeriesExporter.h"
 
+#include "vtlib/base/VtException.h"
 #include "vtlib/base/VtJsonWriter.h"
 #include "vtlib/results/TSExporterData.h"
 
@@ -28,6 +29,12 @@ void TimeSeriesExporter::appendFixed6(std::string& out, float value) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 6);
     out.append(buffer, result.ptr);
+}
+
+void TimeSeriesExporter::requireChannelPaths(const TSExporterData& data) {
+    if (data.channelPaths.empty())
+        throw VtException("No channel paths being passed in time series exporter.",
+                          VT_LOCATION("sharedtools/TimeSeriesExporter"), VT_INVALID_ARGUMENT);
 }
 
 void TimeSeriesExporter::appendHeaderStart(std::string& out, const char* fileType, const char* fileVersion,

@@ -33,6 +33,8 @@ public:
 protected:
     // printf "%f" without the process locale.
     static void appendFixed6(std::string& out, float value);
+    // Throws VtException (invalid argument) for a request without channels.
+    static void requireChannelPaths(const TSExporterData& data);
     // The opening members every export file shares, up to the coordinates.
     static void appendHeaderStart(std::string& out, const char* fileType, const char* fileVersion,
                                   const TSExporterData& data);

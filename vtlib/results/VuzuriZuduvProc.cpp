@@ -119,7 +119,7 @@ void VuzuriZuduvProc::processFiles() {
             eStacks[i] = eReaders[i]->readStackAt(eStackIndices[i]);
         if (!running)
             break;
-        calcFreq(eStacks, hStack, true, eEst, hEst);
+        calcFreq(eStacks, hStack, eEst, hEst);
         for (const std::complex<double>& e : eEst) {
             entry->stackTimes.push_back(hStack.startTime);
             entry->ePower.push_back(std::real(e * std::conj(e)));
@@ -142,12 +142,12 @@ void VuzuriZuduvProc::setupFreq(float frequency, unsigned int n) {
                                              Estimator::RmsAmplitude);
 }
 
-void VuzuriZuduvProc::calcFreq(const std::vector<Stack>& eStacks, const Stack& hStack, bool check,
+void VuzuriZuduvProc::calcFreq(const std::vector<Stack>& eStacks, const Stack& hStack,
                                std::vector<std::complex<double>>& eEstimates,
                                std::complex<double>& hEstimate) {
     for (const Stack& e : eStacks)
-        if (check && (e.frequency != hStack.frequency || e.startTime != hStack.startTime ||
-                      e.samples.size() != hStack.samples.size()))
+        if (e.frequency != hStack.frequency || e.startTime != hStack.startTime ||
+            e.samples.size() != hStack.samples.size())
             throw VtException("Incompatible stacked data", VT_LOCATION("fdlib/VuzuriZuduvProc"),
                               VT_INVALID_INPUT);
     // one window over the whole stack at the single target bin

@@ -41,7 +41,9 @@ public:
 
 private:
     void setupFreq(float frequency, unsigned int stackLength);
-    void calcFreq(const std::vector<Stack>& eStacks, const Stack& hStack, bool check,
+    // Throws VtException when an E stack does not match the H stack in frequency, start
+    // or length.
+    void calcFreq(const std::vector<Stack>& eStacks, const Stack& hStack,
                   std::vector<std::complex<double>>& eEstimates, std::complex<double>& hEstimate);
 
     std::vector<std::unique_ptr<StackedTsReader>> eReaders;
