@@ -22,7 +22,6 @@
 
 const QString RecmetaRecovery::WARNING_NOTE =
     "WARNING - this site has been reconstructed from a corrupted recording folder. Use with caution\n";
-const QString RecmetaRecovery::CHANNEL_FOLDER = "0";
 
 namespace {
 
@@ -31,6 +30,12 @@ const QString RECMETA = "recmeta.json";
 const QString CONFIG = "config.json";
 const QString NOT_AVAILABLE = "N/A";
 const QStringList SERIES_SUFFIXES = {"td_150", "td_30", "bin"};
+// Channel 0's folder, the only channel the rebuild reads.
+const QString CHANNEL_FOLDER = "0";
+// Seconds a raw ".bin" file holds: fixed by the raw format.
+constexpr unsigned RAW_SECONDS_PER_FILE = 60;
+// Sampling rate written when neither a raw header nor the receiver model tells it.
+constexpr unsigned DEFAULT_SAMPLE_RATE = 24000;
 
 // What the first time-series file of channel 0 tells.
 struct FirstFile {
@@ -90,19 +95,24 @@ int countFiles(const QString& channelFolder, const QString& extension) {
     return dir.entryList().size();
 }
 
+// Channel 0's raw file 1 header, read as the raw reader does; false when there is no
+// such file or it cannot be read.
+bool readRawHeader(const std::string& prefix, tsHeaderV1_S* header) {
+    const QString name = QString::fromStdString(RDK712RawTSReader::getTSFileName(prefix, 1));
+    return QFileInfo(name).isFile() && RDK712RawTSReader::fillHeader(prefix, header);
+}
+
 FirstFile readFirstFile(const std::string& prefix, const QString& extension) {
     FirstFile first;
     if (extension == ".bin") {
-        // Raw files are not decimated files: their header is read as the raw reader does.
         const std::string name = RDK712RawTSReader::getTSFileName(prefix, 1);
-        if (!QFileInfo(QString::fromStdString(name)).isFile() ||
-            !RDK712RawTSReader::fillHeader(prefix, &first.header))
+        if (!readRawHeader(prefix, &first.header))
             fail("Failed to open the time series file " + QString::fromStdString(name), VT_INVALID_DATA);
         if (!validateTsHeader(first.header))
             fail("Time series file contains invalid data: " + QString::fromStdString(name), VT_INVALID_DATA);
         // Headers before version 3 carry their times one second early.
         first.start = first.header.startTime + (first.header.headerVersion < 3 ? 1u : 0u);
-        first.secondsPerFile = RecmetaRecovery::RAW_SECONDS_PER_FILE;
+        first.secondsPerFile = RAW_SECONDS_PER_FILE;
         return first;
     }
     RDK712DecTSContinuousReader reader(prefix, 1, 1, false, extension.toStdString());
@@ -120,25 +130,20 @@ QJsonObject readConfig(const QString& path) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// The text of a NUL-padded field of the receiver table.
+template <size_t N> QString fieldText(const char (&field)[N]) {
+    return QString::fromLatin1(field, int(strnlen(field, N)));
+}
+
 // Row of the receiver table whose commercial name is the text; -1 when none is.
 int receiverRow(const QString& commercialName) {
     if (commercialName.isEmpty())
         return -1;
     for (int row = 0; row < RECEIVER_TYPE_COUNT; ++row) {
-        const ReceiverInfo_S& info = receiverArray[row];
-        const QString name = QString::fromLatin1(
-            info.commercialName, int(strnlen(info.commercialName, sizeof info.commercialName)));
-        if (name == commercialName)
+        if (fieldText(receiverArray[row].commercialName) == commercialName)
             return row;
     }
     return -1;
-}
-
-QString modelCodeOfRow(int row) {
-    if (row < 0)
-        return QString();
-    const ReceiverInfo_S& info = receiverArray[row];
-    return QString::fromLatin1(info.modelCode, int(strnlen(info.modelCode, sizeof info.modelCode)));
 }
 
 // The channels' full sampling rate. A raw header states it; a decimated file's header
@@ -153,14 +158,14 @@ unsigned channelSampleRate(const std::string& prefix, const FirstFile& first, bo
     unsigned rate = 0;
     if (rawFirst) {
         rate = rateOf(first.header);
-    } else if (QFileInfo(QString::fromStdString(RDK712RawTSReader::getTSFileName(prefix, 1))).isFile()) {
+    } else {
         tsHeaderV1_S raw{};
-        if (RDK712RawTSReader::fillHeader(prefix, &raw) && raw.fileType == 1)
+        if (readRawHeader(prefix, &raw) && raw.fileType == 1)
             rate = rateOf(raw);
     }
     if (rate == 0 && row >= 0)
         rate = receiverArray[row].baseSamplingRate;
-    return rate == 0 ? RecmetaRecovery::DEFAULT_SAMPLE_RATE : rate;
+    return rate == 0 ? DEFAULT_SAMPLE_RATE : rate;
 }
 
 // The first "chanconfig" element whose "tag" is the tag; empty when none is.
@@ -264,7 +269,7 @@ void RecmetaRecovery::rebuild() {
     const QJsonValue receiverValue = config.value("receiver");
     const QString receiver = receiverValue.isString() ? receiverValue.toString() : QString();
     const int row = receiverRow(receiver);
-    const QString receiverModel = modelCodeOfRow(row);
+    const QString receiverModel = row < 0 ? QString() : fieldText(receiverArray[row].modelCode);
     ChannelMap map;
     map.loadFromReceiverType(findReceiverType(receiverModel.toStdString()));
     const unsigned sampleRate = channelSampleRate(prefix, first, rawFirst, row);

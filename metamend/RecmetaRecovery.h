@@ -17,13 +17,6 @@ public:
 
     // The note put in front of the layout's "Notes".
     static const QString WARNING_NOTE;
-    // Channel 0's folder, the only channel the rebuild reads.
-    static const QString CHANNEL_FOLDER;
-
-    // Seconds a raw ".bin" file holds: fixed by the raw format.
-    static constexpr unsigned RAW_SECONDS_PER_FILE = 60;
-    // Sampling rate written when neither a raw header nor the receiver model tells it.
-    static constexpr unsigned DEFAULT_SAMPLE_RATE = 24000;
 
     // The path of the backup made before "recmeta.json" was replaced; empty when there
     // was nothing to keep.

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
@@ -32,11 +31,6 @@ struct WaitCursor {
 
 [[noreturn]] void fail(const QString& message, VtExceptionType type) {
     throw VtException(message.toStdString(), VT_LOCATION(LOCATION), type);
-}
-
-QString alreadyListedMessage(const QString& name) {
-    return "Project \"" + name +
-           "\" is already in the list of recently used projects.\nSelect another project or location.";
 }
 
 } // namespace
@@ -134,23 +128,19 @@ void DialogOpenProject::browseClicked(const QString& oldPathToReplace) {
         fail(QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, chosen)),
              VT_WRITING_FAILED);
     const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    Project found;
     if (!QFileInfo(ProjectManager::markerPath(folder)).isFile() ||
-        !QFile(ProjectManager::markerPath(folder)).open(QIODevice::ReadOnly))
+        !ProjectManager::readMarker(folder, &found))
         fail(tr("This folder is not a valid Orvanta project"), VT_OPEN_PROJECT_FAILED);
 
     if (!oldPathToReplace.isEmpty()) {
-        for (const Project& entry : ProjectManager::getProjectList()) {
-            if (entry.path == folder)
-                fail(alreadyListedMessage(entry.name), VT_OPEN_PROJECT_FAILED);
-            if (entry.path == oldPathToReplace)
-                ProjectManager::removeProject(oldPathToReplace);
-        }
+        // A refused relocation keeps the old entry.
+        ProjectManager::refuseListedFolder(folder);
+        ProjectManager::removeProject(oldPathToReplace);
     }
 
     {
         WaitCursor wait;
-        Project found;
-        ProjectManager::readMarker(folder, &found);
         found.opened = true;
         found.path = folder;
         const QString folderName = QFileInfo(folder).fileName();

@@ -83,17 +83,14 @@ void EntryWindow::factoryReset() {
 }
 
 void EntryWindow::cleanupAndQuit() {
-    if (ThreadQueueManager::getInstance()->getNumTasks() < 1) {
-        QApplication::closeAllWindows();
-        return;
-    }
-    // Copies still queued: the program stays open, without a message, until the last one ends.
+    // With copies still queued the program stays open, without a message, until the last one ends.
     if (!m_quitTimer) {
         m_quitTimer = new QTimer(this);
         m_quitTimer->setInterval(EXIT_POLL_MS);
         connect(m_quitTimer, &QTimer::timeout, this, &EntryWindow::tryQuit);
     }
     m_quitTimer->start();
+    tryQuit();
 }
 
 void EntryWindow::tryQuit() {

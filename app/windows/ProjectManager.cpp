@@ -16,6 +16,7 @@ const QString ProjectManager::MARKER = ".project";
 namespace {
 
 const char* const LOCATION = "windows/ProjectManager";
+const char* const LAST_OPEN_KEY = "Global/lastOpenProject";
 
 QString lineWithoutEnd(QByteArray line) {
     if (line.endsWith('\n'))
@@ -57,7 +58,7 @@ bool ProjectManager::writeMarker(const QString& folder, const Project& project) 
 }
 
 QString ProjectManager::getLastProjPath() {
-    return QSettings().value("Global/lastOpenProject").toString();
+    return QSettings().value(LAST_OPEN_KEY).toString();
 }
 
 QList<Project> ProjectManager::getProjectList() {
@@ -114,6 +115,17 @@ void ProjectManager::removeProject(const QString& path) {
     setProjectList(kept);
 }
 
+void ProjectManager::refuseListedFolder(const QString& folder) {
+    for (const Project& known : getProjectList()) {
+        if (known.path == folder)
+            throw VtException(("Project \"" + known.name +
+                               "\" is already in the list of recently used projects.\nSelect another project "
+                               "or location.")
+                                  .toStdString(),
+                              VT_LOCATION(LOCATION), VT_OPEN_PROJECT_FAILED);
+    }
+}
+
 bool ProjectManager::projectPathExists(const QString& path) {
     for (const Project& project : getProjectList()) {
         if (project.path == path)
@@ -122,13 +134,13 @@ bool ProjectManager::projectPathExists(const QString& path) {
     return false;
 }
 
-void ProjectManager::addExistingProject(Project& project) {
+void ProjectManager::addExistingProject(const Project& project) {
     QList<Project> list = getProjectList();
     list.append(project);
     setProjectList(list);
 }
 
-void ProjectManager::saveProjectPath(Project& project) {
+void ProjectManager::saveProjectPath(const Project& project) {
     // Two projects may share a name, so the entry is found by its identifier; only entries
     // from before identifiers existed fall back to the name.
     auto isThisProject = [&project](const Project& entry) {
@@ -162,7 +174,7 @@ int ProjectManager::newProject(Project project) {
     QList<Project> list = getProjectList();
     list.prepend(project);
     setProjectList(list);
-    QSettings().setValue("Global/lastOpenProject", project.path);
+    QSettings().setValue(LAST_OPEN_KEY, project.path);
     return Created;
 }
 
@@ -183,17 +195,9 @@ bool ProjectManager::checkProjectExistance(Project& project, QWidget* parent) {
         const QString chosen = prompts->existingDirectory(
             "ProjectManager", parent, QObject::tr("Select \"%1\" new location").arg(project.name), QString(),
             QFileDialog::ShowDirsOnly);
-        for (const Project& known : getProjectList()) {
-            if (!chosen.isEmpty() && known.path == chosen)
-                throw VtException(
-                    ("Project \"" + known.name +
-                     "\" is already in the list of recently used projects.\nSelect another project "
-                     "or location.")
-                        .toStdString(),
-                    VT_LOCATION(LOCATION), VT_OPEN_PROJECT_FAILED);
-        }
         if (chosen.isEmpty())
             return false;
+        refuseListedFolder(chosen);
         project.path = chosen;
         if (projectMatchesFileTrace(project, true)) {
             saveProjectPath(project);
@@ -205,13 +209,8 @@ bool ProjectManager::checkProjectExistance(Project& project, QWidget* parent) {
 }
 
 int ProjectManager::setRelocateProjectMessage(QString path) {
-    switch (ProjectPrompts::instance()->askRelocate()) {
-    case ProjectPrompts::Browse:
-        return 0;
-    case ProjectPrompts::Remove:
+    const ProjectPrompts::RelocateChoice choice = ProjectPrompts::instance()->askRelocate();
+    if (choice == ProjectPrompts::Remove)
         removeProject(path);
-        return 1;
-    default:
-        return 2;
-    }
+    return choice;
 }

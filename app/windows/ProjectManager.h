@@ -31,10 +31,12 @@ public:
     static void removeProject(const QString& path);
     static bool projectPathExists(const QString& path);
     // Appends without a duplicate check: callers ask projectPathExists first.
-    static void addExistingProject(Project& project);
+    static void addExistingProject(const Project& project);
     // After a relocation: the known entry of this project (found by its identifier)
     // takes the project's path, and the marker there records it.
-    static void saveProjectPath(Project& project);
+    static void saveProjectPath(const Project& project);
+    // Throws VtException (type 26) naming the known project whose folder this is.
+    static void refuseListedFolder(const QString& folder);
     // Writes the marker, then lists the project first; a project whose marker could not
     // be written is not listed.
     static int newProject(Project project);

@@ -153,6 +153,7 @@ TEST_F(OpenProjectDialog, RelocatingReplacesTheOldEntryUnlessTheFolderIsTaken) {
                              "Select another project or location.");
     }
     EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(paths(ProjectManager::getProjectList()), (QStringList{stale.path, other.path}));
 
     prompts.relocate = {ProjectPrompts::Browse};
     prompts.folders = {moved.path};

@@ -118,13 +118,6 @@ protected:
             out << p.path;
         return out;
     }
-    // Entry count of the stored array, read without the registry.
-    static int storedCount() {
-        QSettings s;
-        const int n = s.beginReadArray("projects");
-        s.endArray();
-        return n;
-    }
 
     ScriptedPrompts prompts;
 
