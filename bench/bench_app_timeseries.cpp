@@ -86,10 +86,15 @@ void BM_LoadSpectra(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSpectra)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_Spectrum2e20(benchmark::State& state) {
+std::vector<double> toneOf2e20Samples() {
     std::vector<double> x(1u << 20);
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = std::sin(2.0 * M_PI * 1000.0 * i / kSampleRate);
+    return x;
+}
+
+void BM_Spectrum2e20(benchmark::State& state) {
+    const std::vector<double> x = toneOf2e20Samples();
     std::unique_ptr<RealFft> cache;
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -117,9 +122,7 @@ void printSummary() {
     const double replot = bestMs(10, [&] { replotAll(*area); });
     auto spectra = makeArea(ViewSpectra);
     const double spectraLoad = bestMs(3, [&] { spectra->populateData(chunk().samples, chunk().time); });
-    std::vector<double> x(1u << 20);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = std::sin(2.0 * M_PI * 1000.0 * i / kSampleRate);
+    const std::vector<double> x = toneOf2e20Samples();
     std::unique_ptr<RealFft> cache;
     const double spectrum = bestMs(5, [&] {
         benchmark::DoNotOptimize(

@@ -100,6 +100,17 @@ AxisRangeRules::Limited AxisRangeRules::limitRange(const QCPRange& current, VTPl
     return result;
 }
 
+QList<double> AxisRangeRules::decadeLadder(int fromExponent, int toExponent) {
+    QList<double> values;
+    const int step = fromExponent > toExponent ? -1 : 1;
+    for (int e = fromExponent;; e += step) {
+        values.append(std::pow(10.0, e));
+        if (e == toExponent)
+            break;
+    }
+    return values;
+}
+
 bool AxisRangeRules::snaps(VTPlotDataType type, bool logarithmic, const QList<double>& ladder) {
     return type != Phase && type != SignalRatio && logarithmic && !ladder.isEmpty();
 }
@@ -165,6 +176,21 @@ double AxisRangeRules::shiftAndWrap(double angle, double shiftDegrees, bool radi
 
 int AxisRangeRules::firstNotBelow(const QVector<double>& keys, double x) {
     return int(std::lower_bound(keys.cbegin(), keys.cend(), x) - keys.cbegin());
+}
+
+double AxisRangeRules::valueAtKey(const QVector<double>& keys, const QVector<double>& values, double x) {
+    const int n = qMin(keys.size(), values.size());
+    if (n == 0)
+        return 0.0;
+    const int i = int(std::lower_bound(keys.cbegin(), keys.cbegin() + n, x) - keys.cbegin());
+    if (i >= n)
+        return values.at(n - 1);
+    if (i == 0)
+        return values.at(0);
+    const double x0 = keys.at(i - 1), x1 = keys.at(i);
+    if (x1 == x0)
+        return values.at(i);
+    return values.at(i - 1) + (values.at(i) - values.at(i - 1)) * (x - x0) / (x1 - x0);
 }
 
 double AxisRangeRules::closestKey(const QVector<double>& keys, double x, bool reversed) {

@@ -21,6 +21,9 @@ public:
     static Limited limitRange(const QCPRange& current, VTPlotDataType type, const VTPlotDataTypeProp& prop,
                               bool logarithmic);
 
+    // Powers of ten from 10^fromExponent to 10^toExponent, both included, in that order: the
+    // ladder of a logarithmic data type.
+    static QList<double> decadeLadder(int fromExponent, int toExponent);
     // Whether snapping to the ladder applies to an axis of this type and scale.
     static bool snaps(VTPlotDataType type, bool logarithmic, const QList<double>& ladder);
     // The current range moved onto ladder values: outwards to whole rungs with expand, otherwise
@@ -32,6 +35,9 @@ public:
 
     // Index of the first key not below x in ascending keys; keys.size() when there is none.
     static int firstNotBelow(const QVector<double>& keys, double x);
+    // The curve's value at key x: linear between the neighbouring points, held at the ends; 0
+    // without points. Keys ascending; only the first min(keys, values) points count.
+    static double valueAtKey(const QVector<double>& keys, const QVector<double>& values, double x);
     // The key a click at coordinate x selects, or -1.0 when none. On a reversed axis the nearer of
     // the neighbouring keys, otherwise the key at or to the right of x in key order.
     static double closestKey(const QVector<double>& keys, double x, bool reversed);

@@ -34,6 +34,25 @@ QFont smallFont(const QFont& base) {
     return f;
 }
 
+// Clips the item to the rect and places all its positions in the rect's plot coordinates.
+void placeInPlotCoords(QCPAbstractItem* item, QCPAxisRect* rect) {
+    item->setClipToAxisRect(true);
+    item->setClipAxisRect(rect);
+    for (QCPItemPosition* p : item->positions()) {
+        p->setType(QCPItemPosition::ptPlotCoords);
+        p->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    }
+}
+
+// Shows -r..r on the value axis and as much of x as keeps circles round.
+void showSquare(QCPAxisRect* rect, double r) {
+    const double w = rect->width();
+    const double h = rect->height();
+    const double aspect = (w > 0 && h > 0) ? w / h : 1.0;
+    rect->axis(QCPAxis::atLeft)->setRange(-r, r);
+    rect->axis(QCPAxis::atBottom)->setRange(-r * aspect, r * aspect);
+}
+
 void scaleAboutCentre(QCPAxis* axis, double factor) {
     axis->scaleRange(factor, axis->range().center());
 }
@@ -120,14 +139,9 @@ PolarSelector::PolarSelector(QWidget* parent)
 
 void PolarSelector::createSelectorItems() {
     auto place = [this](QCPAbstractItem* item) {
-        item->setClipToAxisRect(true);
-        item->setClipAxisRect(axisRect);
+        placeInPlotCoords(item, axisRect);
         item->setAntialiased(true);
         item->setLayer(kSelectorLayer);
-        for (QCPItemPosition* p : item->positions()) {
-            p->setType(QCPItemPosition::ptPlotCoords);
-            p->setAxes(axisRect->axis(QCPAxis::atBottom), axisRect->axis(QCPAxis::atLeft));
-        }
         item->setVisible(false);
     };
     innerCircle = new QCPItemEllipse(plot);
@@ -293,12 +307,7 @@ void PolarSelector::drawAngleGrid(unsigned n) {
     for (unsigned i = 0; i < n; ++i) {
         const double a = i * kPi / n;
         auto* line = new QCPItemLine(plot);
-        line->setClipToAxisRect(true);
-        line->setClipAxisRect(axisRect);
-        for (QCPItemPosition* p : line->positions()) {
-            p->setType(QCPItemPosition::ptPlotCoords);
-            p->setAxes(axisRect->axis(QCPAxis::atBottom), axisRect->axis(QCPAxis::atLeft));
-        }
+        placeInPlotCoords(line, axisRect);
         line->start->setCoords(R * std::cos(a), R * std::sin(a));
         line->end->setCoords(-R * std::cos(a), -R * std::sin(a));
         line->setPen(QPen(Qt::gray));
@@ -346,28 +355,20 @@ void PolarSelector::drawRadiusGrid(unsigned n) {
     for (unsigned k = 1; k <= n; ++k) {
         const double r = k * step;
         auto* circle = new QCPItemEllipse(plot);
-        for (QCPItemPosition* p : circle->positions()) {
-            p->setType(QCPItemPosition::ptPlotCoords);
-            p->setAxes(axisRect->axis(QCPAxis::atBottom), axisRect->axis(QCPAxis::atLeft));
-        }
+        placeInPlotCoords(circle, axisRect);
         circle->topLeft->setCoords(-r, r);
         circle->bottomRight->setCoords(r, -r);
         circle->setPen(QPen(Qt::gray));
-        circle->setClipToAxisRect(true);
-        circle->setClipAxisRect(axisRect);
         circle->setLayer(kGridLayer);
         radiusCircles.append(circle);
 
         auto* label = new QCPItemText(plot);
-        label->position->setType(QCPItemPosition::ptPlotCoords);
-        label->position->setAxes(axisRect->axis(QCPAxis::atBottom), axisRect->axis(QCPAxis::atLeft));
+        placeInPlotCoords(label, axisRect);
         label->position->setCoords(0, r);
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setFont(smallFont(font()));
         label->setTextAlignment(Qt::AlignTop);
         label->setPen(QPen(Qt::transparent));
-        label->setClipToAxisRect(true);
-        label->setClipAxisRect(axisRect);
         label->setLayer(kGridLayer);
         label->setText(QString::number(std::pow(r, power), 'g', 3));
         radiusLabels.append(label);
@@ -423,12 +424,7 @@ double PolarSelector::currentViewRadius() const {
 }
 
 void PolarSelector::shrinkToFit(double upper, bool doReplot) {
-    const double w = axisRect->width();
-    const double h = axisRect->height();
-    const double aspect = (w > 0 && h > 0) ? w / h : 1.0;
-    const double r = upper * kFitMargin;
-    axisRect->axis(QCPAxis::atLeft)->setRange(-r, r);
-    axisRect->axis(QCPAxis::atBottom)->setRange(-r * aspect, r * aspect);
+    showSquare(axisRect, upper * kFitMargin);
     if (doReplot)
         replot();
 }
@@ -447,12 +443,7 @@ void PolarSelector::zoom(bool zoomIn) {
 void PolarSelector::zoomTo(int level) {
     if (level <= 0)
         return;
-    const double w = axisRect->width();
-    const double h = axisRect->height();
-    const double aspect = (w > 0 && h > 0) ? w / h : 1.0;
-    const double R = fullViewRadius;
-    axisRect->axis(QCPAxis::atLeft)->setRange(-R, R);
-    axisRect->axis(QCPAxis::atBottom)->setRange(-R * aspect, R * aspect);
+    showSquare(axisRect, fullViewRadius);
     scaleAboutCentre(axisRect->axis(QCPAxis::atBottom), 1.0 / level);
     scaleAboutCentre(axisRect->axis(QCPAxis::atLeft), 1.0 / level);
 }
@@ -473,24 +464,8 @@ void PolarSelector::toggleLegend(bool on) {
 }
 
 void PolarSelector::setLegendPosition(LegendPositionType position) {
-    Qt::Alignment alignment;
-    switch (position) {
-    case TopLeft:
-        alignment = Qt::AlignTop | Qt::AlignLeft;
-        break;
-    case TopRight:
-        alignment = Qt::AlignTop | Qt::AlignRight;
-        break;
-    case BottomLeft:
-        alignment = Qt::AlignBottom | Qt::AlignLeft;
-        break;
-    case BottomRight:
-        alignment = Qt::AlignBottom | Qt::AlignRight;
-        break;
-    default:
-        return;
-    }
-    axisRect->insetLayout()->setInsetAlignment(0, alignment);
+    if (const Qt::Alignment alignment = legendAlignment(position))
+        axisRect->insetLayout()->setInsetAlignment(0, alignment);
 }
 
 void PolarSelector::setLogScale(int scale) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QtCore/qnamespace.h>
 
 // The plotted quantity of an axis; an axis rect chooses scale, ticks and direction from it.
 enum VTPlotDataType {
@@ -29,6 +30,22 @@ enum AxisOrder { Ascending = 0, Descending = 1 };
 
 // Corner of an axis rect that holds its legend inset.
 enum LegendPositionType { NoLegend = 0, TopLeft = 1, TopRight = 2, BottomLeft = 3, BottomRight = 4 };
+
+// The inset alignment of a legend in that corner; empty for NoLegend and unknown values.
+inline Qt::Alignment legendAlignment(int position) {
+    switch (position) {
+    case TopLeft:
+        return Qt::AlignTop | Qt::AlignLeft;
+    case TopRight:
+        return Qt::AlignTop | Qt::AlignRight;
+    case BottomLeft:
+        return Qt::AlignBottom | Qt::AlignLeft;
+    case BottomRight:
+        return Qt::AlignBottom | Qt::AlignRight;
+    default:
+        return Qt::Alignment();
+    }
+}
 
 Q_DECLARE_METATYPE(VTPlotDataType)
 Q_DECLARE_METATYPE(VTPlotAxisType)

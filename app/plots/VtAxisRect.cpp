@@ -435,27 +435,11 @@ void VtAxisRect::toggleLegend(bool on) {
 void VtAxisRect::setLegendPosition(int pos) {
     if (!legend)
         return;
-    legend->setVisible(true);
-    legendVisible = true;
-    Qt::Alignment alignment;
-    switch (pos) {
-    case TopLeft:
-        alignment = Qt::AlignLeft | Qt::AlignTop;
-        break;
-    case TopRight:
-        alignment = Qt::AlignRight | Qt::AlignTop;
-        break;
-    case BottomLeft:
-        alignment = Qt::AlignLeft | Qt::AlignBottom;
-        break;
-    case BottomRight:
-        alignment = Qt::AlignRight | Qt::AlignBottom;
-        break;
-    default:
-        legend->setVisible(false);
-        legendVisible = false;
+    const Qt::Alignment alignment = legendAlignment(pos);
+    legendVisible = alignment != Qt::Alignment();
+    legend->setVisible(legendVisible);
+    if (!legendVisible)
         return;
-    }
     for (int i = 0; i < insetLayout()->elementCount(); ++i)
         if (insetLayout()->elementAt(i) == legend)
             insetLayout()->setInsetAlignment(i, alignment);

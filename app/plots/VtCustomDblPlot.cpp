@@ -122,15 +122,7 @@ void VtCustomDblPlot::setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYY
                   &VtCustomDblPlot::newPhaseModeRequested, false);
     toolbar->addSeparator();
 
-    auto* legendLabel = new QLabel(tr("Legend:"), this);
-    auto* legendCombo = new QComboBox(this);
-    // Entry index = LegendPositionType.
-    legendCombo->addItems({QStringLiteral("None"), QStringLiteral("Top Left"), QStringLiteral("Top Right"),
-                           QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")});
-    legendCombo->setCurrentIndex(TopRight);
-    connect(legendCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &VtPlot::setLegendPosition);
-    toolbar->addWidget(legendLabel);
-    toolbar->addWidget(legendCombo);
+    addLegendPositionCombo(false);
 }
 
 void VtCustomDblPlot::setGeoModeCmbIdx(OutputMode mode, bool blockSignals) {

@@ -22,13 +22,8 @@ bool VtDblPlot::addDblGraphToGroup(int groupIdx, DblGraphDataSources sources, Gr
     if (topAdded && bottomAdded)
         return true;
     // A refused half does not leave the other half on the plot.
-    VtGraphGroup* group = groups.value(groupIdx);
-    for (VtAxisRect* rect : {topAdded ? topRect : nullptr, bottomAdded ? bottomRect : nullptr}) {
-        if (!rect || group->graphs.isEmpty())
-            continue;
-        VtGraph* last = group->graphs.takeLast();
-        rect->removeGraph(last);
-    }
+    if (topAdded || bottomAdded)
+        (topAdded ? topRect : bottomRect)->removeGraph(groups.value(groupIdx)->graphs.takeLast());
     return false;
 }
 
@@ -69,21 +64,24 @@ bool VtDblPlot::addSite(SiteGraphData& data, int groupIdx, bool highlighted, Out
     bool allAdded = true;
     switch (mode) {
     case OutputResistivity:
-        allAdded &= add(data.rhoXY, &data.rhoErrXY, data.phaseXY, &data.phaseErrXY, xy);
-        allAdded &= add(data.rhoYX, &data.rhoErrYX, data.phaseYX, &data.phaseErrYX, yx);
+    case OutputImpedance: {
+        // Both modes draw the same phases under resistivity or impedance magnitude.
+        const bool rho = mode == OutputResistivity;
+        auto amp = [rho](const QVector<double>& r, const QVector<double>& z) -> const QVector<double>& {
+            return rho ? r : z;
+        };
+        allAdded &= add(amp(data.rhoXY, data.impXY), &amp(data.rhoErrXY, data.impErrXY), data.phaseXY,
+                        &data.phaseErrXY, xy);
+        allAdded &= add(amp(data.rhoYX, data.impYX), &amp(data.rhoErrYX, data.impErrYX), data.phaseYX,
+                        &data.phaseErrYX, yx);
         if (showXXYY) {
-            allAdded &= add(data.rhoXX, &data.rhoErrXX, data.phaseXX, &data.phaseErrXX, xx);
-            allAdded &= add(data.rhoYY, &data.rhoErrYY, data.phaseYY, &data.phaseErrYY, yy);
+            allAdded &= add(amp(data.rhoXX, data.impXX), &amp(data.rhoErrXX, data.impErrXX), data.phaseXX,
+                            &data.phaseErrXX, xx);
+            allAdded &= add(amp(data.rhoYY, data.impYY), &amp(data.rhoErrYY, data.impErrYY), data.phaseYY,
+                            &data.phaseErrYY, yy);
         }
         break;
-    case OutputImpedance:
-        allAdded &= add(data.impXY, &data.impErrXY, data.phaseXY, &data.phaseErrXY, xy);
-        allAdded &= add(data.impYX, &data.impErrYX, data.phaseYX, &data.phaseErrYX, yx);
-        if (showXXYY) {
-            allAdded &= add(data.impXX, &data.impErrXX, data.phaseXX, &data.phaseErrXX, xx);
-            allAdded &= add(data.impYY, &data.impErrYY, data.phaseYY, &data.phaseErrYY, yy);
-        }
-        break;
+    }
     case OutputTipper:
         xy.name = QStringLiteral("Tzx");
         yx.name = QStringLiteral("Tzy");

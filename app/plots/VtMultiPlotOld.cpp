@@ -238,23 +238,7 @@ void VtMultiPlotOld::toggleLegends(bool on) {
 }
 
 void VtMultiPlotOld::setLegendPosition(LegendPositionType pos) {
-    Qt::Alignment alignment;
-    switch (pos) {
-    case TopLeft:
-        alignment = Qt::AlignTop | Qt::AlignLeft;
-        break;
-    case TopRight:
-        alignment = Qt::AlignTop | Qt::AlignRight;
-        break;
-    case BottomLeft:
-        alignment = Qt::AlignBottom | Qt::AlignLeft;
-        break;
-    case BottomRight:
-        alignment = Qt::AlignBottom | Qt::AlignRight;
-        break;
-    default:
-        break;
-    }
+    const Qt::Alignment alignment = legendAlignment(pos);
     for (QCustomPlot* panel : plots) {
         if (alignment)
             panel->axisRect()->insetLayout()->setInsetAlignment(0, alignment);

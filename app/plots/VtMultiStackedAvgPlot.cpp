@@ -1,5 +1,6 @@
 #include "plots/VtMultiStackedAvgPlot.h"
 
+#include "plots/AxisRangeRules.h"
 #include "plots/SpecialCheckboxLegendItem.h"
 #include "plots/VtMultiPlotOld.h"
 #include "vtlib/base/VtUtils.h"
@@ -69,14 +70,22 @@ SpecialCheckboxLegendItem* VtMultiStackedAvgPlot::addLegendItem(const QString& t
     return item;
 }
 
-void VtMultiStackedAvgPlot::storeValues(const std::vector<double>& values) {
-    if (values.empty())
-        return;
-    yValues = QVector<double>(values.begin(), values.end());
-    const auto minmax = std::minmax_element(values.begin(), values.end());
-    yRange = QCPRange(*minmax.first, *minmax.second);
-    if (isEqual(yRange.lower, yRange.upper, 0.0))
-        yRange = QCPRange(yRange.lower - 1.0, yRange.upper + 1.0);
+void VtMultiStackedAvgPlot::showCurve(QCPGraph* graph, const std::vector<double>& values,
+                                      const QVector<double>& x) {
+    xValues = x;
+    if (!xValues.isEmpty())
+        panel->xAxis->setRange(xValues.first(), xValues.last());
+    if (!values.empty()) {
+        yValues = QVector<double>(values.begin(), values.end());
+        const auto minmax = std::minmax_element(values.begin(), values.end());
+        yRange = QCPRange(*minmax.first, *minmax.second);
+        if (isEqual(yRange.lower, yRange.upper, 0.0))
+            yRange = QCPRange(yRange.lower - 1.0, yRange.upper + 1.0);
+    }
+    panel->yAxis->setRange(yRange);
+    if (graph)
+        graph->setData(xValues, yValues);
+    multiPlot->zoomToFullView();
 }
 
 void VtMultiStackedAvgPlot::populateData(const std::vector<double>& values, const QVector<double>& x) {
@@ -90,15 +99,7 @@ void VtMultiStackedAvgPlot::populateData(const std::vector<double>& values, cons
         last->setVisible(true);
     }
     panel->replot();
-
-    xValues = x;
-    if (!xValues.isEmpty())
-        panel->xAxis->setRange(xValues.first(), xValues.last());
-    storeValues(values);
-    panel->yAxis->setRange(yRange);
-    if (last && last->graph)
-        last->graph->setData(xValues, yValues);
-    multiPlot->zoomToFullView();
+    showCurve(last ? last->graph : nullptr, values, x);
 }
 
 void VtMultiStackedAvgPlot::addToGraphs(const std::vector<double>& values, const QVector<double>& x,
@@ -107,36 +108,8 @@ void VtMultiStackedAvgPlot::addToGraphs(const std::vector<double>& values, const
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
     graph->setPen(QPen(color));
     graph->removeFromLegend();
-    auto* item = new SpecialCheckboxLegendItem(panel->legend);
-    item->text = name;
-    item->graph = graph;
-    panel->legend->addItem(item);
-
-    xValues = x;
-    if (!xValues.isEmpty())
-        panel->xAxis->setRange(xValues.first(), xValues.last());
-    storeValues(values);
-    panel->yAxis->setRange(yRange);
-    graph->setData(xValues, yValues);
-    curveItems.append(item);
-    multiPlot->zoomToFullView();
-}
-
-double VtMultiStackedAvgPlot::curveValueAt(double t, const QVector<double>& x, const QVector<double>& y) {
-    const int n = qMin(x.size(), y.size());
-    if (n == 0)
-        return 0.0;
-    const auto first = x.cbegin();
-    const auto end = x.cbegin() + n;
-    const int i = static_cast<int>(std::lower_bound(first, end, t) - first);
-    if (i >= n)
-        return y.at(n - 1);
-    if (i == 0)
-        return y.at(0);
-    const double x0 = x.at(i - 1), x1 = x.at(i);
-    if (x1 == x0)
-        return y.at(i);
-    return y.at(i - 1) + (y.at(i) - y.at(i - 1)) * (t - x0) / (x1 - x0);
+    addLegendItem(name, graph);
+    showCurve(graph, values, x);
 }
 
 void VtMultiStackedAvgPlot::addTimeGates(const std::vector<double>& gates, const QVector<double>* x,
@@ -151,7 +124,7 @@ void VtMultiStackedAvgPlot::addTimeGates(const std::vector<double>& gates, const
 
     QVector<double> keys, tops;
     for (double t : gates) {
-        const double value = curveValueAt(t, *x, *y);
+        const double value = AxisRangeRules::valueAtKey(*x, *y, t);
         auto* line = new QCPItemLine(panel);
         line->setLayer(QStringLiteral("overlay"));
         line->start->setCoords(t, value + kGateFoot * span);

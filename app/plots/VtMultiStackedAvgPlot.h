@@ -29,9 +29,6 @@ public:
     void addTimeGates(const std::vector<double>& gates, const QVector<double>* x, const QVector<double>* y);
     void setTimeGateVisibility(bool visible);
 
-    // The curve's value at t: linear between the neighbouring points, held at the ends.
-    static double curveValueAt(double t, const QVector<double>& x, const QVector<double>& y);
-
     VtMultiPlotOld* multiPlot = nullptr;
     QCustomPlot* panel = nullptr;
     QList<SpecialCheckboxLegendItem*> curveItems;
@@ -44,6 +41,7 @@ public slots:
     void legendClicked(QCPLegend* legend, QCPAbstractLegendItem* legendItem, QMouseEvent* event);
 
 private:
-    void storeValues(const std::vector<double>& values);
+    // Shows the values over x on the graph (if any) and fits the view to them.
+    void showCurve(QCPGraph* graph, const std::vector<double>& values, const QVector<double>& x);
     SpecialCheckboxLegendItem* addLegendItem(const QString& text, QCPGraph* graph);
 };

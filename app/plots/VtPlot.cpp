@@ -1,6 +1,7 @@
 #include "plots/VtPlot.h"
 
 #include "common/VtFileDialog.h"
+#include "plots/AxisRangeRules.h"
 #include "plots/SpecialCheckboxLegendItem.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtGraph.h"
@@ -8,7 +9,9 @@
 #include "plots/VtPlottableLegendItem.h"
 #include "plots/WarningLegendItem.h"
 
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -20,7 +23,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -30,16 +32,6 @@ constexpr int kPngWidth = 1920;
 constexpr int kPngHeight = 1080;
 constexpr int kPngResolution = 96;
 
-QList<double> decades(int fromExponent, int toExponent) {
-    QList<double> values;
-    const int step = fromExponent > toExponent ? -1 : 1;
-    for (int e = fromExponent;; e += step) {
-        values.append(std::pow(10.0, e));
-        if (e == toExponent)
-            break;
-    }
-    return values;
-}
 } // namespace
 
 VtPlot::VtPlot(QWidget* parent, bool withToolbar) : QWidget(parent) {
@@ -116,15 +108,15 @@ void VtPlot::setupdataTypes() {
         dataTypes.insert(type, prop);
     };
     const QString ohmMetre = QString(QChar(0x03A9)) + QChar(0x00B7) + QLatin1Char('m');
-    insert(AmplitudeOhmM, tr("Amplitude"), ohmMetre, decades(11, -12));
-    insert(AmplitudeMvNt, tr("Amplitude"), QStringLiteral("mV/nT"), decades(11, -12));
+    insert(AmplitudeOhmM, tr("Amplitude"), ohmMetre, AxisRangeRules::decadeLadder(11, -12));
+    insert(AmplitudeMvNt, tr("Amplitude"), QStringLiteral("mV/nT"), AxisRangeRules::decadeLadder(11, -12));
     insert(Phase, tr("Phase"), QString(QChar(0x00B0)), {200, -200});
-    insert(FrequencyDescending, tr("Frequency"), QStringLiteral("Hz"), decades(5, -6));
-    insert(FrequencyAscending, tr("Frequency"), QStringLiteral("Hz"), decades(-6, 5));
+    insert(FrequencyDescending, tr("Frequency"), QStringLiteral("Hz"), AxisRangeRules::decadeLadder(5, -6));
+    insert(FrequencyAscending, tr("Frequency"), QStringLiteral("Hz"), AxisRangeRules::decadeLadder(-6, 5));
     insert(Index, tr("Index"), QString(), {1000, 0});
     insert(DateTimeGps, tr("Time & date"), QStringLiteral("GPS"), {9e9, 0});
     insert(NormalizedToOne, tr("Normalized To 1"), QString(), {10, 1, 0.1, 0.01});
-    insert(NoiseDensity, tr("nT/sqrt(Hz)"), QString(), decades(3, -12));
+    insert(NoiseDensity, tr("nT/sqrt(Hz)"), QString(), AxisRangeRules::decadeLadder(3, -12));
     insert(SignalRatio, tr("Signal Ratio"), QString(), {1.15, 0});
 }
 
@@ -693,14 +685,29 @@ void VtPlot::enableOverlaying(bool withLegend) {
     }
 }
 
+void VtPlot::addViewAndPngActions(QMenu* menu) {
+    QAction* fullView = menu->addAction(QIcon(QStringLiteral(":/icons/fugue/globe24.png")), tr("Full View"));
+    connect(fullView, &QAction::triggered, this, &VtPlot::zoomToFullView);
+    menu->addSeparator();
+    QAction* png = menu->addAction(QIcon(QStringLiteral(":/icons/fugue/document-image.png")), tr("Save PNG"));
+    connect(png, &QAction::triggered, this, &VtPlot::savePNG);
+}
+
 void VtPlot::customMenuContextRequested(QPoint p) {
     QMenu menu(this);
-    QAction* fullView = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/globe24.png")), tr("Full View"));
-    connect(fullView, &QAction::triggered, this, &VtPlot::zoomToFullView);
-    menu.addSeparator();
-    QAction* png = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/document-image.png")), tr("Save PNG"));
-    connect(png, &QAction::triggered, this, &VtPlot::savePNG);
+    addViewAndPngActions(&menu);
     menu.exec(plot->mapToGlobal(p));
+}
+
+void VtPlot::addLegendPositionCombo(bool separatorBefore) {
+    auto* legendLabel = new QLabel(tr("Legend:"), this);
+    auto* legendCombo = new QComboBox(this);
+    legendCombo->addItems({QStringLiteral("None"), QStringLiteral("Top Left"), QStringLiteral("Top Right"),
+                           QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")});
+    legendCombo->setCurrentIndex(TopRight);
+    connect(legendCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &VtPlot::setLegendPosition);
+    addWidgetToToolbar(legendLabel, separatorBefore);
+    addWidgetToToolbar(legendCombo, false);
 }
 
 void VtPlot::titleDoubleClick(QMouseEvent*, QCPTextElement* element) {
@@ -747,25 +754,22 @@ void VtPlot::reloadData(bool replotAfter) {
 }
 
 void VtPlot::setFocusInEffect() {
-    if (title) {
-        QFont font = title->font();
-        font.setWeight(75);
-        title->setFont(font);
-        title->setTextColor(focusColor);
-    }
-    for (VtAxisRect* rect : qAsConst(axisRects))
-        rect->setFocusEffectColor(focusColor);
+    applyFocusLook(focusColor, QFont::Bold);
 }
 
 void VtPlot::setFocusOutEffect() {
+    applyFocusLook(Qt::black, QFont::Normal);
+}
+
+void VtPlot::applyFocusLook(const QColor& colour, int titleWeight) {
     if (title) {
         QFont font = title->font();
-        font.setWeight(50);
+        font.setWeight(titleWeight);
         title->setFont(font);
-        title->setTextColor(Qt::black);
+        title->setTextColor(colour);
     }
     for (VtAxisRect* rect : qAsConst(axisRects))
-        rect->setFocusEffectColor(Qt::black);
+        rect->setFocusEffectColor(colour);
 }
 
 void VtPlot::focusInEvent(QFocusEvent* event) {
@@ -810,14 +814,7 @@ void VtPlot::addTimeGates(std::vector<double> gateTimes, const QVector<double>* 
     QVector<double> times, tops;
     const QPen gatePen(QBrush(Qt::green), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
     for (double t : gateTimes) {
-        const int i = int(std::lower_bound(k.cbegin(), k.cend(), t) - k.cbegin());
-        double y;
-        if (i == k.size())
-            y = v.last();
-        else if (i == 0)
-            y = v.first();
-        else
-            y = v.at(i - 1) + (v.at(i) - v.at(i - 1)) * (t - k.at(i - 1)) / (k.at(i) - k.at(i - 1));
+        const double y = AxisRangeRules::valueAtKey(k, v, t);
 
         auto* line = new QCPItemLine(plot);
         line->setLayer(QStringLiteral("overlay"));
@@ -838,18 +835,15 @@ void VtPlot::addTimeGates(std::vector<double> gateTimes, const QVector<double>* 
         timeGateTop = qMax(timeGateTop, top);
 
     if (timeGateGraph) {
-        timeGateGraph->setData(times, tops);
-        timeGateGraph->setLineStyle(QCPGraph::lsLine);
-        timeGateGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
         setTimeGateVisibility(true);
     } else {
         timeGateGraph = plot->addGraph(keyAxis, valueAxis);
-        timeGateGraph->setData(times, tops);
         timeGateGraph->setPen(QPen(QBrush(Qt::green), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        timeGateGraph->setLineStyle(QCPGraph::lsLine);
-        timeGateGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
         timeGateGraph->removeFromLegend();
     }
+    timeGateGraph->setData(times, tops);
+    timeGateGraph->setLineStyle(QCPGraph::lsLine);
+    timeGateGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
 
     if (plot->legend) {
         timeGateLegendItem = new SpecialCheckboxLegendItem(plot->legend);

@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 #include <vector>
 
+class QMenu;
 class QShortcut;
 class QTimer;
 class QToolBar;
@@ -165,8 +166,13 @@ protected:
     void initConnections();
     void setupPointLbl();
     void queuedReplot();
+    // The "Legend:" selector of the tool bars; entry index = LegendPositionType.
+    void addLegendPositionCombo(bool separatorBefore);
+    // The context menu entries every plot has: Full View and Save PNG.
+    void addViewAndPngActions(QMenu* menu);
 
 private:
+    void applyFocusLook(const QColor& colour, int titleWeight);
     void showWarningToolTip(QPoint pos);
     bool isValidGroupKey(int idx) const;
 };

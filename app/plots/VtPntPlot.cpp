@@ -80,16 +80,7 @@ void VtPntPlot::setupToolbar(bool withPrintAndCsv) {
             [this] { emit channelSelectionChanged(); });
     connect(validatorGuidesBox, &QCheckBox::toggled, this, [this] { emit validatorLinesToggled(); });
 
-    auto* legendLabel = new QLabel(tr("Legend:"), this);
-    auto* legendCombo = new QComboBox(this);
-    // Entry index = LegendPositionType.
-    legendCombo->addItems({QStringLiteral("None"), QStringLiteral("Top Left"), QStringLiteral("Top Right"),
-                           QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")});
-    legendCombo->setCurrentIndex(TopRight);
-    connect(legendCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &VtPntPlot::setLegendPosition);
-    addWidgetToToolbar(legendLabel, true);
-    addWidgetToToolbar(legendCombo, false);
+    addLegendPositionCombo(true);
 }
 
 void VtPntPlot::setChannels(const QMap<ProcessingComponents, PntChannelInfo>& channels) {
@@ -171,10 +162,6 @@ int VtPntPlot::getMatrixIdxOfProcChangTag(const QString& tag) {
     return index;
 }
 
-VtGraph* VtPntPlot::addGraph(AxisRect rect, GraphDataSources sources, GraphProperties properties) {
-    return VtBaseDblPlot::addGraph(rect, sources, properties);
-}
-
 void VtPntPlot::updateSelectionPointLbl() {
     if (!pointLabel || !pointLabel->visible())
         return;
@@ -195,10 +182,4 @@ void VtPntPlot::checkForGraphSelection(VtGraph* graph, int) {
     const int rectIndex = graph->properties.axisId;
     if (rectIndex >= 0 && rectIndex < axisRects.size())
         axisRects.at(rectIndex)->selectGraph(graph);
-}
-
-void VtPntPlot::setLegendPosition(int pos) {
-    for (VtAxisRect* rect : qAsConst(axisRects))
-        rect->setLegendPosition(pos);
-    queuedReplot();
 }

@@ -27,8 +27,6 @@ public:
                            bool calibratedBySerial) const;
     // Row and column of a processing component tag in the 7x7 cross-power matrix; -1 when unknown.
     static int getMatrixIdxOfProcChangTag(const QString& tag);
-    using VtBaseDblPlot::addGraph;
-    VtGraph* addGraph(AxisRect rect, GraphDataSources sources, GraphProperties properties);
 
     QComboBox* channel1Combo = nullptr;
     QComboBox* channel2Combo = nullptr;
@@ -42,6 +40,5 @@ signals:
 
 public slots:
     void checkForGraphSelection(VtGraph* graph, int graphIdx) override;
-    void setLegendPosition(int pos);
     void updateSelectionPointLbl() override;
 };

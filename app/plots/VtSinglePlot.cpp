@@ -142,11 +142,7 @@ void VtSinglePlot::updateSelectionPointLbl() {
 
 void VtSinglePlot::customMenuContextRequested(QPoint position) {
     QMenu menu(plot);
-    QAction* fullView = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/globe24.png")), tr("Full View"));
-    connect(fullView, &QAction::triggered, this, &VtPlot::zoomToFullView);
-    menu.addSeparator();
-    QAction* png = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/document-image.png")), tr("Save PNG"));
-    connect(png, &QAction::triggered, this, &VtPlot::savePNG);
+    addViewAndPngActions(&menu);
     if (csvMenuEnabled) {
         QAction* csv =
             menu.addAction(QIcon(QStringLiteral(":/icons/fugue/document-table.png")), tr("Save CSV"));

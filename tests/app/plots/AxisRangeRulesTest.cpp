@@ -14,8 +14,8 @@ VTPlotDataTypeProp entry(const QList<double>& values) {
     return prop;
 }
 
-const VTPlotDataTypeProp kAmplitude = entry(decadeLadder(11, -12));
-const VTPlotDataTypeProp kFrequencyAscending = entry(decadeLadder(-6, 5));
+const VTPlotDataTypeProp kAmplitude = entry(AxisRangeRules::decadeLadder(11, -12));
+const VTPlotDataTypeProp kFrequencyAscending = entry(AxisRangeRules::decadeLadder(-6, 5));
 const VTPlotDataTypeProp kIndex = entry({1000, 0});
 const VTPlotDataTypeProp kPhaseDegrees = entry({200, -200});
 const VTPlotDataTypeProp kPhaseRadians = entry({3.5, -3.5});
@@ -106,6 +106,23 @@ TEST(AxisRangeRulesTest, SnappingMovesBoundsToTheLadder) {
     EXPECT_FALSE(AxisRangeRules::snaps(Phase, true, kPhaseDegrees.values));
     EXPECT_FALSE(AxisRangeRules::snaps(AmplitudeOhmM, false, kAmplitude.values));
     EXPECT_FALSE(AxisRangeRules::snaps(AmplitudeOhmM, true, {}));
+}
+
+TEST(AxisRangeRulesTest, ValueAtKeyInterpolatesAndHoldsTheEnds) {
+    const QVector<double> keys = {0, 10, 20};
+    const QVector<double> values = {1, 5, -5};
+    EXPECT_DOUBLE_EQ(AxisRangeRules::valueAtKey(keys, values, 2.5), 2.0);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::valueAtKey(keys, values, 15), 0.0);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::valueAtKey(keys, values, 10), 5.0);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::valueAtKey(keys, values, -3), 1.0);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::valueAtKey(keys, values, 99), -5.0);
+    EXPECT_DOUBLE_EQ(AxisRangeRules::valueAtKey({}, {}, 1), 0.0);
+}
+
+TEST(AxisRangeRulesTest, DecadeLadderRunsInTheGivenDirection) {
+    EXPECT_EQ(AxisRangeRules::decadeLadder(1, -1), QList<double>({10, 1, 0.1}));
+    EXPECT_EQ(AxisRangeRules::decadeLadder(-1, 1), QList<double>({0.1, 1, 10}));
+    EXPECT_EQ(AxisRangeRules::decadeLadder(3, 3), QList<double>({1000}));
 }
 
 // Full view snaps 20..50 to 100..1000; the limit step before the replot then makes it 10..1000.

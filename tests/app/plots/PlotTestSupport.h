@@ -53,14 +53,3 @@ inline ::testing::AssertionResult colourNear(const QColor& expected, QRgb got, i
            << "expected rgb(" << expected.red() << "," << expected.green() << "," << expected.blue()
            << ") got rgb(" << g.red() << "," << g.green() << "," << g.blue() << ") tolerance " << tolerance;
 }
-
-inline QList<double> decadeLadder(int fromExponent, int toExponent) {
-    QList<double> values;
-    const int step = fromExponent > toExponent ? -1 : 1;
-    for (int e = fromExponent;; e += step) {
-        values.append(std::pow(10.0, e));
-        if (e == toExponent)
-            break;
-    }
-    return values;
-}
