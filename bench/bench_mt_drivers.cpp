@@ -102,7 +102,6 @@ void decimatedRun() {
     orvtest::SyntheticRecording rec(tmp.path());
     rec.durationSeconds = 86400 + 1;
     rec.decimationScheme = orvtest::makeScheme(13, 0, 2, 0, true, true); // 600-s period
-    rec.decimatedSecondsPerFile = 600;
     for (int c = 0; c < 5; ++c)
         rec.addChannel(c, kTags[c]).signal = channelSignal(c);
     std::printf("writing 24 h of 5 decimated channels...\n");

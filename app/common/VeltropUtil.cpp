@@ -24,16 +24,6 @@
 #include <vector>
 
 namespace {
-// The same values as the application core's shared constants; this folder sits below
-// the core and cannot include it.
-const QString PROJECT_MARKER_FILE = QStringLiteral(".project");
-const QString RECORDING_FOLDER_PATTERN =
-    QStringLiteral("^[0-9]{5,5}\\_[0-9]{4,4}\\-[0-9]{2,2}\\-[0-9]{2,2}\\-[0-9]{6,6}$");
-const QString NOT_PRESENT = QStringLiteral("Not Present");
-const char* const APPROVED_COLOR = "#9ACD32";
-const char* const REJECTED_COLOR = "#FF3D0D";
-const char* const UNAPPROVED_COLOR = "#FFE600";
-
 // The cipher wrappers cut their input to this and hand the library a zeroed buffer of
 // twice that, which holds any ciphertext of such an input.
 constexpr int CIPHER_INPUT_LIMIT = 16384;
@@ -60,14 +50,7 @@ QByteArray cipherKey() {
 }
 
 QColor statusColor(ItemStatus status) {
-    switch (status) {
-    case ITEM_APPROVED:
-        return QColor(APPROVED_COLOR);
-    case ITEM_REJECTED:
-        return QColor(REJECTED_COLOR);
-    default:
-        return QColor(UNAPPROVED_COLOR);
-    }
+    return QColor(VeltropUtil::STATUS_COLOR_NAMES[status <= ITEM_REJECTED ? status : ITEM_UNAPPROVED]);
 }
 } // namespace
 
@@ -562,18 +545,18 @@ QDebug operator<<(QDebug debug, const TimingModule_Status_t& status) {
 // Folders and files
 
 bool VeltropUtil::isOrvantaDirectory(const QString& folder) {
-    return QFile::exists(folder + QDir::separator() + PROJECT_MARKER_FILE);
+    return QFile::exists(folder + QDir::separator() + PROJECT_MARKER_NAME);
 }
 
 bool VeltropUtil::isRecInOrvProject(const QString& recordingFolder) {
     QDir dir(recordingFolder);
     if (!dir.cdUp())
         return false;
-    return QFile::exists(dir.absolutePath() + QDir::separator() + PROJECT_MARKER_FILE);
+    return QFile::exists(dir.absolutePath() + QDir::separator() + PROJECT_MARKER_NAME);
 }
 
 bool VeltropUtil::isDirNameRecordingFormat(QString name) {
-    static const QRegularExpression pattern(RECORDING_FOLDER_PATTERN);
+    static const QRegularExpression pattern(QString::fromLatin1(RECORDING_FOLDER_PATTERN));
     return pattern.match(name).hasMatch();
 }
 
@@ -653,8 +636,8 @@ QString VeltropUtil::deduceDetectedSensor(const QJsonObject& channel) {
     if (!channel.contains(QStringLiteral("model_detected_digital")))
         return channel.value(QStringLiteral("type_name_detected")).toString();
     const QString analog = channel.value(QStringLiteral("model_detected_analog")).toString();
-    if (analog.isEmpty() || analog == NOT_PRESENT)
-        return NOT_PRESENT;
+    if (analog.isEmpty() || analog == QLatin1String(NOT_PRESENT_TEXT))
+        return QString::fromLatin1(NOT_PRESENT_TEXT);
     const int type =
         getSensorTypeFromModel(channel.value(QStringLiteral("model_detected_digital")).toString());
     if (type == SENSOR_UNKNOWN)

@@ -44,6 +44,15 @@ public:
     // Not a Qt code: a file that already exists.
     static constexpr QFileDevice::FileError FILE_EXISTS_ERROR = static_cast<QFileDevice::FileError>(1000);
 
+    // Names, pattern and colours the whole application shares; the core's constants are made from these.
+    static constexpr char PROJECT_MARKER_NAME[] = ".project";
+    // Five-digit receiver serial, underscore, UTC start "yyyy-MM-dd-hhmmss".
+    static constexpr char RECORDING_FOLDER_PATTERN[] =
+        "^[0-9]{5,5}\\_[0-9]{4,4}\\-[0-9]{2,2}\\-[0-9]{2,2}\\-[0-9]{6,6}$";
+    static constexpr char NOT_PRESENT_TEXT[] = "Not Present";
+    // Indexed by ItemStatus: unapproved, approved, rejected.
+    static constexpr const char* STATUS_COLOR_NAMES[3] = {"#FFE600", "#9ACD32", "#FF3D0D"};
+
     // --- Error titles and file-error messages ---
     static QString getVtExceptionErrorFromCode(VtExceptionType type);
     static std::string getExceptionFileErrorMsg(VtExceptionType type, QString path);

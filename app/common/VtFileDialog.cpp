@@ -49,6 +49,26 @@ void setUpFolderDialog(QFileDialog& dlg, QFileDialog::Options options, const QLi
     dlg.setIconProvider(icons);
 }
 
+// Shared set-up of the file dialogs.
+void setUpFileDialog(QFileDialog& dlg, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
+                     QFileDialog::Options options, const QString* selectedFilter,
+                     const QString& defaultSuffix, const QList<QUrl>& sidebar, OrvantaIconProvider* icons) {
+    dlg.setOptions(options | QFileDialog::DontUseNativeDialog);
+    if (selectedFilter)
+        dlg.selectNameFilter(*selectedFilter);
+    dlg.setDefaultSuffix(defaultSuffix);
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.setAcceptMode(mode);
+    dlg.setFileMode(fileMode);
+    dlg.setSidebarUrls(sidebar);
+    dlg.setIconProvider(icons);
+}
+
+bool isReadable(const QString& file) {
+    QFile probe(file);
+    return probe.open(QIODevice::ReadOnly);
+}
+
 // Appends the default suffix unless the name already ends with it (case-sensitive).
 QString withSuffix(const QString& file, const QString& suffix) {
     if (suffix.isEmpty() || file.endsWith(suffix))
@@ -228,17 +248,10 @@ QString VtFileDialog::getFileName(const QString& key, QWidget* parent, QFileDial
 
     OrvantaIconProvider icons;
     QFileDialog dlg(parent, caption, startPath, filter);
-    dlg.setOptions(options | QFileDialog::DontUseNativeDialog);
-    if (selectedFilter)
-        dlg.selectNameFilter(*selectedFilter);
+    setUpFileDialog(dlg, mode, save ? QFileDialog::AnyFile : QFileDialog::ExistingFile, options,
+                    selectedFilter, defaultSuffix, sidebar, &icons);
     if (!acceptText.isEmpty())
         dlg.setLabelText(QFileDialog::Accept, acceptText);
-    dlg.setDefaultSuffix(defaultSuffix);
-    dlg.setViewMode(QFileDialog::Detail);
-    dlg.setAcceptMode(mode);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setSidebarUrls(sidebar);
-    dlg.setIconProvider(&icons);
 
     QString file;
     for (;;) {
@@ -252,12 +265,10 @@ QString VtFileDialog::getFileName(const QString& key, QWidget* parent, QFileDial
     file = withSuffix(file, dlg.defaultSuffix());
 
     if (!save) {
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly))
+        if (!isReadable(file))
             throw VtException(
                 VeltropUtil::getExceptionFileErrorMsg(VT_READING_FAILED, QFileInfo(file).absoluteFilePath()),
                 VT_LOCATION("common/VtFileDialog.cpp"), VT_READING_FAILED);
-        probe.close();
     } else {
         if (options.testFlag(QFileDialog::DontConfirmOverwrite))
             file = freeName(file);
@@ -297,15 +308,8 @@ QStringList VtFileDialog::getFileNames(const QString& key, QWidget* parent, cons
 
     OrvantaIconProvider icons;
     QFileDialog dlg(parent, caption, startPath, filter);
-    dlg.setOptions(options | QFileDialog::DontUseNativeDialog);
-    if (selectedFilter)
-        dlg.selectNameFilter(*selectedFilter);
-    dlg.setDefaultSuffix(defaultSuffix);
-    dlg.setViewMode(QFileDialog::Detail);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setSidebarUrls(sidebar);
-    dlg.setIconProvider(&icons);
+    setUpFileDialog(dlg, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, options, selectedFilter,
+                    defaultSuffix, sidebar, &icons);
 
     if (dlg.exec() != QDialog::Accepted)
         return QStringList();
@@ -316,13 +320,7 @@ QStringList VtFileDialog::getFileNames(const QString& key, QWidget* parent, cons
     for (const QString& chosen : dlg.selectedFiles()) {
         // The name returned is the one probed.
         const QString file = withSuffix(chosen, dlg.defaultSuffix());
-        QFile probe(file);
-        if (probe.open(QIODevice::ReadOnly)) {
-            probe.close();
-            result.append(file);
-        } else {
-            failed.append(file);
-        }
+        (isReadable(file) ? result : failed).append(file);
     }
     if (failed.isEmpty())
         return result;

@@ -37,9 +37,7 @@ bool VtQFileWrapper::open(std::string path, VtFileOpenMode mode, VtFileOpenType 
     if (m_file.isOpen())
         m_file.close();
     m_file.setFileName(QString::fromStdString(path));
-    const QIODevice::OpenMode flags = openModeFor(mode, type);
-    m_openMode = static_cast<int>(flags);
-    if (!m_file.open(flags)) {
+    if (!m_file.open(openModeFor(mode, type))) {
         fail(OPEN_FAILED);
         return false;
     }

@@ -44,6 +44,5 @@ private:
     void succeed();
     void fail(Status code);
 
-    int m_openMode = QIODevice::NotOpen;
     QFile m_file;
 };

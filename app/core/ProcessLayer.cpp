@@ -77,10 +77,10 @@ unsigned ProcessLayer::secondsProcessed() const {
 
 std::map<double, CrossPowerAvgOut> ProcessLayer::procOutput() {
     MTProcessing* d = m_driver.load();
-    return d ? d->getProcOutput() : m_mtResults;
+    return d ? d->getProcOutput() : std::map<double, CrossPowerAvgOut>();
 }
 
 std::map<double, MatrixMT> ProcessLayer::avgCrossPowersWithoutRobust() {
     MTProcessing* d = m_driver.load();
-    return d ? d->getAvgCrossPowersWithoutRobust() : m_avgCrossPowers;
+    return d ? d->getAvgCrossPowersWithoutRobust() : std::map<double, MatrixMT>();
 }

@@ -64,6 +64,4 @@ private:
     std::unique_ptr<MTProcessing> m_ownedDriver;
     std::atomic<MTProcessing*> m_driver{nullptr};
     std::atomic<bool> m_stopRequested{false};
-    std::map<double, MatrixMT> m_avgCrossPowers;
-    std::map<double, CrossPowerAvgOut> m_mtResults;
 };

@@ -36,12 +36,8 @@ ProcessTask::ProcessTask(QString siteFolder, ProcessJobParams params, SensorProx
 }
 
 ProcessTask::~ProcessTask() {
-    if (isRunning()) {
-        m_status = PROCESS_CANCELING;
-        m_timer.stop();
-        if (m_thread)
-            m_thread->stop();
-    }
+    if (isRunning())
+        stopRun();
     // Stopping also releases a Save/Cancel question the thread may be waiting on, so this wait ends.
     if (m_thread && m_thread->isRunning())
         m_thread->wait();
@@ -49,7 +45,7 @@ ProcessTask::~ProcessTask() {
         m_layer->deleteLater();
 }
 
-ProcessLayer* ProcessTask::setupProcessLayer() {
+void ProcessTask::setupProcessLayer() {
     if (!m_layer) {
         if (m_params.decimated)
             m_layer = new MTK712DecimatedProcessLayer(m_params.scheme, m_params.mtParams, nullptr);
@@ -60,7 +56,6 @@ ProcessLayer* ProcessTask::setupProcessLayer() {
     m_layer->stopTime = m_params.stopTime;
     for (const auto& entry : m_params.channels)
         m_layer->addChannel(entry.first, entry.second);
-    return m_layer;
 }
 
 void ProcessTask::calculateFrequencyRange() {
@@ -122,11 +117,15 @@ bool ProcessTask::isRunning() const {
     return m_status == PROCESS_QUEUED || m_status == PROCESS_PROCESSING || m_status == PROCESS_RUNNING_ROBUST;
 }
 
-void ProcessTask::cancelProcessing() {
+void ProcessTask::stopRun() {
     m_status = PROCESS_CANCELING;
     m_timer.stop();
     if (m_thread)
         m_thread->stop();
+}
+
+void ProcessTask::cancelProcessing() {
+    stopRun();
     emit updateStatus(m_processId, m_status);
 }
 

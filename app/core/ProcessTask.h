@@ -79,7 +79,9 @@ public slots:
     void updateProcessDuration(int duration);
 
 private:
-    ProcessLayer* setupProcessLayer();
+    void setupProcessLayer();
+    // Marks the job as being cancelled and stops its tick and its thread.
+    void stopRun();
     void calculateFrequencyRange();
     void emitResults();
 

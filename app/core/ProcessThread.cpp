@@ -10,7 +10,7 @@
 #include <exception>
 
 ProcessThread::ProcessThread(QString id, ProcessLayer* layer, QString siteFolder, QObject* parent)
-    : VtThread(VT_THREAD_MT_PROCESSING, id, parent), m_layer(layer), m_processId(std::move(id)),
+    : VtThread(VT_THREAD_MT_PROCESSING, std::move(id), parent), m_layer(layer),
       m_siteFolder(std::move(siteFolder)) {
     m_layer->moveToThread(this);
 }
@@ -30,18 +30,16 @@ void ProcessThread::run() {
         bool done = false;
         bool ok = false;
         try {
-            ok = m_layer->startProcessing();
-            if (ok && !m_layer->hasRobustTemplates()) {
-                done = true;
-            } else if (ok) {
+            const bool ran = m_layer->startProcessing();
+            if (ran && m_layer->hasRobustTemplates()) {
                 // The job is done only when the robust stage is: a failure there is an error, or a
                 // partial result when the user keeps it.
-                done = false;
-                ok = false;
                 emit statusUpdated(PROCESS_RUNNING_ROBUST);
-                ok = m_layer->runRobustTemplates();
-                done = ok;
+                done = m_layer->runRobustTemplates();
+            } else {
+                done = ran;
             }
+            ok = done;
         } catch (const VtException& e) {
             const unsigned processed = m_layer->secondsProcessed();
             emit setSecondsProcessed(int(processed));

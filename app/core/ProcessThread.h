@@ -30,7 +30,6 @@ protected:
 private:
     ProcessLayer* m_layer;
     std::atomic<ProcessStatus> m_status{PROCESS_INITIALIZING};
-    QString m_processId;
     QString m_siteFolder;
     std::atomic<bool> m_stop{false};
 };

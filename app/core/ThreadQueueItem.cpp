@@ -1,5 +1,7 @@
 #include "core/ThreadQueueItem.h"
 
+#include "core/VtConstants.h"
+
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -12,7 +14,7 @@ ThreadQueueItem::ThreadQueueItem(QString itemID, QObject* parent)
       m_progressBar(new QProgressBar()), m_cancelButton(new QPushButton()) {
     m_label->setFixedWidth(400);
     m_progressBar->setValue(0);
-    m_cancelButton->setIcon(QIcon(":/icons/fugue/cross.png"));
+    m_cancelButton->setIcon(QIcon(ICON_CROSS));
     m_cancelButton->setToolTip(tr("Cancel"));
     connect(m_cancelButton, &QPushButton::clicked, this, &ThreadQueueItem::cancelPressed);
 }

@@ -7,6 +7,18 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+
+namespace {
+// An import thread that copies into this project folder.
+bool importsInto(VtThread* thread, const QString& projectPath) {
+    if (!isImportThreadType(thread->type()))
+        return false;
+    auto* copy = qobject_cast<VtCopyThread*>(thread);
+    return copy && copy->getDestinationPath() == projectPath;
+}
+} // namespace
+
 ThreadQueueManager* ThreadQueueManager::singleton = nullptr;
 ThreadQueueWidget* ThreadQueueManager::widget = nullptr;
 
@@ -125,14 +137,7 @@ void ThreadQueueManager::finish(QString threadID) {
 void ThreadQueueManager::cancelImportThreads(QString destinationProjectPath) {
     QStringList ids;
     for (auto it = m_threads.cbegin(); it != m_threads.cend(); ++it) {
-        if (destinationProjectPath.isEmpty()) {
-            ids << it.key();
-            continue;
-        }
-        if (!isImportThreadType(it.value()->type()))
-            continue;
-        auto* copy = qobject_cast<VtCopyThread*>(it.value());
-        if (copy && copy->getDestinationPath() == destinationProjectPath)
+        if (destinationProjectPath.isEmpty() || importsInto(it.value(), destinationProjectPath))
             ids << it.key();
     }
     widget->cancelAllCopyTasks(ids);
@@ -141,14 +146,9 @@ void ThreadQueueManager::cancelImportThreads(QString destinationProjectPath) {
 bool ThreadQueueManager::isImporting(QString projectPath) {
     if (projectPath.isEmpty())
         return m_busy;
-    for (VtThread* thread : qAsConst(m_threads)) {
-        if (!isImportThreadType(thread->type()) || thread->isCancelled())
-            continue;
-        auto* copy = qobject_cast<VtCopyThread*>(thread);
-        if (copy && copy->getDestinationPath() == projectPath)
-            return true;
-    }
-    return false;
+    return std::any_of(m_threads.cbegin(), m_threads.cend(), [&](VtThread* thread) {
+        return !thread->isCancelled() && importsInto(thread, projectPath);
+    });
 }
 
 VtThread* ThreadQueueManager::getThread(const QString& id) {

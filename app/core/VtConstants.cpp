@@ -1,5 +1,7 @@
 #include "core/VtConstants.h"
 
+#include "common/VeltropUtil.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
@@ -11,8 +13,8 @@ const QString LOG_FILE_PATH =
     LOG_DIR + QDir::separator() +
     QStringLiteral("orvanta_log_%1.txt").arg(QDateTime::currentDateTime().toString("yyyy_MM_dd_hhmmss"));
 
-const QString PROJECT_MARKER_FILE = ".project";
-const QString RECORDING_DIR_REGEX = "^[0-9]{5,5}\\_[0-9]{4,4}\\-[0-9]{2,2}\\-[0-9]{2,2}\\-[0-9]{6,6}$";
+const QString PROJECT_MARKER_FILE = VeltropUtil::PROJECT_MARKER_NAME;
+const QString RECORDING_DIR_REGEX = VeltropUtil::RECORDING_FOLDER_PATTERN;
 const QString RECMETA_FILE = "recmeta.json";
 const QString ORV_RECMETA_FILE = "orvanta_recmeta.json";
 const QString PROCESS_SITES_DIR = "_process_sites";
@@ -20,7 +22,7 @@ const QString CALIBRATION_DIR = "_calibration_1";
 const QString GROUPS_FILE = "groups";
 const QString REC_FILTERS_FILE = "RecFilters";
 const QString PROJECT_SETTINGS_FILE = "projectSettings.json";
-const QString NOT_PRESENT = "Not Present";
+const QString NOT_PRESENT = VeltropUtil::NOT_PRESENT_TEXT;
 
 const QString ICON_TICK = ":/icons/fugue/tick.png";
 const QString ICON_CROSS = ":/icons/fugue/cross.png";
@@ -34,7 +36,8 @@ const QString ICON_GROUP_SELECT = ":/icons/fugue/category-group-select.png";
 const QString VALID_NAME_REGEX = "^[^/\\\\*:<>|?\"]+$";
 const QString VALID_NAME_MESSAGE = "Cannot contain any of the characters: \n \\ / : * ? < > | \"";
 
-const QString STATUS_COLORS[3] = {"#FFE600", "#9ACD32", "#FF3D0D"};
+const QString STATUS_COLORS[3] = {VeltropUtil::STATUS_COLOR_NAMES[0], VeltropUtil::STATUS_COLOR_NAMES[1],
+                                  VeltropUtil::STATUS_COLOR_NAMES[2]};
 
 const QString XP_FILE = "xp.bin";
 const QString PROCMETA_FILE = "procmeta.json";

@@ -1,12 +1,10 @@
 #include "core/VtCopyThread.h"
 
 #include "common/VeltropUtil.h"
-#include "core/VtConstants.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QtDebug>
 
@@ -118,15 +116,11 @@ void VtCopyThread::deleteBackups() {
     m_backups.clear();
 }
 
-bool VtCopyThread::recordingNameIsValid() const {
-    return QRegularExpression(RECORDING_DIR_REGEX).match(m_recordingName).hasMatch();
-}
-
 bool VtCopyThread::removeRecordingFolder(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         return true;
-    if (!recordingNameIsValid()) {
+    if (!VeltropUtil::isDirNameRecordingFormat(m_recordingName)) {
         qWarning() << "Refusing to remove" << path << ":" << m_recordingName
                    << "is not a recording folder name";
         return false;

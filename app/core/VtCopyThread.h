@@ -59,7 +59,6 @@ protected:
     // Removes a folder of this recording (its working folder, or an empty folder this run made);
     // never a folder whose recording name is not a recording-folder name.
     bool removeRecordingFolder(const QString& path);
-    bool recordingNameIsValid() const;
 
     QList<QFileInfo> m_copiedFiles;
     QList<QFileInfo> m_entriesToCopy;

@@ -30,19 +30,19 @@ MessageBoxPresenter* defaultPresenter() {
 
 // Critical for the kinds that mean lost or unreadable data; a warning for everything else.
 QMessageBox::Icon iconForType(VtExceptionType type) {
-    switch (static_cast<int>(type)) {
-    case 4:
-    case 6:
-    case 7:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 27:
+    switch (type) {
+    case VT_INDEX_OUT_OF_RANGE:
+    case VT_OVERFLOW_ERROR:
+    case VT_UNDERFLOW_ERROR:
+    case VT_INVALID_RECMETA:
+    case VT_INVALID_DATA:
+    case VT_CANNOT_READ_WRITE:
+    case VT_WRITING_FAILED:
+    case VT_READING_FAILED:
+    case VT_COPY_FAILED:
+    case VT_FILE_EXISTS:
+    case VT_FILES_EXIST:
+    case VT_UNKNOWN_ERROR:
         return QMessageBox::Critical;
     default:
         return QMessageBox::Warning;

@@ -4,6 +4,8 @@
 
 #include "vtlib/base/VtException.h"
 
+#include "common/VeltropUtil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,7 @@
 #include <QSaveFile>
 #include <QSettings>
 
-const QString ProjectManager::MARKER = ".project";
+const QString ProjectManager::MARKER = VeltropUtil::PROJECT_MARKER_NAME;
 
 namespace {
 

@@ -119,3 +119,8 @@ double getChanDC(uint16_t raw, ChannelType type, double sensorRange, double prea
         return volts;
     }
 }
+
+std::string fixedFieldText(const void* field, size_t width) {
+    const char* c = static_cast<const char*>(field);
+    return std::string(c, strnlen(c, width));
+}

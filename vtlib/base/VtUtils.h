@@ -2,6 +2,7 @@
 
 #include "vtlib/base/ChannelType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ double radianToDegrees(double radians);
 // Copies text into a fixed-width, NUL-padded field of `width` characters; a text of
 // `width` or more characters is truncated to width - 1 with a warning on stdout.
 void checkAndSaveString(char* field, const std::string& text, int width);
+// Text of a fixed-width field: up to its first zero byte, or the whole field.
+std::string fixedFieldText(const void* field, size_t width);
 
 // Removes from freqs every value equal (isEqual) to r * factor for each r in removals.
 std::vector<double> cleanFreqs(std::vector<double> freqs, double factor, std::vector<double> removals);

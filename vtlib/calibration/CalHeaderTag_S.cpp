@@ -38,11 +38,6 @@ const CalHeaderTag_S* findCalHeaderTag(const char* name) {
     return nullptr;
 }
 
-std::string fixedFieldText(const void* field, size_t width) {
-    const char* c = static_cast<const char*>(field);
-    return std::string(c, strnlen(c, width));
-}
-
 void setFixedFieldText(void* field, size_t width, const std::string& text) {
     std::memset(field, 0, width);
     std::memcpy(field, text.data(), std::min(text.size(), width));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vtlib/base/VtUtils.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,8 +22,6 @@ extern const CalHeaderTag_S calHeaderTags[CAL_HEADER_TAG_COUNT];
 // The entry of a tag name; nullptr when the header has no such tag.
 const CalHeaderTag_S* findCalHeaderTag(const char* name);
 
-// Text of a fixed-width field up to its first NUL.
-std::string fixedFieldText(const void* field, size_t width);
 // Writes text into a fixed-width field, cut to the width and NUL-padded.
 void setFixedFieldText(void* field, size_t width, const std::string& text);
 

@@ -7,10 +7,6 @@
 
 #include <utility>
 
-namespace {
-const std::vector<unsigned int> kDefaultCycles = {15, 13, 11, 9};
-}
-
 DecimationTreeNode::DecimationTreeNode(const double* h, unsigned short N, double inputRate_,
                                        unsigned short D_, unsigned short A, unsigned int maxInputLength_,
                                        bool fieldUnits_, Estimator::SpectraType spectraType_,
@@ -63,7 +59,7 @@ std::shared_ptr<DecimationTreeNode> DecimationTreeNode::addChild(const std::vect
 std::shared_ptr<Estimator> DecimationTreeNode::add_estimator(unsigned int windowLength, double eLineLength,
                                                              char channelType, const CalibrationLUT& lut,
                                                              double overlap) {
-    return add_estimator(windowLength, eLineLength, channelType, lut, kDefaultCycles, overlap);
+    return add_estimator(windowLength, eLineLength, channelType, lut, Estimator::defaultCycles, overlap);
 }
 
 std::shared_ptr<Estimator> DecimationTreeNode::add_estimator(unsigned int windowLength, double eLineLength,
@@ -76,8 +72,6 @@ std::shared_ptr<Estimator> DecimationTreeNode::add_estimator(unsigned int window
     const std::vector<double>& freqs = est->get_frequencies();
     std::vector<std::complex<double>> path(freqs.size(), std::complex<double>(1.0, 0.0));
     for (const DecimationTreeNode* node = this; node != nullptr; node = node->parent) {
-        if (!node->decimator && !node->fir)
-            continue;
         for (size_t i = 0; i < freqs.size(); ++i)
             path[i] *= node->getFilterResponse(freqs[i]);
     }

@@ -73,6 +73,6 @@ protected:
     std::vector<double> preWhiteningCoefficients{0.5, -0.5};
     std::vector<std::shared_ptr<Estimator>> estimators;
     std::map<double, std::shared_ptr<EstimatorParams_S>> estimationParams;
-    std::vector<unsigned int> defaultCycles{15, 13, 11, 9};
+    std::vector<unsigned int> defaultCycles = Estimator::defaultCycles;
     Estimator::SpectraType spectraType = Estimator::SpectralDensity;
 };

@@ -38,22 +38,19 @@ std::vector<double>& Decimator::process_buffer(const double* x, unsigned int n) 
                           VT_LOCATION("fdlib/Decimator"), VT_INDEX_OUT_OF_RANGE);
     emptyVector.clear();
     if (n > 0)
-        std::memcpy(buffer.data() + writePos, x, n * sizeof(double));
+        std::memcpy(buffer.data() + heldCount, x, n * sizeof(double));
     heldCount += n;
     const uint32_t N = static_cast<uint32_t>(h.size());
-    if (heldCount < N) {
-        writePos += n;
+    if (heldCount < N)
         return emptyVector;
-    }
     if (passCount == 0)
         output.clear();
     convolve_and_decimate(buffer.data(), heldCount, output);
 
     // Keep exactly what the next output needs, so the decimation phase carries over.
-    keptCount = static_cast<uint16_t>((heldCount - N) % D + nMinusD);
-    std::memmove(buffer.data(), buffer.data() + (heldCount - keptCount), keptCount * sizeof(double));
-    writePos = keptCount;
-    heldCount = keptCount;
+    const uint32_t kept = (heldCount - N) % D + nMinusD;
+    std::memmove(buffer.data(), buffer.data() + (heldCount - kept), kept * sizeof(double));
+    heldCount = kept;
     if (++passCount == A) {
         passCount = 0;
         return output;
@@ -100,8 +97,6 @@ std::complex<double> Decimator::getResponseAtFrequency(double f) const {
 }
 
 void Decimator::reset() {
-    writePos = 0;
     heldCount = 0;
-    keptCount = 0;
     passCount = 0;
 }

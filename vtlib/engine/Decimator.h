@@ -38,15 +38,13 @@ private:
     std::vector<double> h;
     uint16_t D;
     std::vector<double> buffer; // N + B samples
-    uint32_t writePos = 0;
     uint32_t passCount = 0;
     double outputRate;
     uint32_t maxOutputLength;
     uint16_t nMinusD;
-    uint16_t keptCount = 0;
     std::vector<double> output;
     uint32_t A;
-    uint32_t heldCount = 0;
+    uint32_t heldCount = 0; // samples in buffer; the next block is written at buffer[heldCount]
     std::vector<double> emptyVector;
     double inputRate;
     uint32_t B;

@@ -12,8 +12,9 @@
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-const std::vector<unsigned int> kDefaultCycles = {15, 13, 11, 9};
 } // namespace
+
+const std::vector<unsigned int> Estimator::defaultCycles = {15, 13, 11, 9};
 
 Estimator::Estimator(unsigned int windowLength_, double sampleRate_, unsigned int in_data_len_max_,
                      double overlap_, char channelType_, double eLineLength_,
@@ -29,7 +30,7 @@ Estimator::Estimator(unsigned int windowLength_, double sampleRate_, unsigned in
                      double overlap_, char channelType_, double eLineLength_,
                      const CalibrationLUT& calibration, bool fieldUnits, Estimator::SpectraType spectraType)
     : Estimator(windowLength_, sampleRate_, in_data_len_max_, overlap_, channelType_, eLineLength_,
-                calibration, fieldUnits, kDefaultCycles, spectraType) {}
+                calibration, fieldUnits, defaultCycles, spectraType) {}
 
 void Estimator::initialize(const CalibrationLUT& calibration, bool fieldUnits, SpectraType spectraType) {
     const uint32_t N = windowLength;

@@ -25,6 +25,9 @@ public:
 
     using Estimates = std::vector<std::vector<std::complex<double>>>;
 
+    // Cycle counts per window when none are given: {15, 13, 11, 9}.
+    static const std::vector<unsigned int> defaultCycles;
+
     Estimator(unsigned int windowLength, double sampleRate, unsigned int in_data_len_max, double overlap,
               char channelType, double eLineLength, const CalibrationLUT& calibration, bool fieldUnits,
               const std::vector<unsigned int>& cycles, Estimator::SpectraType spectraType);

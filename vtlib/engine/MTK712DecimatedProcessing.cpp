@@ -29,16 +29,13 @@ bool isOneOf(const std::string& ext, std::initializer_list<std::string> names) {
     }
     return false;
 }
-
-std::vector<DecimationLevel> levelsOf(decimationScheme scheme) {
-    return getDecimationLevelsInfo(scheme);
-}
 } // namespace
 
 MTK712DecimatedProcessing::MTK712DecimatedProcessing(unsigned startTime, unsigned stopTime,
                                                      MTProcessingParams params, SystemResponse* response,
                                                      decimationScheme scheme)
-    : MTProcessing(startTime, stopTime, std::move(params), response, true), levels(levelsOf(scheme)) {
+    : MTProcessing(startTime, stopTime, std::move(params), response, true),
+      levels(getDecimationLevelsInfo(scheme)) {
     numLevels = static_cast<uint32_t>(levels.size());
     if (levels.empty())
         throw VtException("Expected decimated time series files in K712 MT Processing.",

@@ -286,7 +286,6 @@ void MTProcessing::applyEmissionRule(unsigned level, double f) {
     std::vector<MatrixMT>& pool = pools[level][f];
     assembleOutputs(f, pool, static_cast<int>(level));
     pool.clear();
-    count = 0;
 }
 
 void MTProcessing::assembleOutputs(double frequency, std::vector<MatrixMT>& matrices, int level) {

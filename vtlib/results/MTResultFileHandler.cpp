@@ -19,11 +19,6 @@ const std::string MTResultFileHandler::MT_RESULT_TYPE_NAME = "MT Result";
 
 namespace {
 
-std::string fieldText(const char* field, size_t width) {
-    const void* end = std::memchr(field, 0, width);
-    return std::string(field, end ? size_t(static_cast<const char*>(end) - field) : width);
-}
-
 void corrupted(const std::string& path) {
     std::cout << "File " << path << " corrupted: unexpected end of file." << std::endl;
 }
@@ -71,9 +66,9 @@ bool MTResultFileHandler::load(const std::string& path_) {
     file.read(reinterpret_cast<char*>(&header), sizeof header);
     version = header.version;
     carriedInt = header.carriedInt;
-    text1 = fieldText(header.text1, MTResultHeader::TEXT1_BYTES);
-    text2 = fieldText(header.text2, MTResultHeader::TEXT2_BYTES);
-    text3 = fieldText(header.text3, MTResultHeader::TEXT3_BYTES);
+    text1 = fixedFieldText(header.text1, MTResultHeader::TEXT1_BYTES);
+    text2 = fixedFieldText(header.text2, MTResultHeader::TEXT2_BYTES);
+    text3 = fixedFieldText(header.text3, MTResultHeader::TEXT3_BYTES);
     numRecords = header.numRecords;
     carriedShort1 = header.carriedShort1;
     carriedByte = header.carriedByte;

@@ -16,9 +16,7 @@ void PNTResultFileHandler::setSiteUUID(const std::string& uuid) {
 }
 
 std::string PNTResultFileHandler::getSiteUUID() const {
-    const void* end = std::memchr(m_header.siteUUID, 0, UUID_BYTES);
-    return std::string(m_header.siteUUID,
-                       end ? size_t(static_cast<const char*>(end) - m_header.siteUUID) : size_t(UUID_BYTES));
+    return fixedFieldText(m_header.siteUUID, UUID_BYTES);
 }
 
 void PNTResultFileHandler::setResultData(const std::map<double, PNTResultMatrix>& data) {

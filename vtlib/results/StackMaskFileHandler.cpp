@@ -17,12 +17,6 @@ namespace {
 
 const char* const LOCATION = "sharedtools/StackMaskFileHandler";
 
-// Text of a fixed field: up to its first zero byte or its end.
-std::string fieldText(const unsigned char* field, size_t width) {
-    const auto* end = static_cast<const unsigned char*>(std::memchr(field, 0, width));
-    return std::string(reinterpret_cast<const char*>(field), end ? size_t(end - field) : width);
-}
-
 uint32_t readLE32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -63,11 +57,11 @@ std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path) {
         std::memcpy(block, bytes.data() + pos, got);
         pos += got;
 
-        const std::string name = fieldText(block, NAME_BYTES);
+        const std::string name = fixedFieldText(block, NAME_BYTES);
         const uint8_t status = block[256];
         const uint32_t stackCount = readLE32(block + 257);
         const bool current = block[261] != 0;
-        const std::string key = fieldText(block + 262, KEY_BYTES);
+        const std::string key = fixedFieldText(block + 262, KEY_BYTES);
 
         if (current) {
             if (root->currentMap.count(key))

@@ -6,11 +6,65 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <gtest/gtest.h>
+
+namespace {
+// Watches for modals that no driver answers, so a test never hangs in exec().
+class UnansweredModalGuard : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_timer = new QTimer();
+        m_timer->setInterval(100);
+        QObject::connect(m_timer, &QTimer::timeout, [this] { check(); });
+        m_timer->start();
+    }
+    void TearDown() override {
+        delete m_timer;
+        m_timer = nullptr;
+    }
+
+private:
+    void check() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || ModalDriver::anyAlive()) {
+            m_seen.clear();
+            return;
+        }
+        if (modal != m_seen) {
+            m_seen = modal;
+            m_since.start();
+            return;
+        }
+        if (m_since.elapsed() < 2000)
+            return;
+        ADD_FAILURE() << "A modal widget opened with no ModalDriver to answer it: "
+                      << modal->windowTitle().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        m_seen.clear();
+    }
+
+    QTimer* m_timer = nullptr;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_since;
+};
+
+[[maybe_unused]] ::testing::Environment* const guard =
+    ::testing::AddGlobalTestEnvironment(new UnansweredModalGuard);
+} // namespace
+
+int ModalDriver::s_alive = 0;
+
 ModalDriver::ModalDriver(int timeLimitMs) : m_limit(timeLimitMs) {
+    ++s_alive;
     m_clock.start();
     m_timer.setInterval(20);
     connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
     m_timer.start();
+}
+
+ModalDriver::~ModalDriver() {
+    --s_alive;
 }
 
 ModalDriver& ModalDriver::then(Match match, Action action) {

@@ -14,7 +14,8 @@
 // Drives the modal dialogs a call under test opens, from a timer, so a test never
 // blocks in exec(). Steps run in order; each waits until the top modal widget matches,
 // then acts on it (an action may open further modals, which the next steps handle).
-// Past the time limit every modal widget is rejected and timedOut() is set.
+// Past the time limit every modal widget is rejected and timedOut() is set. A modal that
+// stays open while no driver exists fails the running test and is rejected.
 class ModalDriver : public QObject {
 public:
     using Match = std::function<bool(QWidget* modal)>;
@@ -27,6 +28,9 @@ public:
     };
 
     explicit ModalDriver(int timeLimitMs = 15000);
+    ~ModalDriver() override;
+
+    static bool anyAlive() { return s_alive > 0; }
 
     ModalDriver& then(Match match, Action action);
     // The next modal is a file dialog: run the action on it.
@@ -50,4 +54,5 @@ private:
     QElapsedTimer m_clock;
     int m_limit;
     bool m_timedOut = false;
+    static int s_alive;
 };

@@ -19,8 +19,10 @@ public:
         bool onGuiThread;
     };
 
-    RecordingPresenter() { VtExceptionHandler::setPresenter(this); }
-    ~RecordingPresenter() override { VtExceptionHandler::setPresenter(nullptr); }
+    RecordingPresenter() : m_previous(VtExceptionHandler::presenter()) {
+        VtExceptionHandler::setPresenter(this);
+    }
+    ~RecordingPresenter() override { VtExceptionHandler::setPresenter(m_previous); }
 
     void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
         errors.append({title, text, icon, onGui()});
@@ -42,5 +44,7 @@ public:
     std::function<void()> onQuestion;
 
 private:
+    MessageBoxPresenter* m_previous;
+
     static bool onGui() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 };

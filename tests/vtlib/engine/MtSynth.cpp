@@ -3,10 +3,8 @@
 #include <unsupported/Eigen/FFT>
 
 #include <cmath>
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <random>
-#include <stdexcept>
 
 namespace mtsynth {
 
@@ -31,36 +29,13 @@ size_t nextPowerOfTwo(size_t n) {
     return p;
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-void putFloat(uint8_t* p, double v) {
-    const float f = static_cast<float>(v);
-    std::memcpy(p, &f, 4);
-}
-
-uint32_t getU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 // The existing files of one decimated level of a channel, in sequence order.
 std::vector<std::string> levelFiles(const orvtest::SyntheticRecording& rec,
                                     const orvtest::SyntheticChannel& ch, const std::string& ext) {
     std::vector<std::string> files;
     for (unsigned seq = 1;; ++seq) {
         const std::string p = rec.decimatedFilePath(ch, ext, seq);
-        if (!std::ifstream(p).good())
+        if (!std::filesystem::exists(p))
             break;
         files.push_back(p);
     }
@@ -179,8 +154,6 @@ void writeDecimated(Recording& r, uint32_t scheme, uint32_t durationSeconds, con
                     const Options& options) {
     orvtest::SyntheticRecording& rec = r.rec;
     rec.decimationScheme = scheme;
-    // One period per file, so that every file of a segmented level holds a segment.
-    rec.decimatedSecondsPerFile = orvtest::periodSeconds(scheme & 0xF);
     setupRecording(rec, durationSeconds, options);
     r.folder = rec.write(); // the layout, with zero samples
 
@@ -193,27 +166,21 @@ void writeDecimated(Recording& r, uint32_t scheme, uint32_t durationSeconds, con
         for (int c = 0; c < kChannels; ++c) {
             names[c] = levelFiles(rec, rec.channels[c], level.extension);
             for (const std::string& p : names[c])
-                files[c].push_back(readFile(p));
+                files[c].push_back(orvtest::readFileBytes(p));
         }
         if (level.segmented) {
             // Segment by segment, each with its own fields.
-            std::vector<std::pair<size_t, size_t>> segments; // (file, offset of the samples)
             for (size_t fi = 0; fi < files[0].size(); ++fi) {
-                const std::vector<uint8_t>& b = files[0][fi];
-                for (size_t pos = 128; pos + 32 <= b.size();) {
-                    const uint32_t n = getU32(&b[pos + 4]);
-                    segments.emplace_back(fi, pos);
+                for (size_t pos = 128; pos + 32 <= files[0][fi].size();) {
+                    const uint32_t n = orvtest::getU32(&files[0][fi][pos + 4]);
+                    o.seed += 7919;
+                    const auto fields = fieldsInVolts(n, level.samplingRate, earth, o);
+                    for (int c = 0; c < kChannels; ++c) {
+                        for (uint32_t i = 0; i < n; ++i)
+                            orvtest::putF32(&files[c][fi][pos + 32 + 4 * i],
+                                            static_cast<float>(fields[c][i]));
+                    }
                     pos += 32 + 4 * size_t(n);
-                }
-            }
-            for (const auto& seg : segments) {
-                const uint32_t n = getU32(&files[0][seg.first][seg.second + 4]);
-                o.seed += 7919;
-                const auto fields = fieldsInVolts(n, level.samplingRate, earth, o);
-                for (int c = 0; c < kChannels; ++c) {
-                    uint8_t* p = &files[c][seg.first][seg.second + 32];
-                    for (uint32_t i = 0; i < n; ++i)
-                        putFloat(p + 4 * i, fields[c][i]);
                 }
             }
         } else {
@@ -225,13 +192,13 @@ void writeDecimated(Recording& r, uint32_t scheme, uint32_t durationSeconds, con
                 size_t i = 0;
                 for (auto& b : files[c]) {
                     for (size_t pos = 128; pos + 4 <= b.size(); pos += 4)
-                        putFloat(&b[pos], fields[c][i++]);
+                        orvtest::putF32(&b[pos], static_cast<float>(fields[c][i++]));
                 }
             }
         }
         for (int c = 0; c < kChannels; ++c) {
             for (size_t fi = 0; fi < files[c].size(); ++fi)
-                writeFile(names[c][fi], files[c][fi]);
+                orvtest::writeFileBytes(names[c][fi], files[c][fi]);
         }
     }
 }

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -80,9 +80,9 @@ const mtsynth::Impedance kHalfSpace = [](double f) { return mtsynth::halfSpace(f
 const mtsynth::Impedance kTwoLayer = [](double f) { return mtsynth::twoLayer(f, 100.0, 10.0, 1000.0); };
 const cd kTzx(0.2, 0.1), kTzy(-0.15, 0.05);
 
-// One decimated recording (24 kHz segments, 150 Hz and 30 Hz continuous, an hour) whose
-// Ex follows a 100 ohm m half-space and whose Ey follows 100 ohm m over 10 ohm m at 1 km,
-// with a known tipper; processed once for the tests below.
+// One decimated recording (24 kHz segments every 600 s, 150 Hz and 30 Hz continuous, an
+// hour, in 360-s files) whose Ex follows a 100 ohm m half-space and whose Ey follows
+// 100 ohm m over 10 ohm m at 1 km, with a known tipper; processed once for the tests below.
 class DecimatedRun : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -93,6 +93,7 @@ protected:
         earth.zyx = [](double f) { return -kTwoLayer(f); };
         earth.tzx = kTzx, earth.tzy = kTzy;
         mtsynth::writeDecimated(r, orvtest::makeScheme(13, 0, 2, 0, true, true), 3601, earth, {});
+        thirdSegmentFile = r.rec.decimatedFilePath(r.rec.channels[0], ".td_24k", 3);
         // Noise-free fields: the local magnetic channels serve as reference.
         const auto channels = channelsOf(r, {Ex, Ey, Hx, Hy, Hz});
         // Continuous levels cannot be read from second 0.
@@ -110,20 +111,20 @@ protected:
     static std::unique_ptr<orvtest::TempDir> dir;
     static std::unique_ptr<RunResult> run;
     static unsigned elapsed;
+    static std::string thirdSegmentFile;
 };
 std::unique_ptr<orvtest::TempDir> DecimatedRun::dir;
 std::unique_ptr<RunResult> DecimatedRun::run;
 unsigned DecimatedRun::elapsed = 0;
+std::string DecimatedRun::thirdSegmentFile;
 
 void setHeaderByte(const std::string& file, size_t offset, uint8_t value) {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(offset));
-    f.put(static_cast<char>(value));
+    orvtest::patchFileBytes(file, offset, {value});
 }
 
 void setHeaderU16(const std::string& file, size_t offset, uint16_t value) {
-    setHeaderByte(file, offset, static_cast<uint8_t>(value & 0xFF));
-    setHeaderByte(file, offset + 1, static_cast<uint8_t>(value >> 8));
+    orvtest::patchFileBytes(file, offset,
+                            {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)});
 }
 
 template <typename F> void expectThrow(F f, const std::string& location, VtExceptionType type) {
@@ -175,22 +176,19 @@ TEST_F(DecimatedRun, TipperAndCoherencesOfNoiseFreeFields) {
     }
 }
 
-// Receivers also write files shorter than the period (here 360-s files, 600-s period), so
-// some files of the 24 kHz level hold no segment; the run reads past them and gives what
-// the same data in one file per period gives.
+// Receivers also write files shorter than the period (the run above: 360-s files, 600-s
+// period), so some files of the 24 kHz level hold no segment; the run reads past them and
+// gives what the same data in one file per period gives.
 TEST_F(DecimatedRun, FilesShorterThanThePeriodGiveTheSameResult) {
-    orvtest::TempDir shortFiles("mtdec360");
-    mtsynth::Recording r(shortFiles.path());
-    for (const char* ext : {".td_24k", ".td_150", ".td_30"})
-        r.rec.secondsPerFileByExtension[ext] = 360;
+    ASSERT_EQ(orvtest::fileSize(thirdSegmentFile), 128u) << "file 3 should hold no segment";
+    orvtest::TempDir onePerPeriod("mtdec600");
+    mtsynth::Recording r(onePerPeriod.path());
+    r.rec.decimatedSecondsPerFile = 600;
     mtsynth::Earth earth;
     earth.zxy = kHalfSpace;
     earth.zyx = [](double f) { return -kTwoLayer(f); };
     earth.tzx = kTzx, earth.tzy = kTzy;
     mtsynth::writeDecimated(r, orvtest::makeScheme(13, 0, 2, 0, true, true), 3601, earth, {});
-    std::ifstream third(r.rec.decimatedFilePath(r.rec.channels[0], ".td_24k", 3),
-                        std::ios::binary | std::ios::ate);
-    ASSERT_EQ(third.tellg(), std::streampos(128)) << "file 3 should hold no segment";
 
     const auto channels = channelsOf(r, {Ex, Ey, Hx, Hy, Hz});
     MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 3601, MTProcessingParams(),
