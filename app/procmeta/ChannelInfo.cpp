@@ -1,0 +1,3 @@
+#include "procmeta/ChannelInfo.h"
+
+ChannelInfo::ChannelInfo() : sensorName(QStringLiteral("Unknown")) {}
