@@ -1,0 +1,6 @@
+#include "projectsettings/RobustMetadataMetaType.h"
+
+void registerRobustMetadataMetaType() {
+    static const int id = qRegisterMetaType<RobustMetadata>("RobustMetadata");
+    (void)id;
+}
