@@ -1,0 +1,36 @@
+#include "csamt/StackRejectionCommand.h"
+
+#include "csamt/StackRejectionModel.h"
+#include "vtlib/results/StackMaskItem.h"
+
+StackRejectionCommand::StackRejectionCommand(const QModelIndex& index, const QVariant& newValue,
+                                             StackRejectionModel* model)
+    : m_model(model), m_oldValue(index.model() ? index.data(Qt::DisplayRole) : QVariant()), m_newValue(newValue),
+      m_row(index.row()), m_column(index.column()), m_parentRow(index.model() ? index.parent().row() : -1) {
+    const QString text = QStringLiteral("Stack %1 - %3[Hz]")
+                             .arg(m_row + 1)
+                             .arg(model ? double(model->frequencyAt(m_row)) : 0.0);
+    setText((newValue.toBool() ? QStringLiteral("ACCEPTED: ") : QStringLiteral("REJECTED: ")) + text);
+}
+
+StackRejectionCommand::~StackRejectionCommand() = default;
+
+void StackRejectionCommand::undo() {
+    apply(m_oldValue);
+}
+
+void StackRejectionCommand::redo() {
+    apply(m_newValue);
+}
+
+void StackRejectionCommand::apply(const QVariant& value) {
+    if (!m_model)
+        return;
+    const QModelIndex parent = m_model->index(m_parentRow, 0, QModelIndex());
+    const QModelIndex target = m_model->index(m_row, m_column, parent);
+    auto* node = static_cast<StackMaskNode*>(target.internalPointer());
+    if (!node || node->kind != StackMaskNode::Item)
+        return;
+    static_cast<StackMaskItem*>(node)->flag = value.toBool() ? 1 : 0;
+    m_model->emitDataChanged(target);
+}
