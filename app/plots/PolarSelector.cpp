@@ -620,6 +620,7 @@ MPMaskRange PolarSelector::reportedRange() const {
     range.magMax = maxMagnitude;
     range.phaseStart = fromRadians(startAngle);
     range.phaseEnd = fromRadians(endAngle);
+    range.empty = false;
     return range;
 }
 

@@ -18,5 +18,5 @@ struct SiteGraphData {
     QVector<double> tzyMag, tzyPhase;
     QVector<double> tipperMag, tipperPhase;
     QVector<double> meanEPower, meanHPower; // CSAMT only
-    bool noTipper = false;                  // the site has no tipper; its tipper series hold NaN
+    bool tipperBlanked = false;             // the tipper series were replaced by NaN
 };

@@ -48,7 +48,7 @@ bool VtDblPlot::addSite(SiteGraphData& data, int groupIdx, bool highlighted, Out
     if (inGroup) {
         for (GraphProperties* p : {&xy, &yx, &xx, &yy, &tipper})
             p->highlighted = highlighted;
-        if (mode == OutputTipper && data.noTipper)
+        if (mode == OutputTipper && data.tipperBlanked)
             xy.addToLegend = yx.addToLegend = false;
     }
 

@@ -26,7 +26,7 @@ SiteGraphData makeSite(bool blankTipper = false) {
     const QVector<double> tipper = blankTipper ? QVector<double>(3, nan) : three;
     for (QVector<double>* s : {&d.tzxMag, &d.tzxPhase, &d.tzyMag, &d.tzyPhase, &d.tipperMag, &d.tipperPhase})
         *s = tipper;
-    d.noTipper = blankTipper;
+    d.tipperBlanked = blankTipper;
     return d;
 }
 
