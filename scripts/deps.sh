@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev libqt5svg5-dev qtpositioning5-dev libqcustomplot-dev
-  libproj-dev proj-data libssl-dev libeigen3-dev nlohmann-json3-dev
+  libproj-dev proj-data libssl-dev libeigen3-dev nlohmann-json3-dev tzdata
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
