@@ -28,3 +28,7 @@ bool MessageBoxPresenter::askQuestion(const QString& title, const QString& text,
 void MessageBoxPresenter::showLogFileError(const QString& title, const QString& text) {
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
 }
+
+void MessageBoxPresenter::showWarning(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}

@@ -16,4 +16,6 @@ public:
                              const QString& rejectText);
     // The warning that the session log cannot be written, with an OK button.
     virtual void showLogFileError(const QString& title, const QString& text);
+    // A warning about the user's input, with one OK button, over parent.
+    virtual void showWarning(QWidget* parent, const QString& title, const QString& text);
 };
