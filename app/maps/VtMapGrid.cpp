@@ -1,0 +1,325 @@
+#include "maps/VtMapGrid.h"
+
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QPainter>
+#include <QPen>
+#include <QScrollBar>
+#include <QtDebug>
+#include <cmath>
+
+namespace {
+QPixmap lineImage(int w, int h, QLineF line) {
+    QPixmap image(w, h);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::gray, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.drawLine(line);
+    return image;
+}
+
+int powerOfTen(int exponent) {
+    int p = 1;
+    for (int i = 0; i < exponent; ++i)
+        p *= 10;
+    return p;
+}
+
+int digitCount(int v) { return QString::number(std::abs(v)).size(); }
+
+// The edge truncated towards zero to a multiple of the power of ten above the spacing.
+int gridBase(int low, int spacing) {
+    const int unit = powerOfTen(digitCount(spacing));
+    return low / unit * unit;
+}
+} // namespace
+
+VtMapGrid::VtMapGrid(QGraphicsView* view, int border, double gridZ, double labelZ)
+    : m_border(border), m_gridZ(gridZ), m_labelZ(labelZ), m_view(view) {
+    if (!view || !view->scene()) {
+        qWarning() << "Cannot initialize Map Grid from invalid view";
+        return;
+    }
+    m_scene = view->scene();
+    m_barImage = lineImage(150, 16, QLineF(0, 8, 150, 8));
+    m_tickImage = lineImage(3, 16, QLineF(1, 1, 1, 15));
+
+    m_eastingTitle = makeLabel("Easting[m]");
+    m_northingTitle = makeLabel(QString());
+    m_northingTitle->setRotation(270);
+    m_scene->addItem(m_eastingTitle);
+    m_scene->addItem(m_northingTitle);
+
+    const auto bar = [this](const QPixmap& image, bool vertical) {
+        auto* item = new QGraphicsPixmapItem(image);
+        item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        item->setZValue(m_labelZ);
+        if (vertical)
+            item->setRotation(90);
+        m_scene->addItem(item);
+        return item;
+    };
+    m_hBar = bar(m_barImage, false);
+    m_hTick1 = bar(m_tickImage, false);
+    m_hTick2 = bar(m_tickImage, false);
+    m_vBar = bar(m_barImage, true);
+    m_vTick1 = bar(m_tickImage, true);
+    m_vTick2 = bar(m_tickImage, true);
+    m_initialised = true;
+}
+
+VtMapGrid::~VtMapGrid() {
+    if (!m_initialised || !m_scene)
+        return;
+    clear();
+    for (QGraphicsItem* item : decorations()) {
+        m_scene->removeItem(item);
+        delete item;
+    }
+}
+
+QList<QGraphicsItem*> VtMapGrid::decorations() const {
+    return {m_eastingTitle, m_northingTitle, m_hBar, m_hTick1, m_hTick2, m_vBar, m_vTick1, m_vTick2};
+}
+
+int VtMapGrid::findNearestHRNum(double v, FindHRNumMode1 mode) {
+    if (v > -1 && v < 1)
+        return 0;
+    const double rounded = std::floor(v + 0.5);
+    const bool negative = rounded < 0;
+    if (negative && mode == RoundDown)
+        mode = RoundUp;
+    else if (negative && mode == RoundUp)
+        mode = RoundDown;
+    const QString digits = QString::number(std::fabs(rounded), 'f', 0);
+    const int c = digits.at(0).digitValue();
+    const double p = std::pow(10.0, digits.size() - 1);
+    double result = 0;
+    if (c == 1 || c == 2 || c == 5) {
+        result = mode == RoundUp ? (c + 1) * p : c * p;
+    } else if (mode == RoundDown) {
+        result = (c == 3 || c == 4) ? 2 * p : 5 * p;
+    } else if (mode == RoundUp) {
+        result = (c == 3 || c == 4) ? 5 * p : 10 * p;
+    } else if (mode == Nearest) {
+        result = c == 3 ? 2 * p : (c == 8 || c == 9) ? 10 * p : 5 * p;
+    } else {
+        return 0;
+    }
+    const int r = int(std::lround(result));
+    return negative ? -r : r;
+}
+
+int VtMapGrid::firstLine(int low, int spacing) {
+    const int base = gridBase(low, spacing);
+    return base + findNearestHRNum(low - base, RoundDown) - 12 * spacing;
+}
+
+int VtMapGrid::lastLine(int low, int high, int spacing) {
+    const int base = gridBase(low, spacing);
+    return base + findNearestHRNum(high - base, RoundUp) + 12 * spacing;
+}
+
+QPointF VtMapGrid::toScene(double px, double py) const { return m_view->mapToScene(QPoint(int(px), int(py))); }
+
+double VtMapGrid::sceneLengthX(double pixels) const {
+    return std::abs(m_view->transform().inverted().map(QLineF(0, 0, pixels, 0)).dx());
+}
+
+double VtMapGrid::sceneLengthY(double pixels) const {
+    return std::abs(m_view->transform().inverted().map(QLineF(0, 0, 0, pixels)).dy());
+}
+
+QGraphicsTextItem* VtMapGrid::makeLabel(const QString& text) const {
+    auto* label = new QGraphicsTextItem(text);
+    label->setFont(m_font);
+    label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    label->setZValue(m_labelZ);
+    return label;
+}
+
+void VtMapGrid::draw() {
+    if (!m_initialised || !m_scene || !m_view || m_lines)
+        return;
+    const int b = m_border;
+    const int W = m_view->viewport()->width();
+    const int H = m_view->viewport()->height();
+
+    const double dx = std::abs(toScene(200, 0).x() - toScene(0, 0).x());
+    const double dy = std::abs(toScene(0, 200).y() - toScene(0, 0).y());
+    const int spacing = std::min(findNearestHRNum(dx, Nearest), findNearestHRNum(dy, Nearest));
+    // Below a metre per 200 pixels there is no round spacing; drawing would never end.
+    if (spacing < 1)
+        return;
+    m_spacing = spacing;
+    const double s = std::abs(m_view->mapFromScene(QPointF(spacing, 0)).x() - m_view->mapFromScene(QPointF(0, 0)).x());
+
+    const int xl = int(toScene(b, b).x());
+    const int xr = int(toScene(W - 2 * b, b).x());
+    const int yt = int(toScene(b, b).y());
+    const int yb = int(toScene(b, H - 2 * b).y());
+    m_firstEasting = firstLine(xl, spacing);
+    m_lastEasting = lastLine(xl, xr, spacing);
+    m_firstNorthing = firstLine(yb, spacing);
+    m_lastNorthing = lastLine(yb, yt, spacing);
+
+    m_lines = new QGraphicsItemGroup();
+    m_lines->setZValue(m_gridZ);
+    const QString scaleText = QString("<center style='background-color: #eeeeee;'>%1m</center>").arg(spacing);
+    m_hScaleLabel = makeLabel(QString());
+    m_hScaleLabel->setHtml(scaleText);
+    m_vScaleLabel = makeLabel(QString());
+    m_vScaleLabel->setHtml(scaleText);
+    m_scene->addItem(m_hScaleLabel);
+    m_scene->addItem(m_vScaleLabel);
+
+    QPen pen(Qt::lightGray, 1.5, Qt::DashLine);
+    pen.setCosmetic(true);
+
+    const double bottomY = toScene(0, H - b).y();
+    const double rightX = toScene(W - b, 0).x();
+    const double topBarY = toScene(0, b - 31).y();
+    bool hBarPlaced = false;
+    bool previousInside = false;
+    for (int x = m_firstEasting; x <= m_lastEasting; x += spacing) {
+        auto* line = new QGraphicsLineItem(x, m_firstNorthing, x, m_lastNorthing);
+        line->setPen(pen);
+        m_lines->addToGroup(line);
+        QGraphicsTextItem* label = makeLabel(QString::number(x));
+        label->setPos(x - sceneLengthX(label->boundingRect().width() / 2), bottomY);
+        m_scene->addItem(label);
+        m_eastingLabels.append(label);
+        if (!hBarPlaced && previousInside && x >= rightX) {
+            m_hBar->setTransform(QTransform::fromScale(s / 150.0, 1));
+            m_hBar->setPos(x - 2 * spacing, topBarY);
+            m_hTick1->setPos(x - 2 * spacing, topBarY);
+            m_hTick2->setPos(x - spacing, topBarY);
+            const double w = m_hScaleLabel->boundingRect().width();
+            m_hScaleLabel->setPos(x - spacing - spacing / 2 - sceneLengthX(0.4 * w), toScene(0, b - 40).y());
+            hBarPlaced = true;
+        }
+        previousInside = x < rightX;
+    }
+
+    const double leftLabelX = toScene(b / 2, 0).x();
+    const double rightBarX = toScene(W - b + 28, 0).x();
+    bool vBarPlaced = false;
+    bool previousBelow = false;
+    for (int y = m_firstNorthing; y <= m_lastNorthing; y += spacing) {
+        auto* line = new QGraphicsLineItem(m_firstEasting, y, m_lastEasting, y);
+        line->setPen(pen);
+        m_lines->addToGroup(line);
+        QGraphicsTextItem* label = makeLabel(QString::number(y));
+        label->setRotation(270);
+        label->setPos(leftLabelX, y - sceneLengthY(label->boundingRect().width() / 2));
+        m_scene->addItem(label);
+        m_northingLabels.append(label);
+        if (!vBarPlaced && previousBelow && y >= bottomY) {
+            // Rotated by 90°, the bar runs down the screen from its position: from y + spacing to y.
+            QTransform t;
+            t.rotate(90);
+            t.scale(s / 150.0, 1);
+            m_vBar->setRotation(0);
+            m_vBar->setTransform(t);
+            m_vBar->setPos(rightBarX, y + spacing);
+            m_vTick1->setPos(rightBarX, y + spacing);
+            m_vTick2->setPos(rightBarX, y);
+            const double h = m_vScaleLabel->boundingRect().height();
+            m_vScaleLabel->setPos(toScene(W - b, 0).x(), y + spacing - spacing / 2 - sceneLengthY(h / 5));
+            vBarPlaced = true;
+        }
+        previousBelow = y < bottomY;
+    }
+    m_scene->addItem(m_lines);
+    setVisible(m_visible);
+    updateLabelPosition();
+}
+
+void VtMapGrid::updateLabelPosition() {
+    if (!m_initialised || !m_lines || !m_visible || !m_view)
+        return;
+    const int b = m_border;
+    const int W = m_view->viewport()->width();
+    const int H = m_view->viewport()->height();
+    const double bottomY = toScene(0, H - b).y();
+    for (QGraphicsTextItem* label : qAsConst(m_eastingLabels)) {
+        const double halfWidth = label->boundingRect().width() / 2;
+        label->setPos(int(label->pos().x()), bottomY);
+        const double left = label->pos().x();
+        label->setVisible(!(left > toScene(W - b - halfWidth, 0).x() || left < toScene(b - halfWidth, 0).x()));
+    }
+    const double leftX = toScene(b / 2, 0).x();
+    for (QGraphicsTextItem* label : qAsConst(m_northingLabels)) {
+        const double halfHeight = label->boundingRect().height() / 2;
+        label->setPos(leftX, int(label->pos().y()));
+        const double y = label->pos().y();
+        label->setVisible(y >= bottomY && y <= toScene(0, b + halfHeight).y());
+    }
+    const double barY = toScene(0, b - 31).y();
+    for (QGraphicsPixmapItem* item : {m_hBar, m_hTick1, m_hTick2})
+        item->setPos(item->pos().x(), barY);
+    if (m_hScaleLabel)
+        m_hScaleLabel->setPos(m_hScaleLabel->pos().x(),
+                              toScene(0, b - 30 - m_hScaleLabel->boundingRect().height() / 4).y());
+    const double barX = int(toScene(W - b + 28, 0).x());
+    for (QGraphicsPixmapItem* item : {m_vBar, m_vTick1, m_vTick2})
+        item->setPos(barX, item->pos().y());
+    if (m_vScaleLabel)
+        m_vScaleLabel->setPos(toScene(W - b, 0).x(), m_vScaleLabel->pos().y());
+    m_eastingTitle->setPos(toScene(W / 2 - 20, H - 25));
+    m_northingTitle->setPos(toScene(0, H / 2 + 25));
+}
+
+void VtMapGrid::clear() {
+    if (!m_initialised || !m_lines || !m_scene)
+        return;
+    m_scene->removeItem(m_lines);
+    delete m_lines;
+    m_lines = nullptr;
+    for (QGraphicsTextItem* label : m_eastingLabels + m_northingLabels) {
+        m_scene->removeItem(label);
+        delete label;
+    }
+    m_eastingLabels.clear();
+    m_northingLabels.clear();
+    for (QGraphicsTextItem* label : {m_hScaleLabel, m_vScaleLabel}) {
+        m_scene->removeItem(label);
+        label->deleteLater();
+    }
+    m_hScaleLabel = nullptr;
+    m_vScaleLabel = nullptr;
+}
+
+void VtMapGrid::update() {
+    if (!m_initialised || !m_visible)
+        return;
+    if (m_lines)
+        clear();
+    draw();
+}
+
+void VtMapGrid::setVisible(bool visible) {
+    if (!m_initialised)
+        return;
+    m_visible = visible;
+    if (!m_lines)
+        return;
+    m_lines->setVisible(visible);
+    for (QGraphicsTextItem* label : m_eastingLabels + m_northingLabels)
+        label->setVisible(visible);
+    m_hScaleLabel->setVisible(visible);
+    m_vScaleLabel->setVisible(visible);
+    for (QGraphicsItem* item : decorations())
+        item->setVisible(visible);
+}
+
+void VtMapGrid::setNorthOrSouth(bool north) {
+    if (m_northingTitle)
+        m_northingTitle->setPlainText(north ? "Northing[m]" : "Southing[m]");
+}
