@@ -16,6 +16,9 @@ done
 
 ./scripts/deps.sh
 
+# Includes must point down the layers (vtlib folders, app subsystems); cheap, so it runs first.
+./scripts/check-layers.sh
+
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 BUILD="${BUILD_DIR:-$ROOT/build}"

@@ -2,7 +2,7 @@
 // CSAMT processor and the field CSV export on 2000 stacks over 5 transmitter frequencies.
 // Reports stacks per second and the process's peak resident memory.
 
-#include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/results/CSFieldExporter.h"
 #include "vtlib/results/TDEMProcessor.h"
 #include "vtlib/results/VuzuriZuduvProc.h"

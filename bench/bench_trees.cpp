@@ -1,7 +1,7 @@
 // Throughput of the decimation trees with all their estimators: one channel of synthetic
 // samples pushed through a tree block by block, as the MT drivers do. Reports input
 // samples per second and how many times faster than real time that is.
-#include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/engine/DecimationTree_K712_Raw.h"
 #include "vtlib/engine/DecimationTree_K712_TD150.h"
 #include "vtlib/engine/DecimationTree_K712_TD24k.h"

@@ -8,7 +8,7 @@
 #include "common/TimingModule_Status_t.h"
 
 #include "vtlib/base/VtExceptionType.h"
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/ProcessType.h"
 #include "vtlib/engine/RobustAlgorithm.h"
 
 #include <QBrush>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "vtlib/base/ProcessingComponents.h"
-#include "vtlib/engine/ChanParams.h"
+#include "vtlib/dsp/ChanParams.h"
 #include "vtlib/engine/MTProcessingParams.h"
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/ProcessType.h"
 #include "vtlib/recording/decimationScheme.h"
 
 #include <QString>

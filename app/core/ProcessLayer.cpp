@@ -1,6 +1,6 @@
 #include "core/ProcessLayer.h"
 
-#include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/calibration/SystemResponse.h"
 #include "vtlib/engine/MTProcessing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vtlib/base/ProcessingComponents.h"
-#include "vtlib/engine/ChanParams.h"
+#include "vtlib/dsp/ChanParams.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
 #include "vtlib/engine/MTProcessingParams.h"
 #include "vtlib/engine/MatrixMT.h"

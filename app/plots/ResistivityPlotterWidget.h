@@ -4,7 +4,7 @@
 #include "plots/LayoutMode.h"
 #include "plots/OutputMode.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/ProcessType.h"
 
 #include <QString>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "plots/PntChannelInfo.h"
 #include "plots/VtBaseDblPlot.h"
 #include "vtlib/base/ProcessingComponents.h"
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/ProcessType.h"
 
 #include <QMap>
 

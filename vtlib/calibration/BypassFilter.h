@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vtlib/engine/Filter.h"
+#include "vtlib/dsp/Filter.h"
 
 // A pass-through stage: the board's "no selectable filter" setting.
 class BypassFilter : public Filter {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vtlib/engine/Filter.h"
+#include "vtlib/dsp/Filter.h"
 
 // One electrode leg of the later KBX01/KBX03 input network: source Rs + Rin into node 1,
 // which has Rb and Cin to ground; (RL + sL) parallel Rp from node 1 to node 2; Co from

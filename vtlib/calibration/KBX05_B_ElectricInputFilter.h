@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vtlib/engine/Filter.h"
+#include "vtlib/dsp/Filter.h"
 
 // One electrode leg of the KBX05/KBX06 input network: source Rs + Rin into node 1, which
 // has Cin to ground; Rser + ((RL + sL) parallel Rp) from node 1 to node 2; Co from node 2

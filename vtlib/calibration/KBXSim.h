@@ -2,12 +2,12 @@
 
 #include "vtlib/base/ChannelType.h"
 #include "vtlib/base/RxChanModuleType.h"
-#include "vtlib/calibration/CalibrationLUT.h"
-#include "vtlib/engine/ChanParams.h"
-#include "vtlib/engine/DifferentialFilter.h"
-#include "vtlib/engine/Filter.h"
-#include "vtlib/engine/FilterSallenKey.h"
-#include "vtlib/engine/FilterSingleOrderLPF.h"
+#include "vtlib/dsp/CalibrationLUT.h"
+#include "vtlib/dsp/ChanParams.h"
+#include "vtlib/dsp/DifferentialFilter.h"
+#include "vtlib/dsp/Filter.h"
+#include "vtlib/dsp/FilterSallenKey.h"
+#include "vtlib/dsp/FilterSingleOrderLPF.h"
 
 #include <complex>
 #include <memory>

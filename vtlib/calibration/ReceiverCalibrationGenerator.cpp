@@ -7,9 +7,9 @@
 #include "vtlib/calibration/CalHeaderTag_S.h"
 #include "vtlib/calibration/Cal_tableK712.h"
 #include "vtlib/calibration/UniversalCalReader.h"
-#include "vtlib/engine/DecimationTreeNode.h"
-#include "vtlib/engine/EstimationMath.h"
-#include "vtlib/engine/FilterSallenKey.h"
+#include "vtlib/dsp/DecimationTreeNode.h"
+#include "vtlib/dsp/EstimationMath.h"
+#include "vtlib/dsp/FilterSallenKey.h"
 #include "vtlib/recording/RDK712RawTSReader.h"
 #include "vtlib/recording/VtChannelFingerPrint.h"
 

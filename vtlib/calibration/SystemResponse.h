@@ -3,10 +3,10 @@
 #include "vtlib/base/ProcessingComponents.h"
 #include "vtlib/base/RxChanModuleType.h"
 #include "vtlib/base/SensorType.h"
-#include "vtlib/calibration/CalibrationLUT.h"
-#include "vtlib/engine/ChanParams.h"
-#include "vtlib/engine/ExternalFilter.h"
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/CalibrationLUT.h"
+#include "vtlib/dsp/ChanParams.h"
+#include "vtlib/dsp/ExternalFilter.h"
+#include "vtlib/dsp/ProcessType.h"
 
 #include <complex>
 #include <cstdint>

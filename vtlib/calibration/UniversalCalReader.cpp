@@ -4,7 +4,7 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/calibration/ReceiverCalibrationGenerator.h"
-#include "vtlib/engine/EstimationMath.h"
+#include "vtlib/dsp/EstimationMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "vtlib/calibration/CalHeaderTag_S.h"
 #include "vtlib/calibration/CalResponseHeader_R.h"
 #include "vtlib/calibration/CalResponseRecord_R.h"
-#include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/calibration/variant.h"
 
 #include <cstdint>

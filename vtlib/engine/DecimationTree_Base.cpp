@@ -1,6 +1,6 @@
 #include "vtlib/engine/DecimationTree_Base.h"
 
-#include "vtlib/engine/FirTables.h"
+#include "vtlib/dsp/FirTables.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vtlib/engine/DecimationTreeNode.h"
-#include "vtlib/engine/Estimator.h"
-#include "vtlib/engine/EstimatorParams_S.h"
+#include "vtlib/dsp/DecimationTreeNode.h"
+#include "vtlib/dsp/Estimator.h"
+#include "vtlib/dsp/EstimatorParams_S.h"
 
 #include <complex>
 #include <map>

@@ -1,6 +1,6 @@
 #include "vtlib/engine/DecimationTree_K712_Raw.h"
 
-#include "vtlib/engine/FirTables.h"
+#include "vtlib/dsp/FirTables.h"
 
 DecimationTree_K712_Raw::DecimationTree_K712_Raw(double samplingRate, double minFrequency, char channelType,
                                                  float eLineLength, const CalibrationLUT& lut,

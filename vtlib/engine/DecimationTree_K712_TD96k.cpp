@@ -1,6 +1,6 @@
 #include "vtlib/engine/DecimationTree_K712_TD96k.h"
 
-#include "vtlib/engine/FirTables.h"
+#include "vtlib/dsp/FirTables.h"
 
 DecimationTree_K712_TD96k::DecimationTree_K712_TD96k(double samplingRate, double minFrequency,
                                                      char channelType, float eLineLength,

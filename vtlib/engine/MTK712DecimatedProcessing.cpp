@@ -3,7 +3,7 @@
 #include "vtlib/base/TimeSeriesConstants.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/calibration/SystemResponse.h"
 #include "vtlib/engine/DecimationTree_K712_Raw.h"
 #include "vtlib/engine/DecimationTree_K712_TD150.h"

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "vtlib/base/ProcessingComponents.h"
-#include "vtlib/engine/ChanParams.h"
+#include "vtlib/dsp/ChanParams.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
 #include "vtlib/engine/CrossPowerOut_t.h"
 #include "vtlib/engine/DecimationTree_Base.h"
 #include "vtlib/engine/MTOutParams.h"
 #include "vtlib/engine/MTProcessingParams.h"
 #include "vtlib/engine/MatrixMT.h"
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/ProcessType.h"
 #include "vtlib/engine/RobustMetadata.h"
 
 #include <array>

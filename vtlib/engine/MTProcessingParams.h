@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vtlib/engine/ProcessType.h"
+#include "vtlib/dsp/ProcessType.h"
 #include "vtlib/engine/RobustMetadata.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/engine/EstimationMath.h"
+#include "vtlib/dsp/EstimationMath.h"
 
 #include <cmath>
 #include <iostream>

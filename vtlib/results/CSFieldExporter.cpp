@@ -1,7 +1,7 @@
 #include "vtlib/results/CSFieldExporter.h"
 
 #include "vtlib/base/VtException.h"
-#include "vtlib/calibration/CalibrationLUT.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/results/TransmitterBin.h"
 
 #include <nlohmann/json.hpp>

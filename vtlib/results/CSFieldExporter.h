@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vtlib/engine/Estimator.h"
+#include "vtlib/dsp/Estimator.h"
 #include "vtlib/recording/StackedTsReader.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "vtlib/base/ProcessingComponents.h"
-#include "vtlib/engine/Estimator.h"
-#include "vtlib/engine/EstimatorParams_S.h"
+#include "vtlib/dsp/Estimator.h"
+#include "vtlib/dsp/EstimatorParams_S.h"
 #include "vtlib/engine/MatrixMT.h"
 #include "vtlib/results/PNTChannelConfig.h"
 #include "vtlib/results/PNTResultMatrix.h"

@@ -1,7 +1,7 @@
 #include "vtlib/results/TDWindowCalculator.h"
 
 #include "vtlib/base/VtException.h"
-#include "vtlib/engine/EstimationMath.h"
+#include "vtlib/dsp/EstimationMath.h"
 
 #include <algorithm>
 #include <cmath>

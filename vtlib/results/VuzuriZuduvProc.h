@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vtlib/calibration/CalibrationLUT.h"
-#include "vtlib/engine/Estimator.h"
+#include "vtlib/dsp/CalibrationLUT.h"
+#include "vtlib/dsp/Estimator.h"
 #include "vtlib/recording/StackedTsReader.h"
 #include "vtlib/results/VuzuriZuduvResult.h"
 

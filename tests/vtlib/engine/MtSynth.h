@@ -5,7 +5,7 @@
 // synthetic recording folders as the receiver would record them.
 
 #include "support/SyntheticRecording.h"
-#include "vtlib/engine/ChanParams.h"
+#include "vtlib/dsp/ChanParams.h"
 #include "vtlib/engine/MatrixMT.h"
 
 #include <array>

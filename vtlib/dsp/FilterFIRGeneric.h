@@ -1,0 +1,50 @@
+#pragma once
+
+#include "vtlib/dsp/Filter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Direct-form FIR filter over consecutive blocks: after the first N - 1 samples of a stream,
+// every input sample gives one output, whatever the block boundaries.
+class FilterFIRGeneric : public Filter {
+public:
+    // Throws VtException type 2 for no coefficients or more than 65535 of them.
+    FilterFIRGeneric(const double* h, unsigned short N, double samplingRate, uint32_t maxBlockLength,
+                     std::string name);
+    FilterFIRGeneric(const std::vector<double>& h, double samplingRate, uint32_t maxBlockLength,
+                     std::string name);
+
+    void reset();
+
+    // Throws VtException type 4 for more than the block limit. The returned vector is the
+    // filter's own, valid until the next call.
+    std::vector<double>& process_buffer(const double* x, unsigned int n);
+    std::vector<double>& process_buffer(const std::vector<double>& x);
+
+    // Appends y[i] = sum_k h[k] x[i - k] for i = N - 1 .. n - 1.
+    void convolve(const double* x, unsigned int n, std::vector<double>& out) const;
+
+    std::complex<double> getResponseAtFrequency(double f) const override;
+    static std::complex<double> getResponse(const std::vector<double>& h, double f, double fs);
+
+    std::string getName() const { return name; }
+    const std::vector<double>& getCoefficients() const { return coefficients; }
+    double getSamplingRate() const { return samplingRate; }
+
+    static std::complex<double> getOnePoleHighPassResponse(double f, double fc);
+    static std::complex<double> getOnePoleLowPassResponse(double f, double fc);
+    // Bisection for the corner of a one-pole high-pass whose phase at f is `phase` (radians).
+    static double findCornerFrequency(double lo, double hi, double f, double phase);
+
+private:
+    std::vector<double> coefficients;
+    std::vector<double> history; // N + maxBlockLength samples
+    uint32_t maxBlockLength;
+    uint16_t historyLength; // N - 1
+    std::vector<double> output;
+    uint32_t held = 0;
+    std::string name;
+    double samplingRate;
+};
