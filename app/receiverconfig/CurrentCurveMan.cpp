@@ -14,6 +14,8 @@ CurrentCurveMan::CurrentCurveMan(QWidget* parent) : QWidget(parent), ui(new Ui::
     plot->setDataRangeLimit(1.0, 10000.0, XAxis);
     plot->setDataRangeLimit(0.0, 40.0, YAxis);
     plot->minLayoutSize = QSize(200, 200);
+    // The page's layout keeps room for the whole drawing area.
+    plot->setMinimumSize(plot->minLayoutSize);
     ui->verticalLayout_3->addWidget(plot);
 
     for (QDoubleSpinBox* spin : {ui->reqCurrentSpin, ui->lowFreqCurrentSpin, ui->ampRolloffThreshold, ui->ampDecayAmtSpin})
