@@ -1,26 +1,30 @@
 #include "filters/ListEditor.h"
 
+#include "ui_ListEditor.h"
+
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 
 #include <QListWidgetItem>
 
-ListEditor::ListEditor(QWidget* parent) : QDialog(parent) {
-    ui.setupUi(this);
-    connect(ui.moveToRightBtn, &QPushButton::clicked, this, &ListEditor::moveSelectedItemsToRight);
-    connect(ui.moveToLeftBtn, &QPushButton::clicked, this, &ListEditor::moveSelectedItemsToLeft);
-    connect(ui.okBtn, &QPushButton::clicked, this, &ListEditor::accept);
-    connect(ui.cancelBtn, &QPushButton::clicked, this, &ListEditor::reject);
+ListEditor::ListEditor(QWidget* parent) : QDialog(parent), ui(new Ui::ListEditor) {
+    ui->setupUi(this);
+    connect(ui->moveToRightBtn, &QPushButton::clicked, this, &ListEditor::moveSelectedItemsToRight);
+    connect(ui->moveToLeftBtn, &QPushButton::clicked, this, &ListEditor::moveSelectedItemsToLeft);
+    connect(ui->okBtn, &QPushButton::clicked, this, &ListEditor::accept);
+    connect(ui->cancelBtn, &QPushButton::clicked, this, &ListEditor::reject);
     updateButtonStates();
 }
 
+ListEditor::~ListEditor() = default;
+
 QListWidget* ListEditor::list(ListSide side) const {
-    return side == Left ? ui.itemListLeft : ui.itemListRight;
+    return side == Left ? ui->itemListLeft : ui->itemListRight;
 }
 
 void ListEditor::setListItems(const QList<ListItem>& left, const QList<ListItem>& right) {
-    ui.itemListLeft->clear();
-    ui.itemListRight->clear();
+    ui->itemListLeft->clear();
+    ui->itemListRight->clear();
     for (ListSide side : {Left, Right}) {
         for (const ListItem& item : side == Left ? left : right) {
             auto* row = new QListWidgetItem(item.text, list(side));
@@ -31,12 +35,12 @@ void ListEditor::setListItems(const QList<ListItem>& left, const QList<ListItem>
     selectFirstItem(Left, true);
 }
 
-void ListEditor::setEditNameLabel(const QString& text) { ui.nameEditLabel->setText(text); }
-void ListEditor::setCurrentEditName(const QString& text) { ui.nameEdit->setText(text); }
-void ListEditor::setLeftListHeaderText(const QString& text) { ui.leftListHeader->setText(text); }
-void ListEditor::setRightListHeaderText(const QString& text) { ui.rightListHeader->setText(text); }
+void ListEditor::setEditNameLabel(const QString& text) { ui->nameEditLabel->setText(text); }
+void ListEditor::setCurrentEditName(const QString& text) { ui->nameEdit->setText(text); }
+void ListEditor::setLeftListHeaderText(const QString& text) { ui->leftListHeader->setText(text); }
+void ListEditor::setRightListHeaderText(const QString& text) { ui->rightListHeader->setText(text); }
 
-QString ListEditor::getName() const { return ui.nameEdit->text(); }
+QString ListEditor::getName() const { return ui->nameEdit->text(); }
 
 QList<QVariant> ListEditor::dataItems(const QListWidget* list) {
     QList<QVariant> values;
@@ -45,12 +49,12 @@ QList<QVariant> ListEditor::dataItems(const QListWidget* list) {
     return values;
 }
 
-QList<QVariant> ListEditor::getDataItemsLeft() const { return dataItems(ui.itemListLeft); }
-QList<QVariant> ListEditor::getDataItemsRight() const { return dataItems(ui.itemListRight); }
+QList<QVariant> ListEditor::getDataItemsLeft() const { return dataItems(ui->itemListLeft); }
+QList<QVariant> ListEditor::getDataItemsRight() const { return dataItems(ui->itemListRight); }
 
 void ListEditor::updateButtonStates() {
-    ui.moveToLeftBtn->setEnabled(ui.itemListRight->count() > 0);
-    ui.moveToRightBtn->setEnabled(ui.itemListLeft->count() > 0);
+    ui->moveToLeftBtn->setEnabled(ui->itemListRight->count() > 0);
+    ui->moveToRightBtn->setEnabled(ui->itemListLeft->count() > 0);
 }
 
 void ListEditor::moveSelected(ListSide from) {

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "ui_ListEditor.h"
-
 #include <QDialog>
 #include <QList>
 #include <QVariant>
 
+#include <memory>
+
 class QListWidget;
+
+namespace Ui {
+class ListEditor;
+}
 
 // Edits a group: a name and two lists, the available entries at the left and the members at
 // the right, with arrow buttons that move the selected entries across. Knows nothing of what
@@ -22,6 +26,7 @@ public:
     enum ListSide { Left = 0, Right = 1 };
 
     explicit ListEditor(QWidget* parent);
+    ~ListEditor() override;
 
     void setListItems(const QList<ListItem>& left, const QList<ListItem>& right);
     void setEditNameLabel(const QString& text);
@@ -50,5 +55,5 @@ private:
     void moveSelected(ListSide from);
     static QList<QVariant> dataItems(const QListWidget* list);
 
-    Ui::ListEditor ui;
+    std::unique_ptr<Ui::ListEditor> ui;
 };
