@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <algorithm>
+
 VtStackedAvgPlot::VtStackedAvgPlot(const QString& title, const QString& graphName, QWidget* parent)
     : QWidget(parent) {
     m_host = new VtMultiPlotOld(QStringLiteral("AvgPlot"), QString(), QString(), QString(), true, false,
@@ -21,8 +23,11 @@ VtStackedAvgPlot::VtStackedAvgPlot(const QString& title, const QString& graphNam
     m_plot->yAxis->setScaleType(QCPAxis::stLinear);
 
     QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
-    ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    // A stack lasts a fraction of a second at most frequencies: whole seconds alone would label
+    // every tick alike; a stack never lasts an hour.
+    ticker->setDateTimeFormat(QStringLiteral("mm:ss.zzz"));
     ticker->setDateTimeSpec(Qt::UTC);
+    ticker->setTickCount(3); // room for the longer labels
     m_plot->xAxis->setTicker(ticker);
     m_plot->xAxis->setScaleType(QCPAxis::stLinear);
     m_plot->xAxis->setRangeReversed(false);
@@ -64,15 +69,16 @@ void VtStackedAvgPlot::avgAndPopulate(float sampleRate, float frequency, const Q
 
     // One copy of each stack into one buffer: whole stacking periods of a single buffer are
     // averaged in place, in one pass. Only the first stack's time stamps the stacker's header.
+    // The buffer keeps its memory for the next toggle: touching fresh pages for hundreds of
+    // megabytes costs more than the averaging itself.
+    m_scratch.clear();
     size_t total = 0;
     for (const auto& stack : stacks)
         total += stack.size();
-    std::vector<double> samples;
-    samples.reserve(total);
+    m_scratch.reserve(total);
     for (const auto& stack : stacks)
-        samples.insert(samples.end(), stack.begin(), stack.end());
-    stacker.processBuffer(samples, startTimes.value(0, 0u));
-    samples = std::vector<double>();
+        m_scratch.insert(m_scratch.end(), stack.begin(), stack.end());
+    stacker.processBuffer(m_scratch, startTimes.value(0, 0u));
 
     std::vector<Stack> averaged = stacker.retrieveAccumulatedStacks();
     std::vector<double> average;
@@ -88,7 +94,9 @@ void VtStackedAvgPlot::populateData(const std::vector<double>& values, const QVe
         m_plot->xAxis->setRange(m_times.first(), m_times.last());
     populateDataContainers(values);
     m_plot->yAxis->setRange(m_valueRange);
-    m_graph->setData(m_times, m_values, false);
+    // The summed time steps may give one time more than values: the curve takes the shorter.
+    const int points = std::min(m_times.size(), m_values.size());
+    m_graph->setData(m_times.mid(0, points), m_values.mid(0, points), false);
     m_host->zoomToFullView();
 }
 

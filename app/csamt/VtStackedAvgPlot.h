@@ -43,4 +43,6 @@ private:
     QVector<double> m_times;
     QVector<double> m_values;
     QCPRange m_valueRange;
+    // Concatenated stacks of the last average; reused so that a new average touches warm memory.
+    std::vector<double> m_scratch;
 };
