@@ -1,4 +1,4 @@
-#include "ModalDriver.h"
+#include "support/ModalDriver.h"
 
 #include "QtPrinters.h"
 #include "common/DialogFileSystemModel.h"

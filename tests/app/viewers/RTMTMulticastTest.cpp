@@ -1,0 +1,142 @@
+// Multicast for real, inside a network namespace that this test makes: nothing is sent outside
+// it. The outer tests start this executable again inside the namespace and run the DISABLED_
+// tests there.
+#include "plots/VtAxisRect.h"
+#include "plots/VtSinglePlot.h"
+#include "support/ModalDriver.h"
+#include "viewers/RTMTViewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <cmath>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+const QHostAddress kGroup(QStringLiteral("225.0.0.25"));
+
+// Runs `filter` in a fresh network namespace whose loopback is up; `withRoute` adds multicast on
+// it and a route for 224.0.0.0/4. Skips the calling test where no namespace can be made.
+void runInNamespace(const QString& filter, bool withRoute) {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin"});
+    if (unshare.isEmpty() || ip.isEmpty())
+        GTEST_SKIP() << "unshare or ip not found: multicast is not tested";
+    if (QProcess::execute(unshare, {"--net", "true"}) != 0)
+        GTEST_SKIP() << "no network namespace can be made here: multicast is not tested";
+    QString script = QStringLiteral("set -e; \"$1\" link set lo up; ");
+    if (withRoute)
+        script += QStringLiteral("\"$1\" link set lo multicast on; \"$1\" route add 224.0.0.0/4 dev lo; ");
+    script += QStringLiteral("exec \"$2\" --gtest_also_run_disabled_tests --gtest_filter=\"$3\"");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, {"--net", "sh", "-c", script, "sh", ip, QCoreApplication::applicationFilePath(), filter});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+QByteArray estimate(int id, double f, double zxy, double zyx) {
+    return QStringLiteral(R"({"rxid":"%1","f_Hz":%2,"Zxy":%3,"Zyx":%4,"msg":"rt","v":1,"t_s":0})")
+        .arg(id)
+        .arg(f, 0, 'g', 17)
+        .arg(zxy, 0, 'g', 17)
+        .arg(zyx, 0, 'g', 17)
+        .toUtf8();
+}
+} // namespace
+
+TEST(RTMTMulticast, JoinsTheGroupAndReceivesInANamespace) {
+    runInNamespace(QStringLiteral("RTMTNamespace.DISABLED_JoinsAndReceives"), true);
+}
+
+TEST(RTMTMulticast, AFailedJoinLeavesTheViewerIdleInANamespace) {
+    runInNamespace(QStringLiteral("RTMTNamespace.DISABLED_FailedJoinLeavesViewerIdle"), false);
+}
+
+TEST(RTMTNamespace, DISABLED_JoinsAndReceives) {
+    // The extractor alone: datagrams keep arriving at the bound port while the join runs.
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    {
+        RTMTDataExtractor extractor({10231}, nullptr, 0);
+        QSignalSpy joined(&extractor, &RTMTDataExtractor::connectionUpdated);
+        QSignalSpy data(&extractor, &RTMTDataExtractor::dataReady);
+        extractor.start();
+        for (int i = 0; i < 20 && joined.isEmpty(); ++i) {
+            sender.writeDatagram(estimate(10231, 1, 1, 1), QHostAddress::LocalHost, extractor.localPort());
+            QTest::qWait(5);
+        }
+        ASSERT_TRUE(!joined.isEmpty() || joined.wait(5000));
+        EXPECT_TRUE(joined.first().at(0).toBool());
+        EXPECT_TRUE(extractor.wait(5000));
+        data.clear();
+        sender.writeDatagram(estimate(10231, 8, 10, 20), kGroup, extractor.localPort());
+        ASSERT_TRUE(data.wait(5000)) << "nothing arrived through the group";
+        const auto batch = data.first().at(0).value<QMap<int, QList<RTMT_DATA>>>();
+        ASSERT_EQ(batch.value(10231).size(), 1);
+        EXPECT_EQ(batch[10231][0].f_Hz, 8.0);
+    }
+
+    // The viewer in connect-now mode, as the live monitoring opens it, with two curves.
+    RTMTViewer viewer(10231, true, nullptr, 0);
+    EXPECT_TRUE(viewer.connectButton()->isHidden());
+    ASSERT_NE(viewer.extractor(), nullptr);
+    const quint16 port = viewer.extractor()->localPort();
+    for (int i = 0; i < 500 && viewer.statusText() != "Connected. Waiting for reply..."; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(viewer.statusText(), "Connected. Waiting for reply...");
+    EXPECT_FALSE(viewer.connectButton()->isEnabled());
+    for (int k = 0; k < 30; ++k) {
+        const double f = 1000.0 / std::pow(2.0, k / 3.0);
+        // A layered earth seen from above: 100 Ohm.m at high frequencies, 10 Ohm.m below.
+        const double rhoXY = 10.0 + 90.0 / (1.0 + 10.0 / f);
+        const double rhoYX = 20.0 + 60.0 / (1.0 + 3.0 / f);
+        sender.writeDatagram(estimate(10231, f, std::sqrt(rhoXY * f / 0.2), std::sqrt(rhoYX * f / 0.2)), kGroup,
+                             port);
+    }
+    for (int i = 0; i < 500 && (viewer.series().empty() || viewer.series().at(10231).frequencies.size() < 30); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(viewer.series().count(10231), 1u);
+    EXPECT_EQ(viewer.series().at(10231).frequencies.size(), 30);
+    EXPECT_NEAR(viewer.series().at(10231).xyResistivities.first(), 10.0 + 90.0 / 1.01, 1e-6);
+    EXPECT_EQ(viewer.statusText(), "Connected");
+    EXPECT_EQ(viewer.plot()->axisRect->graphs.size(), 2);
+
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        viewer.show();
+        QTest::qWait(200);
+        viewer.grab().save(QDir(shots).filePath("rtmt_viewer.png"));
+    }
+}
+
+TEST(RTMTNamespace, DISABLED_FailedJoinLeavesViewerIdle) {
+    RTMTViewer viewer(10231, false, nullptr, 0);
+    ModalDriver driver;
+    driver.answerBox().answerBox();
+    viewer.connectButton()->click();
+    for (int i = 0; i < 500 && driver.boxes().empty(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(driver.boxes().size(), 1u);
+    EXPECT_EQ(driver.boxes()[0].title, "Connection failed");
+    EXPECT_EQ(driver.boxes()[0].text, "Unable to join the multicast group address.");
+    QTest::qWait(50);
+    EXPECT_EQ(viewer.statusText(), "Idle");
+    EXPECT_EQ(viewer.extractor(), nullptr);
+    EXPECT_TRUE(viewer.connectButton()->isEnabled());
+
+    viewer.connectButton()->click();
+    EXPECT_NE(viewer.extractor(), nullptr) << "Connect made no new listener";
+    for (int i = 0; i < 500 && !driver.done(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(driver.boxes().size(), 2u);
+    EXPECT_FALSE(driver.timedOut());
+}
