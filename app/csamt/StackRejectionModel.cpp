@@ -57,10 +57,15 @@ StackRejectionModel::StackRejectionModel(QString maskFilePath, QVector<float> fr
         m_root = StackMaskFileHandler::read(m_maskFilePath.toUtf8().toStdString());
         for (size_t i = 0; i < m_root->children.size(); ++i)
             appendUndoStack();
-        activateUndoStack(unsigned(currentIdEntry()));
-        return;
+        // A file cut short before its first workbench still gets the shared "Unedited".
+        if (!m_root->children.empty()) {
+            activateUndoStack(unsigned(currentIdEntry()));
+            return;
+        }
+        m_root->currentMap.clear();
+    } else {
+        m_root = std::make_shared<StackMaskNode>(StackMaskNode::Root);
     }
-    m_root = std::make_shared<StackMaskNode>(StackMaskNode::Root);
     createWorkbench(tr("Unedited"), key);
     m_root->currentMap[m_key] = 0;
     activateUndoStack(0);

@@ -372,12 +372,21 @@ TEST(StackRejectionModelTest, AFailedSaveIsReportedOnceAndLeavesTheFile) {
     EXPECT_EQ(model->getCurrentMask(), maskOf({0, 1, 1})) << "the model keeps its state";
 }
 
-TEST(StackRejectionModelTest, AnUnreadableFileEndsTheConstruction) {
+TEST(StackRejectionModelTest, DamagedFilesEndTheConstructionOrStartFromUnedited) {
     StackChannel channel(3);
-    {
+    auto writeFile = [&](const QByteArray& bytes) {
         QFile f(channel.maskPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a mask");
-    }
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    writeFile("not a mask");
     EXPECT_THROW(channel.open("K"), VtException);
+
+    // Cut short before its first workbench.
+    writeFile(QByteArray("\x14\x02\x03\x00\x00\x00", 6));
+    auto model = channel.open("K");
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Unedited");
+    EXPECT_EQ(model->index(0, 0).data(Qt::UserRole).toUInt(), 0u);
+    EXPECT_EQ(model->getCurrentWBIndex(0), model->index(0, 0));
 }
