@@ -292,4 +292,26 @@ TEST(ExternalFileViewer, DeletionAsksAndReportsAFileThatCouldNotBeDeleted) {
     }
 }
 
+TEST(ExternalFileViewer, TheShownGridFetchesItsThumbnails) {
+    Attachments a({"notes.txt"});
+    const QColor colours[] = {QColor(200, 60, 40), QColor(40, 140, 200), QColor(60, 170, 80)};
+    const QSize sizes[] = {QSize(400, 300), QSize(300, 400), QSize(500, 500)};
+    for (int i = 0; i < 3; ++i) {
+        QImage image(sizes[i], QImage::Format_RGB32);
+        image.fill(colours[i]);
+        ASSERT_TRUE(image.save(a.inFolder(QStringLiteral("site%1.jpg").arg(i)), "JPEG"));
+    }
+    a.viewer->show();
+    ImageModel* model = a.viewer->listView()->imageModel();
+    Attachments::waitFor([&] { return model->tasksStarted() == 3 && model->pendingCount() == 0; });
+    EXPECT_EQ(model->tasksStarted(), 3);
+    const QVariant thumb = model->data(model->index(a.inFolder("site1.jpg")), Qt::DecorationRole);
+    EXPECT_EQ(thumb.value<QImage>().size(), QSize(75, 100));
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(200);
+        a.viewer->grab().save(QDir(shots).filePath("attachments_grid.png"));
+    }
+}
+
 #include "ExternalFileViewerTest.moc"

@@ -1,0 +1,127 @@
+// Attachments thumbnails and real-time MT datagrams. Thumbnails: a folder of 100 JPEG photos of
+// 4000 x 3000 pixels; the time until every thumbnail is cached, the tasks started and the longest
+// gap of a 10 ms GUI timer. Datagrams: bursts of 10 000 from a loopback sender into the
+// extractor (never joined to a group), records parsed per second and batches per burst.
+#include "support/TempDir.h"
+#include "viewers/ImageModel.h"
+#include "viewers/RTMTDataExtractor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUdpSocket>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+constexpr int kPhotos = 100;
+
+const orvtest::TempDir& photoFolder() {
+    static std::unique_ptr<orvtest::TempDir> dir;
+    if (!dir) {
+        dir = std::make_unique<orvtest::TempDir>("benchphotos");
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = qRgb(x * 255 / 4000, y * 255 / 3000, (x ^ y) & 0xFF);
+        }
+        for (int i = 0; i < kPhotos; ++i)
+            photo.save(QString::fromStdString(dir->file("photo" + std::to_string(i) + ".jpg")), "JPEG", 85);
+    }
+    return *dir;
+}
+
+void BM_ThumbnailsOfAPhotoFolder(benchmark::State& state) {
+    const QString folder = QString::fromStdString(photoFolder().path());
+    for (auto _ : state) {
+        ImageModel model;
+        model.setFilter(QDir::Files);
+        model.setIconSize(QSize(200, 200));
+        const QModelIndex root = model.setRootPath(folder);
+        QElapsedTimer listing;
+        listing.start();
+        while (model.rowCount(root) < kPhotos && listing.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        qint64 longestGap = 0;
+        QElapsedTimer gap;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, gap.restart());
+        });
+        QElapsedTimer clock;
+        clock.start();
+        gap.start();
+        ticker.start();
+        int cached = 0;
+        while (cached < kPhotos && clock.elapsed() < 120000) {
+            cached = 0;
+            // The view asks for every visible decoration at every repaint.
+            for (int row = 0; row < model.rowCount(root); ++row)
+                if (model.data(model.index(row, 0, root), Qt::DecorationRole).type() == QVariant::Image)
+                    ++cached;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        state.counters["tasks"] = model.tasksStarted();
+        state.counters["cached"] = cached;
+        state.counters["longest_stall_ms"] = static_cast<double>(longestGap - 10);
+        state.counters["pool_threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    }
+}
+BENCHMARK(BM_ThumbnailsOfAPhotoFolder)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DatagramBurst(benchmark::State& state) {
+    constexpr int kDatagrams = 10000;
+    RTMTDataExtractor extractor({10231}, nullptr, 0);
+    QUdpSocket sender;
+    sender.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    QList<QByteArray> payloads;
+    for (int i = 0; i < kDatagrams; ++i)
+        payloads.append(QStringLiteral(R"({"rxid":"10231","f_Hz":%1,"msg":"rt","v":1,"t_s":%2,"Zxy":12.5,"Zyx":9.75})")
+                            .arg(1000.0 / (1 + i % 60))
+                            .arg(i)
+                            .toUtf8());
+    int records = 0;
+    int batches = 0;
+    QObject::connect(&extractor, &RTMTDataExtractor::dataReady, [&](const QMap<int, QList<RTMT_DATA>>& batch) {
+        ++batches;
+        records += batch.value(10231).size();
+    });
+    double parseSeconds = 0;
+    for (auto _ : state) {
+        records = 0;
+        batches = 0;
+        // Sent before the event loop runs: the socket buffer holds the burst for one notification.
+        for (const QByteArray& payload : payloads)
+            sender.writeDatagram(payload, QHostAddress::LocalHost, extractor.localPort());
+        QElapsedTimer clock;
+        clock.start();
+        while (records < kDatagrams && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (batches > 0 && !sender.hasPendingDatagrams())
+                break;
+        }
+        parseSeconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(parseSeconds);
+    }
+    state.counters["records"] = records;
+    state.counters["batches"] = batches;
+    state.counters["records_per_s"] = records / parseSeconds;
+}
+BENCHMARK(BM_DatagramBurst)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
