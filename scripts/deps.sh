@@ -10,6 +10,7 @@ PACKAGES=(
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  iproute2
 )
 
 missing=()
