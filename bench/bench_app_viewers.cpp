@@ -1,7 +1,7 @@
 // Attachments thumbnails and real-time MT datagrams. Thumbnails: a folder of 100 JPEG photos of
 // 4000 x 3000 pixels; the time until every thumbnail is cached, the tasks started and the longest
-// gap of a 10 ms GUI timer. Datagrams: bursts of 10 000 from a loopback sender into the
-// extractor (never joined to a group), records parsed per second and batches per burst.
+// gap of a 10 ms GUI timer. Datagrams: 10 000 from a loopback sender into the extractor (never
+// joined to a group) in bursts of 200, records per second (sending included) and batches.
 #include "support/TempDir.h"
 #include "viewers/ImageModel.h"
 #include "viewers/RTMTDataExtractor.h"
@@ -98,21 +98,24 @@ void BM_DatagramBurst(benchmark::State& state) {
     for (auto _ : state) {
         records = 0;
         batches = 0;
-        // Sent before the event loop runs: the socket buffer holds the burst for one notification.
-        for (const QByteArray& payload : payloads)
-            sender.writeDatagram(payload, QHostAddress::LocalHost, extractor.localPort());
+        // Bursts of 200, each sent before the event loop runs, so each fits the socket buffer
+        // and is read at one notification.
+        constexpr int kBurst = 200;
         QElapsedTimer clock;
         clock.start();
-        while (records < kDatagrams && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (batches > 0 && !sender.hasPendingDatagrams())
-                break;
+        for (int first = 0; first < kDatagrams && clock.elapsed() < 20000; first += kBurst) {
+            for (int i = first; i < first + kBurst; ++i)
+                sender.writeDatagram(payloads[i], QHostAddress::LocalHost, extractor.localPort());
+            const int target = records + kBurst;
+            while (records < target && clock.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         parseSeconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(parseSeconds);
     }
     state.counters["records"] = records;
     state.counters["batches"] = batches;
+    state.counters["bursts"] = kDatagrams / 200;
     state.counters["records_per_s"] = records / parseSeconds;
 }
 BENCHMARK(BM_DatagramBurst)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
