@@ -1,10 +1,12 @@
 #include "vtlib/recording/ChannelMap.h"
 
+#include "vtlib/base/VtException.h"
 #include "vtlib/recording/JsonRead.h"
 #include "vtlib/recording/RecordingValidation.h"
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_map>
 
 using jsonread::field;
 
@@ -70,6 +72,14 @@ int defaultPanel(ReceiverTypes type) {
     default:
         return 0;
     }
+}
+
+// Panel slots, or the most inputs of any receiver of the table if that is more.
+size_t maxChannelSlots() {
+    size_t most = 8;
+    for (const ReceiverInfo_S& row : receiverArray)
+        most = std::max<size_t>(most, size_t(row.numEChannels) + row.numHChannels + row.numCChannels);
+    return most;
 }
 
 } // namespace
@@ -141,10 +151,27 @@ bool ChannelMap::loadFromJson(const nlohmann::json& recording) {
     const nlohmann::json& version = field(map, "version");
     m_version = version.is_null() ? 1 : jsonread::toInt(version);
     const nlohmann::json& mapping = field(map, "mapping");
+    const nlohmann::json& chans = field(field(recording, "chconfig"), "chans");
+    // No receiver has more inputs than this: a longer list is damage, and must not cost
+    // time per pair of entries.
+    const size_t most = maxChannelSlots();
+    if ((mapping.is_array() && mapping.size() > most) || (chans.is_array() && chans.size() > most))
+        throw VtException("The recording metadata lists more channels than any receiver has (" +
+                              std::to_string(std::max(mapping.size(), chans.size())) + ", at most " +
+                              std::to_string(most) + ")",
+                          VT_LOCATION("recording/ChannelMap"), VT_INVALID_RECMETA);
     if (mapping.is_array()) {
+        // Each tag's first "chans" element, looked up once per mapping entry.
+        std::unordered_map<std::string, const nlohmann::json*> chanByTag;
+        if (chans.is_array()) {
+            for (const nlohmann::json& element : chans)
+                chanByTag.emplace(jsonread::toString(field(element, "tag")), &element);
+        }
+        static const nlohmann::json none;
         for (const nlohmann::json& element : mapping) {
             const std::string tag = jsonread::toString(field(element, "tag"));
-            const nlohmann::json chan = getChanObject(recording, tag);
+            const auto found = chanByTag.find(tag);
+            const nlohmann::json& chan = found == chanByTag.end() ? none : *found->second;
             ChanMapData entry(jsonread::toInt(field(element, "idx")), tag,
                               withoutSpaces(jsonread::toString(field(chan, "hw"))),
                               m_version >= 2 ? withoutSpaces(jsonread::toString(field(element, "model")))

@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -61,23 +62,26 @@ std::vector<double> RDK712DecTSContinuousReader::getNextBlockSamples() {
             return {};
         m_notStarted = false;
     }
+    // Grown file by file from what the files hold, never sized by rate x seconds alone.
     const uint64_t byteCount = uint64_t(m_sampleRate) * m_readLengthSeconds * 4;
     std::vector<char> raw;
-    try {
-        raw.resize(byteCount);
-    } catch (const std::bad_alloc&) {
-        throw VtException("Insuficient memory for data buffer",
-                          VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_RUNTIME_ERROR);
-    }
     uint64_t got = 0;
     while (got < byteCount) {
-        m_stream.read(raw.data() + got, std::streamsize(byteCount - got));
-        got += uint64_t(m_stream.gcount());
-        if (got == byteCount)
-            break;
-        if (!m_stream.eof())
+        const uint64_t take = std::min(byteCount - got, bytesLeftInFile());
+        try {
+            raw.resize(size_t(got + take));
+        } catch (const std::bad_alloc&) {
+            throw VtException("Insuficient memory for data buffer",
+                              VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_RUNTIME_ERROR);
+        }
+        m_stream.read(raw.data() + got, std::streamsize(take));
+        const uint64_t read = uint64_t(m_stream.gcount());
+        got += read;
+        if (read < take)
             throw VtException("Unexpected end of time series reading",
                               VT_LOCATION("sharedtools/RDK712DecTSContinuousReader"), VT_INVALID_DATA);
+        if (got == byteCount)
+            break;
         // A torn sample at the end of a file would shift every later one.
         got -= got % 4;
         if (!openNext())

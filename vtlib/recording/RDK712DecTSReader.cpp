@@ -4,15 +4,18 @@
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/recording/decimationScheme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 namespace {
 
-// Far above any decimated level's rate; stops a damaged header from sizing buffers.
-constexpr double MAX_DECIMATED_RATE = 1e6;
+// The rate each level code stands for (0 24 kHz, 1 2400 Hz, 2 150 Hz, 3 96 kHz, 4 30 Hz);
+// a header claiming another rate for its level is damaged and must not size a buffer.
+constexpr double LEVEL_RATES[5] = {24000.0, 2400.0, 150.0, 96000.0, 30.0};
 
 bool isSegmentedLevel(unsigned level) {
     return level == 0 || level == 1 || level == 3;
@@ -141,6 +144,18 @@ uint64_t RDK712DecTSReader::bytesLeftInFile() {
     return uint64_t(end - here);
 }
 
+uint64_t RDK712DecTSReader::samplesInFiles(uint64_t limit) const {
+    uint64_t total = 0;
+    for (unsigned sequence = 1; total < limit; ++sequence) {
+        std::error_code ec;
+        const uintmax_t bytes = std::filesystem::file_size(getTsFileName(m_prefix, sequence, m_extension), ec);
+        if (ec)
+            break;
+        total += bytes > sizeof(tsHeaderV1_S) ? (bytes - sizeof(tsHeaderV1_S)) / 4 : 0;
+    }
+    return std::min(total, limit);
+}
+
 void RDK712DecTSReader::initHeader() {
     if (!m_notStarted)
         throw VtException("Decimated reader init called after reading started",
@@ -182,7 +197,7 @@ void RDK712DecTSReader::initHeader() {
     m_secondsPerFile = m_header.secondsPerFile;
 
     // A damaged header must not reach a division or size a buffer.
-    const bool rateUsable = std::isfinite(rate) && rate >= 1.0 && rate <= MAX_DECIMATED_RATE;
+    const bool rateUsable = rate == LEVEL_RATES[level];
     const bool segmentUsable = m_continuous || (m_bytesPerSample == 4 && m_decimationPeriod > 0);
     if (!rateUsable || m_secondsPerFile == 0 || !segmentUsable)
         throw VtException("Time series file contains invalid data: " + currentFileName(),

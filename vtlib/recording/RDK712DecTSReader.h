@@ -44,6 +44,10 @@ public:
     static bool isContinuousDecimated(std::string prefix, std::string extension);
     void populateNumOfSecPerSegment();
 
+    // Samples of 4 bytes the level's files hold from file 1 on, at most limit (file sizes
+    // only): what a continuous level can deliver at all.
+    uint64_t samplesInFiles(uint64_t limit) const;
+
     const tsHeaderV1_S& header() const { return m_header; }
     unsigned getSamplingRate() const { return m_sampleRate; }
     unsigned getRecStartTime() const { return m_recStartTime; }

@@ -14,6 +14,11 @@ RDK712DecTSSegmentedReader::RDK712DecTSSegmentedReader(std::string prefix, unsig
 
 void RDK712DecTSSegmentedReader::initHeader() {
     RDK712DecTSReader::initHeader();
+    // Segments are found and stepped through by the period: a header without one (a
+    // continuous level's, or period code 14 or 15) cannot be read segment by segment.
+    if (m_decimationPeriod == 0)
+        throw VtException("Time series file has no decimation period: " + currentFileName(),
+                          VT_LOCATION("sharedtools/RDK712DecTSSegmentedReader"), VT_INVALID_DATA);
     m_samplesPerSegment = uint32_t(m_sampleRate * m_segmentSeconds);
     if (m_dataStartTime == 0) {
         m_firstTimestampToRead = 0;

@@ -1,10 +1,13 @@
 #include "vtlib/recording/RDK712RawTSReader.h"
 
+#include "vtlib/base/ReceiverTypes.h"
+#include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/recording/RawFrameReader.h"
 #include "vtlib/recording/ScaleFactors.h"
 #include "vtlib/recording/VtChannelFingerPrint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -64,9 +67,34 @@ double RDK712RawTSReader::scaleFromHeader(const tsHeaderV1_S& header, VtChannelD
     return getScaleFactorFromADCInt32(units, fingerprint.getSensorRange(), fingerprint.getTotalGain());
 }
 
+double RDK712RawTSReader::maxSampleRate() {
+    static const double highest = [] {
+        uint32_t rate = 0;
+        for (const ReceiverInfo_S& row : receiverArray)
+            rate = std::max(rate, row.baseSamplingRate);
+        return double(rate);
+    }();
+    return highest;
+}
+
 bool RDK712RawTSReader::hasUsableSampleRate(const tsHeaderV1_S& header) {
     const double rate = getSamplingRate(header);
-    return std::isfinite(rate) && rate >= RawFrameReader::SAMPLES_PER_FRAME && rate <= MAX_SAMPLE_RATE;
+    return std::isfinite(rate) && rate >= RawFrameReader::SAMPLES_PER_FRAME && rate <= maxSampleRate();
+}
+
+bool RDK712RawTSReader::isUsableRawHeader(const tsHeaderV1_S& header) {
+    return header.fileType == RAW_FILE_TYPE && header.headerLength == RAW_HEADER_LENGTH &&
+           hasUsableSampleRate(header);
+}
+
+double RDK712RawTSReader::checkedSampleRate(const tsHeaderV1_S& header, const std::string& fileName) {
+    if (!isUsableRawHeader(header))
+        throw VtException("Invalid time series header in file " + fileName + " (type " +
+                              std::to_string(header.fileType) + ", length " +
+                              std::to_string(header.headerLength) + ", " +
+                              std::to_string(getSamplingRate(header)) + " Hz)",
+                          VT_LOCATION("sharedtools/RDK712RawTSReader"), VT_INVALID_DATA);
+    return getSamplingRate(header);
 }
 
 std::vector<double> RDK712RawTSReader::readTSSamples(std::string prefix, unsigned startSecond,
@@ -77,7 +105,7 @@ std::vector<double> RDK712RawTSReader::readTSSamples(std::string prefix, unsigne
     tsHeaderV1_S header;
     if (!fillHeader(prefix, &header))
         return {};
-    if (!hasUsableSampleRate(header)) {
+    if (!isUsableRawHeader(header)) {
         std::cout << "Invalid time series header in file " << getTSFileName(prefix, 1)
                   << ". No values returned." << std::endl;
         return {};
@@ -96,11 +124,13 @@ std::vector<double> RDK712RawTSReader::readTSSamples(std::string prefix, unsigne
         std::cout << "Cannot open file " << reader.fileName() << ". No values returned." << std::endl;
         return {};
     }
-    const uint64_t target = uint64_t(seconds) * uint64_t(rate);
+    // Sized by what the files hold, never by rate x seconds alone.
+    const uint64_t frameInFile = uint64_t(frame % framesPerFile);
+    const uint64_t target = reader.samplesAvailable(frameInFile, uint64_t(seconds) * uint64_t(rate));
     std::vector<double> samples(target);
     uint32_t firstCounter = 0, lastCounter = 0;
     uint64_t got = 0;
-    if (reader.seekToFrame(uint64_t(frame % framesPerFile)))
+    if (reader.seekToFrame(frameInFile))
         got = reader.fill(samples.data(), target, scale, firstCounter, lastCounter);
     if (got < target) {
         samples.resize(got);

@@ -3,6 +3,7 @@
 #include "vtlib/recording/VtChannelDataUnits.h"
 #include "vtlib/recording/tsHeaderV1_S.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,12 @@
 class RDK712RawTSReader {
 public:
     static constexpr double oneOverTwoPowThirtyOne = 1.0 / 2147483648.0;
-    // Far above any receiver's rate; stops a damaged header from sizing buffers.
-    static constexpr double MAX_SAMPLE_RATE = 10e6;
+    static constexpr uint8_t RAW_FILE_TYPE = 1;
+    static constexpr uint16_t RAW_HEADER_LENGTH = 128;
+
+    // The highest base rate of the built-in receiver table: a raw header claiming more is
+    // damaged, and must not size a buffer.
+    static double maxSampleRate();
 
     static std::string getTSFullPath(std::string folder, std::string instrumentId, unsigned channel,
                                      unsigned startTime);
@@ -38,6 +43,11 @@ public:
     // Scale of samples in units from a file header's fingerprint.
     static double scaleFromHeader(const tsHeaderV1_S& header, VtChannelDataUnits units);
     // Whether the header's sample rate can be read with (at least one frame a second,
-    // not absurdly high).
+    // at most the fastest receiver's base rate).
     static bool hasUsableSampleRate(const tsHeaderV1_S& header);
+    // A usable rate in a header of a raw file (type and length as written by a receiver).
+    static bool isUsableRawHeader(const tsHeaderV1_S& header);
+    // The header's rate; VtException (invalid data, naming the file) when the header is not
+    // a usable raw header. The one check shared by the readers and the raw driver.
+    static double checkedSampleRate(const tsHeaderV1_S& header, const std::string& fileName);
 };

@@ -27,6 +27,7 @@ RDK712RawTSSteamer::RDK712RawTSSteamer(std::string prefix, unsigned startSecond,
     m_framesPerSecond = wholeRate / RawFrameReader::SAMPLES_PER_FRAME;
     m_framesPerFile = m_framesPerSecond * RawFrameReader::SECONDS_PER_FILE;
     m_samplesPerBlock = blockSeconds * wholeRate;
+    m_reader = RawFrameReader(m_prefix);
 }
 
 std::vector<double> RDK712RawTSSteamer::readTSSamples() {
@@ -36,16 +37,22 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples() {
 
 std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
     std::vector<double> samples;
+    readTSSamples(samples, adjustment);
+    return samples;
+}
+
+void RDK712RawTSSteamer::readTSSamples(std::vector<double>& samples, unsigned* adjustment) {
     int64_t frame = int64_t(m_framesPerSecond) * m_nextSecond + m_frameShift;
     if (frame < 0) {
         std::cout << "WARNING! Requested to slide frames behind recording start, processing might no work"
                   << std::endl;
         frame = 0;
     }
-    RawFrameReader reader(m_prefix);
+    RawFrameReader& reader = m_reader;
     if (!reader.open(uint32_t(frame / m_framesPerFile + 1))) {
         std::cout << "Cannot open file " << reader.fileName() << ". No values returned." << std::endl;
-        return samples;
+        samples.clear();
+        return;
     }
     const uint64_t frameInFile = uint64_t(frame % m_framesPerFile);
     reader.seekToFrame(frameInFile);
@@ -59,11 +66,13 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
                 std::cout << " Missing frames at start of time segment selected" << std::endl;
                 reader.close();
                 m_frameShift = -int64_t(ahead);
-                return readTSSamples(adjustment);
+                readTSSamples(samples, adjustment);
+                return;
             }
         }
     }
 
+    // Same size as the last block in the usual case: nothing is zeroed or allocated.
     samples.resize(m_samplesPerBlock);
     uint32_t firstCounter = 0, lastCounter = 0;
     const uint64_t got = reader.fill(samples.data(), m_samplesPerBlock, m_scale, firstCounter, lastCounter);
@@ -85,5 +94,4 @@ std::vector<double> RDK712RawTSSteamer::readTSSamples(unsigned* adjustment) {
     }
     reader.close();
     m_nextSecond += m_blockSeconds;
-    return samples;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vtlib/recording/RawFrameReader.h"
 #include "vtlib/recording/VtChannelDataUnits.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ public:
     // the block's counters ran ahead of the frames read.
     std::vector<double> readTSSamples(unsigned* adjustment);
     std::vector<double> readTSSamples();
+    // The same into the caller's vector, which keeps its storage from block to block: no
+    // allocation and no zeroing once it has held one block. Empty when nothing was read.
+    void readTSSamples(std::vector<double>& samples, unsigned* adjustment);
 
     double getSampleRate() const { return m_sampleRate; }
     int64_t getFrameShift() const { return m_frameShift; }
@@ -36,4 +40,6 @@ private:
     double m_sampleRate = 0.0;
     double m_scale = 0.0;
     uint32_t m_samplesPerBlock = 0;
+    // Kept from block to block, so its read buffer is made once.
+    RawFrameReader m_reader{std::string()};
 };

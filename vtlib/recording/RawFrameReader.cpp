@@ -2,7 +2,9 @@
 
 #include "vtlib/recording/RDK712RawTSReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -56,6 +58,22 @@ bool RawFrameReader::peekCounter(uint32_t& counter) {
         return false;
     counter = frameCounter(frame);
     return fseeko(m_file.get(), -static_cast<off_t>(FRAME_BYTES), SEEK_CUR) == 0;
+}
+
+uint64_t RawFrameReader::samplesAvailable(uint64_t frameInFile, uint64_t limit) const {
+    uint64_t total = 0;
+    uint64_t skip = frameInFile;
+    for (uint32_t sequence = m_sequence; total < limit; ++sequence) {
+        std::error_code ec;
+        const uintmax_t bytes =
+            std::filesystem::file_size(RDK712RawTSReader::getTSFileName(m_prefix, sequence), ec);
+        if (ec)
+            break;
+        const uint64_t frames = bytes > HEADER_BYTES ? (bytes - HEADER_BYTES) / FRAME_BYTES : 0;
+        total += (frames > skip ? frames - skip : 0) * SAMPLES_PER_FRAME;
+        skip = 0;
+    }
+    return std::min(total, limit);
 }
 
 uint64_t RawFrameReader::fill(double* out, uint64_t target, double scale, uint32_t& firstCounter,

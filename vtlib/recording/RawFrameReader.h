@@ -31,6 +31,10 @@ public:
     // Reads the counter of the frame at the current position and steps back to it.
     bool peekCounter(uint32_t& counter);
 
+    // Samples the open file and the files after it hold from frameInFile on, at most limit
+    // (file sizes only; nothing is read).
+    uint64_t samplesAvailable(uint64_t frameInFile, uint64_t limit) const;
+
     // Decodes samples into out[0..target) from the current position, moving on to the
     // next file at the end of each one, until the target is reached or a file is
     // missing. Returns the count decoded; counters of the first and last frame used.
