@@ -83,10 +83,11 @@ double lookUpFrequency(const QMap<QString, double>& lookup, const char* text, in
 // A target that cannot be opened throws; a failed write returns false and leaves the target.
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write that fails only at the final flush is not seen by commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw VtException(VTMask::tr("Mask file open failed, writing failed.").toStdString(),
                           VT_LOCATION("sites/VTMaskFile.cpp"), VT_FILE_WRITING_FAILED);
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
         qWarning() << "Writing the mask file" << path << "failed:" << file.errorString();
         file.cancelWriting();
         return false;

@@ -79,8 +79,11 @@ TEST_F(Editing, AddingAMaskCopiesTheSelectedGroupsOtherMasksAndSelectionMovesUp)
 
     // A combination below the selected one moves to its row when selected.
     QSignalSpy spy(&mask, &VTMask::selectionChanged);
+    const quint32 wbUid = wb.data(UidRole).toUInt();
     ASSERT_TRUE(mask.selectMaskGroup(wb, OutputResistivity));
-    EXPECT_EQ(wb.row(), 2);
+    // The row is taken out and put back, so indexes held on it are dropped; the selection follows.
+    EXPECT_EQ(mask.getSelectedIndex(OutputResistivity).row(), 2);
+    EXPECT_EQ(mask.getSelectedIndex(OutputResistivity).data(UidRole).toUInt(), wbUid);
     EXPECT_EQ(mp.row(), 3);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(mask.getSelectedWorkbenchID(OutputResistivity), 1u);

@@ -181,9 +181,10 @@ TEST(MaskEvaluation, TheModelEvaluatesItsGroupAndReportsMasksItCannotApply) {
                                            result({10, 10}, {2, 2})};
     MaskEvaluation out;
     EXPECT_TRUE(mask.refreshMasksForFreq(1.0, {0, 1, 2}, results, 3, OutputResistivity, QModelIndex(), &out));
-    EXPECT_EQ(out.keepFlags, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(out.xyOpacity, (QVector<double>{1, 0, 1}));
-    EXPECT_EQ(out.yxOpacity, (QVector<double>{1, 0, 1}));
+    // YX resistivities 0.4, 40 and 1.6 against 1..20
+    EXPECT_EQ(out.keepFlags, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(out.xyOpacity, (QVector<double>{0, 0, 1}));
+    EXPECT_EQ(out.yxOpacity, (QVector<double>{0, 0, 1}));
     EXPECT_EQ(mask.keepFlags(1.0), out.keepFlags);
 
     maskfx::Capture capture;
