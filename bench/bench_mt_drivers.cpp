@@ -4,14 +4,21 @@
 //   raw:       one hour of 5 channels of 24 kHz full-rate files.
 // Each recording is written by a child process, so the peak resident memory printed is that
 // of the run alone (set-up, trees, readers, pools and the stored cross-power records).
-// Prints wall time, the factor over real time and peak resident memory.
+// Prints wall time, the factor over real time (by wall and by the process's own CPU time, the
+// figure that counts on a shared machine) and peak resident memory. The raw run also times
+// the raw tree alone on channel 0's samples, so the driver's own cost shows as a ratio, and
+// each run checks its floor; a missed floor makes the exit status 1.
 #include "support/SyntheticRecording.h"
 
 #include "vtlib/calibration/SystemResponse.h"
+#include "vtlib/dsp/CalibrationLUT.h"
+#include "vtlib/engine/DecimationTree_K712_Raw.h"
 #include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTK712DecimatedProcessing.h"
+#include "vtlib/recording/RDK712RawTSSteamer.h"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +28,43 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Floors, as factors over real time on one core.
+constexpr double kRawRunFloor = 200.0;
+constexpr double kRawTreeFloor = 1500.0; // per channel
+constexpr double kDecimatedFloor = 13000.0;
+
+// Wall and CPU seconds of a stretch of work.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Stopwatch {
+    Clock::time_point wall0 = Clock::now();
+    double cpu0 = cpuSeconds();
+    Timing elapsed() const {
+        return {std::chrono::duration<double>(Clock::now() - wall0).count(), cpuSeconds() - cpu0};
+    }
+};
+
+// Prints whether a factor (by CPU time) meets its floor; false when it does not.
+bool checkFloor(const char* what, double factor, double floor) {
+    const bool ok = factor >= floor;
+    std::printf("  floor %-28s %8.0fx by CPU time, floor %6.0fx: %s\n", what, factor, floor,
+                ok ? "met" : "MISSED");
+    return ok;
+}
 constexpr double kTwoPi = 6.283185307179586;
 const char* const kTags[5] = {"E1", "E2", "H1", "H2", "H3"};
 
@@ -78,26 +118,26 @@ double peakResidentMB() {
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-void report(const char* what, const MTProcessing& run, double dataSeconds, double wallSeconds) {
+void report(const char* what, const MTProcessing& run, double dataSeconds, const Timing& t) {
     size_t records = 0;
     for (const auto& f : run.crossPowerSegments)
         records += f.second.size();
-    std::printf("%-10s %8.0f s of data in %7.2f s wall: %7.0fx real time, peak resident %7.1f MB, "
-                "%zu frequencies, %zu segment records (%.1f MB with their matrices)\n",
-                what, dataSeconds, wallSeconds, dataSeconds / wallSeconds, peakResidentMB(),
+    std::printf("%-10s %8.0f s of data in %7.2f s wall (%7.2f s CPU): %7.0fx real time by wall, %7.0fx by CPU, "
+                "peak resident %7.1f MB, %zu frequencies, %zu segment records (%.1f MB with their matrices)\n",
+                what, dataSeconds, t.wall, t.cpu, dataSeconds / t.wall, dataSeconds / t.cpu, peakResidentMB(),
                 run.crossPowerSegments.size(), records, records * (426.0 + sizeof(MatrixMT)) / 1048576.0);
 }
 
-template <typename Driver> double runToEnd(Driver& d, std::map<ProcessingComponents, ChanParams> channels) {
-    const auto t0 = Clock::now();
+template <typename Driver> Timing runToEnd(Driver& d, std::map<ProcessingComponents, ChanParams> channels) {
+    const Stopwatch watch;
     for (auto& c : channels)
         d.setupChannel(c.first, c.second);
     d.process();
     d.getProcOutput();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return watch.elapsed();
 }
 
-void decimatedRun() {
+bool decimatedRun() {
     orvtest::TempDir tmp("orv-bench-dec");
     orvtest::SyntheticRecording rec(tmp.path());
     rec.durationSeconds = 86400 + 1;
@@ -112,11 +152,12 @@ void decimatedRun() {
     MTK712DecimatedProcessing d(rec.start + 1, rec.start + 86401, MTProcessingParams(),
                                 new SystemResponse(channels, PROCESS_WHITE_NOISE, true),
                                 rec.decimationScheme);
-    const double wall = runToEnd(d, channels);
-    report("decimated", d, 86400, wall);
+    const Timing t = runToEnd(d, channels);
+    report("decimated", d, 86400, t);
+    return checkFloor("decimated 24 h run", 86400 / t.cpu, kDecimatedFloor);
 }
 
-void rawRun() {
+bool rawRun() {
     orvtest::TempDir tmp("orv-bench-raw");
     orvtest::SyntheticRecording rec(tmp.path());
     rec.durationSeconds = 3600;
@@ -131,8 +172,33 @@ void rawRun() {
     const auto channels = channelsOf(rec);
     KVRZNL6Processing d(rec.start, rec.start + 3600, MTProcessingParams(),
                         new SystemResponse(channels, PROCESS_WHITE_NOISE, true));
-    const double wall = runToEnd(d, channels);
-    report("raw", d, 3600, wall);
+    const Timing t = runToEnd(d, channels);
+    report("raw", d, 3600, t);
+
+    // The raw tree alone, on channel 0's hour in the driver's 10-s blocks: four blocks are read
+    // once and cycled, so the time is the tree's own.
+    RDK712RawTSSteamer streamer(channels.begin()->second.tsPath, 0, 10, false, INPUT_VOLTS);
+    std::vector<std::vector<double>> blocks(4);
+    for (auto& b : blocks)
+        b = streamer.readTSSamples();
+    const CalibrationLUT none;
+    DecimationTree_K712_Raw tree(24000, 0.0, 'E', 100.0f, none, 240000, true, MTProcessingParams().combFilter);
+    DecimationTreeNode::EstimateMap estimates;
+    const Stopwatch watch;
+    for (int b = 0; b < 360; ++b) {
+        for (auto& e : estimates)
+            e.second.clear();
+        tree.process_buffer(blocks[b % 4], estimates);
+    }
+    const Timing tt = watch.elapsed();
+    const double runFactor = 3600 / t.cpu, treeFactor = 3600 / tt.cpu;
+    std::printf("raw tree   %8.0f s of one channel in %7.2f s wall (%7.2f s CPU): %7.0fx real time by CPU\n", 3600.0,
+                tt.wall, tt.cpu, treeFactor);
+    std::printf("raw run %7.0fx beside tree / 5 channels %7.0fx: the driver keeps %.0f %% of the trees' pace\n",
+                runFactor, treeFactor / 5, 100.0 * runFactor / (treeFactor / 5));
+    const bool runOk = checkFloor("raw 1 h 5-channel run", runFactor, kRawRunFloor);
+    const bool treeOk = checkFloor("raw tree per channel", treeFactor, kRawTreeFloor);
+    return runOk && treeOk;
 }
 
 } // namespace
@@ -141,6 +207,7 @@ int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     // Separate processes keep the two peaks apart.
     if (only.empty()) {
+        int failed = 0;
         for (const char* which : {"decimated", "raw"}) {
             const pid_t pid = fork();
             if (pid == 0) {
@@ -149,12 +216,14 @@ int main(int argc, char** argv) {
             }
             int status = 0;
             waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                failed = 1;
         }
-        return 0;
+        return failed;
     }
     if (only == "decimated")
-        decimatedRun();
-    else if (only == "raw")
-        rawRun();
-    return 0;
+        return decimatedRun() ? 0 : 1;
+    if (only == "raw")
+        return rawRun() ? 0 : 1;
+    return 2;
 }

@@ -27,7 +27,14 @@ Decimator::Decimator(const double* h_, unsigned short N, double inputRate_, unsi
     h.assign(h_, h_ + N);
     outputRate = inputRate / D;
     nMinusD = static_cast<uint16_t>(N - D);
-    buffer.assign(static_cast<size_t>(N) + B, 0.0);
+    // At most N - 1 samples are carried over, so at most N - 1 + B are held.
+    stride = static_cast<uint32_t>((static_cast<uint64_t>(N) - 1 + B) / D + 1);
+    poly.assign(static_cast<size_t>(stride) * D, 0.0);
+    tapOffset.resize(N);
+    for (uint32_t i = 0; i < N; ++i) {
+        const uint32_t j = N - 1 - i; // the sample tap i meets for output 0
+        tapOffset[i] = (j % D) * stride + j / D;
+    }
     maxOutputLength = static_cast<uint32_t>(maxOut);
     output.reserve(maxOutputLength);
 }
@@ -37,25 +44,77 @@ std::vector<double>& Decimator::process_buffer(const double* x, unsigned int n) 
         throw VtException("Max size agreement violation, too much data passed to process_buffer()",
                           VT_LOCATION("fdlib/Decimator"), VT_INDEX_OUT_OF_RANGE);
     emptyVector.clear();
-    if (n > 0)
-        std::memcpy(buffer.data() + heldCount, x, n * sizeof(double));
+    // Scatter the block into its phases: one pass per phase, contiguous writes.
+    for (uint32_t p = 0; p < D; ++p) {
+        const uint32_t first = (p + D - heldCount % D) % D; // first t with (heldCount + t) % D == p
+        if (first >= n)
+            continue;
+        const uint32_t j0 = heldCount + first;
+        double* dst = poly.data() + static_cast<size_t>(j0 % D) * stride + j0 / D;
+        for (uint32_t t = first; t < n; t += D)
+            *dst++ = x[t];
+    }
     heldCount += n;
     const uint32_t N = static_cast<uint32_t>(h.size());
     if (heldCount < N)
         return emptyVector;
     if (passCount == 0)
         output.clear();
-    convolve_and_decimate(buffer.data(), heldCount, output);
+    const uint32_t K = (heldCount - N) / D + 1; // outputs at N - 1, N - 1 + D, ...
+    convolvePhases(0, K);
 
-    // Keep exactly what the next output needs, so the decimation phase carries over.
-    const uint32_t kept = (heldCount - N) % D + nMinusD;
-    std::memmove(buffer.data(), buffer.data() + (heldCount - kept), kept * sizeof(double));
+    // Drop K * D samples, a whole number of slots in every phase, so the phases stay put and
+    // the decimation phase carries over; keep exactly what the next output needs.
+    const uint32_t kept = heldCount - K * D;
+    const uint32_t keptSlots = (kept + D - 1) / D;
+    if (keptSlots > 0)
+        for (uint32_t p = 0; p < D; ++p) {
+            double* row = poly.data() + static_cast<size_t>(p) * stride;
+            std::memmove(row, row + K, keptSlots * sizeof(double));
+        }
     heldCount = kept;
     if (++passCount == A) {
         passCount = 0;
         return output;
     }
     return emptyVector;
+}
+
+void Decimator::convolvePhases(uint32_t k0, uint32_t count) {
+    const size_t N = h.size();
+    const double* c = h.data();
+    const uint32_t* off = tapOffset.data();
+    const double* base = poly.data() + k0;
+    // Eight outputs per pass; each lane adds its products in tap order (i = 0, 1, ...), which
+    // is the order of the plain form, so the results are the same to the bit.
+    constexpr uint32_t kLanes = 8;
+    uint32_t k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        // Eight sums in locals: they stay in registers and pair up into vector operations.
+        double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
+        const double* b = base + k;
+        for (size_t i = 0; i < N; ++i) {
+            const double ci = c[i];
+            const double* p = b + off[i];
+            a0 += ci * p[0];
+            a1 += ci * p[1];
+            a2 += ci * p[2];
+            a3 += ci * p[3];
+            a4 += ci * p[4];
+            a5 += ci * p[5];
+            a6 += ci * p[6];
+            a7 += ci * p[7];
+        }
+        const double acc[kLanes] = {a0, a1, a2, a3, a4, a5, a6, a7};
+        output.insert(output.end(), acc, acc + kLanes);
+    }
+    for (; k < count; ++k) {
+        double s = 0;
+        const double* b = base + k;
+        for (size_t i = 0; i < N; ++i)
+            s += c[i] * b[off[i]];
+        output.push_back(s);
+    }
 }
 
 void Decimator::convolve_and_decimate(const double* x, unsigned int n, std::vector<double>& out) const {

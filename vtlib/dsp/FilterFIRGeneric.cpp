@@ -60,21 +60,25 @@ void FilterFIRGeneric::convolve(const double* x, unsigned int n, std::vector<dou
         return;
     const double* h = coefficients.data();
     size_t i = N - 1;
-    // Four outputs at a time: four independent sums, each still accumulated in tap order.
-    for (; i + 3 < n; i += 4) {
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        const double* p = x + i;
-        for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(N); ++k) {
+    // Eight outputs at a time: eight sums in locals, each still accumulated in tap order, that
+    // stay in registers and pair up into vector operations (neighbouring outputs read
+    // neighbouring samples).
+    for (; i + 7 < n; i += 8) {
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+        const double* q = x + i;
+        for (size_t k = 0; k < N; ++k, --q) {
             const double hk = h[k];
-            s0 += hk * p[0 - k];
-            s1 += hk * p[1 - k];
-            s2 += hk * p[2 - k];
-            s3 += hk * p[3 - k];
+            s0 += hk * q[0];
+            s1 += hk * q[1];
+            s2 += hk * q[2];
+            s3 += hk * q[3];
+            s4 += hk * q[4];
+            s5 += hk * q[5];
+            s6 += hk * q[6];
+            s7 += hk * q[7];
         }
-        out.push_back(s0);
-        out.push_back(s1);
-        out.push_back(s2);
-        out.push_back(s3);
+        const double y[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
+        out.insert(out.end(), y, y + 8);
     }
     for (; i < n; ++i) {
         double s = 0;

@@ -82,7 +82,7 @@ bool KVRZNL6Processing::acquireSamplesAndEstimates(unsigned level, bool* endOfDa
     for (size_t i = 0; i < channels.size(); ++i) {
         const ProcessingComponents c = channels[i];
         unsigned adjustment = 0;
-        blockSamples[c] = streamers[c]->readTSSamples(&adjustment);
+        streamers[c]->readTSSamples(blockSamples[c], &adjustment);
         if (i == 0)
             n = blockSamples[c].size();
         if (blockSamples[c].empty() || blockSamples[c].size() != n) {

@@ -157,20 +157,24 @@ void MTProcessing::appendXPowMatrices(const std::vector<std::complex<double>>* c
 
     const size_t first = out.size();
     out.resize(first + n);
-    Eigen::Matrix<std::complex<double>, 7, 1> X;
+    std::complex<double> X[7];
     for (size_t k = 0; k < n; ++k) {
-        std::complex<double> a, b;
-        rotateToTrueN(azE, at(0, k), at(1, k), a, b);
-        X(0) = a;
-        X(1) = b;
-        rotateToTrueN(azH, at(2, k), at(3, k), a, b);
-        X(2) = a;
-        X(3) = b;
-        X(4) = at(4, k);
-        rotateToTrueN(azR, at(5, k), at(6, k), a, b);
-        X(5) = a;
-        X(6) = b;
-        out[first + k].noalias() = X * X.adjoint();
+        rotateToTrueN(azE, at(0, k), at(1, k), X[0], X[1]);
+        rotateToTrueN(azH, at(2, k), at(3, k), X[2], X[3]);
+        X[4] = at(4, k);
+        rotateToTrueN(azR, at(5, k), at(6, k), X[5], X[6]);
+        // X X^H straight into the pool: the upper triangle and its mirror. The mirror is exact,
+        // since b conj(a) is the conjugate of a conj(b) to the bit.
+        MatrixMT& m = out[first + k];
+        for (int j = 0; j < 7; ++j) {
+            const std::complex<double> cj = std::conj(X[j]);
+            for (int i = 0; i < j; ++i) {
+                const std::complex<double> v = X[i] * cj;
+                m(i, j) = v;
+                m(j, i) = std::conj(v);
+            }
+            m(j, j) = X[j] * cj;
+        }
     }
 }
 

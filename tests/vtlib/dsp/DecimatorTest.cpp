@@ -64,6 +64,35 @@ TEST(Decimator, SameOutputsWhateverTheBlockSizes) {
     EXPECT_EQ(feed(fiveBlocks, x, {13, 3, 11}), ref5);
 }
 
+// The streaming form (phases side by side, eight outputs per pass) gives the plain
+// convolution's outputs to the bit, for every table, block pattern and after a reset.
+TEST(Decimator, StreamingOutputsEqualThePlainConvolutionToTheBit) {
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<double> x(5003);
+    for (double& v : x)
+        v = noise(rng) * 1e-3 + std::sin(0.01 * (&v - x.data()));
+    struct Table {
+        const double* h;
+        unsigned short N, D;
+    } tables[] = {{FIR_61_DIV2, FIR_61_DIV2_N, 2}, {FIR_91_DIV5, FIR_91_DIV5_N, 5},
+                  {FIR_65_DIV4, FIR_65_DIV4_N, 4}, {FIR_35_DIV2, FIR_35_DIV2_N, 2}};
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.N);
+        Decimator plain(t.h, t.N, 24000, t.D, 1, 8);
+        std::vector<double> reference;
+        plain.convolve_and_decimate(x.data(), static_cast<unsigned>(x.size()), reference);
+        for (const std::vector<unsigned>& blocks :
+             std::vector<std::vector<unsigned>>{{5003}, {1, 2, 3}, {17}, {t.D}, {t.N, 1000, 9}}) {
+            const unsigned largest = *std::max_element(blocks.begin(), blocks.end());
+            Decimator d(t.h, t.N, 24000, t.D, 1, largest);
+            EXPECT_EQ(feed(d, x, blocks), reference) << "first block " << blocks[0];
+            d.reset();
+            EXPECT_EQ(feed(d, x, blocks), reference) << "after reset, first block " << blocks[0];
+        }
+    }
+}
+
 TEST(Decimator, NoOutputUntilNSamplesAndResetStartsOver) {
     const std::vector<double> x = ramp(200);
     Decimator d(FIR_61_DIV2, 61, 100, 2, 1, 100);

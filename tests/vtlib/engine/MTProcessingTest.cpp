@@ -222,6 +222,37 @@ TEST(MTProcessing, EstimatesAreRotatedToTrueNorth) {
     }
 }
 
+// The cross-power matrices are X X^H of the rotated estimates, to the bit.
+TEST(MTProcessing, CrossPowersAreTheOuterProductToTheBit) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<cd> in[7];
+    for (auto& v : in)
+        for (int k = 0; k < 50; ++k)
+            v.emplace_back(g(rng) * 1e-3, g(rng) * 1e3);
+    for (double azimuth : {0.0, 0.3}) {
+        SCOPED_TRACE(azimuth);
+        FakeDriver d(0, 50, params(1, PROCESS_ORTHOGONAL, 0.1));
+        d.setup({Ex, Ey, Hx, Hy, Hz, Rx, Ry}, azimuth);
+        std::vector<MatrixMT> out;
+        d.assembleXPowMatrices(&in[0], &in[1], &in[2], &in[3], &in[4], &in[5], &in[6], out);
+        ASSERT_EQ(out.size(), 50u);
+        for (size_t k = 0; k < out.size(); ++k) {
+            Eigen::Matrix<cd, 7, 1> X;
+            d.rotateToTrueN(azimuth, in[0][k], in[1][k], X(0), X(1));
+            d.rotateToTrueN(azimuth, in[2][k], in[3][k], X(2), X(3));
+            X(4) = in[4][k];
+            d.rotateToTrueN(azimuth, in[5][k], in[6][k], X(5), X(6));
+            const MatrixMT expected = X * X.adjoint();
+            for (int i = 0; i < 7; ++i)
+                for (int j = 0; j < 7; ++j) {
+                    ASSERT_EQ(out[k](i, j).real(), expected(i, j).real()) << k << " " << i << " " << j;
+                    ASSERT_EQ(out[k](i, j).imag(), expected(i, j).imag()) << k << " " << i << " " << j;
+                }
+        }
+    }
+}
+
 TEST(MTProcessing, BatchesArePooledByTheDividerUntilTheRunsLastBlock) {
     // Two windows a block complete a batch; with divider 3 every third batch emits.
     struct Case {

@@ -201,6 +201,24 @@ TEST_F(SteamerTest, ConsecutiveBlocksAcrossFiles) {
     }
 }
 
+// Blocks read into the caller's vector: the same samples, in the same storage every time.
+TEST_F(SteamerTest, BlocksIntoTheCallersVectorReuseItsStorage) {
+    write({});
+    RDK712RawTSSteamer steamer(rec.filePrefix(*ch), 58, 1, false, INPUT_VOLTS);
+    std::vector<double> block;
+    const double* storage = nullptr;
+    for (uint64_t second = 58; second < 62; ++second) {
+        unsigned adjustment = 99;
+        steamer.readTSSamples(block, &adjustment);
+        ASSERT_EQ(block.size(), 24000u);
+        EXPECT_EQ(adjustment, 0u);
+        if (storage == nullptr)
+            storage = block.data();
+        EXPECT_EQ(block.data(), storage);
+        expectRawStretch(block, *ch, second * 24000, Units::InputVolts);
+    }
+}
+
 TEST_F(SteamerTest, FirstBlockRealignsWhenFramesAreMissingBeforeIt) {
     write({{100, 3}}); // counters run 3 ahead of the file position from frame 100 on
     RDK712RawTSSteamer steamer(rec.filePrefix(*ch), 1, 1, false, INPUT_VOLTS);
