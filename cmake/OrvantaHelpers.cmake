@@ -26,3 +26,6 @@ function(orv_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Precompiled headers for the Qt folders and the tests.
+include(${CMAKE_CURRENT_LIST_DIR}/OrvantaPch.cmake)
