@@ -123,6 +123,26 @@ FirstFile readFirstFile(const std::string& prefix, const QString& extension) {
     return first;
 }
 
+// Seconds of data in decimated file `fileCount` of a continuous level, from its size and the
+// first file's rate and sample width; a full period when the file is missing, unreadable or
+// larger than a period. A recording rarely ends on a file boundary, so the last file is short.
+uint32_t secondsInLastFile(const std::string& prefix, const QString& extension, const FirstFile& first,
+                           int fileCount) {
+    const uint32_t full = first.secondsPerFile;
+    const double rate = std::round(tsHeaderSampleRate(first.header));
+    const unsigned bytes = first.header.bytesPerSample;
+    const unsigned headerBytes = first.header.headerLength != 0 ? first.header.headerLength : 128u;
+    if (fileCount < 1 || bytes == 0 || !std::isfinite(rate) || rate < 1.0)
+        return full;
+    const QFileInfo last(QString::fromStdString(
+        RDK712DecTSReader::getTsFileName(prefix, unsigned(fileCount), extension.toStdString())));
+    if (!last.isFile() || last.size() < qint64(headerBytes))
+        return full;
+    const uint64_t samples = uint64_t(last.size() - headerBytes) / bytes;
+    const uint64_t seconds = samples / uint64_t(rate);
+    return seconds < full ? uint32_t(seconds) : full;
+}
+
 QJsonObject readConfig(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -262,6 +282,15 @@ void RecmetaRecovery::rebuild() {
     const int fileCount = countFiles(channelFolder, extension);
     const qint64 acqtime = qint64(fileCount) * first.secondsPerFile;
     const qint64 start = first.start;
+    // The end of the data: the last file may hold less than a period. File 1 of a
+    // continuous level starts one second after the recording start, file k at (k - 1) periods.
+    qint64 stop = start + acqtime;
+    if (!rawFirst && fileCount >= 1) {
+        const qint64 lastFileStart = fileCount == 1 ? 1 : qint64(fileCount - 1) * first.secondsPerFile;
+        stop = start + lastFileStart + secondsInLastFile(prefix, extension, first, fileCount);
+        if (stop > start + acqtime)
+            stop = start + acqtime;
+    }
 
     // 8-10: receiver and channels from the configuration.
     const QJsonObject config = readConfig(folder + "/" + CONFIG);
@@ -328,7 +357,7 @@ void RecmetaRecovery::rebuild() {
     root["receiver_model"] = receiverModel;
     root["start"] = start;
     root["status"] = "dataacq";
-    root["stop"] = start + acqtime;
+    root["stop"] = stop;
     root["sw_version"] = "v1.27.1";
     root["timing"] = timing;
     root["uptime"] = acqtime;

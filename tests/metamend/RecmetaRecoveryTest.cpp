@@ -216,6 +216,33 @@ TEST(RecmetaRecovery, TimesAndRateFollowTheFilesOfChannelZero) {
     }
 }
 
+// The stop is where the data ends: a short last file counts only the seconds it holds,
+// while "acqtime" stays the whole number of file periods.
+TEST(RecmetaRecovery, StopEndsWithTheLastFilesOwnLength) {
+    struct Case {
+        const char* name;
+        unsigned secondsPerFile;
+        unsigned duration;
+        int acqtime;
+    };
+    const Case cases[] = {
+        {"one file, header period longer than the recording", 1800, 600, 1800},
+        {"two files, the second short", 360, 500, 720},
+        {"last file exactly full", 360, 720, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedFolder f;
+        f.rec.decimatedSecondsPerFile = c.secondsPerFile;
+        f.rec.durationSeconds = c.duration;
+        const QString folder = f.write();
+        ASSERT_NO_THROW(RecmetaRecovery{folder});
+        const json doc = readJson(f.file("recmeta.json"));
+        EXPECT_EQ(doc["acqtime"], c.acqtime);
+        EXPECT_EQ(doc["stop"], START + c.duration);
+    }
+}
+
 // The folder name's time is UTC: a time that the machine's own zone skips (a daylight
 // saving gap) is still a valid start.
 TEST(RecmetaRecovery, FolderNameTimeIsUtcWhateverTheLocalZone) {
