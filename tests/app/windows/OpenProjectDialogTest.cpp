@@ -243,3 +243,22 @@ TEST_F(OpenProjectDialog, RemovingTakesAProjectOffTheListOnly) {
     EXPECT_FALSE(button(d, "deleteButton")->isEnabled());
     EXPECT_TRUE(QFileInfo::exists(b.path + "/.project"));
 }
+
+// At its default size every button shows its whole text, and the dialog cannot be made
+// narrower than its buttons.
+TEST_F(OpenProjectDialog, ButtonsShowTheirWholeTextAtTheDefaultSize) {
+    Project none;
+    DialogOpenProject d(&none);
+    int buttonsWidth = 0;
+    for (const char* name : {"openButton", "importButton", "newButton", "deleteButton", "cancelButton"}) {
+        QPushButton* b = button(d, name);
+        EXPECT_EQ(b->minimumWidth(), 0) << name; // no fixed width in the form
+        EXPECT_EQ(b->maximumWidth(), QWIDGETSIZE_MAX) << name;
+        buttonsWidth += b->sizeHint().width();
+    }
+    EXPECT_GE(d.width(), buttonsWidth);
+    EXPECT_GE(d.minimumSizeHint().width(), buttonsWidth);
+    d.show();
+    for (const char* name : {"openButton", "importButton", "newButton", "deleteButton", "cancelButton"})
+        EXPECT_GE(button(d, name)->width(), button(d, name)->sizeHint().width()) << name;
+}
