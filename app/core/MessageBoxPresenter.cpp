@@ -32,3 +32,7 @@ void MessageBoxPresenter::showLogFileError(const QString& title, const QString& 
 void MessageBoxPresenter::showWarning(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
+
+int MessageBoxPresenter::execBox(QMessageBox& box) {
+    return box.exec();
+}

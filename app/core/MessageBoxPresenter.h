@@ -18,4 +18,6 @@ public:
     virtual void showLogFileError(const QString& title, const QString& text);
     // A warning about the user's input, with one OK button, over parent.
     virtual void showWarning(QWidget* parent, const QString& title, const QString& text);
+    // Any box set up by its caller, run modally; the standard button chosen.
+    virtual int execBox(QMessageBox& box);
 };

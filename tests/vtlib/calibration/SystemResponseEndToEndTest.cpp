@@ -1,4 +1,4 @@
-#include "CalFixtures.h"
+#include "support/CalFixtures.h"
 
 #include "support/SyntheticRecording.h"
 #include "support/TempDir.h"
