@@ -481,6 +481,17 @@ TEST(CalibrationModel, FilledLibraryAndItsProxiesPassTheItemModelTester) {
     ASSERT_EQ(sensors.rowCount(s12), 1);
     EXPECT_TRUE(sensors.index(0, 3, s12).data().toString().endsWith("_b.scal"));
     EXPECT_EQ(receivers.rowCount(receivers.index(0, 0)), 1);
+    // Sorted ascending by file name, the default ("_b") still comes first in its group.
+    sensors.setDefaultOnly(false);
+    sensors.setSerialFilter(-1);
+    sensors.sort(3, Qt::AscendingOrder);
+    for (int t = 0; t < sensors.rowCount(); ++t)
+        for (int s = 0; s < sensors.rowCount(sensors.index(t, 0)); ++s) {
+            const QModelIndex serial = sensors.index(s, 0, sensors.index(t, 0));
+            ASSERT_EQ(sensors.rowCount(serial), 2);
+            EXPECT_TRUE(sensors.index(0, 3, serial).data().toString().endsWith("_b.scal"));
+            EXPECT_TRUE(sensors.index(1, 3, serial).data().toString().endsWith("_a.scal"));
+        }
     EXPECT_TRUE(QFile::remove(lib.path("1_11_a.scal")));
     QSignalSpy removed(&m, &CalibrationModel::calibrationsRemoved);
     ASSERT_TRUE(removed.wait(5000));
