@@ -34,3 +34,14 @@ bool CalTreeProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
             return true;
     return false;
 }
+
+QVariant CalTreeProxyModel::tabData(const QModelIndex& index, int role, const QVector<int>& fileColumns) const {
+    if (role != Qt::DisplayRole || index.column() >= fileColumns.size())
+        return CalBaseProxyModel::data(index, role);
+    CalBaseItem* item = sourceItem(index);
+    if (item && item->level() == CalBaseItem::DataLevel)
+        return item->data(fileColumns.at(index.column()), Qt::DisplayRole);
+    if (index.column() == 0)
+        return CalBaseProxyModel::data(index, role);
+    return QVariant();
+}

@@ -2,6 +2,8 @@
 
 #include "calibration/CalBaseProxyModel.h"
 
+#include <QVector>
+
 // Filters the library tree by calibration type, serial number and default flag.
 class CalTreeProxyModel : public CalBaseProxyModel {
     Q_OBJECT
@@ -10,4 +12,7 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // Display role of a tab's columns: a file row shows the file columns given, one per tab
+    // column; other rows show their own value in column 0 and nothing beside it.
+    QVariant tabData(const QModelIndex& index, int role, const QVector<int>& fileColumns) const;
 };

@@ -1,6 +1,5 @@
 #include "calibration/SensorCalTreeProxyModel.h"
 
-#include "calibration/CalBaseItem.h"
 #include "calibration/CalDataItem.h"
 
 namespace {
@@ -16,17 +15,8 @@ bool SensorCalTreeProxyModel::filterAcceptsColumn(int sourceColumn, const QModel
 }
 
 QVariant SensorCalTreeProxyModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || index.column() >= kColumns)
-        return CalTreeProxyModel::data(index, role);
-    CalBaseItem* item = sourceItem(index);
-    if (item && item->level() == CalBaseItem::DataLevel) {
-        static const int source[kColumns] = {CalDataItem::SensorSerial, CalDataItem::SensorTypeId,
-                                             CalDataItem::Timestamp, CalDataItem::FileName};
-        return item->data(source[index.column()], Qt::DisplayRole);
-    }
-    if (index.column() == 0)
-        return CalTreeProxyModel::data(index, role);
-    return QVariant();
+    static const QVector<int> fileColumns = {CalDataItem::SensorSerial, CalDataItem::SensorTypeId, CalDataItem::Timestamp, CalDataItem::FileName};
+    return tabData(index, role, fileColumns);
 }
 
 QVariant SensorCalTreeProxyModel::headerData(int section, Qt::Orientation orientation, int role) const {
