@@ -1,0 +1,7 @@
+#include "recordings/ChannelDataItem.h"
+
+ChannelDataItem::~ChannelDataItem() = default;
+
+QVariant ChannelDataItem::data(int, int) const {
+    return {};
+}

@@ -1,0 +1,7 @@
+#include "recordings/RecordingDataItem.h"
+
+RecordingDataItem::~RecordingDataItem() = default;
+
+QVariant RecordingDataItem::data(int, int) const {
+    return {};
+}
