@@ -2,6 +2,7 @@
 #include "common/VeltropUtil.h"
 #include "core/Startup.h"
 #include "core/VtApplication.h"
+#include "maps/GeonamesCity.h"
 #include "plots/TrayMessageHook.h"
 #include "windows/EntryWindow.h"
 
@@ -15,7 +16,7 @@ namespace {
 // look-up, so start-up goes on.
 void loadGeonames() {
     QFile file(":/geonames/cities5000.txt");
-    if (!file.exists())
+    if (!GeonamesCity::instance()->loadGeonamesCityFile(file))
         qDebug() << "Failed to load the city file" << file.fileName();
 }
 } // namespace

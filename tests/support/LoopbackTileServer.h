@@ -27,9 +27,14 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
     }
     ~LoopbackTileServer() {
-        for (const QPointer<QTcpSocket>& s : m_open)
-            if (s)
+        // abort() emits disconnected, whose handler edits m_open: work on a copy.
+        const QList<QPointer<QTcpSocket>> open = m_open;
+        m_open.clear();
+        for (const QPointer<QTcpSocket>& s : open)
+            if (s) {
+                s->disconnect();
                 s->abort();
+            }
     }
 
     bool isListening() const { return m_server.isListening(); }

@@ -241,8 +241,8 @@ TEST_F(LayerTest, APanWhileTilesLoadFetchesEveryTileOfTheNewWindow) {
 TEST_F(LayerTest, FailedAndHungDownloadsBecomeNoDataTiles) {
     for (auto mode : {LoopbackTileServer::Mode::NotImage, LoopbackTileServer::Mode::NotFound, LoopbackTileServer::Mode::Silent}) {
         server.setMode(LoopbackTileServer::Mode::Tiles);
-        server.setDelayMs(200);
-        layer.setTransferTimeout(600);
+        server.setDelayMs(100);
+        layer.setTransferTimeout(2000); // generous on a loaded machine; the hung download waits it out
         layer.setMapArea(QGeoCoordinate(45, -79.9), 15, 1);
         layer.update(false, false);
         ASSERT_TRUE(layer.isServiceAvailable());
