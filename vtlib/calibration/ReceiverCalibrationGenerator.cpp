@@ -397,8 +397,9 @@ void ReceiverCalibrationGenerator::appendSyntheticTails(
             };
 
             // Six steps of 1/sqrt(2) and one of 1/1.25 make a decade.
-            if (f > kTailFloorHz) {
-                for (int k = 0;; k = (k + 1) % 7) {
+            // Bounded as well: from the highest float down to the floor takes under 700 steps.
+            if (f > kTailFloorHz && std::isfinite(f)) {
+                for (int k = 0, steps = 0; steps < 2000; k = (k + 1) % 7, ++steps) {
                     f = k < 6 ? f * 0.7071067811865475 : f / 1.25;
                     if (f < kTailFloorHz)
                         break;

@@ -14,6 +14,27 @@
 #include <memory>
 
 namespace {
+
+// A whole number of a legacy table or calibration header, read as the receiver wrote it
+// (leading blanks, digits, anything after them ignored) and kept within 32 bits; an absent,
+// non-numeric or over-long value names its key.
+uint32_t tableNumber(const std::string& text, const char* key, const std::string& file) {
+    size_t at = text.find_first_not_of(" \t");
+    if (at != std::string::npos && text[at] == '+')
+        ++at;
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+        value = value * 10 + uint64_t(text[at] - '0');
+        if (value > UINT32_MAX)
+            break;
+    }
+    if (digits == 0 || value > UINT32_MAX)
+        throw VtException(std::string("The value of ") + key + " in " + file + " is not a usable number: \"" +
+                              text.substr(0, 32) + "\"",
+                          VT_LOCATION("calibration/SystemResponse"), VT_INVALID_DATA);
+    return uint32_t(value);
+}
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -273,7 +294,17 @@ bool SystemResponse::setK712ReceiverCalibration() {
         const int k = static_cast<int>(pos - options.begin());
 
         if (useFile) {
-            rxTables[c.first] = reader.getCalLutByTagByResponse(p.tag, k);
+            // A file without this channel (another receiver's, or an empty conversion) is as
+            // unusable as one that cannot be opened: the generic table stands in.
+            try {
+                rxTables[c.first] = reader.getCalLutByTagByResponse(p.tag, k);
+            } catch (const VtException& e) {
+                std::cout << "Warning: Could not open " << p.rxCalFile << ": " << e.what() << std::endl;
+                useFile = false;
+            }
+        }
+        if (useFile) {
+            // the file's table is in place
         } else if (expected == UNIVERSAL_CAL_HIGH_FREQ_RX) {
             const RxCalTableRow_S* rows = nullptr;
             switch (p.rxChanModuleType) {
@@ -338,13 +369,14 @@ bool SystemResponse::setKVR4EReceiverCalibration(const std::string& tblPath, con
     tbl.setTBLFile(tblPath);
     UniversalCalReader clb(clbPath);
 
-    if (std::stoi(tbl.getValueStr("SNUM")) != std::stoi(clb.getInstSerial()))
+    if (tableNumber(tbl.getValueStr("SNUM"), "SNUM", tblPath) !=
+        tableNumber(clb.getInstSerial(), "serial", clbPath))
         throw VtException("Serial in TBL does not match serial in CLB file", "calibration/SystemResponse:503",
                           VT_INVALID_ARGUMENT);
 
-    const unsigned lpfr = static_cast<unsigned>(std::stoul(tbl.getValueStr("LPFR")));
-    const int32_t egnc = static_cast<int32_t>(std::stoul(tbl.getValueStr("EGNC")));
-    const int32_t hgnc = static_cast<int32_t>(std::stoul(tbl.getValueStr("HGNC")));
+    const unsigned lpfr = static_cast<unsigned>(tableNumber(tbl.getValueStr("LPFR"), "LPFR", tblPath));
+    const int32_t egnc = static_cast<int32_t>(tableNumber(tbl.getValueStr("EGNC"), "EGNC", tblPath));
+    const int32_t hgnc = static_cast<int32_t>(tableNumber(tbl.getValueStr("HGNC"), "HGNC", tblPath));
     const unsigned f4 = lpfr & 0xf;
 
     std::map<ProcessingComponents, CalibrationLUT> L[4];

@@ -213,6 +213,17 @@ bool UniversalCalReader::readData(bool compensate) {
             points.resize(first + h.numPoints);
             if (h.numPoints > 0)
                 readExactly(points.data() + first, h.numPoints * kPointBytes);
+            // A point the curves cannot use (an infinite or negative frequency, a zero or
+            // non-finite response) would break every table built from them.
+            for (size_t i = first; i < points.size(); ++i) {
+                const double f = points[i].freq;
+                const double re = points[i].real, im = points[i].imag;
+                if (!(std::isfinite(f) && f > 0.0 && std::isfinite(re) && std::isfinite(im) &&
+                      std::hypot(re, im) > 0.0)) {
+                    clearTagData();
+                    throw damaged(path, location);
+                }
+            }
         }
     }
     in.close();
@@ -516,15 +527,18 @@ std::vector<std::string> UniversalCalReader::getAxisOrChannelTags() const {
 }
 
 CalibrationLUT UniversalCalReader::getCalLutByTagByResponse(const std::string& tag, int response) const {
-    const std::map<int, std::vector<CalResponseRecord_R>>* tagResponses = nullptr;
-    if (isSensorCal(calibrationType)) {
-        if (responses.empty())
-            throw std::out_of_range("map::at");
-        tagResponses = &responses.begin()->second;
-    } else {
-        tagResponses = &responses.at(tag);
-    }
-    return lutFromPoints(tagResponses->at(response));
+    const bool sensor = isSensorCal(calibrationType);
+    const auto tagResponses = sensor ? responses.begin() : responses.find(tag);
+    if (tagResponses == responses.end())
+        throw VtException(sensor ? "The sensor calibration " + path + " holds no axis"
+                                 : "The calibration " + path + " holds no channel " + tag,
+                          VT_LOCATION("calibration/UniversalCalReader"), VT_CHANNEL_NOT_FOUND);
+    const auto points = tagResponses->second.find(response);
+    if (points == tagResponses->second.end())
+        throw VtException("The calibration " + path + " holds no response " + std::to_string(response) +
+                              " for " + tagResponses->first,
+                          VT_LOCATION("calibration/UniversalCalReader"), VT_CHANNEL_NOT_FOUND);
+    return lutFromPoints(points->second);
 }
 
 CalibrationLUT UniversalCalReader::lutFromPoints(const std::vector<CalResponseRecord_R>& points) {

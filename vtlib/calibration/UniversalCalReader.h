@@ -68,8 +68,8 @@ public:
 
     std::list<std::string> axisOrChannelList() const;
     std::vector<std::string> getAxisOrChannelTags() const;
-    // Sensor calibrations answer with their first axis whatever the tag. std::out_of_range
-    // for a missing tag or response.
+    // Sensor calibrations answer with their first axis whatever the tag. VtException
+    // (channel not found) for a missing tag, axis or response.
     CalibrationLUT getCalLutByTagByResponse(const std::string& tag, int response) const;
 
     static UniversalCalibrationType getCalTypeFromRecType(ReceiverTypes type, bool sensor);

@@ -23,8 +23,11 @@ MatrixMT unpackMatrix(const CrossPowerCompact_t& c) {
 void MTEditing::unpackCrosspower(const CrossPowerOut_t& record, std::vector<MatrixMT>* matrices,
                                  std::vector<double>* weights, std::vector<unsigned char>* enabled) {
     matrices->push_back(unpackMatrix(record.crossPower));
-    weights->push_back(record.weight);
-    enabled->push_back(record.enabled);
+    // Copied first: push_back takes a reference, and the packed field may be misaligned.
+    const double weight = record.weight;
+    const unsigned char on = record.enabled;
+    weights->push_back(weight);
+    enabled->push_back(on);
 }
 
 JackknifeResult MTEditing::doJackKnife(const std::vector<CrossPowerOut_t>& records,

@@ -221,34 +221,75 @@ bool MTK712DecimatedProcessing::acquireSamplesUntilSynced(unsigned* syncedSecond
     }
 
     std::vector<int64_t> levelStart(levels.size(), 0);
+    std::vector<std::string> levelStartFile(levels.size());
     for (unsigned i = 0; i < levels.size(); ++i) {
         if (levels[i].continuous)
             continue;
         for (ProcessingComponents c : channels) {
             const int64_t t = int64_t(readers[c]->readers()[i]->getReaderStartTimestamp()) - correction(c, i);
-            if (levelStart[i] == 0 || t > levelStart[i])
+            if (levelStart[i] == 0 || t > levelStart[i]) {
                 levelStart[i] = t;
+                levelStartFile[i] = RDK712DecTSReader::getTsFileName(channelPaths[c], 1, levels[i].fileExtension);
+            }
         }
         for (ProcessingComponents c : channels)
             readers[c]->readers()[i]->setFirstTimeStampToRead(
                 static_cast<unsigned>(levelStart[i] + correction(c, i)));
     }
     int64_t T = 0;
-    for (int64_t s : levelStart) {
-        if (s != 0 && (T == 0 || s < T))
-            T = s;
+    std::string startFile;
+    for (unsigned i = 0; i < levels.size(); ++i) {
+        if (levelStart[i] != 0 && (T == 0 || levelStart[i] < T)) {
+            T = levelStart[i];
+            startFile = levelStartFile[i];
+        }
     }
     if (T == 0 || T <= int64_t(startTime))
         return false;
 
-    *syncedSeconds = static_cast<unsigned>(T - startTime);
+    // The gap is read from the continuous level, which cannot hold more than its files do: a
+    // segment time beyond them is damage, not a gap to fill.
+    const uint64_t gap = uint64_t(T - startTime);
     for (ProcessingComponents c : channels) {
-        blockSamples[c] = readers[c]->readFromContinuousFile(*syncedSeconds, lastLevel);
-        noReset[c] = false;
-        if (blockSamples[c].empty())
-            return false;
+        const RDK712DecTSReader& continuous = *readers[c]->readers()[lastLevel];
+        const uint64_t rate = std::max(1u, continuous.getSamplingRate());
+        const uint64_t needed = (uint64_t(T) - continuous.getRecStartTime()) * rate;
+        if (uint64_t(T) < continuous.getRecStartTime() || continuous.samplesInFiles(needed) + 2 * rate < needed)
+            throw VtException("The recording is damaged: a segment time in " + startFile + " lies " +
+                                  std::to_string(gap) + " s after the start, beyond the recorded data",
+                              VT_LOCATION("fdlib/MTK712DecimatedProcessing"), VT_INVALID_DATA);
     }
-    unsigned level = lastLevel;
-    processChannelDataBuffer(blockSamples, level, noReset);
+
+    // Long gaps in bounded blocks: the continuous tree keeps its state from block to block,
+    // and the estimates of every block are gathered for the gap.
+    constexpr unsigned kSyncBlockSeconds = 600;
+    *syncedSeconds = static_cast<unsigned>(gap);
+    std::map<ProcessingComponents, EstimateMap> gathered;
+    unsigned left = *syncedSeconds;
+    const bool several = left > kSyncBlockSeconds;
+    while (left > 0) {
+        const unsigned seconds = std::min(left, kSyncBlockSeconds);
+        for (ProcessingComponents c : channels) {
+            blockSamples[c] = readers[c]->readFromContinuousFile(seconds, lastLevel);
+            noReset[c] = false;
+            if (blockSamples[c].empty())
+                return false;
+        }
+        unsigned level = lastLevel;
+        processChannelDataBuffer(blockSamples, level, noReset);
+        if (several) {
+            for (ProcessingComponents c : channels) {
+                for (const auto& fe : *channelEstimates[c]) {
+                    auto& into = gathered[c][fe.first];
+                    into.insert(into.end(), fe.second.begin(), fe.second.end());
+                }
+            }
+        }
+        left -= seconds;
+    }
+    if (several) {
+        for (ProcessingComponents c : channels)
+            *channelEstimates[c] = std::move(gathered[c]);
+    }
     return true;
 }

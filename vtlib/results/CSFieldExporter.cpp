@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/dsp/CalibrationLUT.h"
+#include "vtlib/recording/JsonRead.h"
 #include "vtlib/results/TransmitterBin.h"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -83,25 +85,27 @@ std::unordered_map<uint8_t, std::string> CSFieldExporter::parseRecmetaJSON() con
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        std::cout << "ERROR: Recmeta parsing failed: " << e.what() << ", scal generating failed."
+    // Parsed as the channel model does: no exceptions (a number beyond the double range is
+    // a parse failure too), lenient reads of what is there.
+    const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
+    if (root.is_discarded()) {
+        std::cout << "ERROR: Recmeta parsing failed: not a JSON document within range, scal generating failed."
                   << std::endl;
         return tags;
     }
-    if (!root.is_object() || !root.contains("channel_map") || !root["channel_map"].is_object())
-        return tags;
-    const nlohmann::json& mapping = root["channel_map"].value("mapping", nlohmann::json());
+    const nlohmann::json& mapping = jsonread::field(jsonread::field(root, "channel_map"), "mapping");
     if (!mapping.is_array())
         return tags;
     for (const auto& m : mapping) {
-        if (!m.is_object() || !m.contains("idx") || !m.contains("tag") || !m["idx"].is_number() ||
-            !m["tag"].is_string())
+        const nlohmann::json& idx = jsonread::field(m, "idx");
+        const nlohmann::json& tag = jsonread::field(m, "tag");
+        if (!idx.is_number() || !tag.is_string())
             continue;
-        const int idx = static_cast<int>(m["idx"].get<double>());
-        tags[static_cast<uint8_t>(idx & 0xFF)] = m["tag"].get<std::string>();
+        // Only an index within the int range is cast; its low byte names the slot, as before.
+        const double index = jsonread::toDouble(idx);
+        if (!(index > double(std::numeric_limits<int>::min()) && index < double(std::numeric_limits<int>::max())))
+            continue;
+        tags[static_cast<uint8_t>(static_cast<int>(index) & 0xFF)] = tag.get<std::string>();
     }
     return tags;
 }

@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 
+#include <cmath>
 #include <array>
 #include <iostream>
 #include <locale>
@@ -188,6 +189,11 @@ void EDIParser::assembleCrossPowers(std::ifstream* stream) {
         out.numUsed = 1;
         out.numTotal = 1;
         out.numEstimates = averaged;
+        if (!std::isfinite(frequency)) { // a NaN key would break the map's ordering
+            std::cout << "Warning: SPECTRA block without a usable frequency in the EDI file, skipped"
+                      << std::endl;
+            continue;
+        }
         crossPowers[frequency] = out;
     }
 }

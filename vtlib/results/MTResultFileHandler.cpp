@@ -90,6 +90,12 @@ bool MTResultFileHandler::load(const std::string& path_) {
     MTResultContent record;
     for (uint64_t k = 0; k < count; ++k) {
         file.read(reinterpret_cast<char*>(&record), sizeof record);
+        // A NaN key would break the map's ordering for every other frequency.
+        if (!std::isfinite(record.frequency)) {
+            std::cout << "Warning: record " << k << " of " << target << " has no usable frequency, skipped"
+                      << std::endl;
+            continue;
+        }
         results[record.frequency] = record.toCpAvgOut();
     }
     if (count < numRecords) {

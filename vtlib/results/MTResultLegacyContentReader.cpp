@@ -5,6 +5,7 @@
 #include "vtlib/results/MTResultFileHandler.h"
 #include "vtlib/results/MTResultHeader.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -42,6 +43,11 @@ MTResultLegacyContentReader::MTResultLegacyContentReader(const std::string& path
     for (uint64_t k = 0; k < count; ++k) {
         file.read(record, RECORD_BYTES);
         const double frequency = at(record, 0);
+        if (!std::isfinite(frequency)) { // a NaN key would break the map's ordering
+            std::cout << "Warning: record " << k << " of " << path << " has no usable frequency, skipped"
+                      << std::endl;
+            continue;
+        }
         MTOutParams p; // what a record does not carry stays NaN
         TensorResults& t = p.tensor;
         t.rhoXY = at(record, 8);

@@ -4,6 +4,7 @@
 #include "vtlib/base/VtFile.h"
 #include "vtlib/base/VtUtils.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -88,6 +89,11 @@ bool PNTResultFileHandler::loadFromFile(const std::string& path) {
     auto record = std::make_unique<PNTResultMatrix>();
     for (uint64_t k = 0; k < count; ++k) {
         file.read(reinterpret_cast<char*>(record.get()), sizeof(PNTResultMatrix));
+        if (!std::isfinite(record->frequency)) { // a NaN key would break the map's ordering
+            std::cout << "Warning: record " << k << " of " << path << " has no usable frequency, skipped"
+                      << std::endl;
+            continue;
+        }
         results[record->frequency] = *record;
     }
     if (truncated) {

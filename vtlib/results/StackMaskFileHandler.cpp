@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -27,17 +26,29 @@ bool versionSupported(uint8_t version) {
 
 } // namespace
 
-std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path) {
+std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path, uint64_t stackCount) {
     fixPathBasedOnOS(path);
     std::ifstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open())
         throw VtException("Failed to open stacked TS mask file " + path, VT_LOCATION(LOCATION),
                           VT_INVALID_DATA);
-    // Mask files are small; holding the whole file bounds every count below by its size.
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+    auto tooLarge = [&path]() {
+        return VtException("Mask file " + path + " holds more stack flags than a recording can have.",
+                           VT_LOCATION(LOCATION), VT_INVALID_DATA_FILE);
+    };
+    // Holding the whole file bounds every count below by its size; the size itself is
+    // bounded first, by the most records and flags a mask can describe.
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileSize = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (fileSize < 0 || uint64_t(fileSize) > HEADER_BYTES + uint64_t(MAX_WORKBENCHES) * RECORD_BYTES + MAX_STACK_FLAGS)
+        throw tooLarge();
+    std::vector<unsigned char> bytes(static_cast<size_t>(fileSize));
+    in.read(reinterpret_cast<char*>(bytes.data()), fileSize);
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     in.close();
     const size_t size = bytes.size();
+    uint64_t flags = 0;
     auto byteAt = [&](size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
 
     if (byteAt(0) != FILE_TYPE)
@@ -59,7 +70,7 @@ std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path) {
 
         const std::string name = fixedFieldText(block, NAME_BYTES);
         const uint8_t status = block[256];
-        const uint32_t stackCount = readLE32(block + 257);
+        const uint32_t flagCount = readLE32(block + 257);
         const bool current = block[261] != 0;
         const std::string key = fixedFieldText(block + 262, KEY_BYTES);
 
@@ -71,7 +82,10 @@ std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path) {
         }
         auto workbench = std::make_shared<StackMaskWorkbench>(int32_t(k), name, status, key, root);
         // Only the flags the file still holds; a count past its end is not trusted.
-        const size_t available = std::min<size_t>(stackCount, size - pos);
+        const size_t available = std::min<size_t>(flagCount, size - pos);
+        flags += available;
+        if ((stackCount != 0 && available > stackCount) || flags > MAX_STACK_FLAGS)
+            throw tooLarge();
         workbench->children.reserve(available);
         for (size_t s = 0; s < available; ++s)
             workbench->children.push_back(std::make_shared<StackMaskItem>(bytes[pos + s], workbench));

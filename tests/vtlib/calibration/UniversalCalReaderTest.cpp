@@ -261,7 +261,12 @@ TEST(UniversalCalReader, SensorCurvesKeepFileOrderAndAnswerWithTheFirstAxis) {
     EXPECT_EQ(lut.records[0].freq, 1.0);
     EXPECT_NEAR(lut.records[0].magnitude, std::abs(respOf(1.0, 1.0)), 1e-6) << "first axis, whatever the tag";
     EXPECT_NEAR(lut.records[3].phase, std::arg(respOf(1000.0, 1.0)) * 180 / kPi, 1e-4);
-    EXPECT_THROW(reader.getCalLutByTagByResponse("X", 1), std::out_of_range);
+    try {
+        reader.getCalLutByTagByResponse("X", 1);
+        ADD_FAILURE() << "a missing response is the library's error";
+    } catch (const VtException& e) {
+        EXPECT_EQ(e.type, VT_CHANNEL_NOT_FOUND);
+    }
 }
 
 TEST(UniversalCalReader, HeaderValuesAndDerivedTypes) {

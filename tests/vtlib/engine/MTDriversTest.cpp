@@ -230,12 +230,25 @@ TEST(RawRun, RemoteReferenceStaysUnbiasedWhereTheSingleSiteEstimateIsBiasedLow) 
 
     const std::vector<double> freqs = wellSampled(withRemote, 5000);
     ASSERT_GT(freqs.size(), 10u);
+    // Unbiased means right on average over the band: each frequency's remote-reference
+    // estimate still scatters with the noise (by a per cent or two either way), which a
+    // per-frequency 2 % bar would turn into a coin toss between compilers.
+    double meanXY = 0, meanYX = 0;
     for (double f : freqs) {
-        expectResponse(withRemote.mt.at(f), f, kHalfSpace, [](double x) { return -kHalfSpace(x); });
+        const MTOutParams& o = withRemote.mt.at(f);
+        const double rho = mtsynth::apparentResistivity(kHalfSpace(f), f);
+        meanXY += o.tensor.rhoXY / rho / double(freqs.size());
+        meanYX += o.tensor.rhoYX / rho / double(freqs.size());
+        EXPECT_NEAR(o.tensor.phsXY * kDeg, mtsynth::phaseDegrees(kHalfSpace(f)), 1.0) << f << " Hz";
+        EXPECT_NEAR(o.tensor.phsYX * kDeg, mtsynth::phaseDegrees(-kHalfSpace(f)), 1.0) << f << " Hz";
+        EXPECT_NEAR(o.tensor.rhoXY / rho, 1.0, 0.05) << f << " Hz";
+        EXPECT_NEAR(o.tensor.rhoYX / rho, 1.0, 0.05) << f << " Hz";
         // |Z| shrinks by the magnetic signal's share of the power, 1 / 1.25.
         const double rhoSingle = singleSite.mt.at(f).tensor.rhoXY;
-        EXPECT_NEAR(rhoSingle / withRemote.mt.at(f).tensor.rhoXY, 0.64, 0.04) << f << " Hz";
+        EXPECT_NEAR(rhoSingle / o.tensor.rhoXY, 0.64, 0.04) << f << " Hz";
     }
+    EXPECT_NEAR(meanXY, 1.0, 0.01);
+    EXPECT_NEAR(meanYX, 1.0, 0.01);
 }
 
 TEST(MTK712DecimatedProcessing, RefusesSchemesItCannotHold) {
