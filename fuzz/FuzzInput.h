@@ -1,0 +1,25 @@
+#pragma once
+// Shared by the harnesses: an input is one or more files joined by SEPARATOR (the seeds
+// hold it, so the fuzzer learns it), written into a scratch folder of this process laid
+// out as the reader expects.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvfuzz {
+
+extern const char* const SEPARATOR;
+
+// The input cut at each separator, at most `most` parts (the last keeps the rest).
+std::vector<std::string> parts(const uint8_t* data, size_t size, size_t most);
+
+// An empty folder of this process, emptied again for every input.
+std::string freshFolder();
+
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Readers report on standard output; a fuzzing run only wants the findings.
+void silence();
+
+} // namespace orvfuzz
