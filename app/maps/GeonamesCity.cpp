@@ -21,7 +21,18 @@ GeonamesCity* GeonamesCity::instance() {
 
 void GeonamesCity::clear() {
     m_cities.clear();
+    m_sinLat.clear();
+    m_cosLat.clear();
+    m_lonRad.clear();
     m_loaded = false;
+}
+
+void GeonamesCity::appendCity(Geoname&& city) {
+    const double d2r = M_PI / 180.0;
+    m_sinLat.push_back(std::sin(city.location.y * d2r));
+    m_cosLat.push_back(std::cos(city.location.y * d2r));
+    m_lonRad.push_back(city.location.x * d2r);
+    m_cities.push_back(std::move(city));
 }
 
 bool GeonamesCity::loadGeonamesCityFile(QFile& file) {
@@ -33,33 +44,62 @@ bool GeonamesCity::loadGeonamesCityFile(QFile& file) {
     int lineNumber = 0;
     int skipped = 0;
     try {
-        while (!file.atEnd()) {
-            const QByteArray raw = file.readLine();
+        // One read and a split by hand: QString splitting of 47 000 lines takes most of a second.
+        const QByteArray all = file.readAll();
+        const char* data = all.constData();
+        const int size = all.size();
+        int start = 0;
+        int fieldStart[FIELD_COUNT];
+        int fieldEnd[FIELD_COUNT];
+        while (start < size) {
+            int end = all.indexOf('\n', start);
+            const bool hasEol = end >= 0;
+            if (!hasEol)
+                end = size;
             ++lineNumber;
-            const int nul = raw.indexOf('\0');
-            const QString line = QString::fromUtf8(nul < 0 ? raw : raw.left(nul));
-            const QStringList f = line.split('\t', Qt::KeepEmptyParts);
-            if (f.size() < FIELD_COUNT) {
+            int stop = end;
+            const int nul = int(std::find(data + start, data + end, '\0') - data);
+            if (nul < end)
+                stop = nul;
+            int count = 0;
+            int from = start;
+            while (count < FIELD_COUNT) {
+                const char* tab = std::find(data + from, data + stop, '\t');
+                fieldStart[count] = from;
+                fieldEnd[count] = int(tab - data);
+                ++count;
+                if (tab == data + stop)
+                    break;
+                from = int(tab - data) + 1;
+            }
+            if (count < FIELD_COUNT) {
                 // Not a record; the built-in list has none, but a damaged one must not stop the load.
-                if (!line.trimmed().isEmpty())
+                if (stop > start && !QByteArray::fromRawData(data + start, stop - start).trimmed().isEmpty())
                     ++skipped;
+                start = end + 1;
                 continue;
             }
+            const auto raw = [&](int i) { return QByteArray::fromRawData(data + fieldStart[i], fieldEnd[i] - fieldStart[i]); };
+            const auto text = [&](int i) { return QString::fromUtf8(data + fieldStart[i], fieldEnd[i] - fieldStart[i]); };
             Geoname city;
-            city.id = f.at(0).toInt();
-            city.name = f.at(1);
-            city.asciiName = f.at(2);
-            city.alternateNames = f.at(3);
-            city.latitude = f.at(4).toDouble();
-            city.longitude = f.at(5).toDouble();
+            city.id = raw(0).toInt();
+            city.name = text(1);
+            city.asciiName = text(2);
+            city.alternateNames = text(3);
+            city.latitude = raw(4).toDouble();
+            city.longitude = raw(5).toDouble();
             city.location.x = city.longitude;
             city.location.y = city.latitude;
-            city.countryCode = f.at(8);
-            city.population = f.at(14).toInt();
-            city.elevation = f.at(15).toInt();
-            city.timeZone = f.at(17);
-            city.modificationDate = f.at(18);
-            m_cities.push_back(std::move(city));
+            city.countryCode = text(8);
+            city.population = raw(14).toInt();
+            city.elevation = raw(15).toInt();
+            city.timeZone = text(17);
+            city.modificationDate = text(18);
+            // As the line's last field it carries the end-of-line character.
+            if (hasEol && stop == end && fieldEnd[FIELD_COUNT - 1] == stop)
+                city.modificationDate += QLatin1Char('\n');
+            appendCity(std::move(city));
+            start = end + 1;
         }
     } catch (const std::exception& e) {
         qWarning() << "City list load failed at line" << lineNumber << ":" << e.what();
@@ -84,12 +124,21 @@ double GeonamesCity::distanceKm(const WGS84_Location& a, const WGS84_Location& b
 Geoname GeonamesCity::getNearestCity(const WGS84_Location& location) const {
     if (m_cities.empty())
         return Geoname();
+    // The distance falls as the cosine sum rises, so the scan compares sums; each is clamped as the
+    // distance would be, so cities at distance 0 tie and the earlier one stays.
+    const double d2r = M_PI / 180.0;
+    const double sinQ = std::sin(location.y * d2r);
+    const double cosQ = std::cos(location.y * d2r);
+    const double lonQ = location.x * d2r;
+    const auto sum = [&](std::size_t i) {
+        return std::clamp(std::cos(lonQ - m_lonRad[i]) * cosQ * m_cosLat[i] + sinQ * m_sinLat[i], -1.0, 1.0);
+    };
     std::size_t best = 0;
-    double bestDistance = distanceKm(location, m_cities[0].location);
+    double bestSum = sum(0);
     for (std::size_t i = 1; i < m_cities.size(); ++i) {
-        const double d = distanceKm(location, m_cities[i].location);
-        if (d < bestDistance) {
-            bestDistance = d;
+        const double c = sum(i);
+        if (c > bestSum) {
+            bestSum = c;
             best = i;
         }
     }

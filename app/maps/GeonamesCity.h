@@ -28,8 +28,15 @@ public:
 
 private:
     GeonamesCity() = default;
+    void appendCity(Geoname&& city);
+
     std::vector<Geoname> m_cities;
     bool m_loaded = false;
+    // Per city, in list order: sine and cosine of the latitude and the longitude in radians, so a
+    // query costs one cosine per city.
+    std::vector<double> m_sinLat;
+    std::vector<double> m_cosLat;
+    std::vector<double> m_lonRad;
 };
 
 // The point `north` and `east` metres from the origin, at the origin's altitude.
