@@ -269,13 +269,18 @@ TEST(MTProcessing, BatchesArePooledByTheDividerUntilTheRunsLastBlock) {
         d.process();
         std::vector<uint16_t> counts;
         for (const CrossPowerOut_t& r : d.crossPowerSegments[4.0]) {
-            counts.push_back(r.numEstimates);
-            EXPECT_EQ(r.level, 0);
-            EXPECT_EQ(r.weight, 1.0);
-            EXPECT_EQ(r.enabled, 1);
+            // Fields of the packed record are copied out: the assertions take references.
+            const uint16_t estimates = r.numEstimates, level = r.level;
+            const double weight = r.weight;
+            const uint8_t enabled = r.enabled;
+            counts.push_back(estimates);
+            EXPECT_EQ(level, 0);
+            EXPECT_EQ(weight, 1.0);
+            EXPECT_EQ(enabled, 1);
         }
         EXPECT_EQ(counts, c.segmentEstimates);
-        EXPECT_EQ(d.crossPowerSegments[4.0].front().time, 20.0) << "the time of the emitting block";
+        const double time = d.crossPowerSegments[4.0].front().time;
+        EXPECT_EQ(time, 20.0) << "the time of the emitting block";
         EXPECT_EQ(d.elapsedSeconds, 70u);
     }
 }
