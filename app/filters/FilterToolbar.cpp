@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 
 FilterToolbar::FilterToolbar(ToolbarMode mode, bool hideButtons)
@@ -102,4 +103,23 @@ void FilterToolbar::groupSelectionChanged() {
     const bool chosen = getCurrentGroupIdx() > 0;
     removeGroupButton->setEnabled(chosen);
     editGroupButton->setEnabled(chosen);
+}
+
+void FilterToolbar::addGroupAndFilterWidgets() {
+    layout->addWidget(new QLabel(this));
+    layout->addWidget(new QLabel(tr("Groups:"), this));
+    layout->addWidget(setupGroupsCombo());
+    if (!hideButtons) {
+        layout->addWidget(addGroupButton);
+        layout->addWidget(removeGroupButton);
+        layout->addWidget(editGroupButton);
+    }
+    layout->addWidget(new QLabel(this));
+    layout->addWidget(new QLabel(tr("Filters:"), this));
+    layout->addWidget(setupFiltersCombo());
+    if (!hideButtons) {
+        layout->addWidget(addFilterButton);
+        layout->addWidget(removeFilterButton);
+        layout->addWidget(editFilterButton);
+    }
 }

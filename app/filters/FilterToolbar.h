@@ -56,6 +56,10 @@ signals:
     void filterDataChanged(QVariant userFilterData);
 
 protected:
+    // Adds, left to right: a spacer label, "Groups:", the group combo and its buttons, a spacer
+    // label, "Filters:", the filter combo and its buttons (no buttons when they are hidden).
+    void addGroupAndFilterWidgets();
+
     QAbstractItemModel* groupModel = nullptr;
     QAbstractItemModel* filterModel = nullptr;
     QAbstractItemModel* layerModel = nullptr;

@@ -1,5 +1,4 @@
-#include "core/MessageBoxPresenter.h"
-#include "core/VtExceptionHandler.h"
+#include "WarningPresenter.h"
 #include "filters/GroupCreationInputDialog.h"
 #include "filters/ListEditor.h"
 
@@ -9,18 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the user at the warning boxes.
-class WarningPresenter : public MessageBoxPresenter {
-public:
-    WarningPresenter() : m_previous(VtExceptionHandler::presenter()) { VtExceptionHandler::setPresenter(this); }
-    ~WarningPresenter() override { VtExceptionHandler::setPresenter(m_previous); }
-    void showWarning(QWidget*, const QString& title, const QString& text) override { warnings << title + "|" + text; }
-    QStringList warnings;
-
-private:
-    MessageBoxPresenter* m_previous;
-};
 
 QList<ListEditor::ListItem> items(const QStringList& texts) {
     QList<ListEditor::ListItem> out;

@@ -1,5 +1,6 @@
 #include "FileLimit.h"
 #include "FileText.h"
+#include "ZoneGuard.h"
 
 #include "filters/ProcessFilterModel.h"
 #include "support/TempDir.h"
@@ -23,26 +24,6 @@ FilterData named(const QString& name) {
     data.insert(FilterColumns::FilterName, name);
     return data;
 }
-
-// Sets the process time zone for the life of the object.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 } // namespace
 
