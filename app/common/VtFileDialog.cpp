@@ -164,6 +164,15 @@ bool VtFileDialog::checkForillegalFileName(const QString& name) {
 // ---------------------------------------------------------------------------
 // Remembered folder and sidebar
 
+VtFileDialog::Answerer& VtFileDialog::answerer() {
+    static Answerer a;
+    return a;
+}
+
+void VtFileDialog::setAnswerer(Answerer a) {
+    answerer() = std::move(a);
+}
+
 QString VtFileDialog::rememberedFolder(const QString& key) {
     QSettings settings;
     settings.beginGroup(key);
@@ -241,6 +250,8 @@ QString VtFileDialog::getFileName(const QString& key, QWidget* parent, QFileDial
                                   const QString& caption, const QString& dir, const QString& filter,
                                   QString* selectedFilter, QFileDialog::Options options,
                                   const QString& defaultSuffix, const QString& acceptText) {
+    if (answerer())
+        return answerer()({QStringLiteral("getFileName"), key, caption, dir, filter, options}).value(0);
     const bool save = mode == QFileDialog::AcceptSave;
     QList<QUrl> sidebar;
     QString startPath;
@@ -302,6 +313,8 @@ QStringList VtFileDialog::getOpenFileNames(const QString& key, QWidget* parent, 
 QStringList VtFileDialog::getFileNames(const QString& key, QWidget* parent, const QString& caption,
                                        const QString& dir, const QString& filter, QString* selectedFilter,
                                        QFileDialog::Options options, const QString& defaultSuffix) {
+    if (answerer())
+        return answerer()({QStringLiteral("getFileNames"), key, caption, dir, filter, options});
     QList<QUrl> sidebar;
     QString startPath;
     populateSidebarURLAndLoadToDirPath(sidebar, startPath, rememberedFolder(key), dir, false);
@@ -343,6 +356,8 @@ QStringList VtFileDialog::getFileNames(const QString& key, QWidget* parent, cons
 
 QString VtFileDialog::getExistingDirectory(const QString& key, QWidget* parent, const QString& caption,
                                            const QString& dir, QFileDialog::Options options) {
+    if (answerer())
+        return answerer()({QStringLiteral("getExistingDirectory"), key, caption, dir, QString(), options}).value(0);
     QList<QUrl> sidebar;
     QString startPath;
     populateSidebarURLAndLoadToDirPath(sidebar, startPath, rememberedFolder(key), dir, false);
@@ -374,6 +389,8 @@ QString VtFileDialog::getExistingDirectory(const QString& key, QWidget* parent, 
 
 QStringList VtFileDialog::getExistingDirectories(const QString& key, QWidget* parent, const QString& caption,
                                                  const QString& dir, QFileDialog::Options options) {
+    if (answerer())
+        return answerer()({QStringLiteral("getExistingDirectories"), key, caption, dir, QString(), options});
     QList<QUrl> sidebar;
     QString startPath;
     populateSidebarURLAndLoadToDirPath(sidebar, startPath, rememberedFolder(key), dir, false);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class QWidget;
 
@@ -90,4 +91,23 @@ public:
     // The remembered folder of a context key; empty when there is none.
     static QString rememberedFolder(const QString& key);
     static void rememberFolder(const QString& key, const QString& folder);
+
+    // --- Test seam ---
+    // What a file or folder function was asked; `function` is its name ("getOpenFileNames").
+    struct Request {
+        QString function;
+        QString key;
+        QString caption;
+        QString dir;
+        QString filter;
+        QFileDialog::Options options;
+    };
+    using Answerer = std::function<QStringList(const Request&)>;
+    // While set, getFileName, getFileNames, getExistingDirectory and getExistingDirectories
+    // return its answer (the single-name ones its first name, empty for none) and show no
+    // dialog; nothing is remembered or probed. An empty answerer restores the dialogs.
+    static void setAnswerer(Answerer answerer);
+
+private:
+    static Answerer& answerer();
 };
