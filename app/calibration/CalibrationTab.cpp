@@ -93,6 +93,9 @@ void CalibrationTab::setup(const Form& form, const Kind& kind, CalTreeProxyModel
     }
 
     m_form.plot->setup(m_kind.amplitudeType, m_kind.phaseUpper);
+    // Until the user moves them: room for the tree's and the table's texts, the rest for the curves.
+    m_form.splitter2->setStretchFactor(1, 1);
+    m_form.splitter2->setSizes({400, 560});
 }
 
 CalBaseItem* CalibrationTab::currentFile() const {

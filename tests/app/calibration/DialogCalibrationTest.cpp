@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -195,6 +196,9 @@ TEST(DialogCalibration, BothTabsRenderAFilledViewer) {
     write(f.folder, "s77.scal", sensorFile("77", "KCR-145", {tag("X", "", 1), tag("Y", "", 1), tag("Z", "", 1)}, 127));
     write(f.folder, "s78.scal", sensorFile("78", "NTK3000", {tag("X", "", 1)}, 3));
     f.open(4);
+    // The look of a first start: no splitter positions saved by earlier pages.
+    for (const char* group : {"RxCalibrationTab", "SensorCalibrationTab", "CalibrationManPlot"})
+        QSettings().remove(group);
     DialogCalibration dlg(f.model.get(), LayoutProjectLibrary);
     dlg.selectFirstCalFile();
     dlg.show();
