@@ -188,6 +188,7 @@ TEST_F(MapInteractionTest, RightClicksChooseTheMenuBySelection) {
     const QPoint empty(60, 560);
     orvtest::onNextMenu(readAndClose);
     send(map.viewport(), QEvent::MouseButtonPress, empty, Qt::RightButton, Qt::RightButton);
+    send(map.viewport(), QEvent::MouseButtonRelease, empty, Qt::RightButton, Qt::NoButton);
     contextMenu(map, empty);
     EXPECT_TRUE(seen.contains("Full view"));
 
@@ -196,6 +197,7 @@ TEST_F(MapInteractionTest, RightClicksChooseTheMenuBySelection) {
     const QPoint onA = pointAt(map, "a");
     orvtest::onNextMenu(readAndClose);
     send(map.viewport(), QEvent::MouseButtonPress, onA, Qt::RightButton, Qt::RightButton);
+    send(map.viewport(), QEvent::MouseButtonRelease, onA, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(map.getIdOfSelectedItem(), "a");
     contextMenu(map, onA);
     EXPECT_EQ(seen, QStringList{"Export Selected"});
@@ -205,6 +207,7 @@ TEST_F(MapInteractionTest, RightClicksChooseTheMenuBySelection) {
     const QPoint onB = pointAt(map, "b");
     orvtest::onNextMenu(readAndClose);
     send(map.viewport(), QEvent::MouseButtonPress, onB, Qt::RightButton, Qt::RightButton);
+    send(map.viewport(), QEvent::MouseButtonRelease, onB, Qt::RightButton, Qt::NoButton);
     EXPECT_TRUE(map.getMapItems().value("a").first()->isSelected());
     EXPECT_FALSE(map.getMapItems().value("b").first()->isSelected());
     contextMenu(map, onB);
@@ -223,6 +226,8 @@ TEST_F(MapInteractionTest, OverlappingItemsOfTwoIdsOfferAMenuSortedDescending) {
     map.addNewItem({rec("y", 45, -80, "Zulu", 1, 61)});
     map.addNewItem({rec("far", 45.01, -80.01, "Far", 2, 60)});
     show(map);
+    const QPoint on = pointAt(map, "x");
+    QTest::qWait(20);
     QSignalSpy hovered(&map, &Map::itemHovered);
     QStringList seen;
     orvtest::onNextMenu([&](QMenu* m) {
@@ -230,7 +235,6 @@ TEST_F(MapInteractionTest, OverlappingItemsOfTwoIdsOfferAMenuSortedDescending) {
         m->setActiveAction(m->actions().first());
         m->close();
     });
-    const QPoint on = pointAt(map, "x");
     send(map.viewport(), QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(seen, (QStringList{"Zulu (1m 1s)", "Alpha (1h 1m)"}));
     ASSERT_EQ(hovered.count(), 2);
@@ -303,7 +307,7 @@ TEST_F(MapInteractionTest, GeneralMenuEntriesFollowMapKindAndProjection) {
                 continue;
             if (!c.fetch && (e.contains("Fetch") || e.contains("Map") || e.contains("Re-fetch")))
                 continue;
-            expected << QString(e).arg(c.names);
+            expected << QString(e).replace("%1", c.names);
         }
         if (c.receivers)
             expected << "Clear Receiver Icons";

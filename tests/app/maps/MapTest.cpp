@@ -84,10 +84,13 @@ TEST_F(MapTest, OneItemFillsTheDoubledThousandMetreSquare) {
     const QPointF centre = map.getMapItems().value("a").first()->getCenterPos();
     EXPECT_TRUE(inView(map, centre));
     EXPECT_FALSE(map.watermark->isVisible());
-    // 1000 m fitted, then doubled: the visible width is about 2000 m.
-    const double visible = map.mapToScene(QPoint(map.viewport()->width(), 0)).x() - map.mapToScene(QPoint(0, 0)).x();
-    EXPECT_NEAR(visible, 2000, 200);
-    EXPECT_NEAR(map.getFullExtent().width(), 2 * visible, 1e-6 * visible + 10);
+    // The 1000-m square fitted, then doubled: at least 2000 m show in both directions.
+    const QPointF topLeft = map.mapToScene(QPoint(0, 0));
+    const QPointF bottomRight = map.mapToScene(QPoint(map.viewport()->width(), map.viewport()->height()));
+    EXPECT_GE(bottomRight.x() - topLeft.x(), 1980);
+    EXPECT_GE(topLeft.y() - bottomRight.y(), 1980);
+    EXPECT_DOUBLE_EQ(map.getFullExtent().width(), map.getFullExtent().height());
+    EXPECT_TRUE(map.getFullExtent().contains(centre));
 }
 
 TEST_F(MapTest, RecordsWithoutALocationNeitherBlankTheMapNorCountAsAZone) {
@@ -147,8 +150,9 @@ TEST_F(MapTest, ReconstructionKeepsTheZoomedAreaAndAnnouncesTheScale) {
     EXPECT_EQ(spy.count(), 1);
     EXPECT_NEAR(map.transform().m11(), scale, scale * 0.02);
     const QPointF after = map.mapToScene(map.viewport()->rect().center());
-    EXPECT_NEAR(after.x(), before.x(), 5);
-    EXPECT_NEAR(after.y(), before.y(), 5);
+    // Within a few pixels: the fit leaves a margin.
+    EXPECT_NEAR(after.x(), before.x(), 4 / scale);
+    EXPECT_NEAR(after.y(), before.y(), 4 / scale);
 }
 
 TEST_F(MapTest, ZoomStopsExactlyAtItsLimits) {

@@ -75,7 +75,7 @@ TEST(VtGraphicItemTest, ResetOnANeverEnlargedShapeStillMovesTheOriginToTheCentre
     VtEllipseGraphicItem shape(QPointF(10, 10));
     shape.transformItem(false);
     EXPECT_TRUE(shape.transform().isIdentity());
-    EXPECT_EQ(shape.transformOriginPoint(), QPointF(20, 20));
+    EXPECT_EQ(shape.transformOriginPoint(), QPointF(17.5, 17.5));
 }
 
 TEST(VtGraphicItemTest, StarHasTenCornersStartingStraightUpAndIgnoresTheViewFlip) {

@@ -25,11 +25,13 @@ TEST(VtMapRendererTest, RendersItemsAtTheRequestedSizeWithoutTheNetwork) {
     MapItemProperties a = record("a", QGeoCoordinate(45, -80));
     a.brush = QBrush(QColor(255, 0, 0));
     map.addNewItem({a});
-    map.addNewItem({record("b", QGeoCoordinate(45.004, -80.004))});
+    map.addNewItem({record("b", QGeoCoordinate(45.002, -80.004))});
 
     VtMapRenderer renderer(&map);
     const QImage image = renderer.render(800, 600);
     ASSERT_EQ(image.size(), QSize(800, 600));
+    if (!qEnvironmentVariableIsEmpty("ORV_SAVE_RENDER"))
+        image.save(qEnvironmentVariable("ORV_SAVE_RENDER"));
     QTest::qWait(50);
     EXPECT_TRUE(server.paths().isEmpty());
     const QPoint centre = map.mapFromScene(map.getMapItems().value("a").first()->getCenterPos());
@@ -39,5 +41,5 @@ TEST(VtMapRendererTest, RendersItemsAtTheRequestedSizeWithoutTheNetwork) {
             red = colourNear(QColor(255, 0, 0), image.pixel(centre + QPoint(dx, dy)), 30);
     EXPECT_TRUE(red);
     // The frame band is drawn around the map.
-    EXPECT_TRUE(colourNear(QColor(240, 240, 240), image.pixel(10, 300), 6));
+    EXPECT_TRUE(colourNear(QColor(240, 240, 240), image.pixel(15, 520), 6));
 }

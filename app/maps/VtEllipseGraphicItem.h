@@ -1,0 +1,9 @@
+#pragma once
+
+#include "maps/VtGraphicItem.h"
+
+class VtEllipseGraphicItem : public VtGraphicItem {
+public:
+    VtEllipseGraphicItem(QPointF position, QGraphicsItem* parent = nullptr);
+    QPainterPath shape() const override;
+};

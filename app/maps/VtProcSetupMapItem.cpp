@@ -1,0 +1,44 @@
+#include "maps/VtProcSetupMapItem.h"
+
+#include <QFont>
+#include <QGraphicsTextItem>
+
+VtProcSetupMapItem::VtProcSetupMapItem(QPointF position, const MapItemProperties& properties, QGraphicsItem* parent)
+    : VtMapItem(position, properties, parent) {
+    m_roleLabel = new QGraphicsTextItem();
+    QFont font = m_roleLabel->font();
+    font.setWeight(QFont::Bold);
+    font.setPointSizeF(font.pointSizeF() + 3);
+    m_roleLabel->setFont(font);
+    m_roleLabel->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    const QRectF r = mainShapeRect();
+    m_roleLabel->setPos(position.x() + r.width(), position.y() - r.height());
+    addToGroup(m_roleLabel);
+}
+
+QString VtProcSetupMapItem::roleText() const { return m_roleLabel->toPlainText(); }
+
+void VtProcSetupMapItem::setItemStationRole(const QString& role) {
+    m_roleLabel->setPlainText(role);
+    m_roleEmpty = role.isEmpty();
+}
+
+void VtProcSetupMapItem::updateReferenceLabel(QChar letter) {
+    QString text = m_roleLabel->toPlainText();
+    if (text.size() >= 2)
+        text.chop(2);
+    text += letter;
+    text += QLatin1Char(')');
+    m_roleLabel->setPlainText(text);
+    m_roleEmpty = false;
+}
+
+void VtProcSetupMapItem::transformItems(bool scaleUp) {
+    if (!scaleUp && isSelected())
+        return;
+    VtMapItem::transformItems(scaleUp);
+    // Built after the base class, so the base's own calls during construction find no role label.
+    if (m_roleEmpty || !m_roleLabel)
+        return;
+    enlargeLabel(m_roleLabel, scaleUp);
+}
