@@ -6,10 +6,6 @@
 VtProcSetupMapItem::VtProcSetupMapItem(QPointF position, const MapItemProperties& properties, QGraphicsItem* parent)
     : VtMapItem(position, properties, parent) {
     m_roleLabel = new QGraphicsTextItem();
-    QFont font = m_roleLabel->font();
-    font.setWeight(QFont::Bold);
-    font.setPointSizeF(font.pointSizeF() + 3);
-    m_roleLabel->setFont(font);
     m_roleLabel->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     const QRectF r = mainShapeRect();
     m_roleLabel->setPos(position.x() + r.width(), position.y() - r.height());
@@ -18,12 +14,26 @@ VtProcSetupMapItem::VtProcSetupMapItem(QPointF position, const MapItemProperties
 
 QString VtProcSetupMapItem::roleText() const { return m_roleLabel->toPlainText(); }
 
+void VtProcSetupMapItem::applyRoleFont() {
+    // Set with the first text: a text item's document is costly and most stations never get a
+    // role, so the font is not touched while the label is empty.
+    if (m_roleFontSet)
+        return;
+    m_roleFontSet = true;
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setPointSizeF(font.pointSizeF() + 3);
+    m_roleLabel->setFont(font);
+}
+
 void VtProcSetupMapItem::setItemStationRole(const QString& role) {
+    applyRoleFont();
     m_roleLabel->setPlainText(role);
     m_roleEmpty = role.isEmpty();
 }
 
 void VtProcSetupMapItem::updateReferenceLabel(QChar letter) {
+    applyRoleFont();
     QString text = m_roleLabel->toPlainText();
     if (text.size() >= 2)
         text.chop(2);

@@ -24,6 +24,9 @@ public slots:
     void transformItems(bool scaleUp) override;
 
 private:
+    void applyRoleFont();
+
     QGraphicsTextItem* m_roleLabel = nullptr;
     bool m_roleEmpty = true;
+    bool m_roleFontSet = false;
 };

@@ -179,12 +179,13 @@ TEST_F(MapItemTest, ReferenceLetterReplacesTheLastTwoCharacters) {
 TEST_F(MapItemTest, RoleLabelIsBoldAndEnlargedWithTheStationOnlyWhenItHasText) {
     auto* item = new VtProcSetupMapItem(QPointF(0, 0), record("s", QGeoCoordinate(1, 1)));
     scene.addItem(item);
-    EXPECT_TRUE(item->roleLabel()->font().bold());
     EXPECT_EQ(item->roleLabel()->pos(), QPointF(20, -20));
     item->transformItems(true);
     EXPECT_TRUE(item->roleLabel()->transform().isIdentity());
     item->transformItems(false);
     item->setItemStationRole("P");
+    EXPECT_TRUE(item->roleLabel()->font().bold());
+    EXPECT_EQ(item->roleLabel()->font().pointSizeF(), QFont().pointSizeF() + 3);
     item->transformItems(true);
     EXPECT_DOUBLE_EQ(item->roleLabel()->transform().m11(), 1.3);
 }
