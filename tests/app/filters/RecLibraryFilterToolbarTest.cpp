@@ -177,6 +177,15 @@ TEST_F(RecordingToolbar, RemovingTheInstalledFilterOrGroupInstallsANeighbourBefo
                                                                QStringList{"10002_2021-03-06-120000"})},
                                          true);
     auto liveLayers = [&] { return bar->recordingFilterModel()->layers(); };
+    // Whoever deletes a layer installs another first: the receiver never holds a doomed one.
+    int removals = 0;
+    QObject::connect(bar->recordingFilterModel(), &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&](const QModelIndex&, int first, int last) {
+                         ++removals;
+                         for (int r = first; r <= last; ++r)
+                             for (RecordingFilterLayer* installed : receiver.layers)
+                                 EXPECT_NE(installed, liveLayers().at(r)) << installed->name.toStdString();
+                     });
 
     bar->setCurrentFilterIdx(2);
     EXPECT_EQ(receiver.ids(), QStringList{"10003_2021-03-07-120000"});
@@ -199,6 +208,7 @@ TEST_F(RecordingToolbar, RemovingTheInstalledFilterOrGroupInstallsANeighbourBefo
     library.model.item(1, 19)->setData(1, Qt::UserRole);
     EXPECT_EQ(receiver.ids(), (QStringList{"10002_2021-03-06-120000", "10003_2021-03-07-120000"}));
 
+    EXPECT_EQ(removals, 2);
     // Removing "None" does nothing.
     bar->setCurrentFilterIdx(0);
     bar->removeFilter();
