@@ -2,7 +2,7 @@
 
 #include "common/VeltropUtil.h"
 #include "common/VtFileDialog.h"
-#include "plots/LiveMTOutput.h"
+#include "plots/MTProcessOutput.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtScatterStyle.h"
 
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 ResistivityPlotterWidget::ResistivityPlotterWidget(int16_t referenceType, LayoutMode mode, QWidget* parent)
-    : QWidget(parent), liveOutput(std::make_unique<LiveMTOutput>()),
+    : QWidget(parent), liveOutput(std::make_unique<MTProcessOutput>()),
       titleSuffix(mode == LayoutFieldQC ? QStringLiteral("Evaluation") : QStringLiteral("Unedited")) {
     scatterStyle = referenceType == 0 ? QCPScatterStyle(QCPScatterStyle::ssDisc, 6)
                                       : QCPScatterStyle(VtScatterStyle(VtScatterStyle::ssSolidSquare, 6));
@@ -97,7 +97,7 @@ void ResistivityPlotterWidget::updateLiveOutput(const std::map<double, CrossPowe
 }
 
 void ResistivityPlotterWidget::addGraphs() {
-    plot->addMultiDblGraphs(liveOutput->data, scatterStyle, plot->showXXYY);
+    plot->addMultiDblGraphs(*liveOutput, scatterStyle, plot->showXXYY);
     plot->zoomToFullView();
 }
 
@@ -141,7 +141,7 @@ void ResistivityPlotterWidget::setProgress(int percent) {
 bool ResistivityPlotterWidget::writeCsv(const QString& path) const {
     // A file that cannot be opened is reported like any other failed write.
     try {
-        return MTResultFileHandler::saveToCsv(path.toStdString(), liveOutput->handler.getMTResults(),
+        return MTResultFileHandler::saveToCsv(path.toStdString(), liveOutput->resultHandler.getMTResults(),
                                               plot->phaseUnit, lowerFrequency, upperFrequency, tipperEnabled);
     } catch (const std::exception& e) {
         qWarning() << "Writing the live MT results failed:" << e.what();

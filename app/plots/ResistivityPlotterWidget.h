@@ -13,7 +13,7 @@
 #include <memory>
 #include <qcustomplot.h>
 
-class LiveMTOutput;
+class MTProcessOutput;
 class QProgressBar;
 class VtCustomDblPlot;
 
@@ -40,7 +40,7 @@ public:
     bool writeCsv(const QString& path) const;
 
     QCPScatterStyle scatterStyle;
-    std::unique_ptr<LiveMTOutput> liveOutput;
+    std::unique_ptr<MTProcessOutput> liveOutput;
     double upperFrequency = 0.0;
     double lowerFrequency = 0.0;
     bool graphsShown = false;

@@ -2,6 +2,8 @@
 
 #include "vtlib/base/VtUtils.h"
 
+#include <cmath>
+
 // Limits are widened outward by 0.01 % so that a point drawn on a sector's edge stays inside.
 bool CrosspowerEditorUtils::angleIsInRange(double angle, const MPMaskRange& range) {
     if (isEqual(range.phaseStart, range.phaseEnd, 0.0))
@@ -25,4 +27,33 @@ bool CrosspowerEditorUtils::radiusIsInRange(double value, const MPMaskRange& ran
 
 bool CrosspowerEditorUtils::timeIsExcluded(quint64 t, const TimeMaskRange& range) {
     return range.startTime <= t && t <= range.endTime;
+}
+
+void CrosspowerEditorUtils::calculatePolarAngle(MPMaskRange& range, double angle, PhaseUnit unit) {
+    if (!isEqual(range.phaseStart, range.phaseEnd, 0.0) && angleIsInRange(angle, range))
+        return;
+    const double half = unit != Degrees ? M_PI : 180.0;
+    const double full = 2 * half;
+    double dStart = std::abs(range.phaseStart - angle);
+    double dEnd = std::abs(range.phaseEnd - angle);
+    if (dStart > half)
+        dStart = full - dStart;
+    if (dEnd > half)
+        dEnd = full - dEnd;
+    if (isEqual(dStart, dEnd, 0.0)) {
+        if (range.phaseEnd * angle >= 0) {
+            if (angle < range.phaseEnd)
+                range.phaseStart = angle;
+            else
+                range.phaseEnd = angle;
+        } else if (std::abs(range.phaseEnd - angle) < half) {
+            range.phaseStart = angle;
+        } else {
+            range.phaseEnd = angle;
+        }
+    } else if (dStart > dEnd) {
+        range.phaseEnd = angle;
+    } else {
+        range.phaseStart = angle;
+    }
 }

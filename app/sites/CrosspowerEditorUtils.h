@@ -2,6 +2,7 @@
 
 #include "common/MPMaskRange.h"
 #include "common/TimeMaskRange.h"
+#include "plots/PhaseUnit.h"
 
 #include <QtGlobal>
 
@@ -15,4 +16,7 @@ public:
     static bool radiusIsInRange(double value, const MPMaskRange& range);
     // Both ends inclusive.
     static bool timeIsExcluded(quint64 t, const TimeMaskRange& range);
+    // Grows the phase range to take in the angle, moving whichever end lies nearer (the short
+    // way round the circle); `unit` is the unit of the range and the angle.
+    static void calculatePolarAngle(MPMaskRange& range, double angle, PhaseUnit unit);
 };

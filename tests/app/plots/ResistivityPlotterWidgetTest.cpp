@@ -1,6 +1,6 @@
 // The live MT result plot of a running processing task.
 #include "plots/ResistivityPlotterWidget.h"
-#include "plots/LiveMTOutput.h"
+#include "plots/MTProcessOutput.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtScatterStyle.h"
@@ -60,19 +60,19 @@ TEST(ResistivityPlotterWidgetTest, FirstEmptyHandOutDoesNotKeepThePlotBlank) {
     w.initialize(OutputResistivity, "Site 1", 0, 3600, "GPS", 0, false);
     // Latches the band, but nothing of it has been processed yet.
     w.updateLiveOutput(handOut({50000.0}), kBand, PROCESS_ORTHOGONAL);
-    EXPECT_TRUE(w.liveOutput->data.frequencies.isEmpty());
+    EXPECT_TRUE(w.liveOutput->frequencies.isEmpty());
     EXPECT_FALSE(w.plot->hasData());
 
     w.updateLiveOutput(handOut({1.0, 10.0, 100.0, 50000.0}), kBand, PROCESS_ORTHOGONAL);
-    EXPECT_EQ(w.liveOutput->data.frequencies, QVector<double>({1.0, 10.0, 100.0}));
+    EXPECT_EQ(w.liveOutput->frequencies, QVector<double>({1.0, 10.0, 100.0}));
     ASSERT_TRUE(w.plot->hasData());
     // 0.2 / f * |Z|^2 with |Zxy| = sqrt(200) gives 40 ohm m at 1 Hz, phase 45 degrees.
-    EXPECT_NEAR(w.liveOutput->data.rhoXY[0], 40.0, 0.01);
-    EXPECT_NEAR(w.liveOutput->data.phaseXY[0], 45.0, 0.01);
+    EXPECT_NEAR(w.liveOutput->rhoXY[0], 40.0, 0.01);
+    EXPECT_NEAR(w.liveOutput->phaseXY[0], 45.0, 0.01);
 
     // Later hand-outs reload the same graphs.
     w.updateLiveOutput(handOut({1.0, 10.0, 100.0, 1000.0}), kBand, PROCESS_ORTHOGONAL);
-    EXPECT_EQ(w.liveOutput->data.frequencies.size(), 4);
+    EXPECT_EQ(w.liveOutput->frequencies.size(), 4);
     EXPECT_TRUE(w.plot->hasData());
 }
 
@@ -83,15 +83,15 @@ TEST(ResistivityPlotterWidgetTest, BandIsLatchedOnceAndParallelRunsShowNothing) 
     w.updateLiveOutput(handOut({0.01, 100.0, 5000.0}), FreqRangeStruct{10.0, 1.0}, PROCESS_ORTHOGONAL);
     EXPECT_DOUBLE_EQ(w.upperFrequency, 10000.0);
     EXPECT_DOUBLE_EQ(w.lowerFrequency, 0.001);
-    EXPECT_EQ(w.liveOutput->data.frequencies, QVector<double>({0.01, 100.0, 5000.0}));
+    EXPECT_EQ(w.liveOutput->frequencies, QVector<double>({0.01, 100.0, 5000.0}));
 
     // An empty hand-out changes nothing.
     w.updateLiveOutput({}, kBand, PROCESS_ORTHOGONAL);
-    EXPECT_EQ(w.liveOutput->data.frequencies.size(), 3);
+    EXPECT_EQ(w.liveOutput->frequencies.size(), 3);
 
     ResistivityPlotterWidget parallel(1, LayoutProjectLibrary);
     parallel.updateLiveOutput(handOut({1.0, 10.0}), kBand, PROCESS_PARALLEL);
-    EXPECT_TRUE(parallel.liveOutput->data.frequencies.isEmpty());
+    EXPECT_TRUE(parallel.liveOutput->frequencies.isEmpty());
     EXPECT_FALSE(parallel.plot->hasData());
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/ItemStatus.h"
+
+#include <QDateTime>
+#include <QGeoCoordinate>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <QVariant>
+
+// What a map item and the site lists ask of anything they show as a site.
+class ItemInterface : public QObject {
+    Q_OBJECT
+public:
+    explicit ItemInterface(QObject* parent = nullptr) : QObject(parent) {}
+
+    virtual QString getName() const = 0;
+    virtual QString getSiteName() const = 0;
+    virtual QString getNotes() const = 0;
+    virtual QString getSourceProgram() const = 0;
+    virtual QString getUuid() const = 0;
+    virtual QJsonObject getLayout() const = 0;
+    virtual QString getTooltip() const = 0;
+    virtual QString getExtraTooltip() const = 0;
+    virtual QDateTime getStartTime(Qt::TimeSpec spec) const = 0;
+    virtual QDateTime getStopTime(Qt::TimeSpec spec) const = 0;
+    virtual QTimeZone getTimeZone() const = 0;
+    virtual QGeoCoordinate getLocation() const = 0;
+    virtual ItemStatus getStatus() const = 0;
+    virtual void setPosition(double a, double b) {
+        m_positionA = a;
+        m_positionB = b;
+    }
+
+    bool selected = false;
+    bool secondFlag = false;
+    bool visible = true;
+    bool supported = true;
+    QVariant extra;
+    int kind = 2;
+
+signals:
+    void visibilityChanged(bool visible);
+    void stateChangedEvent();
+
+protected:
+    double m_positionA = 0.0;
+    double m_positionB = 0.0;
+};

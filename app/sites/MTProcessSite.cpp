@@ -1,0 +1,491 @@
+#include "sites/MTProcessSite.h"
+
+#include "common/ProcParams.h"
+#include "common/VeltropUtil.h"
+#include "core/VtExceptionHandler.h"
+#include "sites/CPFinalResults.h"
+#include "sites/CPModelMapper.h"
+#include "sites/CPProxyModel.h"
+#include "sites/CrossPowerFileHandler.h"
+#include "sites/MaskItemRole.h"
+#include "sites/RobustMaskData.h"
+#include "sites/VTMask.h"
+#include "vtlib/base/VtException.h"
+#include "vtlib/engine/MTEditing.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr double radToDeg = 57.29577951308232;
+const char* const location = "processing/MTProcessSite";
+
+QString fileName(const char* name) {
+    return QString::fromLatin1(name);
+}
+} // namespace
+
+MTProcessSite::MTProcessSite(const QString& folderPath_, const ProcParams& params, QObject* parent)
+    : ProcessSite(folderPath_, params, parent) {
+    siteType = PSITE_MT;
+}
+
+MTProcessSite::MTProcessSite(const QString& folderPath_, const ProcmetaHandler& handler, QObject* parent)
+    : ProcessSite(folderPath_, handler, parent) {
+    siteType = PSITE_MT;
+    const QString procmetaPath = getPath(fileName("procmeta.json"));
+    const bool procmetaExists = QFileInfo::exists(procmetaPath);
+    {
+        QFile procmetaFile(procmetaPath);
+        if (!procmetaFile.open(QIODevice::ReadOnly))
+            qWarning() << "Failed to open procmeta.json file ( " << procmetaPath << " )";
+    }
+    const QString xpPath = getPath(QStringLiteral("xp.bin"));
+    QFile xp(xpPath);
+    CrossPowerFileHandler handlerXp(xpPath);
+    if (!readCrossPowerHeader(xp, handlerXp))
+        return;
+    const int version = handlerXp.getVersion();
+    // A newer file is never read with an older layout, whatever the metadata says.
+    if (version > int(CrossPowerFileHandler::FILE_VERSION)) {
+        qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version" << version;
+        warningFlags |= NewerFormat;
+        return;
+    }
+    if (version < int(CrossPowerFileHandler::LEGACY_VERSION)) {
+        qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version" << version;
+        warningFlags |= XpUnusable;
+        return;
+    }
+    if (!procmetaExists || procmeta.hasInvalidChanTypes()) {
+        if (version == int(CrossPowerFileHandler::LEGACY_VERSION)) {
+            const ProcmetaData previous = procmeta.getData();
+            if (procmeta.loadFromV3xpbin(&xp)) {
+                // What the user set on an existing "procmeta.json" survives the rebuild.
+                if (procmetaExists && !previous.loadFailed) {
+                    procmeta.setSiteName(previous.processedSiteName);
+                    procmeta.setNotes(previous.notes);
+                    procmeta.getData().status = previous.status;
+                }
+                try {
+                    saveProcmeta();
+                } catch (const VtException& e) {
+                    qWarning() << "Writing the rebuilt procmeta.json failed:" << e.what();
+                }
+            }
+        } else if (!procmetaExists) {
+            qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version"
+                       << version;
+            warningFlags |= XpUnusable;
+            return;
+        }
+    }
+    if (!procmeta.validateProcMetaJsonHash(handlerXp.getStoredMetaHash()))
+        warningFlags |= HashMismatch;
+    m_xpVersion = version;
+    supported = procmeta.getData().isSupportedProcess;
+    initializeMask();
+}
+
+QString MTProcessSite::getPlotCacheFileName(const QString& folder, int id) {
+    return folder + QDir::separator() + "plot_cache_" + QString::number(unsigned(id)) + ".bin";
+}
+
+void MTProcessSite::showError(const QString& message, int line, int type) {
+    VtExceptionHandler::getInstance()->showError(message, QStringLiteral("%1:%2").arg(location).arg(line),
+                                                 VtExceptionType(type));
+}
+
+void MTProcessSite::failNewSite(const QString& message, int line, int type) {
+    showError(message, line, type);
+    deleteAllFiles();
+}
+
+bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& averages, const SegmentMap& segments,
+                                  const RobustList& robust) {
+    if (!isSiteFolderPath(folderPath)) {
+        showError(tr("Processing failed for site %1. The site folder \"%2\" is not inside a project.")
+                      .arg(getName(), folderPath),
+                  38, VT_INVALID_DIRECTORY);
+        return false;
+    }
+    try {
+        saveProcmeta();
+    } catch (const VtException& e) {
+        failNewSite(QString::fromStdString(e.message), 37, e.type);
+        return false;
+    }
+    CrossPowerFileHandler xp(getPath(fileName("xp.bin")));
+    const QByteArray hash = procmeta.generateProcMetaJsonHash();
+    if (segments.empty()) {
+        failNewSite(tr("Processing failed for site %1. No cross powers generated").arg(getName()), 38,
+                    VT_UNKNOWN_ERROR);
+        return false;
+    }
+    if (!xp.writeFile(segments, hash)) {
+        qWarning() << "writeCrossPowerDump failed";
+        deleteAllFiles();
+        return false;
+    }
+    MTProcessOutput output;
+    output.setAvgMatrices(averages);
+    bool saved = false;
+    try {
+        saved = output.save(getPlotCacheFileName(folderPath, 0));
+    } catch (const VtException& e) {
+        qWarning() << "Writing the unedited plot cache failed:" << e.what();
+    }
+    m_outputs[0] = output;
+    if (!saved) {
+        qWarning() << " ProcessSite::finish failed to create a valid processed site.";
+        return false;
+    }
+    m_xpVersion = CrossPowerFileHandler::FILE_VERSION;
+    initializeMask();
+    savePreProcessedRobust(segments, robust);
+    outputsLoaded = true;
+    populateFrequencyRange();
+    return true;
+}
+
+void MTProcessSite::keepUnreadMaskFile() {
+    const QString path = getPath(fileName("mask"));
+    if (!QFileInfo::exists(path))
+        return;
+    QString copy = path + ".unread";
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = path + ".unread" + QString::number(n);
+    if (!QFile::copy(path, copy))
+        qWarning() << "Could not keep a copy of the unread mask file" << path;
+}
+
+void MTProcessSite::initializeMask() {
+    m_mask = new VTMask(getPath(fileName("mask")), getUuid(), this);
+    const quint32 maskErrors = m_mask->loadError();
+    warningFlags |= int(maskErrors);
+    if (maskErrors & (VTMask::LoadNotLoaded | VTMask::LoadCorrupted))
+        keepUnreadMaskFile();
+    m_mapper = new CPModelMapper(m_mask, this);
+    m_view = new CPProxyModel(m_mapper, CPWorkbench, this);
+    m_view->setSourceModel(m_mask->model());
+    m_mask->model()->setData(m_mask->model()->index(0, 0), int(statusFromText(procmeta.getData().status)),
+                             StatusRole);
+    m_activeWorkbench = m_mask->getSelectedWorkbenchID(OutputNone);
+    connect(m_view, &CPProxyModel::selectionChanged, this, [this](const QModelIndex&, const QModelIndex&) {
+        if (m_mask)
+            m_activeWorkbench = m_mask->getSelectedWorkbenchID(OutputNone);
+    });
+}
+
+void MTProcessSite::replaceMask(VTMask* mask) {
+    VTMask* oldMask = m_mask;
+    CPModelMapper* oldMapper = m_mapper;
+    m_mask = mask;
+    m_mapper = new CPModelMapper(m_mask, this);
+    if (m_view)
+        m_view->rebind(m_mapper);
+    delete oldMapper;
+    delete oldMask;
+    m_activeWorkbench = m_mask->getSelectedWorkbenchID(OutputNone);
+}
+
+bool MTProcessSite::saveMask() {
+    if (!m_mask || !m_maskWritable)
+        return false;
+    try {
+        return m_mask->save();
+    } catch (const VtException& e) {
+        qWarning() << "Saving the mask file failed:" << e.what();
+        return false;
+    }
+}
+
+void MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust) {
+    if (!m_mask || !m_mapper || !m_view) {
+        qWarning() << "mask not initialized when trying to save robust mask! Failed";
+        return;
+    }
+    if (robust.empty())
+        return;
+    QMap<int, QVariant> data;
+    data.insert(OutputModeRole, QVariant::fromValue(OutputResistivity));
+    data.insert(RotationRole, 0.0);
+    data.insert(RotationTypeRole, -1);
+    m_view->addRow(tr("Robust"), data);
+    m_view->select(m_view->indexByID(1));
+
+    CPProxyModel robustView(m_mapper, CPRobustFilter);
+    robustView.setSourceModel(m_mask->model());
+    int selected = 1;
+    for (size_t k = 0; k < robust.size(); ++k) {
+        const RobustMetadata& meta = robust[k].first;
+        QMap<double, RobustMaskData> perFrequency;
+        for (const auto& entry : robust[k].second)
+            perFrequency.insert(entry.first, entry.second);
+        QMap<int, QVariant> row;
+        row.insert(0, QVariant::fromValue(perFrequency));
+        row.insert(1, int(meta.algorithm));
+        row.insert(2, meta.threshold);
+        row.insert(3, meta.maxRejectionRatio);
+        robustView.addRow(QStringLiteral("%1 [%2]").arg(QString::fromStdString(meta.name)).arg(meta.threshold), row);
+        if (meta.isDefault)
+            selected = int(k) + 1;
+    }
+    m_mapper->selectRow(selected, CPRobustFilter);
+
+    MTProcessOutput output;
+    generateProcOutput(m_view->getSelectedIndex(), segments, output);
+    m_outputs[1] = output;
+    m_mapper->selectRow(0, CPWorkbench);
+    saveMask();
+}
+
+void MTProcessSite::loadOutputs() {
+    if (outputsLoaded || !isAccessible())
+        return;
+    loadProcessOutputs();
+    outputsLoaded = true;
+}
+
+void MTProcessSite::loadProcessOutputs() {
+    populateFrequencyRange();
+    if (!m_mask)
+        return;
+    MTProcessOutput output;
+    if (!resultsFileUpToDate(0, output) && !genUneditedCache(output)) {
+        qWarning() << "Unedited Result not present and cannot be regenerated. Mask cannot be loaded.";
+        // The mapper and the view move to the replacement; the unread file stays as it is.
+        m_maskWritable = false;
+        replaceMask(new VTMask(QString(), getUuid(), this));
+        return;
+    }
+    m_outputs[0] = output;
+
+    // The cross powers are read once, only when a workbench needs them, and released after.
+    CrossPowerFileHandler xp(getPath(fileName("xp.bin")));
+    bool xpTried = false;
+    const SegmentMap* segments = nullptr;
+    const SegmentMap none;
+    for (int i = 1; i < m_view->rowCount(); ++i) {
+        const QModelIndex row = m_view->index(i, 0);
+        const unsigned id = row.data(WorkbenchIdRole).toUInt();
+        MTProcessOutput wbOutput;
+        if (!resultsFileUpToDate(id, wbOutput)) {
+            qWarning() << "Workbench #" << i << "plot cache out-dated/missing/corrupted. Regenerating...";
+            if (!xpTried) {
+                xpTried = true;
+                try {
+                    segments = xp.getCPData();
+                } catch (const VtException& e) {
+                    qWarning() << "Reading the cross powers failed:" << e.what();
+                }
+            }
+            wbOutput = MTProcessOutput();
+            generateProcOutput(row, segments ? *segments : none, wbOutput);
+        }
+        m_view->setData(row, wbOutput.resultHandler.combined != 0 ? 33 : 0, 255);
+        m_outputs[id] = wbOutput;
+    }
+}
+
+QMap<unsigned, MTProcessOutput>& MTProcessSite::getOutputContainer() {
+    loadOutputs();
+    return m_outputs;
+}
+
+MTProcessOutput& MTProcessSite::getOutputByID(unsigned id) {
+    loadOutputs();
+    return m_outputs[id];
+}
+
+QString MTProcessSite::getWbName(unsigned id) const {
+    return m_view ? m_view->indexByID(id).data(WorkbenchNameRole).toString() : QString();
+}
+
+ItemStatus MTProcessSite::getStatus() const {
+    if (!m_view)
+        return ITEM_UNAPPROVED;
+    const QVariant status = m_view->getSelectedIndex().data(StatusRole);
+    return status.isValid() ? ItemStatus(status.toInt()) : ITEM_UNAPPROVED;
+}
+
+WarningInfo MTProcessSite::getSiteWarningInfo(int workbenchId) {
+    WarningInfo info = ProcessSite::getSiteWarningInfo(workbenchId);
+    const unsigned id = workbenchId < 0 ? m_activeWorkbench : unsigned(workbenchId);
+    const QVariant editing = m_view ? m_view->indexByID(id).data(EditingTypeRole) : QVariant();
+    bool ok = false;
+    const int type = editing.toInt(&ok);
+    if (!editing.isValid() || !ok || type == 0) {
+        info.flags |= 1;
+        info.messages << tr("%1. Uncombined mode no longer supported, workbench cannot be edited")
+                             .arg(info.messages.size() + 1);
+    }
+    return info;
+}
+
+bool MTProcessSite::resultsFileUpToDate(unsigned id, MTProcessOutput& output) {
+    const QString path = getPlotCacheFileName(folderPath, int(id));
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        if (!output.load(path))
+            return false;
+    } catch (...) {
+        showError(QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_INVALID_DATA_FILE, path)), 319,
+                  VT_INVALID_DATA_FILE);
+        return false;
+    }
+    const unsigned version = output.resultHandler.version;
+    if (version >= 6)
+        return false;
+    if (version == 5)
+        return true;
+    return id != 0 && output.resultHandler.combined == 0;
+}
+
+bool MTProcessSite::genUneditedCache(MTProcessOutput& output) {
+    qWarning() << "Unedited plot cache out-dated/missing/corrupted. Regenerating...";
+    CrossPowerFileHandler xp(getPath(fileName("xp.bin")));
+    if (!xp.verifyFile()) {
+        qWarning() << "Could not regenerate plot cache, xp.bin file is corrupt";
+        warningFlags |= XpUnusable;
+        return false;
+    }
+    const SegmentMap* segments = nullptr;
+    try {
+        segments = xp.getCPData();
+    } catch (const VtException& e) {
+        qWarning() << "Reading the cross powers failed:" << e.what();
+    }
+    if (!segments || segments->empty()) {
+        qWarning() << "Unable to load all Cross Powers data when generating unedited plot cache file";
+        return false;
+    }
+    std::map<double, CrossPowerAvgOut> finals;
+    for (const auto& entry : *segments) {
+        // A frequency without records has no result.
+        if (entry.second.empty())
+            continue;
+        const std::vector<bool> all(entry.second.size(), true);
+        finals[entry.first] =
+            MTEditing::GetMaskedFinalMatrix(entry.first, entry.second, all, 0.0, MT_ROTATION_NONE, true);
+    }
+    output.setAvgMatrices(finals);
+    bool saved = false;
+    try {
+        saved = output.save(getPlotCacheFileName(folderPath, 0));
+    } catch (const VtException& e) {
+        qWarning() << e.what();
+    }
+    if (!saved) {
+        qWarning() << "Unable to save data into unedited plot cache file";
+        return false;
+    }
+    return true;
+}
+
+CPFinalResultsParams MTProcessSite::finalResultsParams(const QModelIndex& workbench) const {
+    CPFinalResultsParams params;
+    const QDateTime start = getStartTime(Qt::UTC);
+    params.startTime = start.isValid() && start.toSecsSinceEpoch() > 0 ? quint64(start.toSecsSinceEpoch()) : 0;
+    params.timeOffset = qint32(procmeta.getData().timeZoneOffset);
+    params.phaseUnit = m_mask ? m_mask->phaseUnit() : Degrees;
+    // The mask model holds the rotation in its own unit; the engine takes degrees.
+    const double angle = workbench.data(RotationRole).toDouble();
+    params.rotationAngle = params.phaseUnit == Radians ? angle * radToDeg : angle;
+    params.rotation = MtRotation(workbench.data(RotationTypeRole).toInt());
+    return params;
+}
+
+void MTProcessSite::generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments,
+                                       MTProcessOutput& output) {
+    if (!m_mask || !workbench.isValid())
+        return;
+    const CPFinalResultsParams params = finalResultsParams(workbench);
+    CPFinalResults results(m_outputs.value(0), m_mask, params);
+    const OutputMode mode = OutputMode(workbench.data(OutputModeRole).toUInt());
+    const QModelIndex group = m_view && workbench.model() == m_view ? m_view->mapToSource(workbench) : workbench;
+    QVector<double> times;
+    for (const auto& entry : segments) {
+        const std::vector<CrossPowerOut_t>& records = entry.second;
+        if (records.empty())
+            continue;
+        results.updateCurrentCpOutput(entry.first, records, mode);
+        times.resize(int(records.size()));
+        for (int k = 0; k < times.size(); ++k)
+            times[k] = results.segmentTime(records[size_t(k)].time);
+        m_mask->refreshMasksForFreq(entry.first, times, results.segmentResults(), records.size(), mode, group);
+        results.maskResults(entry.first, records);
+    }
+    m_mask->flush();
+    output = results.output();
+    const unsigned id = workbench.data(WorkbenchIdRole).toUInt();
+    bool saved = false;
+    try {
+        saved = output.save(getPlotCacheFileName(folderPath, int(id)));
+    } catch (const VtException& e) {
+        qWarning() << e.what();
+    }
+    if (!saved)
+        qWarning() << "Unable to save data into plot cache file";
+}
+
+bool MTProcessSite::setActiveWorkbench(unsigned id) {
+    if (!m_view)
+        return false;
+    const int row = m_mapper->findRowByID(CPWorkbench, id);
+    if (row < 0)
+        return false;
+    m_view->select(m_view->index(row, 0));
+    m_activeWorkbench = id;
+    emit stateChangedEvent();
+    saveMask();
+    return true;
+}
+
+void MTProcessSite::save(unsigned id, ItemStatus status, const QString& name, const QString& notes) {
+    if (id != 0) {
+        if (m_view)
+            m_view->setData(m_view->indexByID(id), int(status), StatusRole);
+        saveMask();
+    } else {
+        procmeta.setStatus(status);
+    }
+    saveNameAndNote(name, notes);
+}
+
+void MTProcessSite::getGraphData(SiteGraphData& data, const ProcessOutput& output, FreqRangeStruct range,
+                                 PhaseUnit unit, bool tipperHidden) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const bool convert = output.phaseUnit != unit;
+    auto phase = [&](double v) -> double {
+        if (!convert)
+            return v;
+        return unit == Degrees ? double(float(v) * 57.29578f) : double(float(v) * 0.017453292f);
+    };
+    ProcessOutput source = output; // shares the series
+    const QList<QVector<double>*> in = source.allSeries();
+    ProcessOutput target;
+    const QList<QVector<double>*> out = target.allSeries();
+    for (int i = 0; i < output.frequencies.size(); ++i) {
+        const double f = output.frequencies[i];
+        if (f < range.lower || f > range.upper)
+            continue;
+        for (int s = 0; s <= 30; ++s) {
+            double v = in[s]->value(i, nan);
+            const bool tipper = s >= 25;
+            const bool isPhase = (s >= 9 && s <= 16) || s == 26 || s == 28 || s == 30;
+            if (tipper && tipperHidden)
+                v = nan;
+            else if (isPhase)
+                v = phase(v);
+            out[s]->append(v);
+        }
+    }
+    static_cast<SiteGraphData&>(data) = static_cast<SiteGraphData&>(target);
+    data.tipperBlanked = tipperHidden;
+}

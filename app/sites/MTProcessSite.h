@@ -1,0 +1,80 @@
+#pragma once
+
+#include "plots/FreqRangeStruct.h"
+#include "plots/MTProcessOutput.h"
+#include "sites/CPFinalResultsParams.h"
+#include "sites/ProcessSite.h"
+#include "vtlib/engine/CrossPowerOut_t.h"
+#include "vtlib/engine/RobustMetadata.h"
+
+#include <QMap>
+#include <QModelIndex>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class CPModelMapper;
+class CPProxyModel;
+class VTMask;
+
+// One processed MT site: "procmeta.json", the cross-power file "xp.bin", the mask file "mask"
+// and a plot cache per workbench. Written once when processing finishes; stale plot caches are
+// rebuilt from the cross powers when the results are first needed.
+class MTProcessSite : public ProcessSite {
+    Q_OBJECT
+public:
+    using SegmentMap = std::map<double, std::vector<CrossPowerOut_t>>;
+    using RobustResults = std::map<double, std::vector<bool>>;
+    using RobustList = std::vector<std::pair<RobustMetadata, RobustResults>>;
+
+    MTProcessSite(const QString& folderPath, const ProcParams& params, QObject* parent = nullptr);
+    MTProcessSite(const QString& folderPath, const ProcmetaHandler& handler, QObject* parent = nullptr);
+
+    bool finishAndSave(const std::map<double, CrossPowerAvgOut>& averages, const SegmentMap& segments,
+                       const RobustList& robust);
+    static QString getPlotCacheFileName(const QString& folderPath, int id);
+    void initializeMask();
+    void savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust);
+    void loadOutputs();
+    void loadProcessOutputs();
+    QMap<unsigned, MTProcessOutput>& getOutputContainer();
+    MTProcessOutput& getOutputByID(unsigned id);
+    QString getWbName(unsigned id) const;
+    ItemStatus getStatus() const override;
+    WarningInfo getSiteWarningInfo(int workbenchId) override;
+    bool resultsFileUpToDate(unsigned id, MTProcessOutput& output);
+    bool genUneditedCache(MTProcessOutput& output);
+    void generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments, MTProcessOutput& output);
+    bool setActiveWorkbench(unsigned id);
+    using ProcessSite::save;
+    void save(unsigned id, ItemStatus status, const QString& name, const QString& notes);
+    static void getGraphData(SiteGraphData& data, const ProcessOutput& output, FreqRangeStruct range,
+                             PhaseUnit unit, bool tipperHidden);
+    // The parameters a workbench's results are computed with; the rotation in degrees.
+    CPFinalResultsParams finalResultsParams(const QModelIndex& workbench) const;
+
+    VTMask* getMask() const { return m_mask; }
+    CPModelMapper* getMapper() const { return m_mapper; }
+    CPProxyModel* getWorkbenchView() const { return m_view; }
+    unsigned getActiveWorkbench() const { return m_activeWorkbench; }
+    int getXpVersion() const { return m_xpVersion; }
+    // False once the mask file could not be read or the mask model was replaced: the file on
+    // disk is then never written over.
+    bool maskFileWritable() const { return m_maskWritable; }
+
+private:
+    bool saveMask();
+    void keepUnreadMaskFile();
+    void replaceMask(VTMask* mask);
+    void showError(const QString& message, int line, int type);
+    void failNewSite(const QString& message, int line, int type);
+
+    unsigned m_activeWorkbench = 0;
+    QMap<unsigned, MTProcessOutput> m_outputs;
+    VTMask* m_mask = nullptr;
+    CPProxyModel* m_view = nullptr;
+    CPModelMapper* m_mapper = nullptr;
+    int m_xpVersion = 0;
+    bool m_maskWritable = true;
+};

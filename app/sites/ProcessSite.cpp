@@ -1,0 +1,264 @@
+#include "sites/ProcessSite.h"
+
+#include "common/ProcParams.h"
+#include "receiverconfig/SensorRangeCalculator.h"
+#include "sites/CrossPowerFileHandler.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+ProcessSite::ProcessSite(const QString& folderPath_, const ProcParams& params, QObject* parent)
+    : ItemInterface(parent), folderPath(folderPath_) {
+    kind = 1;
+    procmeta.loadFromProcessParams(params);
+    checkForWarnings();
+}
+
+ProcessSite::ProcessSite(const QString& folderPath_, const ProcmetaHandler& handler, QObject* parent)
+    : ItemInterface(parent), folderPath(folderPath_), procmeta(handler) {
+    kind = 1;
+    checkForWarnings();
+}
+
+ProcessSite::ProcessSite(const QString& folderPath_, const QString& procmetaPath, QObject* parent)
+    : ItemInterface(parent), folderPath(folderPath_) {
+    kind = 1;
+    procmeta.loadFromProcMetaFile(procmetaPath, QByteArray("nohash"));
+    checkForWarnings();
+}
+
+ProcessSite::~ProcessSite() {
+    procmeta.deleteRecItems();
+}
+
+QString ProcessSite::getName() const {
+    return procmeta.getData().processedSiteName;
+}
+QString ProcessSite::getSiteName() const {
+    return procmeta.getData().processedSiteName;
+}
+QString ProcessSite::getNotes() const {
+    return procmeta.getData().notes;
+}
+QString ProcessSite::getSourceProgram() const {
+    return QStringLiteral("Orvanta");
+}
+QString ProcessSite::getUuid() const {
+    return procmeta.getData().uuid;
+}
+QJsonObject ProcessSite::getLayout() const {
+    qWarning() << "unexpected getLayout from ps";
+    return QJsonObject();
+}
+
+QString ProcessSite::recordingIdOf(ProcessingComponents c) const {
+    return getRecData(c, 0, Qt::DisplayRole).toString();
+}
+
+QString ProcessSite::getTooltip() const {
+    QString text = tr("Name: ") + getName() + "\n";
+    if (!getNotes().isEmpty())
+        text += tr("Notes: ") + getNotes() + "\n";
+    if (siteType == PSITE_TDEM || siteType == PSITE_JEX) {
+        text += procmeta.getData().uuid;
+    } else {
+        const ProcessingComponents e = siteType == PSITE_CSAMT ? ProcessingComponents(9) : Ex;
+        const ProcessingComponents h = siteType == PSITE_CSAMT ? ProcessingComponents(10) : Hx;
+        if (recordingIdOf(e) == recordingIdOf(h))
+            text += tr("Local E & H: ") + recordingIdOf(e);
+        else
+            text += tr("Local E: ") + recordingIdOf(e) + "\n" + tr("Remote H: ") + recordingIdOf(h);
+    }
+    if (procmeta.getData().hasRemote)
+        text += tr("\nRemote Reference(%1): %2")
+                    .arg(procmeta.getData().referenceType == 0 ? "E" : "M", recordingIdOf(Rx));
+    return text;
+}
+
+QString ProcessSite::sensorLine(ProcessingComponents c) const {
+    const ChannelInfo info = getChannelInfo(c).channelInfo;
+    return info.tag + ": " + info.sensorName + "\n";
+}
+
+QString ProcessSite::getExtraTooltip() const {
+    QString text = tr("Name: ") + getName() + "\n";
+    if (!getNotes().isEmpty())
+        text += tr("Notes: ") + getNotes() + "\n";
+    if (recordingIdOf(Ex) == recordingIdOf(Hx))
+        text += tr("Local E & H: ") + recordingIdOf(Ex) + "\n";
+    else
+        text += tr("Local E: ") + recordingIdOf(Ex) + "\n" + tr(" Local H: ") + recordingIdOf(Hx) + "\n";
+    text += tr("\nLocal sensors: \n") + sensorLine(Hx) + sensorLine(Hy) + sensorLine(Hz);
+    const ProcmetaData& d = procmeta.getData();
+    if (d.hasRemote) {
+        text += tr("\nRemote Reference(") + (d.referenceType == 0 ? "E" : "M") + "): " + recordingIdOf(Rx);
+        if (d.referenceType == 1) {
+            text += tr("\n\nRemote sensors: \n") + sensorLine(Rx) + sensorLine(Ry);
+        } else if (d.referenceType == 0) {
+            const ChannelInfo rx = getChannelInfo(Rx).channelInfo;
+            text += tr("\nRx = %1 [%2 m]").arg(rx.tag).arg(rx.dipoleLengthPositive + rx.dipoleLengthNegative, 0, 'g', 6);
+        }
+    } else {
+        text += tr("\nRemote Reference (None)");
+    }
+    return text;
+}
+
+QDateTime ProcessSite::getStartTime(Qt::TimeSpec spec) const {
+    const QDateTime t = procmeta.getData().processStart;
+    return spec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(spec);
+}
+
+QDateTime ProcessSite::getStopTime(Qt::TimeSpec spec) const {
+    const QDateTime t = procmeta.getData().processStop;
+    return spec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(spec);
+}
+
+QDateTime ProcessSite::getProcessTime(Qt::TimeSpec spec) const {
+    const QDateTime t = procmeta.getData().processDateTime;
+    return spec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(spec);
+}
+
+QTimeZone ProcessSite::getTimeZone() const {
+    return QTimeZone(procmeta.getData().timeZoneOffset);
+}
+
+QGeoCoordinate ProcessSite::getLocation() const {
+    return procmeta.getData().location;
+}
+
+ItemStatus ProcessSite::statusFromText(const QString& text) {
+    if (text.compare(QLatin1String("approved"), Qt::CaseInsensitive) == 0)
+        return ITEM_APPROVED;
+    if (text.compare(QLatin1String("rejected"), Qt::CaseInsensitive) == 0)
+        return ITEM_REJECTED;
+    return ITEM_UNAPPROVED;
+}
+
+ItemStatus ProcessSite::getStatus() const {
+    return statusFromText(procmeta.getData().status);
+}
+
+WarningInfo ProcessSite::getSiteWarningInfo(int) {
+    WarningInfo info;
+    if (warningFlags & BoardMismatch) {
+        info.flags = 1;
+        info.messages << tr("%1. Unsupported channel board combination. Contact customer support.").arg(1);
+    }
+    return info;
+}
+
+void ProcessSite::setProcmeta(const ProcmetaHandler& handler) {
+    procmeta = handler;
+}
+
+QVariant ProcessSite::getRecData(ProcessingComponents c, int column, int role) const {
+    return procmeta.getData().getRecData(c, column, role);
+}
+
+QVariant ProcessSite::getChanData(ProcessingComponents c, int column, int role) const {
+    return procmeta.getData().getChanData(c, column, role);
+}
+
+ChannelProcessInfo ProcessSite::getChannelInfo(ProcessingComponents c) const {
+    return procmeta.getData().channels.value(c);
+}
+
+void ProcessSite::checkForWarnings() {
+    if (procmeta.getData().loadFailed) {
+        qWarning() << "Loading procmeta failed at site:" << folderPath;
+        warningFlags |= ProcmetaFailed;
+    }
+    if (procmeta.hasChannelBoardMismatch())
+        warningFlags |= BoardMismatch;
+}
+
+void ProcessSite::populateFrequencyRange() {
+    SensorRangeCalculator calculator;
+    bool any = false;
+    for (ProcessingComponents c : {Hx, Hy, Hz, Rx, Ry})
+        if (procmeta.getData().channels.contains(c)) {
+            calculator.addChannelInfo(getChannelInfo(c));
+            any = true;
+        }
+    if (!any)
+        return;
+    const FreqRangeStruct range = calculator.getFrequencyRangeForAllChannels();
+    minFrequency = range.lower;
+    maxFrequency = range.upper;
+}
+
+bool ProcessSite::isAccessible() const {
+    return QFileInfo::exists(getPath(QStringLiteral("xp.bin")));
+}
+
+QString ProcessSite::getPath(const QString& name) const {
+    return name.isEmpty() ? folderPath : folderPath + QDir::separator() + name;
+}
+
+QDir ProcessSite::getPrjDir() const {
+    QDir dir(folderPath);
+    dir.cdUp();
+    dir.cdUp();
+    return dir;
+}
+
+void ProcessSite::saveProcmeta() {
+    procmeta.saveProcmetaToFile(getPath(QStringLiteral("procmeta.json")));
+}
+
+void ProcessSite::saveNameAndNote(const QString& name, const QString& notes) {
+    procmeta.setSiteName(name);
+    procmeta.setNotes(notes);
+    saveProcmeta();
+    emit stateChangedEvent();
+}
+
+void ProcessSite::save(ItemStatus status, const QString& name, const QString& notes) {
+    procmeta.setStatus(status);
+    saveNameAndNote(name, notes);
+}
+
+bool ProcessSite::isSiteFolderPath(const QString& path) {
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return false;
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.isSymLink() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".."))
+        return false;
+    return QFileInfo(info.absolutePath()).fileName() == QLatin1String("_process_sites");
+}
+
+bool ProcessSite::removeSiteFolder(const QString& path) {
+    if (!isSiteFolderPath(path)) {
+        qWarning() << "Refusing to remove" << path << ": not a site folder of a project";
+        return false;
+    }
+    // remove_all removes symbolic links themselves and never descends through them.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QDir::cleanPath(path).toStdString()), error);
+    if (error)
+        qWarning() << "Removing site folder" << path << "failed:" << QString::fromStdString(error.message());
+    return !error;
+}
+
+bool ProcessSite::deleteAllFiles() {
+    return removeSiteFolder(folderPath);
+}
+
+bool ProcessSite::readCrossPowerHeader(QFile& file, CrossPowerFileHandler& handler) {
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Failed to open cross power file ( " << file.fileName() << " )";
+        warningFlags |= XpUnusable;
+        return false;
+    }
+    if (!handler.loadHeader(&file)) {
+        qWarning() << "Failed loading xp.bin file header.";
+        warningFlags |= XpUnusable;
+        return false;
+    }
+    return true;
+}

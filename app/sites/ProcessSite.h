@@ -1,0 +1,100 @@
+#pragma once
+
+#include "filters/PSiteType.h"
+#include "recordings/WarningInfo.h"
+#include "sites/ItemInterface.h"
+#include "sites/ProcmetaHandler.h"
+
+#include <QDir>
+#include <QString>
+
+class CrossPowerFileHandler;
+class QFile;
+struct ProcParams;
+
+// Common base of the processed sites: the site folder, its processing metadata, its warning
+// flags and the answers every list, map and tab asks of a site.
+class ProcessSite : public ItemInterface {
+    Q_OBJECT
+public:
+    // Warning flag bits.
+    enum WarningFlag : int {
+        XpUnusable = 0x01,
+        ProcmetaFailed = 0x02,
+        NewerFormat = 0x08, // a file newer than this program reads
+        MaskNotLoaded = 0x10,
+        MaskCorrupted = 0x20,
+        HashMismatch = 0x40,
+        BoardMismatch = 0x80
+    };
+
+    ProcessSite(const QString& folderPath, const ProcParams& params, QObject* parent = nullptr);
+    ProcessSite(const QString& folderPath, const ProcmetaHandler& handler, QObject* parent = nullptr);
+    ProcessSite(const QString& folderPath, const QString& procmetaPath, QObject* parent = nullptr);
+    ~ProcessSite() override;
+
+    QString getName() const override;
+    QString getSiteName() const override;
+    QString getNotes() const override;
+    QString getSourceProgram() const override;
+    QString getUuid() const override;
+    QJsonObject getLayout() const override;
+    QString getTooltip() const override;
+    QString getExtraTooltip() const override;
+    QDateTime getStartTime(Qt::TimeSpec spec) const override;
+    QDateTime getStopTime(Qt::TimeSpec spec) const override;
+    QTimeZone getTimeZone() const override;
+    QGeoCoordinate getLocation() const override;
+    // From the metadata's status text, whatever its case.
+    ItemStatus getStatus() const override;
+
+    virtual WarningInfo getSiteWarningInfo(int workbenchId);
+    virtual int getWarningFlags() const { return warningFlags; }
+    virtual void setProcmeta(const ProcmetaHandler& handler);
+
+    QVariant getRecData(ProcessingComponents c, int column, int role) const;
+    QVariant getChanData(ProcessingComponents c, int column, int role) const;
+    ChannelProcessInfo getChannelInfo(ProcessingComponents c) const;
+    void checkForWarnings();
+    void populateFrequencyRange();
+    bool isAccessible() const;
+    QString getPath(const QString& name = QString()) const;
+    QDir getPrjDir() const;
+    QDateTime getProcessTime(Qt::TimeSpec spec) const;
+    void saveProcmeta();
+    void saveNameAndNote(const QString& name, const QString& notes);
+    void save(ItemStatus status, const QString& name, const QString& notes);
+    // Removes the site folder through removeSiteFolder.
+    bool deleteAllFiles();
+    // Removes a site folder with everything in it, only when it is an absolute path directly
+    // inside a "_process_sites" folder and not a symbolic link; links inside are removed, never
+    // followed. False (nothing removed) otherwise.
+    static bool removeSiteFolder(const QString& folderPath);
+    static bool isSiteFolderPath(const QString& folderPath);
+    static ItemStatus statusFromText(const QString& text);
+
+    const ProcmetaHandler& procmetaHandler() const { return procmeta; }
+    ProcmetaHandler& procmetaHandler() { return procmeta; }
+    PSiteType getSiteType() const { return siteType; }
+    bool areOutputsLoaded() const { return outputsLoaded; }
+    double getMinFrequency() const { return minFrequency; }
+    double getMaxFrequency() const { return maxFrequency; }
+    const QString& getFolderPath() const { return folderPath; }
+
+protected:
+    // Opens "xp.bin" of the folder and reads its header into the handler; false (warning, flag
+    // 0x01) when either fails.
+    bool readCrossPowerHeader(QFile& file, CrossPowerFileHandler& handler);
+
+    QString folderPath;
+    int warningFlags = 0;
+    bool outputsLoaded = false;
+    PSiteType siteType = PSITE_MT;
+    double minFrequency = 0.0;
+    double maxFrequency = 0.0;
+    ProcmetaHandler procmeta;
+
+private:
+    QString recordingIdOf(ProcessingComponents c) const;
+    QString sensorLine(ProcessingComponents c) const;
+};
