@@ -3,7 +3,9 @@
 // (robust, magnitude/phase, time), so that every cache is regenerated from "xp.bin".
 // Floors: regeneration at least 100 000 segment evaluations per second on one core; resident
 // memory back within 10 % of its level before the regeneration; finishAndSave under 3 s.
+#include "common/MPMaskRange.h"
 #include "common/ProcParams.h"
+#include "common/TimeMaskRange.h"
 #include "sites/CPModelMapper.h"
 #include "sites/CPProxyModel.h"
 #include "sites/MTProcessSite.h"
