@@ -147,6 +147,8 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
     m_xpVersion = CrossPowerFileHandler::FILE_VERSION;
     initializeMask();
     savePreProcessedRobust(segments, robust);
+    if (robust.empty())
+        saveMask(); // the site's "mask" exists from the start, with its unedited workbench
     outputsLoaded = true;
     populateFrequencyRange();
     return true;

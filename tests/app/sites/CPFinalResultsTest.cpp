@@ -57,8 +57,8 @@ TEST(CPFinalResultsTest, SegmentValuesTimesAndRanges) {
     const double f = 4.0;
     auto segments = orvtest::halfSpaceSegments(f, 100.0, 6, 11, 3600, 60); // relative times
     segments[2].time = 1.7e9;                                              // one absolute time
-    // A segment without magnetic power has no impedance: skipped.
-    segments[4].crossPower = CrossPowerCompact_t(MatrixMT::Zero());
+    // A segment whose powers are not numbers has no impedance: skipped.
+    segments[4].crossPower = CrossPowerCompact_t(MatrixMT::Constant(std::nan("")));
 
     CPFinalResultsParams params;
     params.startTime = 1600000000;

@@ -243,7 +243,7 @@ TEST(MTProcessSiteTest, ReopeningExaminesTheFiles) {
                 QFile::remove(p.file("procmeta.json"));
                 site = p.reopen();
             }
-            EXPECT_EQ(site->getWarningFlags() & 0xFF, c.flags) << int(c.version) << c.procmeta;
+            EXPECT_EQ(site->getWarningFlags() & ~0x02, c.flags) << int(c.version) << c.procmeta;
             EXPECT_EQ(site->getMask() != nullptr, c.flags == 0) << int(c.version);
         }
     }
