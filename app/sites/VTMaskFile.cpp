@@ -99,6 +99,49 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
+// Writes a file in large blocks under a temporary name and moves it over the target only when
+// every block and the final commit succeeded. A target that cannot be opened throws.
+class BlockWriter {
+public:
+    explicit BlockWriter(const QString& path) : m_file(path) {
+        // Unbuffered: the blocks are ours, and a failed write is seen at once, not at commit().
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw VtException(VTMask::tr("Mask file open failed, writing failed.").toStdString(),
+                              VT_LOCATION("sites/VTMaskFile.cpp"), VT_FILE_WRITING_FAILED);
+        m_block.reserve(BLOCK_BYTES);
+    }
+    void put(const void* p, int n) {
+        m_block.append(static_cast<const char*>(p), n);
+        if (m_block.size() >= BLOCK_BYTES)
+            flush();
+    }
+    bool commit() {
+        flush();
+        if (m_failed) {
+            qWarning() << "Writing the mask file" << m_file.fileName() << "failed:" << m_file.errorString();
+            m_file.cancelWriting();
+            return false;
+        }
+        if (!m_file.commit()) {
+            qWarning() << "Writing the mask file" << m_file.fileName() << "failed:" << m_file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int BLOCK_BYTES = 1 << 20;
+    void flush() {
+        if (!m_failed && !m_block.isEmpty() &&
+            (m_file.write(m_block) != m_block.size() || m_file.error() != QFileDevice::NoError))
+            m_failed = true;
+        m_block.resize(0);
+    }
+    QSaveFile m_file;
+    QByteArray m_block;
+    bool m_failed = false;
+};
+
 // Keeps the file's current content beside it, under the first free name of suffix, suffix.1, ...
 bool keepBackup(const QString& path, const QString& suffix, const QByteArray& content) {
     QString name = path + suffix;
@@ -742,7 +785,8 @@ bool VTMask::writeToFile(const MaskMasterHeader& master, QList<MaskGroupHeader>&
         qWarning() << "MP Mask list size and/or frequencylist not matching, cannot save.";
         return false;
     }
-    // Everything is laid out in memory and checked first; the file is replaced in one step.
+    // The layout is planned and checked first (trailing names, each group's data offset); then
+    // the file is written in large blocks and replaces the old one in one step.
     QList<QByteArray> trailing;
     qint64 dataStart = MASTER_BYTES + qint64(GROUP_BYTES) * headers.size();
     for (int h = 0; h < headers.size(); ++h) {
@@ -750,57 +794,59 @@ bool VTMask::writeToFile(const MaskMasterHeader& master, QList<MaskGroupHeader>&
         headers[h].nameLength = uint32_t(trailing.last().size());
         dataStart += trailing.last().size();
     }
-    QByteArray data;
-    qint64 records = 0;
-    for (int i = 0; i < freqs.size(); ++i)
-        records += 3 + freqs[i].curves[0].timeCount + freqs[i].curves[1].timeCount + freqs[i].curves[0].robustCount;
-    data.reserve(int(std::min<qint64>(records * RECORD_BYTES, 1 << 30)));
-    auto append = [&data](const void* p, int n) { data.append(static_cast<const char*>(p), n); };
-    int nextTimeXY = 0, nextTimeYX = 0, nextRobust = 0;
-    uint32_t previousUid = 0;
-    for (int i = 0; i < freqs.size(); ++i) {
-        const FreqInfo& f = freqs[i];
-        if (i == 0 || f.uid != previousUid) {
-            bool found = false;
-            for (MaskGroupHeader& h : headers)
-                if (h.uid == f.uid) {
-                    h.dataOffset = dataStart + data.size();
-                    found = true;
-                    break;
+    // Walks the records in file order; the planning pass also places the groups' data.
+    qint64 position = dataStart;
+    auto walk = [&](auto&& put, bool planning) {
+        int nextTimeXY = 0, nextTimeYX = 0, nextRobust = 0;
+        uint32_t previousUid = 0;
+        for (int i = 0; i < freqs.size(); ++i) {
+            const FreqInfo& f = freqs[i];
+            if (planning && (i == 0 || f.uid != previousUid)) {
+                bool found = false;
+                for (MaskGroupHeader& h : headers)
+                    if (h.uid == f.uid) {
+                        h.dataOffset = position;
+                        found = true;
+                        break;
+                    }
+                if (!found) {
+                    qWarning() << "Group headers and frequency mask list mismatch. Writing mask file failed.";
+                    return false;
                 }
-            if (!found) {
-                qWarning() << "Group headers and frequency mask list mismatch. Writing mask file failed.";
-                return false;
+                previousUid = f.uid;
             }
-            previousUid = f.uid;
+            put(&f, FREQ_BYTES);
+            put(&mpXY[i].record, RECORD_BYTES);
+            auto putList = [&](const auto& list, int* next, const char* endMessage) {
+                if (*next >= list.size()) {
+                    if (planning)
+                        qWarning() << endMessage;
+                    return;
+                }
+                for (const auto& r : list[(*next)++])
+                    put(&r.record, RECORD_BYTES);
+            };
+            if (f.curves[0].timeCount != 0)
+                putList(timeXY, &nextTimeXY, "Unexpected end of XY time mask list when saving.");
+            if (f.curves[0].robustCount != 0)
+                putList(robust, &nextRobust, "Unexpected end of robust mask list when saving.");
+            put(&mpYX[i].record, RECORD_BYTES);
+            if (f.curves[1].timeCount != 0)
+                putList(timeYX, &nextTimeYX, "Unexpected end of YX time mask list when saving.");
         }
-        append(&f, FREQ_BYTES);
-        append(&mpXY[i].record, RECORD_BYTES);
-        auto appendList = [&](const auto& list, int* next, const char* endMessage) {
-            if (*next >= list.size()) {
-                qWarning() << endMessage;
-                return;
-            }
-            for (const auto& r : list[(*next)++])
-                append(&r.record, RECORD_BYTES);
-        };
-        if (f.curves[0].timeCount != 0)
-            appendList(timeXY, &nextTimeXY, "Unexpected end of XY time mask list when saving.");
-        if (f.curves[0].robustCount != 0)
-            appendList(robust, &nextRobust, "Unexpected end of robust mask list when saving.");
-        append(&mpYX[i].record, RECORD_BYTES);
-        if (f.curves[1].timeCount != 0)
-            appendList(timeYX, &nextTimeYX, "Unexpected end of YX time mask list when saving.");
-    }
-    QByteArray file;
-    file.reserve(int(dataStart) + data.size());
-    file.append(reinterpret_cast<const char*>(&master), MASTER_BYTES);
+        return true;
+    };
+    if (!walk([&position](const void*, int n) { position += n; }, true))
+        return false;
+
+    BlockWriter file(m_maskFilePath);
+    file.put(&master, MASTER_BYTES);
     for (int h = 0; h < headers.size(); ++h) {
-        file.append(reinterpret_cast<const char*>(&headers[h]), GROUP_BYTES);
-        file.append(trailing[h]);
+        file.put(&headers[h], GROUP_BYTES);
+        file.put(trailing[h].constData(), trailing[h].size());
     }
-    file.append(data);
-    return writeWhole(m_maskFilePath, file);
+    walk([&file](const void* p, int n) { file.put(p, n); }, false);
+    return file.commit();
 }
 
 // ---------------------------------------------------------------------------------------------
