@@ -1,5 +1,6 @@
 // The MT output's series from the engine's results and averaged cross-powers.
 #include "plots/MTProcessOutput.h"
+#include "support/SyntheticBytes.h"
 #include "support/SyntheticCrossPowers.h"
 #include "support/TempDir.h"
 #include "vtlib/engine/MTEditing.h"
@@ -65,7 +66,9 @@ TEST(MTProcessOutputTest, FillReplaceAndReload) {
     EXPECT_EQ(out.rhoXY[0], before.rhoXY[0]);
 
     // A frequency not in the series is stored for the next save but not shown.
-    out.setAvgMatrix(1000.0, averages[100.0]);
+    CrossPowerAvgOut extra = averages[100.0];
+    extra.frequency = 1000.0;
+    out.setAvgMatrix(1000.0, extra);
     EXPECT_EQ(out.frequencies.size(), 3);
     EXPECT_EQ(out.resultHandler.results.count(1000.0), 1u);
 
@@ -76,6 +79,7 @@ TEST(MTProcessOutputTest, FillReplaceAndReload) {
     ASSERT_TRUE(reloaded.load(path));
     ASSERT_EQ(reloaded.frequencies, QVector<double>({1.0, 10.0, 100.0, 1000.0}));
     EXPECT_NEAR(reloaded.rhoXY[1], 10.0, 1e-6);
-    EXPECT_FALSE(reloaded.load(QString()));
+    orvtest::patchFileBytes(path.toStdString(), 1, {9}); // a version this program does not read
+    EXPECT_FALSE(reloaded.load(path));
     EXPECT_EQ(reloaded.frequencies.size(), 4); // a refused file leaves the series
 }
