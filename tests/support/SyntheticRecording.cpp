@@ -378,8 +378,10 @@ void SyntheticRecording::writeConfigFile() const {
 }
 
 void SyntheticRecording::writeStatsFile() const {
-    if (stats)
-        stats->write(statsPath());
+    if (!stats)
+        return;
+    fs::create_directories(folderPath());
+    stats->write(statsPath());
 }
 
 void SyntheticRecording::writeRawFiles(const SyntheticChannel& ch) const {
