@@ -11,6 +11,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <cmath>
 
@@ -325,18 +327,20 @@ void OrvRecmetaUpgrader::updateCSAMTLayoutToV3() {
 
 QString OrvRecmetaUpgrader::firstProjectGridId() const {
     // A recording outside a project (a card being imported, a field check) has no grids:
-    // never read, or let the store rewrite, a settings file that belongs to something else.
+    // never read a settings file that belongs to something else.
     if (m_folder.isEmpty() || !VeltropUtil::isRecInOrvProject(m_folder))
         return QString();
     QDir project(m_folder);
     project.cdUp();
-    try {
-        const GridManager* grids = GridManager::getInstance(QDir::cleanPath(project.absolutePath()));
-        return grids->grids().isEmpty() ? QString() : grids->grids().first().id;
-    } catch (const VtException& e) {
-        qWarning().noquote() << "Survey grids of" << project.absolutePath() << "could not be read:" << e.what();
+    // Read-only, in the grid store's own file format: an upgrade never writes or asks.
+    QFile file(project.absoluteFilePath(QLatin1String(GridManager::FileName)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
-    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (RecmetaJson::asInt(root.value(QStringLiteral("version"))) > GridManager::CurrentVersion)
+        return QString();
+    const QJsonArray grids = root.value(QStringLiteral("grids")).toArray();
+    return grids.isEmpty() ? QString() : grids.first().toObject().value(QStringLiteral("id")).toString();
 }
 
 void OrvRecmetaUpgrader::populateClosestCity(QJsonObject& layout) {

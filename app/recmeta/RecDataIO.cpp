@@ -164,7 +164,8 @@ SaveJsonCode RecDataIO::saveJsonToFile() {
 
     const QString target = filePath(OwnFileName);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // Unbuffered: a short write shows here, before the rename, not as a silent flush at commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
         return SAVE_JSON_READ_ONLY;
     const QByteArray bytes = QJsonDocument(m_json).toJson(QJsonDocument::Indented);
     const qint64 written = file.write(bytes);

@@ -207,6 +207,7 @@ TEST_F(Builder, StatisticsComeFromTheFoldersStatsFile) {
     stats.intervals[1].status.satellites = 11;
     stats.intervals[0].status.temperature = -3;
     rec.stats = stats;
+    rec.writeRecmetaFile(); // makes the folder
     rec.writeStatsFile();
     const QJsonObject doc = convert(rec.recmetaJson(), qs(rec.folderPath()));
     EXPECT_EQ(doc.value("gps_min"), QJsonValue(6));

@@ -69,6 +69,7 @@ TEST_F(Upgrader, VersionOneMTDocumentComesOutAsVersionTwelve) {
     stats.intervals[0].status.temperature = -2;
     stats.intervals[1].status.temperature = 31;
     rec.stats = stats;
+    rec.writeRecmetaFile(); // makes the folder
     rec.writeStatsFile();
     QJsonObject doc = toQt(rec.recmetaJson());
     ASSERT_EQ(chan(doc, 0).value("tag").toString(), "Ex");
