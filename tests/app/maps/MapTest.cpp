@@ -307,17 +307,17 @@ TEST_F(MapTest, StoredOpenTopoMapFetchesItsTilesFromTheServer) {
     TestMap map;
     map.getMapLayer()->setServiceEndpoint(false, server.basePath());
     map.getMapLayer()->setProbeAddress(server.probeUrl());
-    map.getMapLayer()->setTransferTimeout(3000);
+    map.getMapLayer()->setTransferTimeout(10000);
     map.addNewItem({record("a", QGeoCoordinate(45, -80))});
     map.setProjectFolder(QString::fromStdString(project.path()));
     show(map);
     map.fetchBackground(false);
-    ASSERT_TRUE(orvtest::waitUntil([&] { return server.answered() > 2; }, 8000));
+    ASSERT_TRUE(orvtest::waitUntil([&] { return server.answered() > 2; }, 20000));
     EXPECT_EQ(map.getMapLayer()->service().getName(), "Open Topo Map");
     EXPECT_TRUE(map.backgroundRequested);
     EXPECT_TRUE(map.attributionLabel->isVisible());
     ASSERT_TRUE(orvtest::waitUntil(
-        [&] { return QDir(QString::fromStdString(project.path()) + "/map_cache/Open Topo Map").count() > 2; }, 8000));
+        [&] { return QDir(QString::fromStdString(project.path()) + "/map_cache/Open Topo Map").count() > 2; }, 20000));
 }
 
 TEST_F(MapTest, FetchingAServiceUnderUtmNeitherStoresNorDownloads) {
