@@ -24,8 +24,8 @@ public:
     virtual QJsonObject getLayout() const = 0;
     virtual QString getTooltip() const = 0;
     virtual QString getExtraTooltip() const = 0;
-    virtual QDateTime getStartTime(Qt::TimeSpec spec) const = 0;
-    virtual QDateTime getStopTime(Qt::TimeSpec spec) const = 0;
+    virtual QDateTime getStartTime(Qt::TimeSpec timeSpec) const = 0;
+    virtual QDateTime getStopTime(Qt::TimeSpec timeSpec) const = 0;
     virtual QTimeZone getTimeZone() const = 0;
     virtual QGeoCoordinate getLocation() const = 0;
     virtual ItemStatus getStatus() const = 0;

@@ -108,19 +108,20 @@ QString ProcessSite::getExtraTooltip() const {
     return text;
 }
 
-QDateTime ProcessSite::getStartTime(Qt::TimeSpec spec) const {
-    const QDateTime t = procmeta.getData().processStart;
-    return spec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(spec);
+QDateTime ProcessSite::inTimeSpec(const QDateTime& t, Qt::TimeSpec timeSpec) const {
+    return timeSpec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(timeSpec);
 }
 
-QDateTime ProcessSite::getStopTime(Qt::TimeSpec spec) const {
-    const QDateTime t = procmeta.getData().processStop;
-    return spec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(spec);
+QDateTime ProcessSite::getStartTime(Qt::TimeSpec timeSpec) const {
+    return inTimeSpec(procmeta.getData().processStart, timeSpec);
 }
 
-QDateTime ProcessSite::getProcessTime(Qt::TimeSpec spec) const {
-    const QDateTime t = procmeta.getData().processDateTime;
-    return spec == Qt::TimeZone ? t.toTimeZone(getTimeZone()) : t.toTimeSpec(spec);
+QDateTime ProcessSite::getStopTime(Qt::TimeSpec timeSpec) const {
+    return inTimeSpec(procmeta.getData().processStop, timeSpec);
+}
+
+QDateTime ProcessSite::getProcessTime(Qt::TimeSpec timeSpec) const {
+    return inTimeSpec(procmeta.getData().processDateTime, timeSpec);
 }
 
 QTimeZone ProcessSite::getTimeZone() const {

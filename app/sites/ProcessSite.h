@@ -41,8 +41,8 @@ public:
     QJsonObject getLayout() const override;
     QString getTooltip() const override;
     QString getExtraTooltip() const override;
-    QDateTime getStartTime(Qt::TimeSpec spec) const override;
-    QDateTime getStopTime(Qt::TimeSpec spec) const override;
+    QDateTime getStartTime(Qt::TimeSpec timeSpec) const override;
+    QDateTime getStopTime(Qt::TimeSpec timeSpec) const override;
     QTimeZone getTimeZone() const override;
     QGeoCoordinate getLocation() const override;
     // From the metadata's status text, whatever its case.
@@ -60,7 +60,7 @@ public:
     bool isAccessible() const;
     QString getPath(const QString& name = QString()) const;
     QDir getPrjDir() const;
-    QDateTime getProcessTime(Qt::TimeSpec spec) const;
+    QDateTime getProcessTime(Qt::TimeSpec timeSpec) const;
     void saveProcmeta();
     void saveNameAndNote(const QString& name, const QString& notes);
     void save(ItemStatus status, const QString& name, const QString& notes);
@@ -95,6 +95,8 @@ protected:
     ProcmetaHandler procmeta;
 
 private:
+    // A stored UTC time in the asked form; Qt::TimeZone means the site's own zone.
+    QDateTime inTimeSpec(const QDateTime& t, Qt::TimeSpec timeSpec) const;
     QString recordingIdOf(ProcessingComponents c) const;
     QString sensorLine(ProcessingComponents c) const;
 };
