@@ -1,0 +1,83 @@
+#include "pnt/PntPlotHelpers.h"
+
+#include "common/VtFileDialog.h"
+#include "plots/VtPntPlot.h"
+#include "sites/PNTProcessSite.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QMessageBox>
+
+namespace PntPlotHelpers {
+
+PntChannelInfo toPlotChannel(const ChannelProcessInfo& info) {
+    PntChannelInfo out;
+    out.tag = info.channelInfo.tag;
+    out.instrumentId = info.channelInfo.instrumentId;
+    out.sensorTypeId = info.channelInfo.sensorTypeIndex;
+    out.sensorSerial = info.channelInfo.sensorSerial;
+    out.channelType = info.channelInfo.channelType == CHANNEL_TYPE_ELECTRIC ? 0 : 1;
+    out.length1 = info.channelInfo.dipoleLengthPositive;
+    out.length2 = info.channelInfo.dipoleLengthNegative;
+    return out;
+}
+
+QMap<ProcessingComponents, PntChannelInfo> plotChannels(const PNTProcessSite& site) {
+    QMap<ProcessingComponents, PntChannelInfo> out;
+    const auto& channels = site.procmetaHandler().getData().channels;
+    for (auto it = channels.cbegin(); it != channels.cend(); ++it)
+        if (int(it.key()) >= 0 && int(it.key()) < 7)
+            out.insert(it.key(), toPlotChannel(it.value()));
+    return out;
+}
+
+void fillSelectors(VtPntPlot* plot, const PNTProcessSite& site) {
+    plot->setChannels(plotChannels(site));
+}
+
+bool drawPair(VtPntPlot* plot, const PNTProcessSite& site, const QString& title, int* channel1, int* channel2) {
+    const QString text1 = plot->channel1Combo->currentText();
+    const QString text2 = plot->channel2Combo->currentText();
+    const QVariant data1 = plot->channel1Combo->currentData(Qt::UserRole);
+    const QVariant data2 = plot->channel2Combo->currentData(Qt::UserRole);
+    const int c1 = data1.isValid() ? data1.toInt() : -1;
+    const int c2 = data2.isValid() ? data2.toInt() : -1;
+    if (c1 < 0 || c2 < 0 || c1 >= 7 || c2 >= 7) {
+        qWarning() << "Aborting - invalid channel index selected";
+        return false;
+    }
+    *channel1 = c1;
+    *channel2 = c2;
+
+    plot->clearGraphs();
+    plot->setTitle(title);
+    const ProcessType type = static_cast<ProcessType>(site.procmetaHandler().getData().processType);
+    const ChannelProcessInfo info1 = site.getChannelInfo(ProcessingComponents(c1));
+    const ChannelProcessInfo info2 = site.getChannelInfo(ProcessingComponents(c2));
+    plot->setSubTitle(plot->getChannelDesc(toPlotChannel(info1), type, !info1.sensorCalFile.isEmpty()) + " : " +
+                      plot->getChannelDesc(toPlotChannel(info2), type, !info2.sensorCalFile.isEmpty()));
+
+    const PNTChannelPairData& pair = site.output.getPairData(c1, c2);
+    plot->setAxisLabel(TopRect, YAxis, QString(), pair.units);
+    const QVector<double>* f = &site.output.getFrequencies();
+    plot->addGraph(TopRect, {f, &pair.magnitude1}, GraphProperties(text1 + " " + VtPntPlot::tr("Signal"), GraphPntSignalA, true));
+    plot->addGraph(TopRect, {f, &pair.magnitude2}, GraphProperties(text2 + " " + VtPntPlot::tr("Signal"), GraphPntSignalB, true));
+    plot->addGraph(TopRect, {f, &pair.noiseLevel}, GraphProperties(VtPntPlot::tr("Noise"), GraphPntNoise, true));
+    plot->addGraph(BottomRect, {f, &pair.coherence}, GraphProperties(VtPntPlot::tr("Coherence"), GraphCoherence, true));
+    plot->addGraph(BottomRect, {f, &pair.ratio}, GraphProperties(VtPntPlot::tr("Signal ratio"), GraphSignalRatio, true));
+    return true;
+}
+
+void exportCsv(QWidget* parent, const PNTProcessSite& site, int channel1, int channel2, const QString& proposedName) {
+    const QString path = VtFileDialog::getSaveFileName(QStringLiteral("PNTPlot"), parent, QObject::tr("Export to CSV"),
+                                                       proposedName, QStringLiteral("CSV (*.csv)"), nullptr,
+                                                       QFileDialog::Options(), QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    const QString header = site.getHeaderMetadata(ProcessingComponents(channel1), ProcessingComponents(channel2));
+    if (!site.output.dumpToCSV(path, header, channel1, channel2))
+        QMessageBox::warning(parent, QObject::tr("Export to CSV"),
+                             QObject::tr("The file %1 could not be written.").arg(path));
+}
+
+} // namespace PntPlotHelpers

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "plots/PntChannelInfo.h"
+#include "procmeta/ChannelProcessInfo.h"
+#include "vtlib/base/ProcessingComponents.h"
+
+#include <QMap>
+#include <QSharedPointer>
+
+class PNTProcessSite;
+class VtPntPlot;
+
+// What the noise-test tab and dialog share: channel records for the plot's selectors and the
+// five measured curves of the selected pair.
+namespace PntPlotHelpers {
+
+PntChannelInfo toPlotChannel(const ChannelProcessInfo& info);
+QMap<ProcessingComponents, PntChannelInfo> plotChannels(const PNTProcessSite& site);
+void fillSelectors(VtPntPlot* plot, const PNTProcessSite& site);
+// Clears the plot and draws the five curves of the selected pair with the given title; false
+// (plot untouched) when a selector has no valid channel.
+bool drawPair(VtPntPlot* plot, const PNTProcessSite& site, const QString& title, int* channel1, int* channel2);
+// Writes the selected pair's CSV and warns with the path when it could not be written.
+void exportCsv(QWidget* parent, const PNTProcessSite& site, int channel1, int channel2, const QString& proposedName);
+
+} // namespace PntPlotHelpers
