@@ -183,7 +183,7 @@ TEST(PNTSiteTabTest, FinishForAnUnknownSiteNamesTheParametersSite) {
     EXPECT_EQ(second.boxes()[0].text, "Processing failed for site {unknown}. No cross powers generated");
 }
 
-TEST(PNTSiteTabTest, CsvIntoAReadOnlyFolderWarnsAndWritesNothing) {
+TEST(PNTSiteTabTest, CsvIntoAnUnwritableFolderWarnsAndWritesNothing) {
     Project p;
     const auto site = p.site("s", "Name: A");
     PNTSiteTab tab(nullptr, {site});
@@ -191,14 +191,12 @@ TEST(PNTSiteTabTest, CsvIntoAReadOnlyFolderWarnsAndWritesNothing) {
     tab.updateLiveResults("s", crossPowers(1.0));
     EXPECT_EQ(tab.proposedCsvName(site->getSiteName()), "PNT - Name. A - 1234 - E1-1234 - E2.csv");
 
-    const QString folder = QString::fromStdString(p.dir.path()) + "/locked";
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    // A "folder" that is a plain file cannot take a file, whoever runs the test.
+    const QString folder = QString::fromStdString(p.dir.writeText("blocker", "x"));
     const QString target = folder + "/out.csv";
     ModalDriver driver;
     driver.onFileDialog([&](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, target); }).answerBox();
     tab.saveCSV();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(QFileInfo::exists(target));
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_TRUE(driver.boxes()[0].text.contains(target));
