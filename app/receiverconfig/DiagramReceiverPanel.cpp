@@ -12,6 +12,8 @@
 #include <QPainterPath>
 
 namespace {
+constexpr qreal LOGO_WIDTH = 90;
+
 QFont centuryGothic(int pixelSize, int weight, QFont font = QFont()) {
     font.setFamily(QStringLiteral("century gothic"));
     font.setPixelSize(pixelSize);
@@ -23,8 +25,12 @@ QFont centuryGothic(int pixelSize, int weight, QFont font = QFont()) {
 DiagramReceiverPanel::DiagramReceiverPanel(ReceiverTypes type, QGraphicsItem* parent)
     : QGraphicsItem(parent), receiverType(type) {
     logo = new QGraphicsSvgItem(QStringLiteral(":/img/vgl_logo3.svg"), this);
-    logo->setScale(0.035);
+    // The layouts leave room for a logo about 90 units wide beside the title.
+    const qreal artWidth = logo->boundingRect().width();
+    logo->setScale(artWidth > 0 ? LOGO_WIDTH / artWidth : 1.0);
     title = new QGraphicsTextItem(this);
+    // A screen placed after the title must not hide it.
+    title->setZValue(1);
 }
 
 DiagramReceiverPanel::~DiagramReceiverPanel() = default;

@@ -18,6 +18,7 @@
 #include "vtlib/base/SensorType.h"
 #include "vtlib/base/TransmitterTypes.h"
 
+#include <QGraphicsSvgItem>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -64,6 +65,8 @@ TEST(DiagramPanelTest, LayoutsPlaceTheirElementsAtTwiceTheirAnchors) {
     EXPECT_EQ(kvr.mapRectFromItem(kvr.getItem("NET"), kvr.getItem("NET")->boundingRect()), QRectF(250, 250, 80, 80));
     EXPECT_EQ(kvr.getItem("H4"), kvr.getItems().at(5));
     EXPECT_EQ(kvr.getItem("nothing"), nullptr);
+    EXPECT_EQ(kvr.getLogo()->pos(), QPointF(215, 130));
+    EXPECT_NEAR(kvr.mapRectFromItem(kvr.getLogo(), kvr.getLogo()->boundingRect()).width(), 90.0, 1e-9);
 
     DiagramZNL6E znl(nullptr);
     EXPECT_EQ(idsOf(znl), QStringList({"E1", "E2", "E3", "E4", "E5", "H1", "H2", "H3", "NET", "GNSS"}));
