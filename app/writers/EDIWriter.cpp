@@ -1,0 +1,210 @@
+#include "writers/EDIWriter.h"
+
+#include "vtlib/engine/MTShared.h"
+#include "vtlib/results/EDIParser.h"
+#include "vtlib/base/VtException.h"
+#include "writers/ValueBlockWriter.h"
+#include "writers/WriterFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr double DEGREES = 57.29577951308232;
+constexpr int CHANNELS = 7;
+constexpr int PRECISION = 5;
+
+// A value the file can hold: missing and non-finite values become EMPTY.
+double filled(double v) {
+    return std::isfinite(v) ? v : EDIWriter::EMPTY;
+}
+
+double stdError(double variance, double scale = 1.0) {
+    return filled(std::sqrt(variance) * scale);
+}
+
+QString block(const QString& label, const std::vector<double>& values) {
+    std::vector<double> out;
+    out.reserve(values.size());
+    for (double v : values) {
+        // Three-digit exponents would widen the column; they are out of any sensible range.
+        const double f = filled(v);
+        out.push_back(std::fabs(f) < 1e-99 ? 0.0 : (std::fabs(f) >= 1e100 ? EDIWriter::EMPTY : f));
+    }
+    return ValueBlockWriter::write(label, out, PRECISION);
+}
+} // namespace
+
+QString EDIWriter::programVersion() {
+    QString version = QCoreApplication::applicationVersion();
+    if (!version.startsWith('v'))
+        version = "v" + version;
+    // Without a version number the text would hand the reader the "v" of the product name.
+    if (version.size() < 2 || !version.at(1).isDigit())
+        version = "v2.0";
+    return version + " Orvanta";
+}
+
+QString EDIWriter::withEdiSuffix(const QString& path) {
+    return path.endsWith("edi") ? path : path + ".edi";
+}
+
+QString EDIWriter::spectraValue(double value) {
+    double v = value;
+    if (!std::isfinite(v))
+        v = EMPTY;
+    QString text = QString::number(v, 'E', PRECISION);
+    if (text.size() > (v < 0 ? 12 : 11)) // a three-digit exponent
+        text = std::fabs(v) < 1.0 ? QString::number(0.0, 'E', PRECISION) : QString::number(EMPTY, 'E', PRECISION);
+    return (text.startsWith('-') ? " " : "  ") + text;
+}
+
+QString EDIWriter::spectraBlock(double frequency, const CrossPowerAvgOut& a) {
+    // EDI position of each component (Ex Ey Hx Hy Hz Rx Ry) and back.
+    int componentAt[CHANNELS];
+    for (unsigned c = 0; c < CHANNELS; ++c)
+        componentAt[EDIParser::findCorrectPos(c)] = int(c);
+    double e[CHANNELS][CHANNELS];
+    for (int u = 0; u < CHANNELS; ++u) {
+        e[u][u] = a.matrix(componentAt[u], componentAt[u]).real();
+        for (int v = u + 1; v < CHANNELS; ++v) {
+            const std::complex<double> s = a.matrix(componentAt[u], componentAt[v]);
+            e[v][u] = s.real();  // lower triangle: real parts
+            e[u][v] = -s.imag(); // upper triangle: imaginary parts, negated
+        }
+    }
+    QString text = ">SPECTRA FREQ=" + QString::number(frequency, 'g', 12) +
+                   " ROTSPEC=" + QString::number(a.rotationAngle * DEGREES, 'f', 2) +
+                   " AVGT=" + QString::number(a.numEstimates) + " // 49\n";
+    for (int r = 0; r < CHANNELS; ++r) {
+        for (int c = 0; c < CHANNELS; ++c)
+            text += spectraValue(e[r][c]);
+        text += "\n";
+    }
+    return text;
+}
+
+QString EDIWriter::headSection() const {
+    QString text = ">HEAD\n\n";
+    for (const QString& line : headLines) {
+        if (line.startsWith("PROGVERS=") || line.startsWith("FILEDATE="))
+            continue;
+        text += "    " + line + "\n";
+        if (line.startsWith("ACQDATE="))
+            text += "    FILEDATE=" + QDate::currentDate().toString("MM/dd/yy") + "\n";
+        if (line.startsWith("STDVERS="))
+            text += "    PROGVERS=\"" + programVersion() + "\"\n";
+    }
+    if (!text.contains("\n    FILEDATE="))
+        text += "    FILEDATE=" + QDate::currentDate().toString("MM/dd/yy") + "\n";
+    if (!text.contains("\n    PROGVERS="))
+        text += "    PROGVERS=\"" + programVersion() + "\"\n";
+    return text + "\n";
+}
+
+QString EDIWriter::mtSection() const {
+    const int n = int(spectra.size());
+    QString text = ">=MTSECT\n    SECTID=\"" + sectionId + "\"\n    NFREQ=" + QString::number(n) + "\n";
+    text += "    HX=1.000\n    HY=2.000\n    HZ=3.000\n    EX=4.000\n    EY=5.000\n    RX=6.000\n    RY=7.000\n\n";
+
+    std::vector<double> freq, zrot, z[4][3], rho[4][2], phs[4][2], tip[2][3];
+    for (auto it = spectra.rbegin(); it != spectra.rend(); ++it) {
+        const CrossPowerAvgOut& a = it->second;
+        MTOutParams p;
+        ComputeMtParamsFromXpower(it->first, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
+                                  double(a.numEstimates), MT_ROTATION_ANGLE, a.rotationAngle * DEGREES, p);
+        // Without a magnetic reference the engine leaves zeros in place of the impedance.
+        const MatrixMT& S = a.matrix;
+        const std::complex<double> det = S(Hx, Rx) * S(Hy, Ry) - S(Hx, Ry) * S(Hy, Rx);
+        if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag())) {
+            p = MTOutParams();
+            const std::complex<double> none(MTOutParams::nan, MTOutParams::nan);
+            p.tensor.zxx = p.tensor.zxy = p.tensor.zyx = p.tensor.zyy = none;
+            p.tipper.tzx = p.tipper.tzy = none;
+        }
+        const TensorResults& t = p.tensor;
+        freq.push_back(it->first);
+        zrot.push_back(a.rotationAngle * DEGREES);
+        const std::complex<double> zs[4] = {t.zxx, t.zxy, t.zyx, t.zyy};
+        const double zv[4] = {t.varZxx, t.varZxy, t.varZyx, t.varZyy};
+        for (int i = 0; i < 4; ++i) {
+            z[i][0].push_back(zs[i].real());
+            z[i][1].push_back(zs[i].imag());
+            z[i][2].push_back(zv[i]);
+        }
+        // Order XY, YX, XX, YY.
+        const double r[4] = {t.rhoXY, t.rhoYX, t.rhoXX, t.rhoYY};
+        const double rv[4] = {t.varRhoXY, t.varRhoYX, p.varRhoXX, p.varRhoYY};
+        const double ph[4] = {t.phsXY, t.phsYX, t.phsXX, t.phsYY};
+        const double pv[4] = {t.varPhsXY, t.varPhsYX, p.varPhsXX, p.varPhsYY};
+        for (int i = 0; i < 4; ++i) {
+            rho[i][0].push_back(r[i]);
+            rho[i][1].push_back(stdError(rv[i]));
+            phs[i][0].push_back(ph[i] * DEGREES);
+            phs[i][1].push_back(stdError(pv[i], DEGREES));
+        }
+        // The engine gives no tipper variance; the EMPTY value stands for it.
+        tip[0][0].push_back(p.tipper.tzx.real());
+        tip[0][1].push_back(p.tipper.tzx.imag());
+        tip[0][2].push_back(EMPTY);
+        tip[1][0].push_back(p.tipper.tzy.real());
+        tip[1][1].push_back(p.tipper.tzy.imag());
+        tip[1][2].push_back(EMPTY);
+    }
+
+    text += block(">FREQ // ", freq);
+    text += block(">ZROT // ", zrot);
+    const char* zNames[4] = {"ZXX", "ZXY", "ZYX", "ZYY"};
+    for (int i = 0; i < 4; ++i) {
+        text += block(QString(">%1R ROT=ZROT // ").arg(zNames[i]), z[i][0]);
+        text += block(QString(">%1I ROT=ZROT // ").arg(zNames[i]), z[i][1]);
+        text += block(QString(">%1.VAR ROT=ZROT // ").arg(zNames[i]), z[i][2]);
+    }
+    if (hasHz) {
+        const char* tNames[2] = {"TX", "TY"};
+        for (int i = 0; i < 2; ++i) {
+            text += block(QString(">%1R.EXP // ").arg(tNames[i]), tip[i][0]);
+            text += block(QString(">%1I.EXP // ").arg(tNames[i]), tip[i][1]);
+            text += block(QString(">%1VAR.EXP // ").arg(tNames[i]), tip[i][2]);
+        }
+    }
+    const char* pairs[4] = {"XY", "YX", "XX", "YY"};
+    for (int i = 0; i < 4; ++i) {
+        text += block(QString(">RHO%1 ROT=ZROT // ").arg(pairs[i]), rho[i][0]);
+        text += block(QString(">RHO%1.ERR ROT=ZROT // ").arg(pairs[i]), rho[i][1]);
+        text += block(QString(">PHS%1 ROT=ZROT // ").arg(pairs[i]), phs[i][0]);
+        text += block(QString(">PHS%1.ERR ROT=ZROT // ").arg(pairs[i]), phs[i][1]);
+    }
+    return text + "\n";
+}
+
+QString EDIWriter::spectraSection() const {
+    QString text = ">=SPECTRASECT\n    SECTID=\"" + sectionId + "\"\n    NCHAN=7\n    NFREQ=" +
+                   QString::number(spectra.size()) + "\n    MAXBLKS=999\n";
+    text += "//7\n    1.000    2.000    3.000    4.000    5.000    6.000    7.000\n\n";
+    // No line between the blocks: the reader takes the line after seven rows as the next header.
+    for (auto it = spectra.rbegin(); it != spectra.rend(); ++it)
+        text += spectraBlock(it->first, it->second);
+    return text;
+}
+
+QByteArray EDIWriter::text() const {
+    QString text = headSection();
+    if (!infoBlock.isEmpty()) {
+        text += infoBlock;
+        if (!infoBlock.endsWith('\n'))
+            text += "\n";
+    }
+    text += measurement;
+    text += mtSection();
+    text += spectraSection();
+    text += ">END\n";
+    return text.toUtf8();
+}
+
+void EDIWriter::save(const QString& path) const {
+    WriterFile::save(withEdiSuffix(path), text(), VT_LOCATION("writers/EDIWriter").c_str());
+}

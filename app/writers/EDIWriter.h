@@ -1,0 +1,44 @@
+#pragma once
+
+#include "vtlib/engine/CrossPowerAvgOut.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+// Lays out one EDI file from its texts and the averaged cross-power matrices: HEAD, the
+// information block, the measurement definitions, the MT section computed from the matrices by
+// the engine, the spectra section and END. The site exporter and the merger both write through it.
+class EDIWriter {
+public:
+    static constexpr double EMPTY = 1.0E32;
+
+    // HEAD lines as "KEY=value", without indentation; PROGVERS and FILEDATE are always written
+    // by this writer (the reader decides the spectra layout from PROGVERS).
+    QStringList headLines;
+    QString infoBlock;   // written unchanged after HEAD; nothing when empty
+    QString measurement; // ">=DEFINEMEAS" section with its HMEAS/EMEAS lines
+    QString sectionId;
+    bool hasHz = false;
+    std::map<double, CrossPowerAvgOut> spectra;
+
+    QByteArray text() const;
+    // Throws VtException (type 15) when the file cannot be written.
+    void save(const QString& path) const;
+
+    // "v<version> Orvanta": the reader takes the major version after the first "v".
+    static QString programVersion();
+    static QString withEdiSuffix(const QString& path);
+    // One spectra value in 13 characters: blank, sign or blank, mantissa, exponent of two
+    // digits. Values too small for two exponent digits are 0; non-finite or too large, EMPTY.
+    static QString spectraValue(double value);
+    // The ">SPECTRA" line and seven rows of one matrix in the layout of the current release.
+    static QString spectraBlock(double frequency, const CrossPowerAvgOut& average);
+
+private:
+    QString headSection() const;
+    QString mtSection() const;
+    QString spectraSection() const;
+};

@@ -1,0 +1,147 @@
+#include "writers/MTMergingTool.h"
+
+#include "common/VtFileDialog.h"
+#include "core/VtExceptionHandler.h"
+#include "plots/TrayMessageHook.h"
+#include "ui_MTMergingTool.h"
+#include "vtlib/base/VtException.h"
+#include "writers/EDIMerger.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <qcustomplot.h>
+
+namespace {
+const char* const KEY = "MTMergingTool";
+}
+
+MTMergingTool::MTMergingTool(QWidget* parent) : QDialog(parent), ui(new Ui::MTMergingTool) {
+    ui->setupUi(this);
+    QCustomPlot* plot = ui->coveragePlot;
+    plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+    plot->xAxis->setLabel(tr("Frequency (Hz)"));
+    plot->yAxis->setRange(-0.5, 1.5);
+    QSharedPointer<QCPAxisTickerText> yTicks = QSharedPointer<QCPAxisTickerText>::create();
+    yTicks->addTick(1, "A");
+    yTicks->addTick(0, "B");
+    plot->yAxis->setTicker(yTicks);
+    const QColor colours[2] = {QColor(31, 119, 180), QColor(214, 39, 40)};
+    for (int i = 0; i < 2; ++i) {
+        QCPGraph* g = plot->addGraph();
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, colours[i], colours[i], 6));
+    }
+    plot->addGraph(); // split line
+    plot->graph(2)->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+
+    connect(ui->browseABtn, &QPushButton::clicked, this, [this] { browse(0); });
+    connect(ui->browseBBtn, &QPushButton::clicked, this, [this] { browse(1); });
+    connect(ui->splitSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { refresh(); });
+    connect(ui->mergeBtn, &QPushButton::clicked, this, [this] { merge(); });
+    connect(ui->closeBtn, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+MTMergingTool::~MTMergingTool() {
+    delete ui;
+}
+
+void MTMergingTool::browse(int which) {
+    const QString path = VtFileDialog::getOpenFileName(KEY, this, tr("Select EDI file %1").arg(which == 0 ? "A" : "B"),
+                                                       QString(), tr("EDI Files (*.edi)"));
+    if (!path.isEmpty())
+        loadFile(which, path);
+}
+
+bool MTMergingTool::loadFile(int which, const QString& path) {
+    (which == 0 ? ui->fileAEdit : ui->fileBEdit)->setText(QDir::toNativeSeparators(path));
+    const QString error = EDIMerger::load(path, m_files[which]);
+    m_loaded[which] = error.isEmpty();
+    ui->errorLabel->setText(error);
+    refresh();
+    return m_loaded[which];
+}
+
+void MTMergingTool::setSplitFrequency(double hz) {
+    ui->splitSpinBox->setValue(hz);
+}
+
+QString MTMergingTool::coverageText(int which) const {
+    return (which == 0 ? ui->coverageALabel : ui->coverageBLabel)->text();
+}
+
+QString MTMergingTool::errorText() const {
+    return ui->errorLabel->text();
+}
+
+bool MTMergingTool::mergeEnabled() const {
+    return ui->mergeBtn->isEnabled();
+}
+
+std::map<double, CrossPowerAvgOut> MTMergingTool::merged() const {
+    if (!m_loaded[0] || !m_loaded[1])
+        return {};
+    return EDIMerger::merge(m_files[0].crossPowers, m_files[1].crossPowers, ui->splitSpinBox->value());
+}
+
+void MTMergingTool::refresh() {
+    QCustomPlot* plot = ui->coveragePlot;
+    double low = 1e300, high = 0.0;
+    for (int i = 0; i < 2; ++i) {
+        QLabel* label = i == 0 ? ui->coverageALabel : ui->coverageBLabel;
+        QVector<double> x, y;
+        if (m_loaded[i]) {
+            const auto& spectra = m_files[i].crossPowers;
+            for (const auto& e : spectra) {
+                x << e.first;
+                y << (i == 0 ? 1.0 : 0.0);
+            }
+            low = std::min(low, spectra.begin()->first);
+            high = std::max(high, spectra.rbegin()->first);
+            label->setText(tr("%1 frequencies from %2 Hz down to %3 Hz")
+                               .arg(spectra.size())
+                               .arg(spectra.rbegin()->first, 0, 'g', 6)
+                               .arg(spectra.begin()->first, 0, 'g', 6));
+        } else {
+            label->setText(tr("No spectra loaded"));
+        }
+        plot->graph(i)->setData(x, y, true);
+    }
+    const double split = ui->splitSpinBox->value();
+    plot->graph(2)->setData(QVector<double>{split, split}, QVector<double>{-0.5, 1.5}, true);
+    if (high > 0.0)
+        plot->xAxis->setRange(std::min(low, split) / 2.0, std::max(high, split) * 2.0);
+    else
+        plot->xAxis->setRange(0.001, 10000.0);
+    plot->replot();
+
+    const size_t count = merged().size();
+    ui->mergedCountLabel->setText(m_loaded[0] && m_loaded[1] ? tr("%1 frequencies in the merged file").arg(count)
+                                                             : QString());
+    ui->mergeBtn->setEnabled(m_loaded[0] && m_loaded[1] && count > 0);
+}
+
+void MTMergingTool::mergeTo(const QString& path) const {
+    EDIMerger::writerFor(m_files[0], merged()).save(path);
+}
+
+bool MTMergingTool::merge() {
+    if (!mergeEnabled())
+        return false;
+    const QString path = VtFileDialog::getSaveFileName(KEY, this, tr("Save merged EDI file"), QString(),
+                                                       tr("EDI Files (*.edi)"), nullptr, QFileDialog::Options(),
+                                                       "edi");
+    if (path.isEmpty())
+        return false;
+    try {
+        mergeTo(path);
+    } catch (const VtException& e) {
+        VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
+                                                     QString::fromStdString(e.location), e.type);
+        return false;
+    }
+    TrayMessageHook::push(tr("EDI Saved"), tr("EDI saved to %1").arg(QDir::toNativeSeparators(EDIWriter::withEdiSuffix(path))));
+    return true;
+}

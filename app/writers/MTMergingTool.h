@@ -1,0 +1,40 @@
+#pragma once
+
+#include "vtlib/results/EDIParser.h"
+
+#include <QDialog>
+#include <QString>
+
+namespace Ui {
+class MTMergingTool;
+}
+
+// The EDI merger: two EDI files, A above a split frequency and B below it, written as one new
+// EDI file with A's header, information and measurement texts.
+class MTMergingTool : public QDialog {
+    Q_OBJECT
+public:
+    explicit MTMergingTool(QWidget* parent = nullptr);
+    ~MTMergingTool() override;
+
+    // Loads file A (0) or B (1); false with the message shown when it cannot be used.
+    bool loadFile(int which, const QString& path);
+    void setSplitFrequency(double hz);
+    // Asks for the target and writes the merged file; false when nothing was written.
+    bool merge();
+    // Writes the merged file to the path; throws VtException (type 15) when it cannot.
+    void mergeTo(const QString& path) const;
+
+    QString coverageText(int which) const;
+    QString errorText() const;
+    bool mergeEnabled() const;
+
+private:
+    void browse(int which);
+    void refresh();
+    std::map<double, CrossPowerAvgOut> merged() const;
+
+    Ui::MTMergingTool* ui;
+    EDIParser m_files[2];
+    bool m_loaded[2] = {false, false};
+};

@@ -1,0 +1,68 @@
+#include "writers/PLTExporter.h"
+
+#include "vtlib/base/VtException.h"
+#include "writers/PLTHeader.h"
+#include "writers/ResultHeaderFields.h"
+#include "writers/WriterFile.h"
+
+#include <cmath>
+
+namespace {
+constexpr double DEGREES = 57.29577951308232;
+constexpr int WIDTH = 14;
+
+QString cell(double v) {
+    return QString::number(v, 'E', 5).rightJustified(WIDTH, ' ');
+}
+
+QString title(const QString& t) {
+    return t.rightJustified(WIDTH, ' ');
+}
+} // namespace
+
+PLTExporter::PLTExporter(const MTProcessOutput& output, const ProcmetaData& metadata, QString infoBlock)
+    : m_results(output.resultHandler.getMTResults()), m_metadata(metadata), m_infoBlock(std::move(infoBlock)) {}
+
+QString PLTExporter::text() const {
+    const bool tipper = m_metadata.hzType != HZ_NONE;
+    QString text = PLTHeader::write(ResultHeaderFields::from(m_metadata));
+    text += m_infoBlock;
+    if (!m_infoBlock.isEmpty() && !m_infoBlock.endsWith('\n'))
+        text += "\n";
+
+    text += ">!****MT RESULTS****!\n";
+    QStringList titles{"FREQ",   "PERIOD",    "RHOXY",  "RHOXY.ERR", "PHSXY",   "PHSXY.ERR",
+                       "RHOYX",  "RHOYX.ERR", "PHSYX",  "PHSYX.ERR"};
+    if (tipper)
+        titles << "TZXR" << "TZXI" << "TZYR" << "TZYI";
+    text += "!";
+    for (int i = 0; i < titles.size(); ++i)
+        text += i == 0 ? title(titles[i]).mid(1) : title(titles[i]);
+    text += "\n";
+    for (auto it = m_results.rbegin(); it != m_results.rend(); ++it) {
+        const MTOutParams& p = it->second;
+        const TensorResults& t = p.tensor;
+        const double f = it->first;
+        QList<double> row{f,
+                          1.0 / f,
+                          t.rhoXY,
+                          std::sqrt(t.varRhoXY),
+                          t.phsXY * DEGREES,
+                          std::sqrt(t.varPhsXY) * DEGREES,
+                          t.rhoYX,
+                          std::sqrt(t.varRhoYX),
+                          t.phsYX * DEGREES,
+                          std::sqrt(t.varPhsYX) * DEGREES};
+        if (tipper)
+            row << p.tipper.tzx.real() << p.tipper.tzx.imag() << p.tipper.tzy.real() << p.tipper.tzy.imag();
+        for (double v : row)
+            text += cell(std::isfinite(v) ? v : 1.0E32);
+        text += "\n";
+    }
+    text += ">END\n";
+    return text;
+}
+
+void PLTExporter::save(QString path) {
+    WriterFile::save(path, text().toUtf8(), VT_LOCATION("writers/PLTExporter").c_str());
+}

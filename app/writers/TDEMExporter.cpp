@@ -1,0 +1,91 @@
+#include "writers/TDEMExporter.h"
+
+#include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
+#include "plots/TrayMessageHook.h"
+#include "vtlib/base/VtException.h"
+#include "writers/USFWriter.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+
+namespace {
+// Restores the cursor on every way out of the export.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+} // namespace
+
+TDEMExporter::TDEMExporter(QObject* parent) : QObject(parent) {}
+
+TDEMExporter::Prompt& TDEMExporter::prompt() {
+    static Prompt installed;
+    return installed;
+}
+
+void TDEMExporter::setPrompt(Prompt p) {
+    prompt() = std::move(p);
+}
+
+void TDEMExporter::exportAllSites(const QList<QSharedPointer<TDEMSoundingSource>>& sites) {
+    SiteMap map;
+    for (const auto& site : sites) {
+        if (!site) {
+            qWarning() << "Invalid site: " << "null";
+            continue;
+        }
+        map.insert(site, site->workbenchIds());
+    }
+    exportSites(map);
+}
+
+void TDEMExporter::exportSites(const SiteMap& sites) {
+    m_sites.clear();
+    for (auto it = sites.cbegin(); it != sites.cend(); ++it) {
+        if (!it.key()) {
+            qWarning() << "Invalid site: " << "null";
+            continue;
+        }
+        if (!it.value().isEmpty())
+            m_sites.insert(it.key(), it.value());
+    }
+    promptUser();
+}
+
+void TDEMExporter::promptUser() {
+    if (m_sites.isEmpty())
+        return;
+    if (!prompt()) {
+        VtExceptionHandler::presenter()->showWarning(nullptr, tr("TDEM Export"),
+                                                     tr("USF export is not available in this version."));
+        return;
+    }
+    QStringList names;
+    for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
+        for (unsigned id : it.value())
+            names << it.key()->siteName() + " - " + it.key()->workbenchName(id);
+
+    QString path;
+    int type = -1;
+    if (!prompt()(names, &path, &type) || type != 0 || path.isEmpty())
+        return;
+
+    WaitCursor cursor;
+    try {
+        QList<USFSounding> soundings;
+        for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
+            for (unsigned id : it.value()) {
+                it.key()->recalculateOutput(id);
+                soundings << it.key()->sounding(id);
+            }
+        USFWriter::save(path, soundings);
+        TrayMessageHook::push(tr("USF Saved"), tr("USF saved to %1").arg(QDir::toNativeSeparators(path)));
+    } catch (const VtException& e) {
+        VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
+                                                     QString::fromStdString(e.location), e.type);
+    }
+}
