@@ -20,7 +20,7 @@ QString quoted(const QString& text) {
 QString measLine(int id, const QString& type, const ChannelProcessInfo& info) {
     const bool electric = type.startsWith('E');
     const bool alongY = type.endsWith('Y');
-    QString line = QString(electric ? ">EMEAS" : ">HMEAS") + " ID=" + QString::number(id) + ".001 CHTYPE=" + type;
+    QString line = QString(electric ? ">EMEAS" : ">HMEAS") + " ID=" + QString::number(id) + ".000 CHTYPE=" + type;
     if (electric) {
         const double l1 = info.channelInfo.dipoleLengthPositive;
         const double l2 = info.channelInfo.dipoleLengthNegative;
