@@ -66,9 +66,45 @@ StackRejectionModel::StackRejectionModel(QString maskFilePath, QVector<float> fr
     } else {
         m_root = std::make_shared<StackMaskNode>(StackMaskNode::Root);
     }
+    startFresh(key);
+}
+
+StackRejectionModel::StackRejectionModel(KeepLoadError, QString maskFilePath, QVector<float> frequencies,
+                                         QVector<float> sampleRates, QVector<unsigned int> startTimes,
+                                         QString key, QObject* parent)
+    : QAbstractItemModel(parent), m_frequencies(std::move(frequencies)), m_sampleRates(std::move(sampleRates)),
+      m_startTimes(std::move(startTimes)), m_maskFilePath(std::move(maskFilePath)),
+      m_undoGroup(new QUndoGroup(this)), m_key(key.toUtf8().toStdString()) {}
+
+void StackRejectionModel::startFresh(const QString& key) {
     createWorkbench(tr("Unedited"), key);
     m_root->currentMap[m_key] = 0;
     activateUndoStack(0);
+}
+
+StackRejectionModel* StackRejectionModel::openKeepingLoadError(QString maskFilePath, QVector<float> frequencies,
+                                                               QVector<float> sampleRates,
+                                                               QVector<unsigned int> startTimes, QString key,
+                                                               QObject* parent) {
+    QString error;
+    try {
+        return new StackRejectionModel(maskFilePath, frequencies, sampleRates, startTimes, key, parent);
+    } catch (const VtException& e) {
+        qWarning() << "load failed with exception:" << e.what();
+        if (e.type == VT_INVALID_DATA_FILE)
+            error = tr("Mask file not supported: ") + QString::fromStdString(e.message);
+        else // a file that cannot be opened is as unread as a damaged one: report it too
+            error = tr("Mask File Read Error: ") + QString::fromStdString(e.message);
+    } catch (const std::exception&) {
+        qWarning() << "load failed with unknown exception";
+        error = tr("Unknown system error when reading mask file");
+    }
+    auto* model = new StackRejectionModel(KeepLoadError{}, std::move(maskFilePath), std::move(frequencies),
+                                          std::move(sampleRates), std::move(startTimes), key, parent);
+    model->m_loadError = error;
+    model->m_root = std::make_shared<StackMaskNode>(StackMaskNode::Root);
+    model->startFresh(key);
+    return model;
 }
 
 StackRejectionModel::~StackRejectionModel() = default;

@@ -47,6 +47,15 @@ public:
                         QVector<unsigned int> startTimes, QString key, QObject* parent = nullptr);
     ~StackRejectionModel() override;
 
+    // As the constructor, but a stack-mask file that cannot be read gives the single workbench
+    // "Unedited" and keeps the reason in loadError() instead of throwing. save() still reads the
+    // file first, so it refuses to write over the unread workbenches.
+    static StackRejectionModel* openKeepingLoadError(QString maskFilePath, QVector<float> frequencies,
+                                                     QVector<float> sampleRates, QVector<unsigned int> startTimes,
+                                                     QString key, QObject* parent = nullptr);
+    // Why the existing stack-mask file could not be read; empty when it was read or did not exist.
+    QString loadError() const { return m_loadError; }
+
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -96,6 +105,11 @@ signals:
     void selectionChanged(int id);
 
 private:
+    struct KeepLoadError {};
+    StackRejectionModel(KeepLoadError, QString maskFilePath, QVector<float> frequencies, QVector<float> sampleRates,
+                        QVector<unsigned int> startTimes, QString key, QObject* parent);
+    void startFresh(const QString& key);
+
     StackMaskNode* nodeOf(const QModelIndex& index) const;
     StackMaskWorkbench* workbenchAt(int row) const;
     int rowOfId(unsigned int id) const;
@@ -116,4 +130,5 @@ private:
     std::string m_key;
     // Row 0 is shared by every key: a save writes this model's copy only when it changed it.
     bool m_sharedRowEdited = false;
+    QString m_loadError;
 };
