@@ -523,3 +523,24 @@ TEST(CSAMTProcessSiteTest, UnreadableMaskFileLoadsFreshAndIsReported) {
     EXPECT_EQ(info.messages[0], model->loadError());
     EXPECT_TRUE(info.messages[0].startsWith("Mask file not supported: ")) << info.messages[0].toStdString();
 }
+
+TEST(CSAMTProcessSiteTest, SitesWithoutTheirComponentsAreFlaggedNotRefused) {
+    Project project;
+    ProcmetaData data;
+    data.loadFailed = false;
+    data.processType = 4;
+    ProcmetaHandler empty;
+    empty.loadFromMemory(data);
+    MessageCapture log;
+    CSAMTProcessSite csamt(project.sitePath(), empty);
+    JEXProcessSite jex(project.sitePath(), empty);
+    EXPECT_TRUE(log.contains("CSAMTSite err::InvalidMetadata"));
+    EXPECT_TRUE(log.contains("JEXSite errr::InvalidMetadata"));
+    EXPECT_NE(csamt.getWarningFlags() & 0x02, 0);
+    EXPECT_NE(jex.getWarningFlags() & 0x02, 0);
+    jex.loadSite();
+    EXPECT_FALSE(jex.isLoaded());
+    EXPECT_EQ(jex.getMaskModel(), nullptr);
+    csamt.updateCalibration({{"1", "a.rxcal"}});
+    EXPECT_TRUE(log.contains("CSAMT site metadata may be corrupted. cannot updateCalibration"));
+}
