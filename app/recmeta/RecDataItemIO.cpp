@@ -254,7 +254,9 @@ void RecDataItemIO::loadLayoutData(RecordingDataItem* item) {
     put(item, RC::LayoutType, field(layout, "Layout_Type"));
     put(item, RC::Declination, field(layout, "Declination"));
 
-    const QTimeZone zone(RecmetaJson::asString(layout.value(QStringLiteral("timezone"))).toLatin1());
+    // An empty identifier would give the system's own zone, not the recording's.
+    const QByteArray zoneId = RecmetaJson::asString(layout.value(QStringLiteral("timezone"))).toLatin1();
+    const QTimeZone zone = zoneId.isEmpty() ? QTimeZone() : QTimeZone(zoneId);
     QString suffix;
     if (zone.isValid() && zone != QTimeZone(0)) {
         put(item, RC::LocalTime, true);
