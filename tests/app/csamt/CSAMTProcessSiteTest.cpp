@@ -196,6 +196,7 @@ TEST(CSAMTProcessSiteTest, CachedResultsAndRequests) {
 
     // Up to date: answered before the call returns, nothing started.
     CSAMTProcessOutput* zero = site->getOutputByID(0);
+    QThreadPool::globalInstance()->waitForDone(); // the worker ends just after handing its result
     site->requestOutputByID(0);
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     ASSERT_EQ(spy.count(), 1);
