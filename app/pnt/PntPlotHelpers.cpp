@@ -1,8 +1,10 @@
 #include "pnt/PntPlotHelpers.h"
 
+#include "common/ProcParams.h"
 #include "common/VtFileDialog.h"
 #include "plots/VtPntPlot.h"
 #include "sites/PNTProcessSite.h"
+#include "vtlib/base/VtException.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -20,6 +22,44 @@ PntChannelInfo toPlotChannel(const ChannelProcessInfo& info) {
     out.length1 = info.channelInfo.dipoleLengthPositive;
     out.length2 = info.channelInfo.dipoleLengthNegative;
     return out;
+}
+
+void fillSiteFromParams(PNTProcessSite& site, const ProcParams& params, const QString& instrumentId) {
+    ProcmetaData& data = site.procmetaHandler().getData();
+    if (data.channels.isEmpty()) {
+        for (auto it = params.channels.cbegin(); it != params.channels.cend(); ++it) {
+            const ChanParams& p = it.value();
+            if (p.empty)
+                continue;
+            ChannelProcessInfo info;
+            info.recordingId = QString::fromStdString(p.recordingId);
+            info.sensorCalFile = QString::fromStdString(p.sensorCalFile);
+            info.receiverCalFile = QString::fromStdString(p.rxCalFile);
+            info.azimuth = p.azimuth;
+            info.channelInfo.on = true;
+            info.channelInfo.tag = QString::fromStdString(p.tag);
+            info.channelInfo.instrumentId = instrumentId;
+            info.channelInfo.sensorTypeIndex = int(p.sensorType);
+            info.channelInfo.channelType = p.channelType;
+            info.channelInfo.lowPass = p.lpf;
+            info.channelInfo.positiveResistance = p.posResistance;
+            info.channelInfo.negativeResistance = p.negResistance;
+            info.channelInfo.polarityInverted = p.invert;
+            if (p.channelType == CHANNEL_TYPE_ELECTRIC) {
+                info.dipoleLength = p.dipoleLength;
+                info.channelInfo.dipoleLengthPositive = p.dipoleLength / 2;
+                info.channelInfo.dipoleLengthNegative = p.dipoleLength / 2;
+            }
+            data.channels.insert(it.key(), info);
+        }
+    }
+    if (params.processType >= 0)
+        data.processType = params.processType;
+    if (params.startTime)
+        data.processStart = QDateTime::fromSecsSinceEpoch(params.startTime, Qt::UTC);
+    if (params.stopTime)
+        data.processStop = QDateTime::fromSecsSinceEpoch(params.stopTime, Qt::UTC);
+    site.output.setupChannelConfigurations(data);
 }
 
 QMap<ProcessingComponents, PntChannelInfo> plotChannels(const PNTProcessSite& site) {
@@ -69,9 +109,16 @@ bool drawPair(VtPntPlot* plot, const PNTProcessSite& site, const QString& title,
 }
 
 void exportCsv(QWidget* parent, const PNTProcessSite& site, int channel1, int channel2, const QString& proposedName) {
-    const QString path = VtFileDialog::getSaveFileName(QStringLiteral("PNTPlot"), parent, QObject::tr("Export to CSV"),
-                                                       proposedName, QStringLiteral("CSV (*.csv)"), nullptr,
-                                                       QFileDialog::Options(), QStringLiteral(".csv"));
+    QString path;
+    try {
+        path = VtFileDialog::getSaveFileName(QStringLiteral("PNTPlot"), parent, QObject::tr("Export to CSV"),
+                                             proposedName, QStringLiteral("CSV (*.csv)"), nullptr,
+                                             QFileDialog::Options(), QStringLiteral(".csv"));
+    } catch (const VtException& e) {
+        // The chosen folder cannot take the file: said here, nothing is written.
+        QMessageBox::warning(parent, QObject::tr("Export to CSV"), QString::fromUtf8(e.what()));
+        return;
+    }
     if (path.isEmpty())
         return;
     const QString header = site.getHeaderMetadata(ProcessingComponents(channel1), ProcessingComponents(channel2));

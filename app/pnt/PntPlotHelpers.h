@@ -9,12 +9,16 @@
 
 class PNTProcessSite;
 class VtPntPlot;
+struct ProcParams;
 
 // What the noise-test tab and dialog share: channel records for the plot's selectors and the
 // five measured curves of the selected pair.
 namespace PntPlotHelpers {
 
 PntChannelInfo toPlotChannel(const ChannelProcessInfo& info);
+// Gives an in-memory site whose metadata holds no channels those of the parameters, its process
+// type and times, and sets its output up for them.
+void fillSiteFromParams(PNTProcessSite& site, const ProcParams& params, const QString& instrumentId);
 QMap<ProcessingComponents, PntChannelInfo> plotChannels(const PNTProcessSite& site);
 void fillSelectors(VtPntPlot* plot, const PNTProcessSite& site);
 // Clears the plot and draws the five curves of the selected pair with the given title; false

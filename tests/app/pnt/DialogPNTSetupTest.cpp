@@ -1,14 +1,53 @@
 // PNT set-up: default channels, channel-count rules, time frame and the parameters it fills.
 #include "pnt/DialogPNTSetup.h"
 
+#include "pnt/PntTimerSlider.h"
 #include "recordings/RecordingDataItem.h"
-#include "ui_DialogPNTSetup.h"
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
 namespace {
+// The form's widgets, found by their object names as a user's tools would find them.
+struct Form {
+    explicit Form(const QDialog& d) : d(d) {}
+    template <typename T> T* get(const char* name) const {
+        T* w = d.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    const QDialog& d;
+#define ORV_FORM_WIDGET(Type, name) Type* name = get<Type>(#name);
+    ORV_FORM_WIDGET(QCheckBox, applyCalCheckBx)
+    ORV_FORM_WIDGET(QPushButton, buttonProcess)
+    ORV_FORM_WIDGET(QPushButton, buttonCancel)
+    ORV_FORM_WIDGET(QLabel, durationLbl)
+    ORV_FORM_WIDGET(QLineEdit, siteNameLineEdit)
+    ORV_FORM_WIDGET(QGroupBox, hGroupBox)
+    ORV_FORM_WIDGET(QCheckBox, e1checkBox)
+    ORV_FORM_WIDGET(QCheckBox, e2checkBox)
+    ORV_FORM_WIDGET(QCheckBox, e3checkBox)
+    ORV_FORM_WIDGET(QCheckBox, e4checkBox)
+    ORV_FORM_WIDGET(QCheckBox, h1checkBox)
+    ORV_FORM_WIDGET(QCheckBox, h2checkBox)
+    ORV_FORM_WIDGET(QCheckBox, h3checkBox)
+    ORV_FORM_WIDGET(QCheckBox, h4checkBox)
+    ORV_FORM_WIDGET(QCheckBox, h5checkBox)
+    ORV_FORM_WIDGET(QCheckBox, h6checkBox)
+    ORV_FORM_WIDGET(PntTimerSlider, sliderStart)
+    ORV_FORM_WIDGET(PntTimerSlider, sliderStop)
+    ORV_FORM_WIDGET(QDateTimeEdit, timeStart)
+    ORV_FORM_WIDGET(QDateTimeEdit, timeStop)
+#undef ORV_FORM_WIDGET
+};
+
 const QDateTime kStart(QDate(2024, 3, 4), QTime(10, 0, 0), Qt::UTC);
 
 struct Channel {
@@ -77,7 +116,8 @@ QStringList checkedBoxes(DialogPNTSetup& d) {
 TEST(DialogPNTSetupTest, DefaultsCheckTwoElectricAndThreeMagneticChannels) {
     Recording r(fullSet());
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutProjectLibrary);
-    Ui_DialogPNTSetup* ui = d.form();
+    const Form form(d);
+    const Form* ui = &form;
     EXPECT_EQ(checkedBoxes(d), (QStringList{"e1checkBox", "e2checkBox", "h1checkBox", "h2checkBox", "h3checkBox"}));
     EXPECT_TRUE(ui->buttonProcess->isEnabled());
     EXPECT_EQ(ui->buttonProcess->toolTip(), "Process PNT");
@@ -107,7 +147,8 @@ TEST(DialogPNTSetupTest, DefaultsCheckTwoElectricAndThreeMagneticChannels) {
 TEST(DialogPNTSetupTest, ChannelsThatAreOffAreShownDisabled) {
     Recording r({{"E1", false}, {"E2"}, {"E3"}, {"H1", false}, {"H2", true, "KCR-170", 77}});
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutFieldQC);
-    Ui_DialogPNTSetup* ui = d.form();
+    const Form form(d);
+    const Form* ui = &form;
     EXPECT_FALSE(ui->e1checkBox->isEnabled());
     EXPECT_FALSE(ui->e1checkBox->isHidden());
     EXPECT_EQ(checkedBoxes(d), (QStringList{"e2checkBox", "e3checkBox", "h2checkBox"}));
@@ -119,7 +160,8 @@ TEST(DialogPNTSetupTest, ChannelsThatAreOffAreShownDisabled) {
 TEST(DialogPNTSetupTest, SlidersAndEditorsKeepTheTimeFrameInWholeMinutes) {
     Recording r(fullSet(), 630); // 10 min 30 s
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutProjectLibrary);
-    Ui_DialogPNTSetup* ui = d.form();
+    const Form form(d);
+    const Form* ui = &form;
     EXPECT_EQ(ui->sliderStart->maximum(), 10);
     EXPECT_EQ(ui->sliderStop->maximum(), 10);
     EXPECT_EQ(ui->sliderStop->value(), 10);
@@ -149,7 +191,8 @@ TEST(DialogPNTSetupTest, SlidersAndEditorsKeepTheTimeFrameInWholeMinutes) {
 TEST(DialogPNTSetupTest, ProcessFillsTheParameters) {
     Recording r(fullSet());
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutProjectLibrary);
-    Ui_DialogPNTSetup* ui = d.form();
+    const Form form(d);
+    const Form* ui = &form;
     ui->applyCalCheckBx->setChecked(true);
     ui->siteNameLineEdit->setText("Noise test");
     ui->buttonProcess->click();
@@ -179,7 +222,7 @@ TEST(DialogPNTSetupTest, ProcessFillsTheParameters) {
 TEST(DialogPNTSetupTest, TagsWithGapsKeepEveryCheckedChannel) {
     Recording r({{"E1"}, {"E3"}, {"H2"}, {"E6"}});
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutFieldQC);
-    d.form()->buttonProcess->click();
+    Form(d).buttonProcess->click();
     const ProcParams& p = d.params();
     ASSERT_EQ(p.channels.size(), 3);
     EXPECT_EQ(p.channels.value(ProcessingComponents(0)).tag, "E1");
@@ -192,8 +235,8 @@ TEST(DialogPNTSetupTest, TagsWithGapsKeepEveryCheckedChannel) {
 TEST(DialogPNTSetupTest, ReceiverWithoutMagneticsHidesTheMagneticGroup) {
     Recording r({{"E1"}, {"E2"}}, 630, 3);
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutProjectLibrary);
-    EXPECT_TRUE(d.form()->hGroupBox->isHidden());
-    d.form()->buttonProcess->click();
+    EXPECT_TRUE(Form(d).hGroupBox->isHidden());
+    Form(d).buttonProcess->click();
     EXPECT_EQ(d.params().processType, 3);
     EXPECT_FALSE(d.params().calibrationUsed);
 }
@@ -202,7 +245,7 @@ TEST(DialogPNTSetupTest, CancelRejects) {
     Recording r(fullSet());
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutProjectLibrary);
     d.show();
-    d.form()->buttonCancel->click();
+    Form(d).buttonCancel->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_TRUE(d.params().channels.isEmpty());
 }

@@ -1,16 +1,21 @@
 // The PNT tab: site list, live results of a processed site, cancel, failures and CSV export.
 #include "pnt/PNTSiteTab.h"
 
+#include "common/VtFileDialog.h"
+
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PNTSiteTreeItem.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtGraph.h"
 #include "plots/VtPntPlot.h"
+#include "pnt/PntReferenceLevels.h"
+#include "recordings/ChannelDataItem.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/PNTProcessSite.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -194,12 +199,26 @@ TEST(PNTSiteTabTest, CsvIntoAnUnwritableFolderWarnsAndWritesNothing) {
     // A "folder" that is a plain file cannot take a file, whoever runs the test.
     const QString folder = QString::fromStdString(p.dir.writeText("blocker", "x"));
     const QString target = folder + "/out.csv";
-    ModalDriver driver;
-    driver.onFileDialog([&](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, target); }).answerBox();
-    tab.saveCSV();
-    EXPECT_FALSE(QFileInfo::exists(target));
-    ASSERT_EQ(driver.boxes().size(), 1u);
-    EXPECT_TRUE(driver.boxes()[0].text.contains(target));
+    {
+        // Chosen in the file dialog itself: the dialog refuses the folder, the tab says so.
+        ModalDriver driver;
+        driver.onFileDialog([&](QFileDialog* d) { ModalDriver::typeAndForceAccept(d, target); }).answerBox();
+        tab.saveCSV();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        ASSERT_EQ(driver.boxes().size(), 1u);
+        EXPECT_TRUE(driver.boxes()[0].text.contains(folder)) << driver.boxes()[0].text.toStdString();
+    }
+    {
+        // A name that passes the dialog but cannot be written: a warning naming the file.
+        VtFileDialog::setAnswerer([&](const VtFileDialog::Request&) { return QStringList{target}; });
+        ModalDriver driver;
+        driver.answerBox();
+        tab.saveCSV();
+        VtFileDialog::setAnswerer({});
+        EXPECT_FALSE(QFileInfo::exists(target));
+        ASSERT_EQ(driver.boxes().size(), 1u);
+        EXPECT_TRUE(driver.boxes()[0].text.contains(target));
+    }
 }
 
 TEST(PNTSiteTabTest, SplitterLayoutsRoundTrip) {
@@ -216,4 +235,56 @@ TEST(PNTSiteTabTest, SplitterLayoutsRoundTrip) {
     EXPECT_TRUE(settings.contains("PNTSiteTab/treeSiteEditingSplitter"));
     PNTSiteTab again(nullptr, {});
     EXPECT_EQ(again.findChildren<QSplitter*>().first()->saveState(), stored);
+}
+
+TEST(PNTSiteTabTest, ReferenceCurvesBesideAnElectricPair) {
+    Project p;
+    const auto site = p.site("ref");
+    // Both electric channels on the KBX06-C board, gain 1, no pre-amp, 10 kHz low-pass, 1 m.
+    ChannelDataItem e1("E1"), e2("E2");
+    for (ChannelDataItem* item : {&e1, &e2}) {
+        item->setData(1, 0);
+        item->setData(15, 7);
+        item->setData(18, 1);
+        item->setData(19, 0);
+        item->setData(31, 10000);
+    }
+    ProcmetaData& data = site->procmetaHandler().getData();
+    data.channels[ProcessingComponents(0)].channelItem = &e1;
+    data.channels[ProcessingComponents(1)].channelItem = &e2;
+
+    PNTSiteTab tab(nullptr, {site});
+    tab.tree()->setCurrentItem(tab.tree()->entry("ref"));
+    tab.updateLiveResults("ref", crossPowers(1.0));
+    ASSERT_EQ(tab.plot()->plot->graphCount(), 5) << "guides off: measured curves only";
+    QStringList measured;
+    for (QCPGraph* g : graphsOf(tab.plot()))
+        measured << g->name();
+
+    tab.plot()->validatorGuidesBox->setEnabled(true);
+    tab.plot()->validatorGuidesBox->setChecked(true);
+    ASSERT_EQ(tab.plot()->plot->graphCount(), 7);
+    QMap<QString, QCPGraph*> byName;
+    for (QCPGraph* g : graphsOf(tab.plot()))
+        byName.insert(g->name(), g);
+    for (const QString& name : measured) // rebuilt, same curves
+        ASSERT_TRUE(byName.contains(name)) << name.toStdString();
+    EXPECT_EQ(byName.value(measured.at(0))->dataCount(), 3);
+    const struct {
+        const char* name;
+        double first, last;
+    } expected[] = {{"nominal", 5e-08, 1.5e-06}, {"acceptable", 1e-07, 3e-06}};
+    for (int k = 0; k < 2; ++k) {
+        QCPGraph* g = byName.value(expected[k].name);
+        ASSERT_NE(g, nullptr) << expected[k].name;
+        EXPECT_EQ(g->pen().style(), Qt::DashLine);
+        EXPECT_EQ(g->lineStyle(), QCPGraph::lsLine);
+        EXPECT_FALSE(tab.plot()->topRect->legend->hasItemWithPlottable(g));
+        ASSERT_EQ(g->dataCount(), PntReferenceLevels::PNT_REF_FREQUENCIES.size());
+        // Keys ascend: the last point is 10 kHz, the first 0.01 Hz.
+        EXPECT_DOUBLE_EQ(g->data()->at(g->dataCount() - 1)->value, expected[k].first) << expected[k].name;
+        EXPECT_DOUBLE_EQ(g->data()->at(0)->value, expected[k].last) << expected[k].name;
+    }
+    data.channels[ProcessingComponents(0)].channelItem = nullptr;
+    data.channels[ProcessingComponents(1)].channelItem = nullptr;
 }
