@@ -15,6 +15,10 @@
 #include "receiverconfig/ScheduleDataItem.h"
 #include "receiverconfig/ScheduleTypeItem.h"
 #include "receiverconfig/TimezoneList.h"
+#include "receiverconfig/txScheduleHeader_t.h"
+#include "receiverconfig/txScheduleRecord_t.h"
+
+#include "calibration/SensorModel.h"
 
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
@@ -575,3 +579,282 @@ bool ConfigJsonFileIO::populateDecimationScheme(QJsonObject& decimation, int row
                                           {"version", 1}};
     return true;
 }
+
+// ---- writing ----
+
+int ConfigJsonFileIO::metaInt(int column) const {
+    return configValueToInt(model->data(model->getMetaIndex(column)));
+}
+
+int ConfigJsonFileIO::receiverInt(int column) const {
+    return configValueToInt(model->data(model->getReceiverIndex(column)));
+}
+
+namespace {
+// Rows of the fixed tables; a type outside a table names nothing rather than reading past it.
+QString txTypeName(int type) {
+    return type >= 0 && type < TX_TYPE_COUNT ? QString::fromLatin1(txArray[type].name) : QStringLiteral("UNKNOWN");
+}
+
+int txCurrentSensor(int type) {
+    const int sensor = type >= 0 && type < TX_TYPE_COUNT ? static_cast<int>(txArray[type].currentSensor) : 0;
+    return sensor >= 0 && sensor < SENSOR_TYPE_COUNT ? sensor : 0;
+}
+
+QString recorderName(int type) {
+    return type >= 0 && type < JEX_TYPE_COUNT ? QString::fromLatin1(jexArray[type].name) : QStringLiteral("UNKNOWN");
+}
+
+QVariant sensorValue(int type, int column) {
+    if (type < 0 || type >= SENSOR_TYPE_COUNT)
+        return QVariant();
+    SensorModel sensors;
+    return sensors.index(type, column).data();
+}
+
+// "mm hh * * *" (daily) or "mm hh * * d" with d 1 Monday .. 7 Sunday (weekly).
+QString cronText(const QDateTime& utc, bool weekly) {
+    const QString text = utc.toString(QStringLiteral("mm hh")) + QStringLiteral(" * * ");
+    return weekly ? text + QString::number(utc.date().dayOfWeek()) : text + QLatin1Char('*');
+}
+
+void putLowPass(QJsonObject& channel, const LPFProxyModel& filters, int row) {
+    const bool inside = row >= 0 && row < filters.rowCount();
+    channel["lp"] = inside ? filters.index(row, LPFModel::Cutoff).data().toInt() : 0;
+    channel["lp_ext"] = inside ? filters.index(row, LPFModel::FilterId).data().toInt() : 0;
+}
+
+struct GainChoice {
+    int step = 0;
+    bool attenuator = false;
+    bool preamplifier = false;
+};
+
+GainChoice gainChoice(const GainProxyModel& gains, int row) {
+    GainChoice choice;
+    if (row < 0 || row >= gains.rowCount())
+        return choice;
+    choice.step = gains.index(row, GainModel::GainColumn).data().toInt();
+    choice.attenuator = gains.index(row, GainModel::AttenuatorColumn).data().toBool();
+    choice.preamplifier = gains.index(row, GainModel::PreamplifierColumn).data().toBool();
+    return choice;
+}
+} // namespace
+
+QJsonObject ConfigJsonFileIO::constructSchedule(int index) {
+    const int type = configValueToInt(model->data(model->getScheduleIndex(ScheduleTypeItem::ScheduleType)));
+    const int rows = model->rowCount(model->getScheduleIndex(0));
+    // Entry 0 describes the first scheduled recording; without one it falls back to the default.
+    const int row = index == 0 && type != NoSchedule && rows > 1 ? 1 : index;
+    const int technique = metaInt(ConfigMetaItem::SurveyTechnique);
+    auto recordingValue = [this, row](int column) { return model->data(model->getScheduledItemIndex(row, column)); };
+
+    QJsonObject layout{{"Layout_Type", metaInt(ConfigMetaItem::LayoutGeometry)},
+                       {"Survey_Name", model->data(model->getMetaIndex(ConfigMetaItem::SurveyName)).toString()},
+                       {"Company_Name", model->data(model->getMetaIndex(ConfigMetaItem::CompanyName)).toString()},
+                       {"Notes", recordingValue(ScheduleDataItem::Notes).toString()},
+                       {"Station_Name", model->data(model->getMetaIndex(ConfigMetaItem::StationName)).toString()},
+                       {"Operator", model->data(model->getMetaIndex(ConfigMetaItem::OperatorName)).toString()},
+                       {"version", 6}};
+    const int txType = metaInt(ConfigMetaItem::TransmitterType);
+    auto transmitter = [&](int version) {
+        return QJsonObject{{"powerline_filter", metaInt(ConfigMetaItem::PowerlineFilter)},
+                           {"txType", txType},
+                           {"txTypeName", txTypeName(txType)},
+                           {"txSerial", metaInt(ConfigMetaItem::TransmitterSerial)},
+                           {"version", version}};
+    };
+    if (technique == SURVEY_TECHNIQUE_TDEM) {
+        layout["tdem_layout"] = transmitter(2);
+        layout["tx_layout"] =
+            QJsonObject{{"tx_loop_len_m", model->data(model->getMetaIndex(ConfigMetaItem::TxLoopLength)).toDouble()},
+                        {"tx_loop_width_m", model->data(model->getMetaIndex(ConfigMetaItem::TxLoopWidth)).toDouble()},
+                        {"tx_loop_turns", metaInt(ConfigMetaItem::TxLoopTurns)},
+                        {"tx_wire_size", model->data(model->getMetaIndex(ConfigMetaItem::TxWireSize)).toString()},
+                        {"version", 1}};
+    } else if (technique == SURVEY_TECHNIQUE_CSAMT) {
+        layout["csamt_layout"] = transmitter(4);
+    }
+
+    const bool noRtmt = receiverInt(ReceiverPanelItem::ReceiverType) == RECEIVER_KVR4N;
+    const QJsonObject rtmt{{"low_freq", !noRtmt && recordingValue(ScheduleDataItem::RtmtLow).toBool()},
+                           {"mid_freq", !noRtmt && recordingValue(ScheduleDataItem::RtmtMid).toBool()},
+                           {"hi_freq", !noRtmt && recordingValue(ScheduleDataItem::RtmtHigh).toBool()}};
+
+    QJsonArray channels;
+    const int electric = receiverInt(ReceiverPanelItem::ElectricChannelCount);
+    const int magnetic = receiverInt(ReceiverPanelItem::MagneticChannelCount);
+    for (int i = 1; i <= electric; ++i)
+        channels.append(constructElectricChannel(QStringLiteral("E%1").arg(i), row));
+    for (int i = 1; i <= magnetic; ++i)
+        channels.append(constructMagneticChannel(QStringLiteral("H%1").arg(i), row));
+
+    QJsonObject decimation;
+    if (!populateDecimationScheme(decimation, row))
+        throw VtException(tr("The decimation scheme of recording \"%1\" is not available for this receiver and "
+                             "recording mode. Choose another scheme before saving.")
+                              .arg(recordingValue(ScheduleDataItem::Name).toString())
+                              .toStdString(),
+                          VT_LOCATION(kSource), VT_INVALID_DATA);
+
+    const int geometry = metaInt(ConfigMetaItem::LayoutGeometry);
+    QJsonObject calibration{{"type", "none"}, {"passes_requested", 0}};
+    if (geometry == LAYOUT_SENSOR_CALIBRATION)
+        calibration = QJsonObject{{"type", "sensor"}, {"passes_requested", 2}};
+    else if (geometry == LAYOUT_RECEIVER_CALIBRATION)
+        calibration = QJsonObject{{"type", "receiver"}, {"passes_requested", 1}};
+    calibration["delete_timeseries"] = true;
+    calibration["version"] = 1;
+
+    QJsonObject entry{{"calibration", calibration},
+                      {"decimation", decimation},
+                      {"layout", layout},
+                      {"chanconfig", channels},
+                      {"RTMT", rtmt},
+                      {"sensor_detect", true},
+                      {"potres_detect", true},
+                      {"config_index", index},
+                      {"schedule_name", recordingValue(ScheduleDataItem::Name).toString()}};
+
+    // The row holds the site's wall clock: read it as UTC-labelled so the computer's own
+    // zone never enters, then shift by the site's offset.
+    auto toUtc = [&](int column) {
+        const QDateTime local = recordingValue(column).toDateTime();
+        return QDateTime(local.date(), local.time(), Qt::UTC).addSecs(-utcOffset());
+    };
+    switch (type) {
+    case Auto:
+    case Single:
+        entry["startTime"] = toUtc(ScheduleDataItem::Start).toSecsSinceEpoch();
+        entry["stopTime"] = toUtc(ScheduleDataItem::Stop).toSecsSinceEpoch();
+        break;
+    case Daily:
+    case Weekly:
+        entry["startTime_periodic"] = cronText(toUtc(ScheduleDataItem::Start), type == Weekly);
+        entry["stopTime_periodic"] = cronText(toUtc(ScheduleDataItem::Stop), type == Weekly);
+        break;
+    default:
+        entry["startTime"] = 0;
+        entry["stopTime"] = 0;
+        break;
+    }
+    if (technique == SURVEY_TECHNIQUE_CSAMT || technique == SURVEY_TECHNIQUE_TDEM)
+        entry["jexconfig"] = constructTxConfig();
+    entry["version"] = 1;
+    return entry;
+}
+
+QJsonObject ConfigJsonFileIO::constructElectricChannel(const QString& tag, int row) {
+    QJsonObject channel{{"version", 2},
+                        {"tag", tag},
+                        {"on", model->getChannelData(row, tag, ChannelSettingsItem::Enabled).toBool() ? 1 : 0}};
+    LPFProxyModel filters;
+    filters.setRangeFilter(receiverInt(ReceiverPanelItem::LpfRange));
+    putLowPass(channel, filters, configValueToInt(model->getChannelData(row, tag, ChannelSettingsItem::LowPassFilter)));
+
+    if (metaInt(ConfigMetaItem::LayoutGeometry) == LAYOUT_SENSOR_CALIBRATION) {
+        channel["ga"] = 1;
+        channel["ga_ext"] = 1;
+        channel["pg"] = 0;
+        channel["pg_ext"] = 1;
+        channel["at"] = 0;
+    } else {
+        GainProxyModel gains;
+        gains.setGroupingFilter(GAIN_GROUP_ELECTRIC);
+        const GainChoice gain =
+            gainChoice(gains, configValueToInt(model->getChannelData(row, tag, ChannelSettingsItem::Gain)));
+        channel["ga"] = VeltropUtil::getGainFromIdx(static_cast<ChanGain>(gain.step));
+        channel["ga_ext"] = gain.step + 1;
+        channel["pg"] = gain.preamplifier ? 4 : 1;
+        channel["pg_ext"] = gain.preamplifier ? 2 : 1;
+        channel["at"] = gain.attenuator ? 1 : 0;
+    }
+    if (metaInt(ConfigMetaItem::SurveyTechnique) == SURVEY_TECHNIQUE_CSAMT) {
+        const double half = model->getChannelData(row, tag, ChannelSettingsItem::LineLength).toDouble() / 2.0;
+        channel["length1"] = half;
+        channel["length2"] = half;
+    } else {
+        channel["length1"] = model->getChannelData(row, tag, ChannelSettingsItem::Length1).toDouble();
+        channel["length2"] = model->getChannelData(row, tag, ChannelSettingsItem::Length2).toDouble();
+    }
+    return channel;
+}
+
+QJsonObject ConfigJsonFileIO::constructMagneticChannel(const QString& tag, int row) {
+    const int sensor = configValueToInt(model->getChannelData(row, tag, ChannelSettingsItem::SensorTypeId));
+    QJsonObject channel{{"version", 1},
+                        {"tag", tag},
+                        {"on", model->getChannelData(row, tag, ChannelSettingsItem::Enabled).toBool() ? 1 : 0}};
+    LPFProxyModel filters;
+    filters.setRangeFilter(metaInt(ConfigMetaItem::SurveyTechnique) == SURVEY_TECHNIQUE_TDEM
+                               ? 5
+                               : receiverInt(ReceiverPanelItem::LpfRange));
+    putLowPass(channel, filters, configValueToInt(model->getChannelData(row, tag, ChannelSettingsItem::LowPassFilter)));
+
+    GainProxyModel gains;
+    gains.setGroupingFilter(static_cast<SensorType>(sensor));
+    const GainChoice gain = gainChoice(gains, configValueToInt(model->getChannelData(row, tag, ChannelSettingsItem::Gain)));
+    channel["ga"] = VeltropUtil::getGainFromIdx(static_cast<ChanGain>(gain.step));
+    channel["ga_ext"] = gain.step + 1;
+    // A digitally communicating sensor reports its serial itself.
+    const bool digital = configValueToInt(sensorValue(sensor, SensorModel::SensorCommsType)) == SENSOR_COMMS_DIGITAL;
+    channel["serial"] = digital ? 0 : configValueToInt(model->getChannelData(row, tag, ChannelSettingsItem::SensorSerial));
+    channel["type"] = sensor;
+    channel["type_name"] = model->getChannelData(row, tag, ChannelSettingsItem::SensorName).toString();
+    return channel;
+}
+
+QJsonObject ConfigJsonFileIO::constructTxConfig() {
+    const int sensor = txCurrentSensor(metaInt(ConfigMetaItem::TransmitterType));
+    const QString sensorName = sensor == 0 ? QStringLiteral("Unknown")
+                                           : sensorValue(sensor, SensorModel::SensorCommercialName).toString();
+    const QJsonObject current{{"tag", "C1"},
+                              {"on", 1},
+                              {"ga", 1},
+                              {"ga_ext", 1},
+                              {"lp", 10000},
+                              {"lp_ext", 4},
+                              {"serial", metaInt(ConfigMetaItem::TxSensorSerial)},
+                              {"type", sensor},
+                              {"type_name", sensorName},
+                              {"version", 1}};
+    const int recorder = metaInt(ConfigMetaItem::TransmitterDriverType);
+    return QJsonObject{{"chanconfig", QJsonArray{current}},
+                       {"receiverID", recorder},
+                       {"receiver", recorderName(recorder)},
+                       {"jexSched", QString::fromLatin1(constructJexSched().toBase64())},
+                       {"version", 2}};
+}
+
+QByteArray ConfigJsonFileIO::constructJexSched() {
+    const QVariant header = model->data(model->getMetaIndex(ConfigMetaItem::TxScheduleHeader));
+    const QVariant records = model->data(model->getMetaIndex(ConfigMetaItem::TxScheduleRecords));
+    const QVariant mask = model->data(model->getMetaIndex(ConfigMetaItem::TxScheduleEnabled));
+    return constructJexSched(header.value<txScheduleHeader_t>(),
+                             records.value<std::vector<txScheduleRecord_t>>(), mask.value<QVector<bool>>(),
+                             receiverInt(ReceiverPanelItem::BaseSampleRate));
+}
+
+QByteArray ConfigJsonFileIO::constructJexSched(txScheduleHeader_t header,
+                                               const std::vector<txScheduleRecord_t>& records,
+                                               const QVector<bool>& mask, int samplingRate) {
+    std::size_t enabled = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        enabled += txScheduleRecordEnabled(mask, i) ? 1 : 0;
+    // The count is one byte: 256 would wrap to 0 and the receiver would find no schedule.
+    if (enabled > 255)
+        throw VtException("The transmitter schedule has " + std::to_string(enabled) +
+                              " enabled frequencies; a receiver accepts at most 255.",
+                          VT_LOCATION(kSource), VT_INVALID_DATA);
+
+    header.sampleRate = static_cast<uint32_t>(samplingRate);
+    header.recordCount = static_cast<uint8_t>(enabled);
+    QByteArray blob = header.toBytes();
+    blob.reserve(txScheduleHeader_t::SIZE + static_cast<int>(enabled) * txScheduleRecord_t::SIZE);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (txScheduleRecordEnabled(mask, i))
+            blob += records[i].toBytes();
+    }
+    return blob;
+}
+

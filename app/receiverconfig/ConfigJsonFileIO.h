@@ -3,12 +3,18 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QByteArray>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 
+#include <vector>
+
 class ConfigTreeModel;
 class DecimationProxyModel;
+struct txScheduleHeader_t;
+struct txScheduleRecord_t;
 
 // Reads a receiver's "config.json" into a configuration tree (and, later, writes one). A
 // failed read puts the tree back as it was before the read, then rethrows the VtException.
@@ -44,6 +50,22 @@ public:
     // when the recording's scheme is not one the receiver and mode admit.
     bool populateDecimationScheme(QJsonObject& decimation, int row);
 
+    // Entry `index` of the "config" array. VtException (Invalid Data) when the recording's
+    // decimation scheme is not one the receiver admits: such a file must not be written.
+    QJsonObject constructSchedule(int index);
+    QJsonObject constructElectricChannel(const QString& tag, int row);
+    QJsonObject constructMagneticChannel(const QString& tag, int row);
+    // The "jexconfig" object; only meta and receiver values, so every entry carries the same.
+    QJsonObject constructTxConfig();
+
+    // The raw transmitter schedule blob of the bound model (not yet Base64).
+    QByteArray constructJexSched();
+    // The blob: the header with sampleRate and recordCount rewritten, then every enabled
+    // record in order. More than 255 enabled records do not fit the one-byte count:
+    // VtException (Invalid Data) naming the count.
+    static QByteArray constructJexSched(txScheduleHeader_t header, const std::vector<txScheduleRecord_t>& records,
+                                        const QVector<bool>& mask, int samplingRate);
+
     // The day that periodic start and stop times are placed on; today while null.
     QDate referenceDate;
 
@@ -60,4 +82,6 @@ private:
     void throwInvalidFile(int line) const;
     void readEntry(const QJsonObject& entry, int index, int row);
     int utcOffset() const;
+    int metaInt(int column) const;
+    int receiverInt(int column) const;
 };

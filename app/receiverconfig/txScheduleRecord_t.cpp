@@ -1,7 +1,5 @@
 #include "receiverconfig/txScheduleRecord_t.h"
 
-#include "vtlib/base/VtException.h"
-
 #include <QtEndian>
 
 #include <cstring>
@@ -48,28 +46,6 @@ txScheduleRecord_t txScheduleRecord_t::fromBytes(const QByteArray& data, int off
     record.parameter2 = qFromLittleEndian<quint16>(p + 13);
     std::memcpy(record.reserved15, p + 15, sizeof record.reserved15);
     return record;
-}
-
-QByteArray constructJexSched(txScheduleHeader_t header, const std::vector<txScheduleRecord_t>& records,
-                             const QVector<bool>& mask, int samplingRate) {
-    std::size_t enabled = 0;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        enabled += txScheduleRecordEnabled(mask, i) ? 1 : 0;
-    // The count is one byte: 256 would wrap to 0 and the receiver would find no schedule.
-    if (enabled > 255)
-        throw VtException("The transmitter schedule has " + std::to_string(enabled) +
-                              " enabled frequencies; a receiver accepts at most 255.",
-                          VT_LOCATION("receiverconfig/txScheduleRecord_t.cpp"), VT_INVALID_DATA);
-
-    header.sampleRate = static_cast<uint32_t>(samplingRate);
-    header.recordCount = static_cast<uint8_t>(enabled);
-    QByteArray blob = header.toBytes();
-    blob.reserve(txScheduleHeader_t::SIZE + static_cast<int>(enabled) * txScheduleRecord_t::SIZE);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (txScheduleRecordEnabled(mask, i))
-            blob += records[i].toBytes();
-    }
-    return blob;
 }
 
 void registerTxScheduleMetaTypes() {

@@ -40,10 +40,4 @@ inline bool txScheduleRecordEnabled(const QVector<bool>& mask, std::size_t i) {
     return i >= static_cast<std::size_t>(mask.size()) || mask.at(static_cast<int>(i));
 }
 
-// The schedule blob a receiver configuration carries: the header with sampleRate and
-// recordCount rewritten, then every enabled record in order. More than 255 enabled records
-// do not fit the one-byte count: VtException (Invalid Data) naming the count.
-QByteArray constructJexSched(txScheduleHeader_t header, const std::vector<txScheduleRecord_t>& records,
-                             const QVector<bool>& mask, int samplingRate);
-
 void registerTxScheduleMetaTypes();

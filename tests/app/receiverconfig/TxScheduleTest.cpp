@@ -1,4 +1,5 @@
 // The transmitter schedule blob: its bytes, the reader of "jexconfig" objects and the cycle length.
+#include "receiverconfig/ConfigJsonFileIO.h"
 #include "receiverconfig/FreqSchedModel.h"
 #include "receiverconfig/FreqSchedReader.h"
 #include "receiverconfig/txScheduleRecord_t.h"
@@ -64,21 +65,21 @@ TEST(TxScheduleTest, HeaderAndRecordBytesAreLittleEndianWithoutPadding) {
 }
 
 TEST(TxScheduleTest, BlobHoldsTheEnabledRecordsInOrder) {
-    const QByteArray empty = constructJexSched(configHeader(), {}, {}, 96000);
+    const QByteArray empty = ConfigJsonFileIO::constructJexSched(configHeader(), {}, {}, 96000);
     EXPECT_EQ(empty.size(), 20);
     EXPECT_EQ(empty.toBase64().size(), 28);
     EXPECT_EQ(txScheduleHeader_t::fromBytes(empty).sampleRate, 96000u);
     EXPECT_EQ(txScheduleHeader_t::fromBytes(empty).recordCount, 0);
 
     const std::vector<txScheduleRecord_t> three = {record(1, 10), record(2, 20), record(3, 30)};
-    const QByteArray blob = constructJexSched(configHeader(), three, {true, false, true}, 24000);
+    const QByteArray blob = ConfigJsonFileIO::constructJexSched(configHeader(), three, {true, false, true}, 24000);
     ASSERT_EQ(blob.size(), 62);
     EXPECT_EQ(txScheduleHeader_t::fromBytes(blob).recordCount, 2);
     EXPECT_EQ(blob.mid(20, 21), three[0].toBytes());
     EXPECT_EQ(blob.mid(41, 21), three[2].toBytes());
 
     // A mask shorter than the records counts the missing flags as enabled.
-    const QByteArray shortMask = constructJexSched(configHeader(), three, {false}, 24000);
+    const QByteArray shortMask = ConfigJsonFileIO::constructJexSched(configHeader(), three, {false}, 24000);
     EXPECT_EQ(shortMask.size(), 20 + 2 * 21);
     EXPECT_EQ(shortMask.mid(20, 21), three[1].toBytes());
     EXPECT_EQ(FreqSchedModel::calculateDuration(configHeader(), three, {false}), 52);
@@ -89,7 +90,7 @@ TEST(TxScheduleTest, MoreThan255EnabledRecordsAreRefused) {
     for (int i = 0; i < 256; ++i)
         many.push_back(record(static_cast<float>(i + 1), 10));
     try {
-        constructJexSched(configHeader(), many, QVector<bool>(256, true), 24000);
+        ConfigJsonFileIO::constructJexSched(configHeader(), many, QVector<bool>(256, true), 24000);
         FAIL() << "256 enabled records were written";
     } catch (const VtException& e) {
         EXPECT_EQ(e.type, VT_INVALID_DATA);
@@ -98,7 +99,7 @@ TEST(TxScheduleTest, MoreThan255EnabledRecordsAreRefused) {
     // One disabled record brings it back within the limit.
     QVector<bool> mask(256, true);
     mask[0] = false;
-    const QByteArray blob = constructJexSched(configHeader(), many, mask, 24000);
+    const QByteArray blob = ConfigJsonFileIO::constructJexSched(configHeader(), many, mask, 24000);
     const FreqSchedReader reader(jexconfig(blob));
     ASSERT_EQ(reader.records.size(), 255u);
     EXPECT_EQ(reader.header.recordCount, 255);
@@ -108,7 +109,7 @@ TEST(TxScheduleTest, MoreThan255EnabledRecordsAreRefused) {
 
 TEST(TxScheduleTest, ReaderTakesTheHeaderByVersion) {
     const std::vector<txScheduleRecord_t> recs = {record9216(), record(64, 13), record(1, 12)};
-    const QByteArray blob = constructJexSched(configHeader(), recs, {true, true, true}, 24000);
+    const QByteArray blob = ConfigJsonFileIO::constructJexSched(configHeader(), recs, {true, true, true}, 24000);
 
     const FreqSchedReader v2(jexconfig(blob, 2));
     EXPECT_EQ(v2.header, txScheduleHeader_t::fromBytes(blob));
@@ -136,7 +137,7 @@ TEST(TxScheduleTest, ReaderTakesTheHeaderByVersion) {
 
 TEST(TxScheduleTest, ShortBlobsYieldOnlyWholeRecords) {
     const std::vector<txScheduleRecord_t> recs = {record(1, 10), record(2, 20), record(3, 30)};
-    const QByteArray blob = constructJexSched(configHeader(), recs, {}, 24000);
+    const QByteArray blob = ConfigJsonFileIO::constructJexSched(configHeader(), recs, {}, 24000);
     ASSERT_EQ(blob.size(), 20 + 3 * 21);
 
     const FreqSchedReader cut(jexconfig(blob.left(20 + 3 * 21 - 5)));
