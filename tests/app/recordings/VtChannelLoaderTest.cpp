@@ -67,8 +67,9 @@ TEST(ChannelLoader, ReaderScalesTheRecordedCountsToVoltsAtTheInput) {
     const std::vector<double> stored = RDK712RawTSReader::readTSSamples(prefix, 0, 1, ADC_COUNTS, false);
     ASSERT_FALSE(stored.empty());
     const double step = r.e2->countStep();
+    // The counts read back are 24-bit; the scale factor applies to them as stored, shifted by 8 bits.
     for (size_t n = 0; n < stored.size(); ++n)
-        ASSERT_NEAR(stored[n] * reader->getFinalScaleFactor(), r.e2->physicalAt(n), step) << n;
+        ASSERT_NEAR(stored[n] * 256.0 * reader->getFinalScaleFactor(), r.e2->physicalAt(n), step) << n;
 
     r.chan->setData(ChannelDataCols::ChanPolarityInverted, true);
     const std::shared_ptr<VtChannel> inverted = VtChannelLoader(r.recIndex(), r.chanIndex()).channel();
