@@ -37,7 +37,9 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSharedPointer>
+#include <QStorageInfo>
 
 #include <cmath>
 #include <string>
@@ -93,6 +95,10 @@ int weekdayOf(const QString& text) {
 ConfigJsonFileIO::ConfigJsonFileIO(ConfigTreeModel* model) : model(model) {
     decimationFilter = new DecimationProxyModel();
     decimationFilter->setSourceModel(new DecimationModel(decimationFilter));
+    volumeSpace = [](const QString& folder) {
+        const QStorageInfo volume(folder);
+        return VolumeSpace{volume.bytesTotal(), volume.bytesAvailable()};
+    };
 }
 
 ConfigJsonFileIO::~ConfigJsonFileIO() {
@@ -858,3 +864,92 @@ QByteArray ConfigJsonFileIO::constructJexSched(txScheduleHeader_t header,
     return blob;
 }
 
+
+void ConfigJsonFileIO::saveNetworkConfig() {
+    auto value = [this](int column) { return model->data(model->getNetworkIndex(column)); };
+    // A kept secret is stored enciphered; one not kept is stored empty.
+    auto secret = [&](int column, int keepColumn) {
+        return value(keepColumn).toBool() ? VeltropUtil::orv_vt_encrypt(value(column).toString().toUtf8()) : QString();
+    };
+    QSettings settings;
+    settings.beginGroup("network");
+    settings.setValue("netMode", configValueToInt(value(ConfigNetItem::Mode)));
+    settings.setValue("ipaddr", value(ConfigNetItem::IpAddress).toString());
+    settings.setValue("netmask", value(ConfigNetItem::NetMask).toString());
+    settings.setValue("gateway", value(ConfigNetItem::Gateway).toString());
+    settings.setValue("savePassword", value(ConfigNetItem::KeepDataSharePassword).toBool());
+    settings.setValue("password", secret(ConfigNetItem::DataSharePassword, ConfigNetItem::KeepDataSharePassword));
+    settings.setValue("nameserver", value(ConfigNetItem::NameServers).toStringList());
+
+    settings.beginGroup("fileTransfer");
+    const bool transfer = value(ConfigNetItem::FileTransferEnabled).toBool();
+    settings.setValue("enabled", transfer);
+    if (transfer) {
+        settings.setValue("method", configValueToInt(value(ConfigNetItem::FileTransferMethod)) == 0
+                                        ? QStringLiteral("rsync")
+                                        : QStringLiteral("sftp"));
+        settings.setValue("url", value(ConfigNetItem::ServerUrl).toString());
+        settings.setValue("username", value(ConfigNetItem::UserName).toString());
+        settings.setValue("saveSshKey", value(ConfigNetItem::KeepSshKey).toBool());
+        settings.setValue("sshKey", secret(ConfigNetItem::SshKey, ConfigNetItem::KeepSshKey));
+        const bool limited = value(ConfigNetItem::RsyncLimitEnabled).toBool();
+        settings.setValue("rsyncLimitEnabled", limited);
+        if (limited)
+            settings.setValue("rsyncLimitValue", configValueToInt(value(ConfigNetItem::RsyncLimit)));
+    }
+    settings.endGroup();
+
+    settings.beginGroup("mqtt");
+    const bool mqtt = value(ConfigNetItem::MqttEnabled).toBool();
+    settings.setValue("enabled", mqtt);
+    if (mqtt) {
+        settings.setValue("url", value(ConfigNetItem::MqttUrl).toString());
+        settings.setValue("mosquittoUsername", value(ConfigNetItem::MqttUserName).toString());
+        settings.setValue("saveMosquittoPass", value(ConfigNetItem::KeepMqttPassword).toBool());
+        settings.setValue("mosquittoPassword", secret(ConfigNetItem::MqttPassword, ConfigNetItem::KeepMqttPassword));
+    }
+    settings.endGroup();
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw VtException(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, settings.fileName()),
+                          VT_LOCATION(kSource), VT_WRITING_FAILED);
+    // Even enciphered, the secrets are nobody else's business.
+    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+qint64 ConfigJsonFileIO::getBytesNeededForCal() {
+    const int geometry = metaInt(ConfigMetaItem::LayoutGeometry);
+    if (geometry != LAYOUT_SENSOR_CALIBRATION && geometry != LAYOUT_RECEIVER_CALIBRATION)
+        return 0;
+    const int type = receiverInt(ReceiverPanelItem::ReceiverType);
+    if (type < 0 || type >= RECEIVER_TYPE_COUNT) {
+        qWarning() << "No calibration space rule for receiver type" << type;
+        return 0;
+    }
+    const ReceiverInfo_S& receiver = receiverArray[type];
+    qint64 bytes = 0;
+    if (geometry == LAYOUT_SENSOR_CALIBRATION)
+        bytes = static_cast<qint64>(model->getTotalMagEnabled() + 1) * 95420416;
+    else
+        bytes = static_cast<qint64>(receiver.numEChannels + receiver.numHChannels) * 24248320;
+    return receiver.baseSamplingRate == 96000 ? bytes * 4 : bytes;
+}
+
+bool ConfigJsonFileIO::enoughDiskSpaceForCalRec(const QString& folder, QString& message) {
+    const qint64 needed = getBytesNeededForCal();
+    if (needed <= 0)
+        return true;
+    const VolumeSpace space = volumeSpace(folder);
+    const qint64 reserve = space.total / 16;
+    if (needed + reserve < space.available)
+        return true;
+    const QString kind =
+        metaInt(ConfigMetaItem::LayoutGeometry) == LAYOUT_RECEIVER_CALIBRATION ? tr("receiver") : tr("sensor");
+    const double shortfall = static_cast<double>(needed + reserve - volumeSpace(folder).available) / 1e9;
+    message = tr("Insufficient space available to perform a %1 calibration. Free up %2 GB of space or select a "
+                 "different drive.")
+                  .arg(kind)
+                  .arg(shortfall, 0, 'f', 2);
+    return false;
+}

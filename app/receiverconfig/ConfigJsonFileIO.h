@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <functional>
 #include <vector>
 
 class ConfigTreeModel;
@@ -65,6 +66,23 @@ public:
     // VtException (Invalid Data) naming the count.
     static QByteArray constructJexSched(txScheduleHeader_t header, const std::vector<txScheduleRecord_t>& records,
                                         const QVector<bool>& mask, int samplingRate);
+
+    // Keeps the network settings in the user's settings, group "network". Passwords and the
+    // SSH key are kept only when asked for, and then enciphered; the settings file is made
+    // readable by its owner only. VtException 15 when the settings cannot be stored.
+    void saveNetworkConfig();
+    // Bytes a calibration recording of this configuration needs; 0 when it is none.
+    qint64 getBytesNeededForCal();
+    // False, with the explanation in `message`, when the drive of `folder` has no room for
+    // the calibration recording (a sixteenth of the drive is kept free).
+    bool enoughDiskSpaceForCalRec(const QString& folder, QString& message);
+
+    struct VolumeSpace {
+        qint64 total = 0;
+        qint64 available = 0;
+    };
+    // Total and available bytes of the volume that holds a folder; tests replace it.
+    std::function<VolumeSpace(const QString& folder)> volumeSpace;
 
     // The day that periodic start and stop times are placed on; today while null.
     QDate referenceDate;
