@@ -1,0 +1,7 @@
+#include "xpeditor/PolarDoubleSpinBox.h"
+
+#include "xpeditor/PolarSpinBoxLineEdit.h"
+
+PolarDoubleSpinBox::PolarDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
+    setLineEdit(new PolarSpinBoxLineEdit(this));
+}
