@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/SaveJsonCode.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class RecordingDataItem;
+class RecordingTreeItem;
+
+// The project's recording library: one top-level row per recording, its channels below it.
+// Besides the rows' own values it serves a channel's loaded reader (MT, on first request),
+// the cached decimation check of a recording and the number of its attached files.
+class RecordingModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit RecordingModel(QObject* parent = nullptr);
+    ~RecordingModel() override;
+
+    RecordingTreeItem* getParentItem(const QModelIndex& index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Removes one top-level recording and hands its folder to the thread pool for deletion.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+    // The first top-level row whose unique ID is `id`, at `column`.
+    QModelIndex recIndex(const QString& id, int column = 0) const;
+    bool insertRec(RecordingDataItem* item);
+    int getAzimuthCol(QString tag);
+    // A SaveJsonCode for the recording of `index` (a recording or one of its channels).
+    int save(QModelIndex index);
+    bool verifyDecimationScheme(const QModelIndex& recIdx) const;
+    // Why the channel's reader could not be loaded; empty when it loaded or was never asked.
+    QString channelLoadError(const QModelIndex& channelIndex) const;
+
+public slots:
+    // Writes the row's edits into the recording's own metadata copy and reloads the row.
+    bool updateRec(const QString& recID);
+    // Takes ownership of every item; nulls are skipped and only the first item of an ID is kept.
+    bool insertRecs(QList<RecordingDataItem*> items);
+
+signals:
+    void itemVisibleChanged(QString uuid, bool visible);
+
+private:
+    // Refills the row and its channels from `io`, announcing the removal and insertion of channels.
+    bool reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item, class RecDataItemIO& io);
+    void forgetChannelFailures(const RecordingTreeItem* recording);
+
+    std::unique_ptr<RecordingDataItem> m_root;
+    mutable QHash<const RecordingTreeItem*, QString> m_loadFailures;
+};
