@@ -6,6 +6,7 @@
 #include "core/ThreadQueueItem.h"
 #include "core/ThreadQueueManager.h"
 #include "core/ThreadQueueWidget.h"
+#include "core/VtThread.h"
 #include "core/VtExceptionHandler.h"
 #include "recmeta/RecDataItemIO.h"
 #include "recordings/RecordingDataItem.h"
@@ -478,4 +479,48 @@ TEST_F(RecordingLoaderTest, ALaterStateOfAnInProgressRecordingUpdatesIt) {
         EXPECT_EQ(loaded.count(), 0);
         EXPECT_TRUE(loader.recsToUpdate().isEmpty());
     }
+}
+
+namespace {
+
+// A queued task that does nothing when run, for the out-of-space answers.
+class IdleThread : public VtThread {
+public:
+    explicit IdleThread(const QString& id) : VtThread(static_cast<VtThreadType>(1), id) {}
+
+protected:
+    void run() override {}
+};
+
+} // namespace
+
+TEST_F(RecordingLoaderTest, OutOfSpaceAnswersReachTheQueuedCopy) {
+    RecordingLoader loader{QDir(project)};
+    loader.setDriveSpaceProvider([](const QDir&) { return RecordingLoader::DriveSpace{1 << 30, 10, "D:"}; });
+    ThreadQueueManager* queue = ThreadQueueManager::getInstance();
+    struct Row {
+        const char* answer;
+        int cancelled;
+    } rows[] = {{"Resume Copy", 0}, {"Cancel Copy", 1}};
+    QStringList ids;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        const QString id = sources + "/" + row.answer;
+        auto* thread = new IdleThread(id);
+        queue->addThread(thread, "Waiting to Copy " + id);
+        ids << id;
+        QSignalSpy cancelled(thread, &VtThread::cancelled);
+        QSignalSpy resumed(thread, &VtThread::resumed);
+        presenter.answer = row.answer;
+        loader.displayOutOfSpaceWarning(id, 4096);
+        EXPECT_EQ(cancelled.count(), row.cancelled);
+        EXPECT_EQ(thread->isCancelled(), row.cancelled == 1);
+        EXPECT_EQ(resumed.count(), 1);
+    }
+    // Let the queue wind the idle tasks down.
+    queue->startQueue();
+    QElapsedTimer t;
+    t.start();
+    while ((queue->getThread(ids[0]) || queue->getThread(ids[1])) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
