@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 
     ProcParams params;
     params.uuid = uuid;
-    params.processedSiteName = "Bench";
+    params.siteName = "Bench";
     double saveSeconds = 0.0;
     {
         MTProcessSite site(sitePath, params);

@@ -20,9 +20,9 @@ void ProcessTask::setParallelRangeCalculator(ParallelRangeCalculator calculator)
     parallelRangeCalculator() = std::move(calculator);
 }
 
-ProcessTask::ProcessTask(QString siteFolder, ProcessJobParams params, SensorProxyModel* sensorModel,
+ProcessTask::ProcessTask(QString siteFolder, ProcParams params, SensorProxyModel* sensorModel,
                          CalibrationModel* calibrationModel, QObject* parent, ProcessLayer* layer)
-    : QObject(parent), m_processId(params.processId), m_siteFolder(std::move(siteFolder)),
+    : QObject(parent), m_processId(params.uuid), m_siteFolder(std::move(siteFolder)),
       m_params(std::move(params)), m_sensorModel(sensorModel), m_calibrationModel(calibrationModel),
       m_timer(this) {
     qRegisterMetaType<ProcessStatus>("ProcessStatus");
@@ -48,14 +48,14 @@ ProcessTask::~ProcessTask() {
 void ProcessTask::setupProcessLayer() {
     if (!m_layer) {
         if (m_params.decimated)
-            m_layer = new MTK712DecimatedProcessLayer(m_params.scheme, m_params.mtParams, nullptr);
+            m_layer = new MTK712DecimatedProcessLayer(m_params.decimationScheme, m_params.toMTParams(), nullptr);
         else
-            m_layer = new MTK712RawProcessingLayer(m_params.mtParams, nullptr);
+            m_layer = new MTK712RawProcessingLayer(m_params.toMTParams(), nullptr);
     }
     m_layer->startTime = m_params.startTime;
     m_layer->stopTime = m_params.stopTime;
-    for (const auto& entry : m_params.channels)
-        m_layer->addChannel(entry.first, entry.second);
+    for (auto it = m_params.channels.cbegin(); it != m_params.channels.cend(); ++it)
+        m_layer->addChannel(it.key(), it.value());
 }
 
 void ProcessTask::calculateFrequencyRange() {
@@ -68,8 +68,7 @@ void ProcessTask::calculateFrequencyRange() {
         }
         [[fallthrough]];
     case PROCESS_ORTHOGONAL:
-        for (const auto& entry : m_params.channels) {
-            const ChanParams& channel = entry.second;
+        for (const ChanParams& channel : m_params.channels) {
             if (channel.channelType == CHANNEL_TYPE_ELECTRIC)
                 continue;
             const int row = int(channel.sensorType);
@@ -87,10 +86,10 @@ void ProcessTask::calculateFrequencyRange() {
         if (!parallelRangeCalculator())
             return;
         std::map<ProcessingComponents, ChanParams> filled;
-        for (const auto& entry : m_params.channels)
-            if (!entry.second.empty)
-                filled.insert(entry);
-        const auto range = parallelRangeCalculator()(filled, m_params.scheme);
+        for (auto it = m_params.channels.cbegin(); it != m_params.channels.cend(); ++it)
+            if (!it.value().empty)
+                filled.emplace(it.key(), it.value());
+        const auto range = parallelRangeCalculator()(filled, m_params.decimationScheme);
         m_upperFrequency = range.first;
         m_lowerFrequency = range.second;
         return;
@@ -174,19 +173,19 @@ void ProcessTask::checkAndEmit() {
         return;
     switch (m_status) {
     case PROCESS_PROCESSING: {
-        m_params.elapsedSeconds += 1;
-        emit updateElapsedTime(m_processId, m_params.elapsedSeconds);
+        m_params.timeElapsed += 1;
+        emit updateElapsedTime(m_processId, int(m_params.timeElapsed));
         const unsigned span =
             m_params.stopTime > m_params.startTime ? m_params.stopTime - m_params.startTime : 0;
         const double f = progressFraction(m_layer->secondsProcessed(), span);
         emit updateProgress(m_processId, int(std::floor(100.0 * f + 0.5)));
-        emit updateRemainingTime(m_processId, remainingSeconds(m_params.elapsedSeconds, f));
+        emit updateRemainingTime(m_processId, remainingSeconds(int(m_params.timeElapsed), f));
         emitResults();
         break;
     }
     case PROCESS_RUNNING_ROBUST:
-        m_params.elapsedSeconds += 1;
-        emit updateElapsedTime(m_processId, m_params.elapsedSeconds);
+        m_params.timeElapsed += 1;
+        emit updateElapsedTime(m_processId, int(m_params.timeElapsed));
         emit updateProgress(m_processId, 99);
         emit updateRemainingTime(m_processId, -2);
         break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ProcessJobParams.h"
+#include "common/ProcParams.h"
 #include "core/ProcessStatus.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
 #include "vtlib/engine/MatrixMT.h"
@@ -37,7 +37,7 @@ public:
     static void setParallelRangeCalculator(ParallelRangeCalculator calculator);
 
     // `layer` replaces the layer that the parameters would choose (the task owns it either way).
-    ProcessTask(QString siteFolder, ProcessJobParams params, SensorProxyModel* sensorModel,
+    ProcessTask(QString siteFolder, ProcParams params, SensorProxyModel* sensorModel,
                 CalibrationModel* calibrationModel, QObject* parent = nullptr, ProcessLayer* layer = nullptr);
     ~ProcessTask() override;
 
@@ -45,7 +45,7 @@ public:
     bool isRunning() const;
 
     ProcessStatus status() const { return m_status; }
-    const ProcessJobParams& params() const { return m_params; }
+    const ProcParams& params() const { return m_params; }
     QString processId() const { return m_processId; }
     QString siteFolder() const { return m_siteFolder; }
     ProcessLayer* layer() const { return m_layer; }
@@ -87,7 +87,7 @@ private:
 
     QString m_processId;
     QString m_siteFolder;
-    ProcessJobParams m_params;
+    ProcParams m_params;
     SensorProxyModel* m_sensorModel;
     CalibrationModel* m_calibrationModel;
     double m_upperFrequency = 0;

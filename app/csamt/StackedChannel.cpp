@@ -1,7 +1,7 @@
 #include "csamt/StackedChannel.h"
 
 #include "csamt/StackRejectionModel.h"
-#include "procmeta/ChannelProcessInfo.h"
+#include "common/ChannelProcessInfo.h"
 #include "recordings/ChannelDataItem.h"
 #include "vtlib/recording/StackedTsReader.h"
 

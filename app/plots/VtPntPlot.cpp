@@ -83,7 +83,7 @@ void VtPntPlot::setupToolbar(bool withPrintAndCsv) {
     addLegendPositionCombo(true);
 }
 
-void VtPntPlot::setChannels(const QMap<ProcessingComponents, PntChannelInfo>& channels) {
+void VtPntPlot::setChannels(const QMap<ProcessingComponents, ChannelProcessInfo>& channels) {
     const QSignalBlocker block1(channel1Combo);
     const QSignalBlocker block2(channel2Combo);
 
@@ -101,8 +101,9 @@ void VtPntPlot::setChannels(const QMap<ProcessingComponents, PntChannelInfo>& ch
     validatorGuidesBox->setEnabled(channel1Combo->isEnabled() && channel2Combo->isEnabled());
 
     for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
-        const QString text = it.value().instrumentId + " - " + it.value().tag;
-        if (it.value().tag.isEmpty() ||
+        const ChannelInfo& info = it.value().channelInfo;
+        const QString text = info.instrumentId + " - " + info.tag;
+        if (info.tag.isEmpty() ||
             channel2Combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
             continue;
         channel1Combo->addItem(text, static_cast<int>(it.key()));
@@ -123,18 +124,18 @@ void VtPntPlot::setChannels(const QMap<ProcessingComponents, PntChannelInfo>& ch
     channel2Combo->setCurrentIndex(found2 >= 0 ? found2 : 1);
 }
 
-QString VtPntPlot::getChannelDesc(const PntChannelInfo& info, ProcessType processType,
+QString VtPntPlot::getChannelDesc(const ChannelInfo& info, ProcessType processType,
                                   bool calibratedBySerial) const {
     const bool whiteNoise = processType == PROCESS_WHITE_NOISE || processType == PROCESS_PARALLEL_WHITE_NOISE;
     QString text = info.tag + " (";
-    if (info.channelType != 0) {
+    if (info.channelType != CHANNEL_TYPE_ELECTRIC) {
         if (whiteNoise) {
             text += tr("No calibration applied");
         } else {
             if (calibratedBySerial)
                 text += tr("Serial #") + QString::number(info.sensorSerial.toInt()) + " ";
-            if (info.sensorTypeId >= 0 && info.sensorTypeId < SENSOR_TYPE_COUNT) {
-                const char* name = sensorArray[info.sensorTypeId].commercialNameShort;
+            if (info.sensorTypeIndex >= 0 && info.sensorTypeIndex < SENSOR_TYPE_COUNT) {
+                const char* name = sensorArray[info.sensorTypeIndex].commercialNameShort;
                 text += QString::fromLatin1(
                     name, static_cast<int>(strnlen(name, sizeof(sensorArray[0].commercialNameShort))));
             }
@@ -145,7 +146,7 @@ QString VtPntPlot::getChannelDesc(const PntChannelInfo& info, ProcessType proces
         }
     } else {
         const double length =
-            processType == PROCESS_WHITE_NOISE ? kWhiteNoiseDipole : info.length1 + info.length2;
+            processType == PROCESS_WHITE_NOISE ? kWhiteNoiseDipole : info.dipoleLengthPositive + info.dipoleLengthNegative;
         text += tr("Dipole length: ") + QString::number(length, 'f', 1) + "m";
     }
     return text + ")";

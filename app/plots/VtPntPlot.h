@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plots/LayoutMode.h"
-#include "plots/PntChannelInfo.h"
+#include "common/ChannelProcessInfo.h"
 #include "plots/VtBaseDblPlot.h"
 #include "vtlib/base/ProcessingComponents.h"
 #include "vtlib/dsp/ProcessType.h"
@@ -22,8 +22,8 @@ public:
     VtPntPlot(LayoutMode mode, QWidget* parent = nullptr);
 
     void setupToolbar(bool withPrintAndCsv);
-    void setChannels(const QMap<ProcessingComponents, PntChannelInfo>& channels);
-    QString getChannelDesc(const PntChannelInfo& info, ProcessType processType,
+    void setChannels(const QMap<ProcessingComponents, ChannelProcessInfo>& channels);
+    QString getChannelDesc(const ChannelInfo& info, ProcessType processType,
                            bool calibratedBySerial) const;
     // Row and column of a processing component tag in the 7x7 cross-power matrix; -1 when unknown.
     static int getMatrixIdxOfProcChangTag(const QString& tag);

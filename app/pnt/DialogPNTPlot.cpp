@@ -15,25 +15,6 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-namespace {
-// The task's copy of the set-up's parameters.
-ProcessJobParams jobParams(const ProcParams& params) {
-    ProcessJobParams job;
-    job.decimated = params.decimated;
-    job.processType = ProcessType(params.processType < 0 ? 0 : params.processType);
-    job.startTime = params.startTime;
-    job.stopTime = params.stopTime;
-    job.processId = params.uuid;
-    for (auto it = params.channels.cbegin(); it != params.channels.cend(); ++it)
-        job.channels[it.key()] = it.value();
-    job.scheme = params.scheme;
-    job.mtParams.processType = job.processType;
-    job.mtParams.referenceType = int16_t(params.referenceType);
-    job.mtParams.combFilter = params.combFilter == '2' ? 50.0f : params.combFilter == '<' ? 60.0f : 0.0f;
-    return job;
-}
-} // namespace
-
 DialogPNTPlot::DialogPNTPlot(ProcParams params, const QModelIndex& recording, CalibrationModel* calibrations,
                              SensorProxyModel* sensors, QWidget* parent)
     : QDialog(parent), m_recording(recording), m_calibrations(calibrations), m_sensors(sensors),
@@ -88,7 +69,7 @@ QString DialogPNTPlot::getShortTitle() const {
 }
 
 void DialogPNTPlot::setupProcess() {
-    m_task = new ProcessTask(recordingText(DialogPNTSetup::RecFilePath), jobParams(m_params), m_sensors,
+    m_task = new ProcessTask(recordingText(DialogPNTSetup::RecFilePath), m_params, m_sensors,
                              m_calibrations, this);
     m_task->emitMTResults = false;
     m_task->emitAvgCrossPowers = true;

@@ -257,21 +257,21 @@ void DialogPNTSetup::setProcParams() {
     const RecDataItemIO io(recData(RecFilePath).toString(), false);
     m_params.recordings.insert(recId, io.json());
 
-    m_params.processOrvantaVersion = QCoreApplication::applicationVersion();
-    m_params.processedSiteName = ui->siteNameLineEdit->text();
+    m_params.programVersion = QCoreApplication::applicationVersion();
+    m_params.siteName = ui->siteNameLineEdit->text();
     m_params.decimated = recData(RecDecimated).toBool();
     m_params.hasRemote = false;
-    m_params.processType = ui->applyCalCheckBx->isChecked() ? 1 : 3;
-    m_params.referenceType = 1;
+    m_params.processType = ui->applyCalCheckBx->isChecked() ? PROCESS_PARALLEL : PROCESS_PARALLEL_WHITE_NOISE;
+    m_params.referenceType = REFERENCE_MAGNETIC;
     m_params.startTime = m_start.toTime_t();
     m_params.stopTime = m_stop.toTime_t();
-    m_params.timeZoneKind = 0;
+    m_params.localTime = 0;
     m_params.timeZone = QTimeZone(0);
-    m_params.combFilter = char(255);
+    m_params.combFilter = -1;
     m_params.calibrationUsed = ui->applyCalCheckBx->isChecked();
     bool ok = false;
     const uint scheme = recData(RecDecScheme).toUInt(&ok);
-    m_params.scheme = decimationScheme(ok ? scheme : 0u);
+    m_params.decimationScheme = decimationScheme(ok ? scheme : 0u);
 
     const auto receiverType = static_cast<ReceiverTypes>(recData(RecReceiverType).toUInt());
     const int serial = recData(RecInstrumentId).toInt();

@@ -211,7 +211,7 @@ void PNTSiteTab::finishAndSave(QString id, ProcParams params, std::map<double, s
     if (site && site->finishAndSave(params, cpDump))
         return;
     // A finish can race a cancel: without the site, its name comes from the parameters.
-    QString name = site ? site->getSiteName() : params.processedSiteName;
+    QString name = site ? site->getSiteName() : params.siteName;
     if (name.isEmpty())
         name = id;
     QMessageBox box(QMessageBox::Critical, tr("Invalid Site"),

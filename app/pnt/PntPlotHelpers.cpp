@@ -12,18 +12,6 @@
 
 namespace PntPlotHelpers {
 
-PntChannelInfo toPlotChannel(const ChannelProcessInfo& info) {
-    PntChannelInfo out;
-    out.tag = info.channelInfo.tag;
-    out.instrumentId = info.channelInfo.instrumentId;
-    out.sensorTypeId = info.channelInfo.sensorTypeIndex;
-    out.sensorSerial = info.channelInfo.sensorSerial;
-    out.channelType = info.channelInfo.channelType == CHANNEL_TYPE_ELECTRIC ? 0 : 1;
-    out.length1 = info.channelInfo.dipoleLengthPositive;
-    out.length2 = info.channelInfo.dipoleLengthNegative;
-    return out;
-}
-
 void fillSiteFromParams(PNTProcessSite& site, const ProcParams& params, const QString& instrumentId) {
     ProcmetaData& data = site.procmetaHandler().getData();
     if (data.channels.isEmpty()) {
@@ -62,12 +50,12 @@ void fillSiteFromParams(PNTProcessSite& site, const ProcParams& params, const QS
     site.output.setupChannelConfigurations(data);
 }
 
-QMap<ProcessingComponents, PntChannelInfo> plotChannels(const PNTProcessSite& site) {
-    QMap<ProcessingComponents, PntChannelInfo> out;
+QMap<ProcessingComponents, ChannelProcessInfo> plotChannels(const PNTProcessSite& site) {
+    QMap<ProcessingComponents, ChannelProcessInfo> out;
     const auto& channels = site.procmetaHandler().getData().channels;
     for (auto it = channels.cbegin(); it != channels.cend(); ++it)
         if (int(it.key()) >= 0 && int(it.key()) < 7)
-            out.insert(it.key(), toPlotChannel(it.value()));
+            out.insert(it.key(), it.value());
     return out;
 }
 
@@ -94,8 +82,8 @@ bool drawPair(VtPntPlot* plot, const PNTProcessSite& site, const QString& title,
     const ProcessType type = static_cast<ProcessType>(site.procmetaHandler().getData().processType);
     const ChannelProcessInfo info1 = site.getChannelInfo(ProcessingComponents(c1));
     const ChannelProcessInfo info2 = site.getChannelInfo(ProcessingComponents(c2));
-    plot->setSubTitle(plot->getChannelDesc(toPlotChannel(info1), type, !info1.sensorCalFile.isEmpty()) + " : " +
-                      plot->getChannelDesc(toPlotChannel(info2), type, !info2.sensorCalFile.isEmpty()));
+    plot->setSubTitle(plot->getChannelDesc(info1.channelInfo, type, !info1.sensorCalFile.isEmpty()) + " : " +
+                      plot->getChannelDesc(info2.channelInfo, type, !info2.sensorCalFile.isEmpty()));
 
     const PNTChannelPairData& pair = site.output.getPairData(c1, c2);
     plot->setAxisLabel(TopRect, YAxis, QString(), pair.units);

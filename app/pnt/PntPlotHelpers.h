@@ -1,7 +1,6 @@
 #pragma once
 
-#include "plots/PntChannelInfo.h"
-#include "procmeta/ChannelProcessInfo.h"
+#include "common/ChannelProcessInfo.h"
 #include "vtlib/base/ProcessingComponents.h"
 
 #include <QMap>
@@ -15,11 +14,10 @@ struct ProcParams;
 // five measured curves of the selected pair.
 namespace PntPlotHelpers {
 
-PntChannelInfo toPlotChannel(const ChannelProcessInfo& info);
 // Gives an in-memory site whose metadata holds no channels those of the parameters, its process
 // type and times, and sets its output up for them.
 void fillSiteFromParams(PNTProcessSite& site, const ProcParams& params, const QString& instrumentId);
-QMap<ProcessingComponents, PntChannelInfo> plotChannels(const PNTProcessSite& site);
+QMap<ProcessingComponents, ChannelProcessInfo> plotChannels(const PNTProcessSite& site);
 void fillSelectors(VtPntPlot* plot, const PNTProcessSite& site);
 // Clears the plot and draws the five curves of the selected pair with the given title; false
 // (plot untouched) when a selector has no valid channel.

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QJsonObject>
+#include "procmeta/ProcmetaData.h"
 
 struct ProcParams;
 
-// Builds the current (version 3) processing-metadata document of a new site.
-class MetadataBuilder {
+// Builds the current (version 3) processing metadata document of a new site from its
+// processing parameters; the document is left in jsonObj.
+class MetadataBuilder : public ProcmetaData {
 public:
     explicit MetadataBuilder(const ProcParams& params);
-    const QJsonObject& getJson() const { return m_json; }
 
-private:
-    QJsonObject m_json;
+    void constructJson(const ProcParams& params);
+    const QJsonObject& getJson() const { return jsonObj; }
 };

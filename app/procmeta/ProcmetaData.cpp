@@ -2,18 +2,66 @@
 
 #include "recordings/ChannelDataItem.h"
 #include "recordings/RecordingDataItem.h"
+#include "vtlib/engine/MTShared.h"
 
-QVariant ProcmetaData::getChanData(ProcessingComponents component, int column, int role) const {
-    const auto it = channels.find(component);
+#include <QDebug>
+
+ProcessingComponents ProcmetaData::getEquivalentChan(ProcessingComponents c) const {
+    switch (processType) {
+    case 1: // parallel kinds and the controlled-source sites name their channels themselves
+    case 3:
+    case 4:
+    case 5:
+        return c;
+    default:
+        break;
+    }
+    if (channels.contains(c))
+        return c;
+    if (c == Hz)
+        return Hy;
+    if (referenceType != REFERENCE_ELECTRIC)
+        return c == Rx ? Hx : Hy;
+    return c == Rx ? Ex : Ey;
+}
+
+bool ProcmetaData::hasRecData(ProcessingComponents c) const {
+    const auto id = recordingIds.find(getEquivalentChan(c));
+    return id != recordingIds.end() && recordingItems.contains(*id);
+}
+
+RecordingDataItem* ProcmetaData::getRecItem(ProcessingComponents c) const {
+    if (recordingItems.isEmpty()) {
+        qWarning().noquote() << "recording items not populated for procmeta" << uuid;
+        return nullptr;
+    }
+    const ProcessingComponents eq = getEquivalentChan(c);
+    const auto id = recordingIds.find(eq);
+    if (id != recordingIds.end()) {
+        if (RecordingDataItem* item = recordingItems.value(*id, nullptr))
+            return item;
+    }
+    qWarning().noquote() << "could not find rec item in procmeta for procChan index" << int(c) << " uuid:" << uuid;
+    return recordingItems.first();
+}
+
+QVariant ProcmetaData::getRecData(ProcessingComponents c, int column, int role) const {
+    const RecordingDataItem* item = getRecItem(c);
+    return item ? item->data(column, role) : QVariant();
+}
+
+QVariant ProcmetaData::getChanData(ProcessingComponents c, int column, int role) const {
+    const auto it = channels.find(getEquivalentChan(c));
     if (it == channels.end() || !it->channelItem)
         return {};
     return it->channelItem->data(column, role);
 }
 
-QVariant ProcmetaData::getRecData(ProcessingComponents component, int column, int role) const {
-    const auto it = channels.find(component);
-    if (it == channels.end())
-        return {};
-    const RecordingDataItem* item = recordingItems.value(it->recordingId, nullptr);
-    return item ? item->data(column, role) : QVariant();
+ChannelProcessInfo ProcmetaData::getChannelInfo(ProcessingComponents c) const {
+    const auto it = channels.find(getEquivalentChan(c));
+    if (it != channels.end())
+        return *it;
+    qWarning().noquote() << "Channel" << QString::fromStdString(MTLabelToString(c)) << "missing from process site"
+                         << processedSiteName << "{" + uuid + "}";
+    return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plots/FreqRangeStruct.h"
-#include "procmeta/ChannelProcessInfo.h"
+#include "common/ChannelProcessInfo.h"
 
 #include "vtlib/dsp/ChanParams.h"
 #include "vtlib/recording/decimationScheme.h"

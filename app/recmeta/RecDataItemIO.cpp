@@ -2,7 +2,7 @@
 
 #include "common/VtVersion.h"
 #include "maps/GeonamesCity.h"
-#include "procmeta/ChannelInfo.h"
+#include "common/ChannelInfo.h"
 #include "receiverconfig/DecimationInterpreter.h"
 #include "receiverconfig/FreqSchedReader.h"
 #include "recmeta/GnssMetaData.h"

@@ -122,10 +122,9 @@ TEST(ProcessLayer, RawJobRunsThroughTheLibraryDriver) {
     }
     rec.write();
 
-    ProcessJobParams job;
-    job.processId = "{raw}";
+    ProcParams job;
+    job.uuid = "{raw}";
     job.processType = PROCESS_WHITE_NOISE; // unity sensors: no calibration files needed
-    job.mtParams.processType = PROCESS_WHITE_NOISE;
     job.startTime = rec.start;
     job.stopTime = rec.start + rec.durationSeconds;
     for (int i = 0; i < 4; ++i) {
@@ -134,7 +133,7 @@ TEST(ProcessLayer, RawJobRunsThroughTheLibraryDriver) {
         p.tag = tags[i];
         p.recStartTime = rec.start;
         p.dipoleLength = i < 2 ? 100.0 : 1.0;
-        job.channels[ProcessingComponents(i)] = p;
+        job.channels.insert(ProcessingComponents(i), p);
     }
 
     ProcessTask task("/site", job, nullptr, nullptr);

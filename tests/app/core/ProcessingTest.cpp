@@ -24,12 +24,13 @@ MTProcessingParams mtParams(bool withTemplates) {
     return p;
 }
 
-ProcessJobParams jobParams(bool withTemplates = false) {
-    ProcessJobParams p;
-    p.processId = "{job}";
+ProcParams jobParams(bool withTemplates = false) {
+    ProcParams p;
+    p.uuid = "{job}";
     p.startTime = kStart;
     p.stopTime = kStart + kSpan;
-    p.mtParams = mtParams(withTemplates);
+    const MTProcessingParams mt = mtParams(withTemplates);
+    p.robustTemplates = QList<RobustMetadata>(mt.robustTemplates.begin(), mt.robustTemplates.end());
     return p;
 }
 
@@ -213,7 +214,7 @@ TEST(ProcessTask, ThreadDeletesItselfOnlyAfterItsRunHasReturned) {
 }
 
 TEST(ProcessTask, WhiteNoiseWithoutChannelsCoversTheWholeBand) {
-    ProcessJobParams p = jobParams();
+    ProcParams p = jobParams();
     p.processType = PROCESS_WHITE_NOISE;
     DriverScript script;
     ProcessTask task("/site", p, nullptr, nullptr, nullptr, new FakeLayer(mtParams(false), &script));

@@ -10,15 +10,21 @@
 #include <QToolBar>
 
 namespace {
-PntChannelInfo channel(const QString& instrument, const QString& tag, int type = 1) {
-    PntChannelInfo c;
+ChannelInfo info(const QString& instrument, const QString& tag, int type = 1) {
+    ChannelInfo c;
     c.instrumentId = instrument;
     c.tag = tag;
-    c.channelType = type;
-    c.sensorTypeId = SENSOR_KCR70H;
+    c.channelType = ChannelType(type);
+    c.sensorTypeIndex = SENSOR_KCR70H;
     c.sensorSerial = "0123";
-    c.length1 = 40.0;
-    c.length2 = 60.5;
+    c.dipoleLengthPositive = 40.0;
+    c.dipoleLengthNegative = 60.5;
+    return c;
+}
+
+ChannelProcessInfo channel(const QString& instrument, const QString& tag, int type = 1) {
+    ChannelProcessInfo c;
+    c.channelInfo = info(instrument, tag, type);
     return c;
 }
 
@@ -50,7 +56,7 @@ TEST(VtPntPlotTest, ChannelSelectorsKeepTheUsersChoice) {
     EXPECT_FALSE(plot.channel1Combo->isEnabled());
     EXPECT_FALSE(plot.validatorGuidesBox->isEnabled());
 
-    const QMap<ProcessingComponents, PntChannelInfo> channels = {{Hy, channel("100", "H3")},
+    const QMap<ProcessingComponents, ChannelProcessInfo> channels = {{Hy, channel("100", "H3")},
                                                                  {Ex, channel("100", "H1")},
                                                                  {Ey, channel("100", "H2")},
                                                                  {Hx, channel("100", "H1")},
@@ -82,17 +88,17 @@ TEST(VtPntPlotTest, ChannelDescriptions) {
     VtPntPlot plot(LayoutFieldQC);
     const QString sensor = QString::fromLatin1(sensorArray[SENSOR_KCR70H].commercialNameShort);
     struct Case {
-        PntChannelInfo info;
+        ChannelInfo info;
         ProcessType type;
         bool bySerial;
         QString text;
     };
     const Case cases[] = {
-        {channel("1", "E1", 0), PROCESS_WHITE_NOISE, false, "E1 (Dipole length: 100.0m)"},
-        {channel("1", "E1", 0), PROCESS_PARALLEL_WHITE_NOISE, false, "E1 (Dipole length: 100.5m)"},
-        {channel("1", "H1"), PROCESS_PARALLEL_WHITE_NOISE, true, "H1 (No calibration applied)"},
-        {channel("1", "H1"), PROCESS_PARALLEL, true, "H1 (Serial #123 " + sensor + " Calibration applied)"},
-        {channel("1", "H1"), PROCESS_ORTHOGONAL, false, "H1 (" + sensor + " Nominal Calibration applied)"},
+        {info("1", "E1", 0), PROCESS_WHITE_NOISE, false, "E1 (Dipole length: 100.0m)"},
+        {info("1", "E1", 0), PROCESS_PARALLEL_WHITE_NOISE, false, "E1 (Dipole length: 100.5m)"},
+        {info("1", "H1"), PROCESS_PARALLEL_WHITE_NOISE, true, "H1 (No calibration applied)"},
+        {info("1", "H1"), PROCESS_PARALLEL, true, "H1 (Serial #123 " + sensor + " Calibration applied)"},
+        {info("1", "H1"), PROCESS_ORTHOGONAL, false, "H1 (" + sensor + " Nominal Calibration applied)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plot.getChannelDesc(c.info, c.type, c.bySerial), c.text);

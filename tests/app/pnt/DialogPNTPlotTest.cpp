@@ -61,8 +61,8 @@ struct Field {
         model.setData(model.index(0, 96), folder);
 
         params.uuid = QString(); // the field set-up leaves it empty
-        params.processedSiteName = "10128 - " + station;
-        params.processType = 3;
+        params.siteName = "10128 - " + station;
+        params.processType = PROCESS_PARALLEL_WHITE_NOISE;
         params.startTime = rec.start;
         params.stopTime = rec.start + seconds;
         for (int i = 0; i < 3; ++i) {

@@ -198,18 +198,18 @@ TEST(DialogPNTSetupTest, ProcessFillsTheParameters) {
     ui->buttonProcess->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const ProcParams& p = d.params();
-    EXPECT_EQ(p.processedSiteName, "Noise test");
+    EXPECT_EQ(p.siteName, "Noise test");
     EXPECT_TRUE(p.decimated);
     EXPECT_FALSE(p.hasRemote);
-    EXPECT_EQ(p.processType, 1);
-    EXPECT_EQ(p.referenceType, 1);
+    EXPECT_EQ(p.processType, PROCESS_PARALLEL);
+    EXPECT_EQ(p.referenceType, REFERENCE_MAGNETIC);
     EXPECT_EQ(p.startTime, kStart.toTime_t());
     EXPECT_EQ(p.stopTime, kStart.addSecs(630).toTime_t());
-    EXPECT_EQ(p.timeZoneKind, 0);
+    EXPECT_EQ(p.localTime, 0);
     EXPECT_EQ(p.timeZone.offsetFromUtc(kStart), 0);
-    EXPECT_EQ(p.combFilter, char(255));
+    EXPECT_EQ(p.combFilter, -1);
     EXPECT_TRUE(p.calibrationUsed);
-    EXPECT_EQ(uint32_t(p.scheme), 0x12345u);
+    EXPECT_EQ(uint32_t(p.decimationScheme), 0x12345u);
     EXPECT_TRUE(p.uuid.isEmpty());
     EXPECT_TRUE(p.recordings.contains("1234_2024-03-04-100000"));
     ASSERT_EQ(p.channels.size(), 5);
@@ -228,7 +228,7 @@ TEST(DialogPNTSetupTest, TagsWithGapsKeepEveryCheckedChannel) {
     EXPECT_EQ(p.channels.value(ProcessingComponents(0)).tag, "E1");
     EXPECT_EQ(p.channels.value(ProcessingComponents(1)).tag, "E3");
     EXPECT_EQ(p.channels.value(ProcessingComponents(2)).tag, "H2");
-    EXPECT_EQ(p.processType, 3); // calibration not applied
+    EXPECT_EQ(p.processType, PROCESS_PARALLEL_WHITE_NOISE); // calibration not applied
     EXPECT_TRUE(p.channels.value(ProcessingComponents(2)).rxCalFile.empty());
 }
 
@@ -237,7 +237,7 @@ TEST(DialogPNTSetupTest, ReceiverWithoutMagneticsHidesTheMagneticGroup) {
     DialogPNTSetup d(&r.model, r.index(), nullptr, LayoutProjectLibrary);
     EXPECT_TRUE(Form(d).hGroupBox->isHidden());
     Form(d).buttonProcess->click();
-    EXPECT_EQ(d.params().processType, 3);
+    EXPECT_EQ(d.params().processType, PROCESS_PARALLEL_WHITE_NOISE);
     EXPECT_FALSE(d.params().calibrationUsed);
 }
 

@@ -173,7 +173,7 @@ TEST(PNTSiteTabTest, CancelAsksFirst) {
 TEST(PNTSiteTabTest, FinishForAnUnknownSiteNamesTheParametersSite) {
     PNTSiteTab tab(nullptr, {});
     ProcParams params;
-    params.processedSiteName = "Jig 7";
+    params.siteName = "Jig 7";
     ModalDriver driver;
     driver.answerBox();
     tab.finishAndSave("{unknown}", params, {});

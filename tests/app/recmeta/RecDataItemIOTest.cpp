@@ -1,6 +1,6 @@
 #include "RecmetaTestSupport.h"
 
-#include "procmeta/ChannelInfo.h"
+#include "common/ChannelInfo.h"
 #include "receiverconfig/FreqSchedReader.h"
 #include "recmeta/GnssMetaData.h"
 #include "recmeta/RecDataItemIO.h"

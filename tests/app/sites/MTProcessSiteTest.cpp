@@ -84,8 +84,8 @@ struct Project {
     ProcParams params() const {
         ProcParams p;
         p.uuid = uuid;
-        p.processedSiteName = "Site A";
-        p.processType = 0;
+        p.siteName = "Site A";
+        p.processType = PROCESS_ORTHOGONAL;
         return p;
     }
     QSharedPointer<TestSite> create(const MTProcessSite::SegmentMap& segments,

@@ -24,7 +24,7 @@ struct Project {
 ProcParams params() {
     ProcParams p;
     p.uuid = uuid;
-    p.processedSiteName = "Noise";
+    p.siteName = "Noise";
     return p;
 }
 } // namespace

@@ -372,8 +372,8 @@ TEST(ProcmetaHandler, NewSiteMetadataIsWhatItsSavedFileReadsBackAs) {
     orvtest::TempDir dir;
     ProcParams params;
     params.uuid = "{0b6a0c2e-1111-4222-8333-944455556666}";
-    params.processedSiteName = "Site A";
-    params.processType = 2;
+    params.siteName = "Site A";
+    params.processType = PROCESS_WHITE_NOISE;
     ProcmetaHandler handler;
     handler.loadFromProcessParams(params);
     EXPECT_FALSE(handler.getData().loadFailed);

@@ -8,13 +8,11 @@
 
 // Snapshot of one channel's recording metadata kept with a processed channel.
 struct ChannelInfo {
-    ChannelInfo();
-
     bool on = false;
     QString tag;
     QString instrumentId;
     int sensorTypeIndex = 0;
-    QString sensorName;
+    QString sensorName = QStringLiteral("Unknown");
     QString sensorNameDetected;
     QString sensorSerial;
     QString channelModel;

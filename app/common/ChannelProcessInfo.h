@@ -1,6 +1,6 @@
 #pragma once
 
-#include "procmeta/ChannelInfo.h"
+#include "common/ChannelInfo.h"
 
 #include <QString>
 
@@ -15,7 +15,9 @@ enum ExtFilterType : int32_t;
 
 // The channel processed for one component of a processed site, with its recording.
 struct ChannelProcessInfo {
-    double azimuth = 0.0; // as the metadata file holds it
+    // Held as its producer gives it: degrees when read from "procmeta.json", radians when a
+    // CSAMT or TDEM site builds it from recording rows. toChanParams copies it unchanged.
+    double azimuth = 0.0;
     QString recordingId;
     QString sensorCalFile;
     QString receiverCalFile;
@@ -23,8 +25,8 @@ struct ChannelProcessInfo {
     ChannelInfo channelInfo;
     ChannelDataItem* channelItem = nullptr; // the channel row of the recording; not owned
 
-    // The library's parameters of this channel for a system response: hardware, geometry and
-    // calibration files. The time-series fields stay empty (a response reads no series).
+    // The library's parameters of this channel, read from its channel row; defined in procmeta.
+    // Without a channel row the row's fields keep their defaults and a warning is logged.
     ChanParams toChanParams(ReceiverTypes receiver, const QDateTime& recorded, ExtFilterType filter,
                             const QString& instrumentVersion, decimationScheme scheme) const;
 };

@@ -1,3 +1,0 @@
-#include "procmeta/ChannelInfo.h"
-
-ChannelInfo::ChannelInfo() : sensorName(QStringLiteral("Unknown")) {}
