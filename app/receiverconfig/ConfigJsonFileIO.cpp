@@ -21,9 +21,11 @@
 #include "calibration/SensorModel.h"
 
 #include "core/MessageBoxPresenter.h"
+#include "plots/TrayMessageHook.h"
 #include "core/VtExceptionHandler.h"
 
 #include "common/VeltropUtil.h"
+#include "common/VtFileDialog.h"
 
 #include "vtlib/base/ReceiverTypes.h"
 #include "vtlib/base/SensorType.h"
@@ -36,7 +38,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
 #include <QSettings>
 #include <QSharedPointer>
 #include <QStorageInfo>
@@ -952,4 +957,160 @@ bool ConfigJsonFileIO::enoughDiskSpaceForCalRec(const QString& folder, QString& 
                   .arg(kind)
                   .arg(shortfall, 0, 'f', 2);
     return false;
+}
+
+QJsonObject ConfigJsonFileIO::constructGNSSControl() {
+    return QJsonObject{{"GPS", metaInt(ConfigMetaItem::GnssGps)},
+                       {"QZSS", metaInt(ConfigMetaItem::GnssQzss)},
+                       {"BeiDou", metaInt(ConfigMetaItem::GnssBeiDou)},
+                       {"Galileo", metaInt(ConfigMetaItem::GnssGalileo)},
+                       {"GLONASS", metaInt(ConfigMetaItem::GnssGlonass)},
+                       {"version", 1}};
+}
+
+QJsonObject ConfigJsonFileIO::constructNetwork() {
+    auto value = [this](int column) { return model->data(model->getNetworkIndex(column)); };
+    auto stripped = [&](int column) { return VeltropUtil::stripWhiteSpace(value(column).toString()); };
+    auto enciphered = [&](int column) {
+        const QByteArray bytes = value(column).toString().toUtf8();
+        return bytes.isEmpty() ? QString() : VeltropUtil::orv_vt_encrypt(bytes);
+    };
+    const int mode = configValueToInt(value(ConfigNetItem::Mode));
+    QJsonObject net{{"version", 1},
+                    {"ipaddr", stripped(ConfigNetItem::IpAddress)},
+                    {"netmask", stripped(ConfigNetItem::NetMask)},
+                    {"gateway", stripped(ConfigNetItem::Gateway)},
+                    {"ds_enabled", mode == ConfigNetItem::DataShare},
+                    // The receiver reads this one Base64-encoded only.
+                    {"password", QString::fromLatin1(value(ConfigNetItem::DataSharePassword).toString().toUtf8().toBase64())},
+                    {"nameserver", QJsonArray::fromStringList(value(ConfigNetItem::NameServers).toStringList())},
+                    {"serve_dhcp", false},
+                    {"serve_dhcp_start", ""},
+                    {"serve_dhcp_end", ""}};
+    switch (mode) {
+    case ConfigNetItem::Off:
+        net["mode"] = "off";
+        break;
+    case ConfigNetItem::AutoDhcp:
+    case ConfigNetItem::LiveTool:
+        net["mode"] = "dhcp";
+        break;
+    case ConfigNetItem::Static:
+    case ConfigNetItem::DataShare:
+        net["mode"] = "static";
+        break;
+    default:
+        break;
+    }
+    if (mode != ConfigNetItem::AutoDhcp && mode != ConfigNetItem::Static)
+        return net;
+    if (value(ConfigNetItem::FileTransferEnabled).toBool()) {
+        QJsonObject transfer{{"url", stripped(ConfigNetItem::ServerUrl)},
+                             {"username", stripped(ConfigNetItem::UserName)},
+                             {"identity", enciphered(ConfigNetItem::SshKey)},
+                             {"version", 1}};
+        const int method = configValueToInt(value(ConfigNetItem::FileTransferMethod));
+        if (method == 1) {
+            net["sftp"] = transfer;
+        } else if (method == 0) {
+            transfer["rsync_bandwidth_limit"] = value(ConfigNetItem::RsyncLimitEnabled).toBool()
+                                                    ? configValueToInt(value(ConfigNetItem::RsyncLimit))
+                                                    : 0;
+            net["rsync"] = transfer;
+        }
+    }
+    if (value(ConfigNetItem::MqttEnabled).toBool())
+        net["mqtt"] = QJsonObject{{"url", stripped(ConfigNetItem::MqttUrl)},
+                                  {"username", stripped(ConfigNetItem::MqttUserName)},
+                                  {"pass", enciphered(ConfigNetItem::MqttPassword)},
+                                  {"version", 1}};
+    return net;
+}
+
+QJsonObject ConfigJsonFileIO::constructJSON() {
+    const int technique = metaInt(ConfigMetaItem::SurveyTechnique);
+    const int receiver = receiverInt(ReceiverPanelItem::ReceiverType);
+    QJsonArray entries;
+    const int rows = model->rowCount(model->getScheduleIndex(0));
+    for (int i = 0; i < rows; ++i)
+        entries.append(constructSchedule(i));
+
+    QJsonObject root{{"config", entries}};
+    if (receiver != RECEIVER_KVR4N)
+        root["network"] = constructNetwork();
+
+    bool ok = false;
+    const int schedule = configValueToInt(model->data(model->getScheduleIndex(ScheduleTypeItem::ScheduleType)), &ok);
+    static const char* const scheduleNames[] = {"NotSet", "No Schedule (button only)", "Auto", "Single", "Daily",
+                                                "Weekly"};
+    if (!ok)
+        root["schedule"] = scheduleNames[1];
+    else if (schedule >= NotSet && schedule <= Weekly)
+        root["schedule"] = scheduleNames[schedule + 1];
+    root["receiver"] = receiver >= 1 && receiver < RECEIVER_TYPE_COUNT
+                           ? QString::fromLatin1(receiverArray[receiver].commercialName)
+                           : QStringLiteral("Unknown");
+    int surveyTechnique = 0;
+    if (technique > 0) {
+        while ((technique >> surveyTechnique) > 1)
+            ++surveyTechnique;
+        ++surveyTechnique;
+    }
+    root["surveyTechnique"] = surveyTechnique;
+    root["GNSS"] = constructGNSSControl();
+    root["power_recovery_enabled"] = model->data(model->getMetaIndex(ConfigMetaItem::PowerRecoveryEnabled)).toBool();
+    root["timezone"] = model->data(model->getMetaIndex(ConfigMetaItem::TimeZoneName)).toString();
+    root["timezone_offset"] = utcOffset();
+    root["version"] = 20;
+    root["orvanta_version"] = QCoreApplication::applicationVersion();
+    return root;
+}
+
+bool ConfigJsonFileIO::writeToJSON() {
+    if (!model)
+        return false;
+    for (;;) {
+        const QString chosen = VtFileDialog::getSaveFileName(QStringLiteral("ConfigCreatorWindow"), nullptr,
+                                                             tr("Select target location"), QStringLiteral("config.json"),
+                                                             tr("Config file (*.json)"));
+        if (chosen.isEmpty())
+            return false;
+        const QFileInfo target(chosen);
+        // The name is checked before anything touches the chosen file.
+        if (target.fileName() != QLatin1String("config.json")) {
+            QMessageBox box(QMessageBox::Information, tr("Wrong file name"), tr("Filename must be 'config.json'"),
+                            QMessageBox::Ok);
+            VtExceptionHandler::presenter()->execBox(box);
+            continue;
+        }
+        const QString folder = target.absolutePath();
+        QFile probe(QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        if (!probe.open(QIODevice::WriteOnly))
+            throw VtException(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, QFileInfo(probe).absoluteFilePath()),
+                              VT_LOCATION(kSource), VT_WRITING_FAILED);
+        probe.close();
+        probe.remove();
+
+        const int geometry = metaInt(ConfigMetaItem::LayoutGeometry);
+        if (geometry == LAYOUT_SENSOR_CALIBRATION || geometry == LAYOUT_RECEIVER_CALIBRATION) {
+            QString message;
+            if (!enoughDiskSpaceForCalRec(folder, message)) {
+                QMessageBox box(QMessageBox::Critical, tr("Insufficient SD Card Memory"), message, QMessageBox::Ok);
+                VtExceptionHandler::presenter()->execBox(box);
+                continue;
+            }
+        }
+
+        const QByteArray text = QJsonDocument(constructJSON()).toJson(QJsonDocument::Indented);
+        const QString path = target.absoluteFilePath();
+        // Written whole under a temporary name: a failed write leaves the old file. Unbuffered,
+        // so that a short write shows in write() instead of passing a buffered commit.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit())
+            throw VtException(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, path), VT_LOCATION(kSource),
+                              VT_WRITING_FAILED);
+        saveNetworkConfig();
+        TrayMessageHook::push(tr("Configuration Saved"), QDir::toNativeSeparators(tr("File saved to %1").arg(path)));
+        return true;
+    }
 }

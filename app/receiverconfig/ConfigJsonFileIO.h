@@ -51,6 +51,14 @@ public:
     // when the recording's scheme is not one the receiver and mode admit.
     bool populateDecimationScheme(QJsonObject& decimation, int row);
 
+    // Asks for the target, writes "config.json" whole (a failed write leaves an existing file
+    // as it was: VtException 15), keeps the network settings and reports. False without a
+    // model or when the user cancels.
+    bool writeToJSON();
+    QJsonObject constructJSON();
+    QJsonObject constructGNSSControl();
+    QJsonObject constructNetwork();
+
     // Entry `index` of the "config" array. VtException (Invalid Data) when the recording's
     // decimation scheme is not one the receiver admits: such a file must not be written.
     QJsonObject constructSchedule(int index);
