@@ -25,9 +25,20 @@ ProcessingComponents ProcmetaData::getEquivalentChan(ProcessingComponents c) con
     return c == Rx ? Ex : Ey;
 }
 
+namespace {
+// Records assembled by the site controllers name the recording only in the channel record.
+QString recordingIdOf(const ProcmetaData& d, ProcessingComponents c) {
+    const auto id = d.recordingIds.find(c);
+    if (id != d.recordingIds.end())
+        return *id;
+    const auto chan = d.channels.find(c);
+    return chan != d.channels.end() ? chan->recordingId : QString();
+}
+} // namespace
+
 bool ProcmetaData::hasRecData(ProcessingComponents c) const {
-    const auto id = recordingIds.find(getEquivalentChan(c));
-    return id != recordingIds.end() && recordingItems.contains(*id);
+    const QString id = recordingIdOf(*this, getEquivalentChan(c));
+    return !id.isEmpty() && recordingItems.contains(id);
 }
 
 RecordingDataItem* ProcmetaData::getRecItem(ProcessingComponents c) const {
@@ -35,12 +46,8 @@ RecordingDataItem* ProcmetaData::getRecItem(ProcessingComponents c) const {
         qWarning().noquote() << "recording items not populated for procmeta" << uuid;
         return nullptr;
     }
-    const ProcessingComponents eq = getEquivalentChan(c);
-    const auto id = recordingIds.find(eq);
-    if (id != recordingIds.end()) {
-        if (RecordingDataItem* item = recordingItems.value(*id, nullptr))
-            return item;
-    }
+    if (RecordingDataItem* item = recordingItems.value(recordingIdOf(*this, getEquivalentChan(c)), nullptr))
+        return item;
     qWarning().noquote() << "could not find rec item in procmeta for procChan index" << int(c) << " uuid:" << uuid;
     return recordingItems.first();
 }

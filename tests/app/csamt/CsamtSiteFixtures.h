@@ -104,6 +104,15 @@ inline ChannelProcessInfo channelInfo(const Recording& r, FakeChannelRow& row, C
     info.channelInfo.polarityInverted = row.data(37, Qt::DisplayRole).toBool();
     info.dipoleLength = dipole;
     info.channelItem = &row;
+    // The library's channel parameters are read from the row's stored values.
+    row.set(0, info.channelInfo.tag, Qt::UserRole);
+    row.set(1, int(type), Qt::UserRole);
+    row.set(4, info.channelInfo.sensorTypeIndex, Qt::UserRole);
+    row.set(15, int(getChanModule(info.channelInfo.channelModel.toStdString())), Qt::UserRole);
+    row.set(31, 10000, Qt::UserRole);
+    row.set(37, info.channelInfo.polarityInverted, Qt::UserRole);
+    row.set(44, row.data(44, Qt::DisplayRole).isValid() ? row.data(44, Qt::DisplayRole) : QVariant(dipole),
+            Qt::UserRole);
     return info;
 }
 
