@@ -74,6 +74,9 @@ PNTSiteTab::PNTSiteTab(SensorProxyModel* sensorModel, QList<QSharedPointer<PNTPr
     m_plot->focusEffectEnabled = false;
     m_plot->enableRightLeftShortcutKeys(AxisOrder(1));
     m_mainSplitter->addWidget(m_plot);
+    // Without a stored layout the plot, not the short site list, gets most of the height.
+    m_mainSplitter->setStretchFactor(0, 1);
+    m_mainSplitter->setStretchFactor(1, 2);
 
     loadSettings();
     for (const QSharedPointer<PNTProcessSite>& site : sites) {
