@@ -37,7 +37,7 @@ ProcmetaData siteMetadata(bool withHz) {
     m.processStart = QDateTime(QDate(2024, 5, 6), QTime(22, 30), Qt::UTC);
     m.processStop = m.processStart.addSecs(3600);
     m.hzType = withHz ? HZ_PRIMARY_STATION : HZ_NONE;
-    m.referenceType = 1;
+    m.referenceType = REFERENCE_MAGNETIC;
     m.hasRemote = true;
     for (ProcessingComponents c : {Ex, Ey, Hx, Hy, Hz, Rx, Ry}) {
         ChannelProcessInfo info;
