@@ -1,5 +1,6 @@
 #include "receiverconfig/ConfigJsonFileIO.h"
 
+#include "common/WriterFile.h"
 #include "receiverconfig/ChannelSettingsItem.h"
 #include "receiverconfig/ConfigMetaItem.h"
 #include "receiverconfig/ConfigMetaTypes.h"
@@ -40,7 +41,6 @@
 #include <QMessageBox>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 #include <QSettings>
 #include <QSharedPointer>
@@ -1103,12 +1103,7 @@ bool ConfigJsonFileIO::writeToJSON() {
 
         const QByteArray text = QJsonDocument(constructJSON()).toJson(QJsonDocument::Indented);
         const QString path = target.absoluteFilePath();
-        // Written whole under a temporary name: a failed write leaves the old file. Unbuffered,
-        // so that a short write shows in write() instead of passing a buffered commit.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit())
-            throw VtException(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, path), VT_LOCATION(kSource),
-                              VT_WRITING_FAILED);
+        WriterFile::save(path, text, VT_LOCATION(kSource).c_str());
         saveNetworkConfig();
         TrayMessageHook::push(tr("Configuration Saved"), QDir::toNativeSeparators(tr("File saved to %1").arg(path)));
         return true;

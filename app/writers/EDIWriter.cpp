@@ -4,7 +4,7 @@
 #include "vtlib/results/EDIParser.h"
 #include "vtlib/base/VtException.h"
 #include "writers/ValueBlockWriter.h"
-#include "writers/WriterFile.h"
+#include "common/WriterFile.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "vtlib/base/VtException.h"
 #include "writers/PLTHeader.h"
 #include "writers/ResultHeaderFields.h"
-#include "writers/WriterFile.h"
+#include "common/WriterFile.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "writers/USFWriter.h"
 
 #include "vtlib/base/VtException.h"
-#include "writers/WriterFile.h"
+#include "common/WriterFile.h"
 
 namespace {
 QString e(double v) {

@@ -1,4 +1,4 @@
-#include "writers/WriterFile.h"
+#include "common/WriterFile.h"
 
 #include "common/VeltropUtil.h"
 #include "vtlib/base/VtException.h"
