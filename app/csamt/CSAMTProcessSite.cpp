@@ -1,5 +1,7 @@
 #include "csamt/CSAMTProcessSite.h"
 
+#include "common/ChannelDataCols.h"
+#include "common/RecordingDataCol.h"
 #include "csamt/StackRejectionModel.h"
 #include "csamt/StackedChannel.h"
 #include "vtlib/base/VtException.h"
@@ -403,11 +405,11 @@ bool CSAMTProcessSite::gatherArgs(unsigned int wbID, CsamtProcArgs& args, QStrin
     }
     args.wbID = wbID;
     args.eFilePaths = {QDir::toNativeSeparators(ePath).toUtf8().toStdString()};
-    args.ePolarityInverted = {getChanData(CsamtE, 37, Qt::DisplayRole).toBool()};
+    args.ePolarityInverted = {getChanData(CsamtE, ChannelDataCols::ChanPolarityInverted, Qt::DisplayRole).toBool()};
     args.hFilePath = hPath.toUtf8().toStdString();
-    args.hPolarityInverted = getChanData(CsamtH, 37, Qt::DisplayRole).toBool();
+    args.hPolarityInverted = getChanData(CsamtH, ChannelDataCols::ChanPolarityInverted, Qt::DisplayRole).toBool();
     args.eCalibrations = {calibrationOf(CsamtE)};
-    double dipole = getChanData(CsamtE, 44, Qt::DisplayRole).toDouble();
+    double dipole = getChanData(CsamtE, ChannelDataCols::ChanDipoleLength, Qt::DisplayRole).toDouble();
     if (isEqual(dipole, 0, 0)) {
         qWarning() << "Total Dipole length = 0 in CSAMTProcessSite::recalculateOutput";
         dipole = 1;
@@ -417,17 +419,18 @@ bool CSAMTProcessSite::gatherArgs(unsigned int wbID, CsamtProcArgs& args, QStrin
 
     MaskTimes times;
     times.sameRecording =
-        getRecData(CsamtE, 0, Qt::DisplayRole).toString() == getRecData(CsamtH, 0, Qt::DisplayRole).toString();
+        getRecData(CsamtE, RecordingDataCol::UniqueID, Qt::DisplayRole).toString() ==
+        getRecData(CsamtH, RecordingDataCol::UniqueID, Qt::DisplayRole).toString();
     if (!times.sameRecording) {
-        times.eStart = getRecData(CsamtE, 12, Qt::UserRole).toDateTime();
-        times.eStop = getRecData(CsamtE, 13, Qt::UserRole).toDateTime();
-        times.hStart = getRecData(CsamtH, 12, Qt::UserRole).toDateTime();
-        times.hStop = getRecData(CsamtH, 13, Qt::UserRole).toDateTime();
+        times.eStart = getRecData(CsamtE, RecordingDataCol::StartDateTime, Qt::UserRole).toDateTime();
+        times.eStop = getRecData(CsamtE, RecordingDataCol::StopDateTime, Qt::UserRole).toDateTime();
+        times.hStart = getRecData(CsamtH, RecordingDataCol::StartDateTime, Qt::UserRole).toDateTime();
+        times.hStop = getRecData(CsamtH, RecordingDataCol::StopDateTime, Qt::UserRole).toDateTime();
         const QModelIndex hWb = hModel->getCurrentWBIndex(0);
         const int stacks = hModel->rowCount(hWb);
         times.hStackTimes.reserve(size_t(stacks));
         for (int row = 0; row < stacks; ++row)
-            times.hStackTimes.push_back(hModel->index(row, 7, hWb).data(Qt::UserRole).toUInt());
+            times.hStackTimes.push_back(hModel->index(row, StackRejectionModel::StackTime, hWb).data(Qt::UserRole).toUInt());
     }
     args.stackMask = mergeStackMasks(eModel->getMask(wbID), hModel->getCurrentMask(), times);
     return true;

@@ -1,7 +1,8 @@
 #include "csamt/StackedChannel.h"
 
-#include "csamt/StackRejectionModel.h"
+#include "common/ChannelDataCols.h"
 #include "common/ChannelProcessInfo.h"
+#include "csamt/StackRejectionModel.h"
 #include "recordings/ChannelDataItem.h"
 #include "vtlib/recording/StackedTsReader.h"
 
@@ -11,9 +12,9 @@
 
 QString StackedChannel::channelFolder(const ChannelProcessInfo& channel, const QString& recordingFolder) {
     const ChannelDataItem* row = channel.channelItem;
-    if (!row || recordingFolder.isEmpty() || row->data(0, Qt::DisplayRole).toString() != channel.channelInfo.tag)
+    if (!row || recordingFolder.isEmpty() || row->data(ChannelDataCols::ChanTag, Qt::DisplayRole).toString() != channel.channelInfo.tag)
         return QString();
-    const int fileIndex = row->data(40, Qt::DisplayRole).toInt();
+    const int fileIndex = row->data(ChannelDataCols::ChanFileIndex, Qt::DisplayRole).toInt();
     return QDir(recordingFolder + QDir::separator() + QString::number(fileIndex)).absolutePath();
 }
 

@@ -1,5 +1,6 @@
 #include "pnt/DialogPNTPlot.h"
 
+#include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
 #include "core/ProcessLayer.h"
 #include "core/ProcessTask.h"
@@ -27,8 +28,8 @@ DialogPNTPlot::DialogPNTPlot(ProcParams params, const QModelIndex& recording, Ca
     m_progress->setValue(0);
     m_layout->addWidget(m_progress);
 
-    m_site = QSharedPointer<PNTProcessSite>::create(recordingText(DialogPNTSetup::RecFilePath), m_params);
-    PntPlotHelpers::fillSiteFromParams(*m_site, m_params, recordingText(DialogPNTSetup::RecInstrumentId));
+    m_site = QSharedPointer<PNTProcessSite>::create(recordingText(RecordingDataCol::FilePath), m_params);
+    PntPlotHelpers::fillSiteFromParams(*m_site, m_params, recordingText(RecordingDataCol::InstrumentID));
 
     m_plot = new VtPntPlot(LayoutFieldQC, this);
     m_plot->focusEffectEnabled = false;
@@ -58,18 +59,18 @@ QString DialogPNTPlot::recordingText(int column) const {
 }
 
 QString DialogPNTPlot::getTitle() const {
-    return recordingText(DialogPNTSetup::RecInstrumentId) + " - " +
-           recordingText(DialogPNTSetup::RecStationName) + " - " + tr("Parallel Processing ");
+    return recordingText(RecordingDataCol::InstrumentID) + " - " +
+           recordingText(RecordingDataCol::StationName) + " - " + tr("Parallel Processing ");
 }
 
 QString DialogPNTPlot::getShortTitle() const {
-    return tr("Parallel Test") + " - " + recordingText(DialogPNTSetup::RecInstrumentId) + " - " +
-           recordingText(DialogPNTSetup::RecStationName) + " - " + m_plot->channel1Combo->currentText() +
+    return tr("Parallel Test") + " - " + recordingText(RecordingDataCol::InstrumentID) + " - " +
+           recordingText(RecordingDataCol::StationName) + " - " + m_plot->channel1Combo->currentText() +
            "-" + m_plot->channel2Combo->currentText();
 }
 
 void DialogPNTPlot::setupProcess() {
-    m_task = new ProcessTask(recordingText(DialogPNTSetup::RecFilePath), m_params, m_sensors,
+    m_task = new ProcessTask(recordingText(RecordingDataCol::FilePath), m_params, m_sensors,
                              m_calibrations, this);
     m_task->emitMTResults = false;
     m_task->emitAvgCrossPowers = true;

@@ -3,6 +3,8 @@
 #include "ui_DialogPNTSetup.h"
 
 #include "calibration/CalibrationModel.h"
+#include "common/ChannelDataCols.h"
+#include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
 #include "core/VtConstants.h"
 #include "recmeta/RecDataItemIO.h"
@@ -32,13 +34,13 @@ ChanParams DialogPNTSetup::defaultChannelParams(const QModelIndex& channel, cons
     ChanParams p;
     p.empty = false;
     const QModelIndex recording = channel.parent();
-    p.recordingId = recording.siblingAtColumn(RecUniqueId).data().toString().toStdString();
-    p.tag = channel.siblingAtColumn(0).data().toString().toStdString();
-    p.channelType = static_cast<ChannelType>(channel.siblingAtColumn(1).data(Qt::UserRole).toInt());
-    const double dipole = channel.siblingAtColumn(44).data(Qt::UserRole).toDouble();
+    p.recordingId = recording.siblingAtColumn(RecordingDataCol::UniqueID).data().toString().toStdString();
+    p.tag = channel.siblingAtColumn(ChannelDataCols::ChanTag).data().toString().toStdString();
+    p.channelType = static_cast<ChannelType>(channel.siblingAtColumn(ChannelDataCols::ChanTypeCol).data(Qt::UserRole).toInt());
+    const double dipole = channel.siblingAtColumn(ChannelDataCols::ChanDipoleLength).data(Qt::UserRole).toDouble();
     p.dipoleLength = dipole > 0 ? dipole : 1.0;
-    p.tsPath = channel.siblingAtColumn(39).data(Qt::UserRole).toString().toStdString();
-    p.receiverType = static_cast<ReceiverTypes>(recording.siblingAtColumn(RecReceiverType).data().toUInt());
+    p.tsPath = channel.siblingAtColumn(ChannelDataCols::ChanBasePath).data(Qt::UserRole).toString().toStdString();
+    p.receiverType = static_cast<ReceiverTypes>(recording.siblingAtColumn(RecordingDataCol::RxType).data().toUInt());
     p.rxCalFile = rxCalPath.toStdString();
     p.sensorCalFile = sensorCalPath.toStdString();
     return p;
@@ -61,7 +63,7 @@ QVariant DialogPNTSetup::recData(int column, int role) const {
 }
 
 QStringList DialogPNTSetup::sortedTags() const {
-    const ChannelMap map = recData(RecChannelMap, Qt::UserRole).value<ChannelMap>();
+    const ChannelMap map = recData(RecordingDataCol::ChannelMapCol, Qt::UserRole).value<ChannelMap>();
     QList<QByteArray> tags;
     for (const std::string& t : map.getChannelTagList())
         tags << QByteArray::fromStdString(t);
@@ -73,7 +75,7 @@ QStringList DialogPNTSetup::sortedTags() const {
 }
 
 QModelIndex DialogPNTSetup::channelIndex(const QString& tag) const {
-    const ChannelMap map = recData(RecChannelMap, Qt::UserRole).value<ChannelMap>();
+    const ChannelMap map = recData(RecordingDataCol::ChannelMapCol, Qt::UserRole).value<ChannelMap>();
     const int row = map[tag.toStdString()];
     const QModelIndex rec = m_recording.sibling(m_recording.row(), 0);
     return row < 0 ? QModelIndex() : m_model->index(row, 0, rec);
@@ -96,10 +98,10 @@ void DialogPNTSetup::setup() {
     ui->siteNameLineEdit->setValidatorToolTip(VALID_NAME_MESSAGE);
     ui->siteNameLineEdit->setRegExpValidator(QRegExp(VALID_NAME_REGEX, Qt::CaseSensitive));
 
-    setWindowTitle(recData(RecStationName).toString() + " Serial " + recData(RecInstrumentId).toString());
+    setWindowTitle(recData(RecordingDataCol::StationName).toString() + " Serial " + recData(RecordingDataCol::InstrumentID).toString());
 
-    m_recStart = recData(RecStartTime, Qt::UserRole).toDateTime().toUTC();
-    m_recStop = recData(RecStopTime, Qt::UserRole).toDateTime().toUTC();
+    m_recStart = recData(RecordingDataCol::StartDateTime, Qt::UserRole).toDateTime().toUTC();
+    m_recStop = recData(RecordingDataCol::StopDateTime, Qt::UserRole).toDateTime().toUTC();
     m_start = m_recStart;
     m_stop = m_recStop;
     for (QDateTimeEdit* edit : {ui->timeStart, ui->timeStop}) {
@@ -124,7 +126,7 @@ void DialogPNTSetup::setup() {
             qWarning() << "PNT set-up has no check box for channel" << tag << "; it cannot be processed";
             continue;
         }
-        const bool on = chanData(tag, ChanOn).toBool();
+        const bool on = chanData(tag, ChannelDataCols::ChanOn).toBool();
         box->show();
         box->setEnabled(on);
         if (electric) {
@@ -135,8 +137,8 @@ void DialogPNTSetup::setup() {
             }
         } else {
             box->setText(on ? QStringLiteral("%1 (%2 - %3)")
-                                  .arg(tag, chanData(tag, ChanSensorTypeName).toString())
-                                  .arg(chanData(tag, ChanSensorSerial).toInt())
+                                  .arg(tag, chanData(tag, ChannelDataCols::ChanSensorTypeName).toString())
+                                  .arg(chanData(tag, ChannelDataCols::ChanSensorSerial).toInt())
                             : tag + " (N/A)");
             connect(box, &QCheckBox::toggled, this, &DialogPNTSetup::hCheckedChanged);
             if (defaultH < 3 && on) {
@@ -146,7 +148,7 @@ void DialogPNTSetup::setup() {
         }
     }
 
-    ui->hGroupBox->setVisible(recData(RecReceiverType).toInt() != 3);
+    ui->hGroupBox->setVisible(recData(RecordingDataCol::RxType).toInt() != 3);
 
     m_recordingMinutes = int(m_recStart.secsTo(m_recStop) / 60);
     for (QSlider* slider : {static_cast<QSlider*>(ui->sliderStart), static_cast<QSlider*>(ui->sliderStop)})
@@ -155,7 +157,7 @@ void DialogPNTSetup::setup() {
     ui->sliderStop->setValue(m_recordingMinutes);
     updateDuration();
 
-    ui->siteNameLineEdit->setText(recData(RecInstrumentId).toString() + " - " + recData(RecStationName).toString());
+    ui->siteNameLineEdit->setText(recData(RecordingDataCol::InstrumentID).toString() + " - " + recData(RecordingDataCol::StationName).toString());
     if (m_mode == LayoutFieldQC)
         ui->applyCalCheckBx->setText(tr("Apply generic calibration to magnetics"));
     ui->buttonProcess->setEnabled(m_checkedE + m_checkedH > 1);
@@ -253,13 +255,13 @@ void DialogPNTSetup::setProcParams() {
     }
     const QStringList selected = electric + magnetic;
 
-    const QString recId = recData(RecUniqueId).toString();
-    const RecDataItemIO io(recData(RecFilePath).toString(), false);
+    const QString recId = recData(RecordingDataCol::UniqueID).toString();
+    const RecDataItemIO io(recData(RecordingDataCol::FilePath).toString(), false);
     m_params.recordings.insert(recId, io.json());
 
     m_params.programVersion = QCoreApplication::applicationVersion();
     m_params.siteName = ui->siteNameLineEdit->text();
-    m_params.decimated = recData(RecDecimated).toBool();
+    m_params.decimated = recData(RecordingDataCol::IsDecimated).toBool();
     m_params.hasRemote = false;
     m_params.processType = ui->applyCalCheckBx->isChecked() ? PROCESS_PARALLEL : PROCESS_PARALLEL_WHITE_NOISE;
     m_params.referenceType = REFERENCE_MAGNETIC;
@@ -270,11 +272,11 @@ void DialogPNTSetup::setProcParams() {
     m_params.combFilter = -1;
     m_params.calibrationUsed = ui->applyCalCheckBx->isChecked();
     bool ok = false;
-    const uint scheme = recData(RecDecScheme).toUInt(&ok);
+    const uint scheme = recData(RecordingDataCol::DecimationScheme).toUInt(&ok);
     m_params.decimationScheme = decimationScheme(ok ? scheme : 0u);
 
-    const auto receiverType = static_cast<ReceiverTypes>(recData(RecReceiverType).toUInt());
-    const int serial = recData(RecInstrumentId).toInt();
+    const auto receiverType = static_cast<ReceiverTypes>(recData(RecordingDataCol::RxType).toUInt());
+    const int serial = recData(RecordingDataCol::InstrumentID).toInt();
     const QString rxCal = (m_mode == LayoutProjectLibrary && m_calibrations)
                               ? m_calibrations->getDefaultRxCalPath(receiverType, serial)
                               : QString();
@@ -283,7 +285,7 @@ void DialogPNTSetup::setProcParams() {
         const QString& tag = selected.at(k);
         QString sensorCal;
         if (tag.startsWith('H') && ui->applyCalCheckBx->isChecked() && m_calibrations)
-            sensorCal = m_calibrations->getDefaultSensorCalPath(receiverType, chanData(tag, ChanSensorSerial).toInt());
+            sensorCal = m_calibrations->getDefaultSensorCalPath(receiverType, chanData(tag, ChannelDataCols::ChanSensorSerial).toInt());
         m_params.channels.insert(static_cast<ProcessingComponents>(k),
                                  builder()(channelIndex(tag), rxCal, sensorCal));
     }

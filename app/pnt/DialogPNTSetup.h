@@ -21,22 +21,6 @@ class Ui_DialogPNTSetup;
 class DialogPNTSetup : public QDialog {
     Q_OBJECT
 public:
-    // Recording columns read (display role unless said).
-    enum RecordingColumn {
-        RecUniqueId = 0,
-        RecStationName = 3,
-        RecStartTime = 12, // Qt::UserRole
-        RecStopTime = 13,  // Qt::UserRole
-        RecReceiverType = 21,
-        RecInstrumentId = 22,
-        RecDecimated = 39,
-        RecDecScheme = 40,
-        RecChannelMap = 46,
-        RecFilePath = 96
-    };
-    // Channel columns read in Qt::UserRole.
-    enum ChannelColumn { ChanOn = 2, ChanSensorTypeName = 5, ChanSensorSerial = 10 };
-
     // The channel record of one channel row with the given calibration paths.
     using ChannelParamsBuilder =
         std::function<ChanParams(const QModelIndex& channel, const QString& rxCalPath, const QString& sensorCalPath)>;
