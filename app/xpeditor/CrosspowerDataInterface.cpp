@@ -46,11 +46,11 @@ CrosspowerDataInterface::~CrosspowerDataInterface() {
 bool CrosspowerDataInterface::loadHeader() {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        throwFileError(VtExceptionType(16), QFileInfo(file).absoluteFilePath(), 73);
+        throwFileError(VT_READING_FAILED, QFileInfo(file).absoluteFilePath(), 73);
     const qint64 size = file.size();
     QByteArray header = file.read(HEADER_SIZE);
     if (header.size() != HEADER_SIZE)
-        throwFileError(VtExceptionType(22), m_path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
     const auto* h = reinterpret_cast<const uchar*>(header.constData());
     const quint32 count = h[6];
     qint32 jsonLength = 0;
@@ -58,20 +58,20 @@ bool CrosspowerDataInterface::loadHeader() {
     // Sizes as stored are checked against the file before anything is allocated or skipped.
     const qint64 dataStart = qint64(HEADER_SIZE) + qint64(jsonLength) + qint64(INDEX_ENTRY_SIZE) * count;
     if (jsonLength < 0 || dataStart > size)
-        throwFileError(VtExceptionType(22), m_path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
     if (jsonLength > 0 && !file.seek(HEADER_SIZE + qint64(jsonLength)))
-        throwFileError(VtExceptionType(22), m_path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
 
     QList<CrossPowerIndexItem_s> index;
     QVector<double> frequencies;
     const QByteArray entries = file.read(qint64(INDEX_ENTRY_SIZE) * count);
     if (entries.size() != qint64(INDEX_ENTRY_SIZE) * count)
-        throwFileError(VtExceptionType(22), m_path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
     for (quint32 i = 0; i < count; ++i) {
         CrossPowerIndexItem_s entry;
         std::memcpy(&entry, entries.constData() + i * INDEX_ENTRY_SIZE, INDEX_ENTRY_SIZE);
         if (qint64(entry.offset) + qint64(RECORD_SIZE) * entry.count > size)
-            throwFileError(VtExceptionType(22), m_path, 95);
+            throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
         index.append(entry);
         frequencies.append(entry.frequency);
     }
@@ -81,13 +81,13 @@ bool CrosspowerDataInterface::loadHeader() {
     while (!file.atEnd()) {
         block = file.read(kHashBlock);
         if (block.isEmpty())
-            throwFileError(VtExceptionType(22), m_path, 95);
+            throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
         hash.addData(block);
     }
     if (file.pos() != size)
-        throwFileError(VtExceptionType(22), m_path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
     if (!digestsAgree(hash.result(), header.mid(7, 20)))
-        throwFileError(VtExceptionType(22), m_path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
 
     QMutexLocker locker(&m_cacheMutex);
     m_frequencyCount = count;
@@ -148,16 +148,15 @@ CrosspowerDataInterface::Records CrosspowerDataInterface::loadCrosspowers(const 
     QReadLocker reading(args.readLock ? args.readLock : &m_readLock);
     QFile file(args.path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "failed ot open";
-        throwFileError(VtExceptionType(14), QFileInfo(file).absoluteFilePath(), 236);
+        throwFileError(VT_CANNOT_READ_WRITE, QFileInfo(file).absoluteFilePath(), 236);
     }
     const qint64 bytes = qint64(RECORD_SIZE) * args.entry.count;
     // A file cut short after the header was checked is refused before the records are allocated.
     if (qint64(args.entry.offset) + bytes > file.size() || !file.seek(args.entry.offset))
-        throwFileError(VtExceptionType(22), args.path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, args.path, 95);
     Records records(args.entry.count);
     if (file.read(reinterpret_cast<char*>(records.data()), bytes) != bytes)
-        throwFileError(VtExceptionType(22), args.path, 95);
+        throwFileError(VT_INVALID_DATA_FILE, args.path, 95);
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [](const CrossPowerOut_t& r) {
                                      return reinterpret_cast<const uchar*>(&r)[PRESENCE_BYTE] == 0;

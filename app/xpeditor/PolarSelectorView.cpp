@@ -88,11 +88,8 @@ void PolarSelectorView::ensureRangeLimits(MPMaskRange& range, const MPMaskRange&
         range.phaseStart = limits.phaseStart;
     if (isEqual(range.phaseEnd, 180.0, 0.0))
         range.phaseEnd = limits.phaseEnd;
-    if (range.magMin > range.magMax) {
+    if (range.magMin > range.magMax)
         range.magMin = range.magMax - 0.001;
-        if (range.magMin > range.magMax)
-            range.magMax = range.magMin + 0.001;
-    }
     if (isEqual(range.magMin, range.magMax, 0.0))
         range.magMin = range.magMax - 0.001;
     if (isEqual(range.phaseStart, range.phaseEnd, 0.0))

@@ -29,10 +29,10 @@ void RobustThread::run() {
                                                      QString::fromStdString(e.location), e.type);
     } catch (const std::exception& e) {
         VtExceptionHandler::getInstance()->showError(QString::fromUtf8(e.what()), QStringLiteral("RobustThread"),
-                                                     VtExceptionType(27));
+                                                     VT_UNKNOWN_ERROR);
     } catch (...) {
         VtExceptionHandler::getInstance()->showError(QStringLiteral("Unknown Error"),
-                                                     QStringLiteral("RobustThread"), VtExceptionType(27));
+                                                     QStringLiteral("RobustThread"), VT_UNKNOWN_ERROR);
     }
 }
 
