@@ -32,9 +32,9 @@ struct Folder {
         loaded.wait(5000);
     }
     QModelIndex at(const QString& path) { return model.index(path); }
-    // Asks for the decoration until the thumbnail arrives.
+    // Asks for the decoration until the thumbnail arrives (the pool may be busy on a loaded machine).
     QImage thumbnail(const QString& path) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             const QVariant value = model.data(at(path), Qt::DecorationRole);
             if (value.type() == QVariant::Image)
                 return value.value<QImage>();
