@@ -314,7 +314,8 @@ TEST(MTProcessing, EstimateCountsAboveTheRecordFieldAreCapped) {
     EXPECT_NE(printed.find("Warning: counter overflow! Number of estimates may not be saved properly."),
               std::string::npos);
     ASSERT_EQ(d.crossPowerSegments[100.0].size(), 1u);
-    EXPECT_EQ(d.crossPowerSegments[100.0][0].numEstimates, 65535);
+    const unsigned estimates = d.crossPowerSegments[100.0][0].numEstimates; // packed field
+    EXPECT_EQ(estimates, 65535u);
 }
 
 TEST(MTProcessing, DataEndingEarlyAbortsButKeepsTheSegments) {

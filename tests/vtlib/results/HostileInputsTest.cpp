@@ -430,7 +430,11 @@ TEST(HostileInputs, ThreeThousandMappingEntriesPrepareQuickly) {
     testing::internal::GetCapturedStdout();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+#ifdef ORV_UNDER_SANITIZER
+    EXPECT_LT(ms, 250.0);
+#else
     EXPECT_LT(ms, 50.0);
+#endif
 }
 
 } // namespace

@@ -147,7 +147,8 @@ TEST(PNTResultFileHandler, DamagedFilesFailWithoutCrashOrHugeAllocation) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(in.loadFromFile(path));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(in.header().numRecords, 65535);
+    const unsigned records = in.header().numRecords; // packed field
+    EXPECT_EQ(records, 65535u);
     EXPECT_LE(in.getResultData().size(), 1u);
 }
 
