@@ -59,7 +59,11 @@ void DiagramItem::paintRoundElement(QPainter* painter, qreal radius, const QColo
     if (!selectable || text.isEmpty())
         return;
     QFont font = painter->font();
-    font.setPointSizeF(font.pointSizeF() * 1.1);
+    // A font sized in pixels reports no point size.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.1);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * 1.1));
     painter->setFont(font);
     painter->setPen(textInLastPen ? textPen : black);
     const QFontMetrics metrics(font);

@@ -1,7 +1,10 @@
 #include "receiverconfig/DiagramReceiverPanel.h"
 
 #include "receiverconfig/DiagramElectricChannel.h"
+#include "receiverconfig/DiagramGNSS.h"
 #include "receiverconfig/DiagramMagneticChannel.h"
+#include "receiverconfig/DiagramNetPort.h"
+#include "receiverconfig/DiagramScreen.h"
 
 #include <QFont>
 #include <QGraphicsEllipseItem>
@@ -130,4 +133,28 @@ void DiagramReceiverPanel::addSubtitle(const QString& text, int pixelSize, const
     auto* subtitle = new QGraphicsSimpleTextItem(text, this);
     subtitle->setFont(centuryGothic(pixelSize, QFont::Normal));
     subtitle->setPos(at);
+}
+
+void DiagramReceiverPanel::addCompactElements(bool magnetic, int portY, bool selectable) {
+    addChannel("E1", 60, 13, TagAbove, false);
+    addChannel("E2", 120, 13, TagAbove, false);
+    if (magnetic) {
+        addChannel("H1", 55, 120, TagAbove, false);
+        addChannel("H2", 115, 120, TagAbove, false);
+        addChannel("H3", 175, 120, TagAbove, false);
+    }
+    itemList.append(new DiagramNetPort(175, portY, this, selectable));
+    itemList.append(new DiagramGNSS(235, 135, this, selectable));
+    addCardinalDirections(142, 88, false);
+}
+
+void DiagramReceiverPanel::addCompactFittings() {
+    addDisc(QRectF(390, 40, 25, 25), Qt::yellow);
+    addDisc(QRectF(475, 35, 35, 35), QColor(128, 128, 128));
+    new DiagramScreen(70, 68, this);
+}
+
+void DiagramReceiverPanel::addCompactLabels(int titleY) {
+    placeLabels(QPointF(252, 115), 32, QPointF(355, titleY));
+    addSubtitle(QStringLiteral("Broadband Receiver"), 10, QPointF(367, titleY + 35));
 }

@@ -47,6 +47,12 @@ protected:
     void addDisc(const QRectF& rect, const QColor& colour);
     void placeLabels(const QPointF& logoAt, int titlePixelSize, const QPointF& titleAt);
     void addSubtitle(const QString& text, int pixelSize, const QPointF& at);
+    // The four-channel and one-channel cases (550 x 350) share their fittings: E1, E2 and,
+    // with `magnetic`, H1 to H3; the port at (175, portY); the GNSS block; the discs and the
+    // screen; logo, title at (355, titleY) and "Broadband Receiver" 35 units below it.
+    void addCompactElements(bool magnetic, int portY, bool selectable);
+    void addCompactFittings();
+    void addCompactLabels(int titleY);
 
     QRectF panelRect;
     ReceiverTypes receiverType;

@@ -3,8 +3,12 @@
 #include "receiverconfig/ConfigMetaTypes.h"
 #include "receiverconfig/ConfigTreeModel.h"
 #include "receiverconfig/DiagramItem.h"
+#include "receiverconfig/DiagramKVR1M.h"
+#include "receiverconfig/DiagramKVR4M.h"
+#include "receiverconfig/DiagramKVR4N.h"
 #include "receiverconfig/DiagramKVR6E.h"
 #include "receiverconfig/DiagramReceiverPanel.h"
+#include "receiverconfig/DiagramZNL4M.h"
 #include "receiverconfig/DiagramZNL6E.h"
 #include "receiverconfig/DiagramZT40.h"
 #include "receiverconfig/ReceiverPanelItem.h"
@@ -44,8 +48,12 @@ DiagramReceiverScene::~DiagramReceiverScene() {
 
 DiagramReceiverPanel* DiagramReceiverScene::createPanel(int type) {
     static const std::map<int, std::function<DiagramReceiverPanel*()>> layouts = {
+        {RECEIVER_KVR4M, [] { return new DiagramKVR4M(nullptr); }},
+        {RECEIVER_KVR4N, [] { return new DiagramKVR4N(nullptr); }},
+        {RECEIVER_KVR1M, [] { return new DiagramKVR1M(nullptr); }},
         {RECEIVER_KVR6E, [] { return new DiagramKVR6E(nullptr); }},
         {RECEIVER_ZNL6E, [] { return new DiagramZNL6E(nullptr); }},
+        {RECEIVER_ZNL4M, [] { return new DiagramZNL4M(nullptr); }},
         {RECEIVER_ZT40, [] { return new DiagramZT40(nullptr); }},
     };
     const auto found = layouts.find(type);

@@ -6,11 +6,16 @@
 #include "receiverconfig/ConfigMetaItem.h"
 #include "receiverconfig/DiagramElectricChannel.h"
 #include "receiverconfig/DiagramGNSS.h"
+#include "receiverconfig/DiagramKVR1M.h"
+#include "receiverconfig/DiagramKVR4M.h"
+#include "receiverconfig/DiagramKVR4N.h"
 #include "receiverconfig/DiagramKVR6E.h"
 #include "receiverconfig/DiagramLargeScreen.h"
 #include "receiverconfig/DiagramMagneticChannel.h"
 #include "receiverconfig/DiagramNetPort.h"
 #include "receiverconfig/DiagramReceiverScene.h"
+#include "receiverconfig/DiagramScreen.h"
+#include "receiverconfig/DiagramZNL4M.h"
 #include "receiverconfig/DiagramZNL6E.h"
 #include "receiverconfig/DiagramZT40.h"
 #include "receiverconfig/SelectionHandler.h"
@@ -18,7 +23,9 @@
 #include "vtlib/base/SensorType.h"
 #include "vtlib/base/TransmitterTypes.h"
 
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSvgItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -27,6 +34,39 @@
 using namespace diagramtest;
 
 namespace {
+QRectF onPanel(const DiagramReceiverPanel& panel, const QString& id) {
+    const QGraphicsItem* item = panel.getItem(id);
+    return item ? panel.mapRectFromItem(item, item->boundingRect()) : QRectF();
+}
+
+// Pixels of a rendered panel inside a circle: near white and near black.
+struct Tones {
+    int light = 0;
+    int dark = 0;
+};
+Tones tonesAround(const QImage& image, QPointF centre, qreal radius) {
+    Tones tones;
+    for (int y = int(centre.y() - radius); y <= int(centre.y() + radius); ++y)
+        for (int x = int(centre.x() - radius); x <= int(centre.x() + radius); ++x) {
+            if (QLineF(centre, QPointF(x, y)).length() > radius)
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 220 && c.green() > 220 && c.blue() > 220)
+                ++tones.light;
+            if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                ++tones.dark;
+        }
+    return tones;
+}
+
+QImage renderPanelArea(QGraphicsScene& scene) {
+    QImage image(550, 350, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(0, 0, 550, 350), QRectF(0, 0, 550, 350));
+    return image;
+}
+
 QPointF bodyOnPanel(const QGraphicsItem* item) {
     return item->mapRectToParent(item->boundingRect()).topLeft();
 }
@@ -303,4 +343,92 @@ TEST(DiagramPanelTest, NetworkPortShowsTheModeOfTheConfiguration) {
     f.build();
     EXPECT_EQ(dynamic_cast<DiagramNetPort*>(f.scene->getPanel()->getItem("NET"))->networkMode, 4);
     EXPECT_EQ(dynamic_cast<DiagramGNSS*>(f.scene->getPanel()->getItem("GNSS"))->model, f.model.get());
+}
+
+TEST(DiagramPanelTest, CompactPanelsListTheirElementsAndPlaceThem) {
+    const QStringList fiveChannels{"E1", "E2", "H1", "H2", "H3", "NET", "GNSS"};
+    const struct {
+        std::function<DiagramReceiverPanel*()> make;
+        ReceiverTypes type;
+        QStringList ids;
+        bool selectable;
+        qreal portTop;
+        qreal titleTop;
+    } cases[] = {
+        {[] { return new DiagramKVR4M(nullptr); }, RECEIVER_KVR4M, fiveChannels, true, 134, 85},
+        {[] { return new DiagramKVR4N(nullptr); }, RECEIVER_KVR4N, fiveChannels, false, 134, 85},
+        {[] { return new DiagramKVR1M(nullptr); }, RECEIVER_KVR1M, {"E1", "E2", "NET", "GNSS"}, true, 150, 100},
+        {[] { return new DiagramZNL4M(nullptr); }, RECEIVER_ZNL4M, fiveChannels, true, 134, 85},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<DiagramReceiverPanel> panel(c.make());
+        SCOPED_TRACE(int(c.type));
+        EXPECT_EQ(panel->getReceiverType(), c.type);
+        EXPECT_EQ(panel->boundingRect(), QRectF(0, 0, 550, 350));
+        EXPECT_EQ(idsOf(*panel), c.ids);
+        EXPECT_EQ(onPanel(*panel, "NET"), QRectF(350, c.portTop, 80, 80));
+        EXPECT_EQ(onPanel(*panel, "GNSS"), QRectF(470, 270, 40, 40));
+        EXPECT_EQ(onPanel(*panel, "E2"), QRectF(240, 26, onPanel(*panel, "E2").width(), onPanel(*panel, "E2").height()));
+        if (c.ids.contains("H3")) {
+            EXPECT_EQ(onPanel(*panel, "H3").topLeft(), QPointF(350, 240));
+        }
+        EXPECT_EQ(panel->getItem("NET")->selectable, c.selectable);
+        EXPECT_EQ(panel->getItem("GNSS")->selectable, c.selectable);
+        for (const char* tag : {"E1", "E2"})
+            EXPECT_TRUE(panel->getItem(tag)->selectable) << tag;
+
+        EXPECT_EQ(panel->getLogo()->pos(), QPointF(252, 115));
+        EXPECT_EQ(panel->getTitle()->pos(), QPointF(355, c.titleTop));
+        EXPECT_EQ(panel->getTitle()->font().pixelSize(), 32);
+        EXPECT_EQ(panel->getTitle()->font().weight(), QFont::Bold);
+        int screens = 0;
+        QStringList discs;
+        for (QGraphicsItem* child : panel->childItems()) {
+            if (auto* screen = dynamic_cast<DiagramScreen*>(child)) {
+                ++screens;
+                EXPECT_EQ(panel->mapRectFromItem(screen, screen->boundingRect()), QRectF(140, 136, 100, 80));
+            }
+            if (auto* disc = dynamic_cast<QGraphicsEllipseItem*>(child))
+                discs << QStringLiteral("%1 %2").arg(disc->rect().x()).arg(disc->brush().color().name());
+            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(child); text && text->text() == "Broadband Receiver") {
+                EXPECT_EQ(text->pos(), QPointF(367, c.titleTop + 35));
+                EXPECT_EQ(text->font().pixelSize(), 10);
+            }
+        }
+        EXPECT_EQ(screens, 1);
+        EXPECT_EQ(discs, QStringList({"390 #ffff00", "475 #808080"}));
+        EXPECT_EQ(textsOf(panel.get()), QStringList({"N+", "S-", "E+", "W-", "Broadband Receiver"}));
+    }
+}
+
+// The port's text follows hover: white over the dark gray, black over the hover tint; a port
+// that cannot be selected shows no text and ignores hover.
+TEST(DiagramPanelTest, NetworkPortTextFollowsHoverOnlyWhenSelectable) {
+    for (int type : {RECEIVER_KVR4M, RECEIVER_KVR4N}) {
+        SCOPED_TRACE(type);
+        PanelFixture f(type);
+        f.model->setData(f.model->getNetworkIndex(0), 2);
+        f.build();
+        DiagramItem* port = f.scene->getPanel()->getItem("NET");
+        const QPointF centre = port->mapToScene(port->boundingRect().center());
+        const bool selectable = type == RECEIVER_KVR4M;
+
+        Tones plain = tonesAround(renderPanelArea(*f.scene), centre, 30);
+        EXPECT_EQ(plain.light > 0, selectable);
+        EXPECT_EQ(plain.dark, 0);
+
+        QGraphicsSceneHoverEvent enter(QEvent::GraphicsSceneHoverEnter);
+        f.scene->sendEvent(port, &enter);
+        EXPECT_EQ(port->hovered, selectable);
+        Tones hovered = tonesAround(renderPanelArea(*f.scene), centre, 30);
+        EXPECT_EQ(hovered.light, 0);
+        EXPECT_EQ(hovered.dark > 0, selectable);
+
+        QGraphicsSceneHoverEvent leave(QEvent::GraphicsSceneHoverLeave);
+        f.scene->sendEvent(port, &leave);
+        EXPECT_FALSE(port->hovered);
+        Tones left = tonesAround(renderPanelArea(*f.scene), centre, 30);
+        EXPECT_EQ(left.light, plain.light);
+        EXPECT_EQ(left.dark, 0);
+    }
 }

@@ -3,14 +3,19 @@
 #include "DiagramTestSupport.h"
 
 #include "receiverconfig/ChannelSettingsItem.h"
+#include "receiverconfig/DiagramKVR1M.h"
+#include "receiverconfig/DiagramKVR4M.h"
+#include "receiverconfig/DiagramKVR4N.h"
 #include "receiverconfig/DiagramKVR6E.h"
 #include "receiverconfig/DiagramReceiverChannel.h"
 #include "receiverconfig/DiagramReceiverScene.h"
+#include "receiverconfig/DiagramZNL4M.h"
 #include "receiverconfig/DiagramZT40.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
@@ -210,7 +215,8 @@ TEST_F(SceneTest, WheelZoomStaysBetweenHalfAndTheFitToWidth) {
 // Renders every drawn receiver into a view; with ORV_SCREENSHOT_DIR set the views are saved
 // as PNGs to be looked at.
 TEST_F(SceneTest, PanelsPaintTheirBodiesAndConnectors) {
-    for (int type : {RECEIVER_KVR6E, RECEIVER_ZNL6E, RECEIVER_ZT40}) {
+    for (int type : {RECEIVER_KVR4M, RECEIVER_KVR4N, RECEIVER_KVR1M, RECEIVER_ZNL4M, RECEIVER_KVR6E, RECEIVER_ZNL6E,
+                     RECEIVER_ZT40}) {
         model = configurationOf(type);
         model->setData(model->getNetworkIndex(0), 2);
         scene = std::make_unique<DiagramReceiverScene>(model.get());
@@ -222,9 +228,50 @@ TEST_F(SceneTest, PanelsPaintTheirBodiesAndConnectors) {
         // The case is gray, an enabled electric connector black, the network port dark gray.
         const QPointF e1Corner = scene->getPanel()->getItem("E1")->sceneBoundingRect().topLeft();
         EXPECT_EQ(shot.pixelColor(view->mapFromScene(e1Corner + QPointF(3, 20))), QColor(Qt::black)) << type;
-        const QPoint caseAt = view->mapFromScene(QPointF(685, 200));
+        const QPoint caseAt = view->mapFromScene(QPointF(scene->getPanel()->boundingRect().right() - 15, 200));
         EXPECT_EQ(shot.pixelColor(caseAt), QColor(160, 160, 164)) << type;
         if (const char* dir = qgetenv("ORV_SCREENSHOT_DIR").isEmpty() ? nullptr : getenv("ORV_SCREENSHOT_DIR"))
             shot.save(QStringLiteral("%1/panel_%2.png").arg(dir).arg(type));
     }
+}
+
+TEST_F(SceneTest, CompactPanelsAreBuiltForTheirTypes) {
+    const struct {
+        int type;
+        std::function<bool(DiagramReceiverPanel*)> is;
+    } cases[] = {
+        {RECEIVER_KVR4M, [](DiagramReceiverPanel* p) { return dynamic_cast<DiagramKVR4M*>(p) != nullptr; }},
+        {RECEIVER_KVR4N, [](DiagramReceiverPanel* p) { return dynamic_cast<DiagramKVR4N*>(p) != nullptr; }},
+        {RECEIVER_KVR1M, [](DiagramReceiverPanel* p) { return dynamic_cast<DiagramKVR1M*>(p) != nullptr; }},
+        {RECEIVER_ZNL4M, [](DiagramReceiverPanel* p) { return dynamic_cast<DiagramZNL4M*>(p) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        model = configurationOf(c.type);
+        scene = std::make_unique<DiagramReceiverScene>(model.get());
+        ASSERT_NE(scene->getPanel(), nullptr) << c.type;
+        EXPECT_TRUE(c.is(scene->getPanel())) << c.type;
+        EXPECT_EQ(scene->getPanel()->getTitle()->toPlainText(), receiverArray[c.type].commercialName);
+    }
+}
+
+// On the KVR-4N the port and GNSS block are plain circles: a click on them is a click on the case.
+TEST_F(SceneTest, Kvr4nPortAndGnssAreNotSelectable) {
+    model = configurationOf(RECEIVER_KVR4N);
+    scene = std::make_unique<DiagramReceiverScene>(model.get());
+    show(760);
+    QSignalSpy selected(scene.get(), &DiagramReceiverScene::itemSelected);
+    click(at("H1"));
+    EXPECT_EQ(selected.takeLast().at(0).toString(), "H1");
+    for (const char* id : {"NET", "GNSS"}) {
+        click(at(id));
+        ASSERT_FALSE(selected.isEmpty()) << id;
+        EXPECT_EQ(selected.takeLast().at(0).toString(), "---") << id;
+        EXPECT_TRUE(scene->getSelection().getIdSelection().isEmpty()) << id;
+    }
+    model = configurationOf(RECEIVER_KVR4M);
+    scene = std::make_unique<DiagramReceiverScene>(model.get());
+    show(760);
+    QSignalSpy selectedOn4m(scene.get(), &DiagramReceiverScene::itemSelected);
+    click(at("NET"));
+    EXPECT_EQ(selectedOn4m.takeLast().at(0).toString(), "NET");
 }
