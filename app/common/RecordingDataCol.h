@@ -92,6 +92,7 @@ enum Column : int {
     PowerlineFilter = 91,
     RecordingWarnings = 92,
     Writable = 93,
+    AlwaysShown = 95,
     FilePath = 96,
     TimeSeriesExtensions = 97,
     DecimationSchemeVerified = 98,
