@@ -2,7 +2,6 @@
 
 #include "csamt/ChildProxyModel.h"
 #include "csamt/StackRejectionModel.h"
-#include "vtlib/results/StackMaskItem.h"
 
 #include <QtDebug>
 
@@ -20,13 +19,14 @@ void FreqFilterProxy::setFreqFilter(float frequency) {
 
 bool FreqFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     const QModelIndex source = sourceModel()->index(sourceRow, StackRejectionModel::StackText, sourceParent);
-    const auto* node = static_cast<const StackMaskNode*>(source.internalPointer());
-    if (!node || node->kind != StackMaskNode::Item) {
+    const QVariant accepted =
+        sourceModel()->index(sourceRow, StackRejectionModel::StackAccepted, sourceParent).data(Qt::UserRole);
+    if (!accepted.isValid()) {
         qWarning() << "Unexpected item type in FreqFilterProxy::filterAcceptsRow";
         return false;
     }
     // NaN never equals: a stack without a usable frequency is in no list.
     if (!(source.data(Qt::UserRole).toFloat() == m_frequency))
         return false;
-    return static_cast<const StackMaskItem*>(node)->flag != 0;
+    return accepted.toBool();
 }

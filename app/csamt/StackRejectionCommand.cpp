@@ -1,7 +1,6 @@
 #include "csamt/StackRejectionCommand.h"
 
 #include "csamt/StackRejectionModel.h"
-#include "vtlib/results/StackMaskItem.h"
 
 StackRejectionCommand::StackRejectionCommand(const QModelIndex& index, const QVariant& newValue,
                                              StackRejectionModel* model)
@@ -28,9 +27,5 @@ void StackRejectionCommand::apply(const QVariant& value) {
         return;
     const QModelIndex parent = m_model->index(m_parentRow, 0, QModelIndex());
     const QModelIndex target = m_model->index(m_row, m_column, parent);
-    auto* node = static_cast<StackMaskNode*>(target.internalPointer());
-    if (!node || node->kind != StackMaskNode::Item)
-        return;
-    static_cast<StackMaskItem*>(node)->flag = value.toBool() ? 1 : 0;
-    m_model->emitDataChanged(target);
+    m_model->setStackFlag(target, value.toBool());
 }

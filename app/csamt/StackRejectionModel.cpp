@@ -6,7 +6,6 @@
 #include "csamt/StackRejectionCommand.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/results/StackMaskFileHandler.h"
-#include "vtlib/results/StackMaskItem.h"
 #include "vtlib/results/StackMaskNode.h"
 #include "vtlib/results/StackMaskWorkbench.h"
 
@@ -23,10 +22,6 @@
 namespace {
 const QColor kAcceptedColour(173, 235, 173);
 const QColor kRejectedColour(235, 173, 173);
-
-bool isItem(const StackMaskNode* node) {
-    return node && node->kind == StackMaskNode::Item;
-}
 
 // An ItemStatus from whatever a caller passes; values that are no status give unapproved.
 quint8 statusFromVariant(const QVariant& value) {
@@ -111,8 +106,18 @@ StackRejectionModel::~StackRejectionModel() = default;
 
 // ---- tree model ----
 
-StackMaskNode* StackRejectionModel::nodeOf(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<StackMaskNode*>(index.internalPointer()) : m_root.get();
+// An index holds its parent node: the root for a workbench row, the workbench for a stack row.
+// Stacks are flags in their workbench, not objects of their own.
+StackMaskWorkbench* StackRejectionModel::workbenchOf(const QModelIndex& index) const {
+    if (!index.isValid())
+        return nullptr;
+    if (index.internalPointer() == m_root.get())
+        return workbenchAt(index.row());
+    return static_cast<StackMaskWorkbench*>(index.internalPointer());
+}
+
+bool StackRejectionModel::isStack(const QModelIndex& index) const {
+    return index.isValid() && index.internalPointer() != m_root.get();
 }
 
 StackMaskWorkbench* StackRejectionModel::workbenchAt(int row) const {
@@ -125,20 +130,18 @@ StackMaskWorkbench* StackRejectionModel::workbenchAt(int row) const {
 QModelIndex StackRejectionModel::index(int row, int column, const QModelIndex& parent) const {
     if (!hasIndex(row, column, parent))
         return QModelIndex();
-    const StackMaskNode* node = nodeOf(parent);
-    if (!node || size_t(row) >= node->children.size())
-        return QModelIndex();
-    return createIndex(row, column, node->children[size_t(row)].get());
+    if (!parent.isValid())
+        return createIndex(row, column, m_root.get());
+    return createIndex(row, column, workbenchOf(parent));
 }
 
 QModelIndex StackRejectionModel::parent(const QModelIndex& index) const {
-    const StackMaskNode* node = index.isValid() ? nodeOf(index) : nullptr;
-    if (!node || node->kind != StackMaskNode::Item)
+    if (!isStack(index))
         return QModelIndex();
-    const auto owner = node->parent.lock();
+    const void* owner = index.internalPointer();
     for (size_t row = 0; row < m_root->children.size(); ++row)
-        if (m_root->children[row] == owner)
-            return createIndex(int(row), 0, owner.get());
+        if (m_root->children[row].get() == owner)
+            return createIndex(int(row), 0, m_root.get());
     return QModelIndex();
 }
 
@@ -146,8 +149,12 @@ int StackRejectionModel::rowCount(const QModelIndex& parent) const {
     // Only column 0 has children, as views and proxies of a tree expect.
     if (parent.column() > 0)
         return 0;
-    const StackMaskNode* node = nodeOf(parent);
-    return node ? int(node->children.size()) : 0;
+    if (!parent.isValid())
+        return int(m_root->children.size());
+    if (isStack(parent))
+        return 0;
+    const StackMaskWorkbench* wb = workbenchOf(parent);
+    return wb ? int(wb->flags.size()) : 0;
 }
 
 int StackRejectionModel::columnCount(const QModelIndex&) const {
@@ -157,12 +164,13 @@ int StackRejectionModel::columnCount(const QModelIndex&) const {
 QVariant StackRejectionModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::UserRole))
         return QVariant();
-    const StackMaskNode* node = nodeOf(index);
-    if (node->kind == StackMaskNode::Workbench)
-        return wbData(static_cast<const StackMaskWorkbench&>(*node), index.column(), role);
-    if (node->kind == StackMaskNode::Item)
-        return maskData(*node, index.row(), index.column(), role);
-    return QVariant();
+    const StackMaskWorkbench* wb = workbenchOf(index);
+    if (!wb)
+        return QVariant();
+    if (isStack(index))
+        return size_t(index.row()) < wb->flags.size() ? maskData(*wb, index.row(), index.column(), role)
+                                                       : QVariant();
+    return wbData(*wb, index.column(), role);
 }
 
 QVariant StackRejectionModel::wbData(const StackMaskWorkbench& wb, int column, int role) const {
@@ -187,10 +195,9 @@ QVariant StackRejectionModel::wbData(const StackMaskWorkbench& wb, int column, i
     return QVariant();
 }
 
-QVariant StackRejectionModel::maskData(const StackMaskNode& node, int row, int column, int role) const {
-    const bool accepted = static_cast<const StackMaskItem&>(node).flag != 0;
-    const auto owner = node.parent.lock();
-    const int stacks = owner ? int(owner->children.size()) : 0;
+QVariant StackRejectionModel::maskData(const StackMaskWorkbench& wb, int row, int column, int role) const {
+    const bool accepted = wb.flags[size_t(row)] != 0;
+    const int stacks = int(wb.flags.size());
     if (role == Qt::BackgroundRole) {
         if (column == StackText || column == StackAccepted || column == StackLabel)
             return accepted ? kAcceptedColour : kRejectedColour;
@@ -229,8 +236,10 @@ bool StackRejectionModel::setData(const QModelIndex& index, const QVariant& valu
         return false;
     if (role != Qt::EditRole)
         return QAbstractItemModel::setData(index, value, role);
-    StackMaskNode* node = nodeOf(index);
-    const bool onWorkbench = node->kind == StackMaskNode::Workbench;
+    StackMaskWorkbench* wb = workbenchOf(index);
+    if (!wb)
+        return false;
+    const bool onWorkbench = !isStack(index);
     const unsigned int current = getCurrentWBID();
     if (current == 0 && index.column() != WbStatus)
         return false;
@@ -238,8 +247,8 @@ bool StackRejectionModel::setData(const QModelIndex& index, const QVariant& valu
     case WbStatus:
         if (!onWorkbench)
             return false;
-        static_cast<StackMaskWorkbench*>(node)->status = statusFromVariant(value);
-        if (static_cast<StackMaskWorkbench*>(node)->id == 0)
+        wb->status = statusFromVariant(value);
+        if (wb->id == 0)
             m_sharedRowEdited = true;
         return true;
     case WbKey: {
@@ -253,13 +262,13 @@ bool StackRejectionModel::setData(const QModelIndex& index, const QVariant& valu
                                         .arg(MAX_KEY_BYTES);
             return false;
         }
-        static_cast<StackMaskWorkbench*>(node)->key = key;
-        if (static_cast<StackMaskWorkbench*>(node)->id == 0)
+        wb->key = key;
+        if (wb->id == 0)
             m_sharedRowEdited = true;
         return true;
     }
     case StackAccepted:
-        if (!isItem(node) || !m_undoGroup->activeStack())
+        if (onWorkbench || !m_undoGroup->activeStack())
             return false;
         m_undoGroup->activeStack()->push(new StackRejectionCommand(index, value, this));
         return true;
@@ -305,9 +314,7 @@ int StackRejectionModel::createWorkbench(const QString& name, const QString& key
     beginInsertRows(QModelIndex(), row, row);
     auto wb = std::make_shared<StackMaskWorkbench>(id, utf8Name, quint8(ITEM_UNAPPROVED),
                                                    key.toUtf8().toStdString(), m_root);
-    wb->children.reserve(size_t(m_frequencies.size()));
-    for (int i = 0; i < m_frequencies.size(); ++i)
-        wb->children.push_back(std::make_shared<StackMaskItem>(1, wb));
+    wb->flags.assign(size_t(m_frequencies.size()), 1);
     m_root->children.push_back(std::move(wb));
     // The new history is not made active: edits keep going to the current workbench's history.
     appendUndoStack();
@@ -388,7 +395,7 @@ QModelIndex StackRejectionModel::getCurrentStack(int column) const {
 
 void StackRejectionModel::setCurrentStack(unsigned int row) {
     StackMaskWorkbench* wb = workbenchAt(getCurrentWBIndex(WbName).row());
-    if (!wb || row >= wb->children.size())
+    if (!wb || row >= wb->flags.size())
         return;
     wb->currentMap[StackMaskWorkbench::GENERIC_CATEGORY] = int32_t(row);
 }
@@ -401,12 +408,9 @@ std::vector<bool> StackRejectionModel::getMask(unsigned int id) const {
     if (!wb)
         return mask;
     // A workbench written for another stacked file gives at most its first flags.
-    const size_t count = std::min(mask.size(), wb->children.size());
-    for (size_t i = 0; i < count; ++i) {
-        const StackMaskNode* node = wb->children[i].get();
-        if (isItem(node))
-            mask[i] = static_cast<const StackMaskItem*>(node)->flag != 0;
-    }
+    const size_t count = std::min(mask.size(), wb->flags.size());
+    for (size_t i = 0; i < count; ++i)
+        mask[i] = wb->flags[i] != 0;
     return mask;
 }
 
@@ -433,6 +437,15 @@ void StackRejectionModel::emitDataChanged(const QModelIndex& index) {
     emit dataChanged(index, index);
 }
 
+bool StackRejectionModel::setStackFlag(const QModelIndex& index, bool accepted) {
+    StackMaskWorkbench* wb = isStack(index) ? workbenchOf(index) : nullptr;
+    if (!wb || size_t(index.row()) >= wb->flags.size())
+        return false;
+    wb->flags[size_t(index.row())] = accepted ? 1 : 0;
+    emitDataChanged(index);
+    return true;
+}
+
 void StackRejectionModel::undo() {
     if (m_undoGroup)
         m_undoGroup->undo();
@@ -452,12 +465,12 @@ std::shared_ptr<StackMaskNode> StackRejectionModel::treeToSave(const std::shared
         bool fromDisk;
     };
     std::vector<Row> rows;
-    auto workbenchOf = [](const std::shared_ptr<StackMaskNode>& node) {
+    auto diskWorkbench = [](const std::shared_ptr<StackMaskNode>& node) {
         return node && node->kind == StackMaskNode::Workbench ? static_cast<const StackMaskWorkbench*>(node.get())
                                                               : nullptr;
     };
     const bool haveDisk = onDisk && !onDisk->children.empty();
-    const StackMaskWorkbench* diskShared = haveDisk ? workbenchOf(onDisk->children.front()) : nullptr;
+    const StackMaskWorkbench* diskShared = haveDisk ? diskWorkbench(onDisk->children.front()) : nullptr;
     rows.push_back({(diskShared && !m_sharedRowEdited) ? diskShared : workbenchAt(0), diskShared && !m_sharedRowEdited});
 
     auto appendOwn = [&] {
@@ -470,7 +483,7 @@ std::shared_ptr<StackMaskNode> StackRejectionModel::treeToSave(const std::shared
         // first of them on disk, or go last.
         bool ownPlaced = false;
         for (size_t r = 1; r < onDisk->children.size(); ++r) {
-            const StackMaskWorkbench* wb = workbenchOf(onDisk->children[r]);
+            const StackMaskWorkbench* wb = diskWorkbench(onDisk->children[r]);
             if (!wb)
                 continue;
             if (wb->key != m_key) {
@@ -495,7 +508,7 @@ std::shared_ptr<StackMaskNode> StackRejectionModel::treeToSave(const std::shared
         if (!src)
             continue;
         auto wb = std::make_shared<StackMaskWorkbench>(int32_t(p), src->name, src->status, src->key, out);
-        wb->children = src->children; // only read by the writer
+        wb->flags = src->flags;
         out->children.push_back(std::move(wb));
     }
     // Current choices follow their workbenches to the new positions; row 0 keeps position 0.

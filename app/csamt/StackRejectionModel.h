@@ -87,6 +87,8 @@ public:
     QString maskFilePath() const { return m_maskFilePath; }
 
     void emitDataChanged(const QModelIndex& index);
+    // Sets the flag of the stack at index without an undo command (the command's own step).
+    bool setStackFlag(const QModelIndex& index, bool accepted);
     QUndoGroup* undoGroup() const { return m_undoGroup; }
     // Undo stack of the workbench with that id; null when none was made for it.
     QUndoStack* undoStackOf(unsigned int id) const;
@@ -110,12 +112,13 @@ private:
                         QVector<unsigned int> startTimes, QString key, QObject* parent);
     void startFresh(const QString& key);
 
-    StackMaskNode* nodeOf(const QModelIndex& index) const;
+    StackMaskWorkbench* workbenchOf(const QModelIndex& index) const;
+    bool isStack(const QModelIndex& index) const;
     StackMaskWorkbench* workbenchAt(int row) const;
     int rowOfId(unsigned int id) const;
     int32_t& currentIdEntry() const;
     QVariant wbData(const StackMaskWorkbench& wb, int column, int role) const;
-    QVariant maskData(const StackMaskNode& item, int row, int column, int role) const;
+    QVariant maskData(const StackMaskWorkbench& wb, int row, int column, int role) const;
     void appendUndoStack();
     void activateUndoStack(unsigned int id);
     std::shared_ptr<StackMaskNode> treeToSave(const std::shared_ptr<StackMaskNode>& onDisk) const;

@@ -8,7 +8,6 @@
 #include "vtlib/results/MTResultFileHandler.h"
 #include "vtlib/results/PNTResultFileHandler.h"
 #include "vtlib/results/StackMaskFileHandler.h"
-#include "vtlib/results/StackMaskItem.h"
 #include "vtlib/results/StackMaskWorkbench.h"
 
 #include <complex>
@@ -167,7 +166,7 @@ int main(int argc, char** argv) {
         auto root = std::make_shared<StackMaskNode>(StackMaskNode::Root);
         auto wb = std::make_shared<StackMaskWorkbench>(0, "Original", 1, "GENERIC", root);
         for (int k = 0; k < 8; ++k)
-            wb->children.push_back(std::make_shared<StackMaskItem>(uint8_t(k % 2), wb));
+            wb->flags.push_back(uint8_t(k % 2));
         root->children.push_back(wb);
         StackMaskFileHandler::save(tmp.file("mask.bin"), root);
         seeds.put("fuzz_stack_mask", bytesOf(tmp.file("mask.bin")));

@@ -3,7 +3,6 @@
 #include "vtlib/base/AtomicFileWriter.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
-#include "vtlib/results/StackMaskItem.h"
 #include "vtlib/results/StackMaskWorkbench.h"
 
 #include <algorithm>
@@ -86,9 +85,7 @@ std::shared_ptr<StackMaskNode> StackMaskFileHandler::read(std::string path, uint
         flags += available;
         if ((stackCount != 0 && available > stackCount) || flags > MAX_STACK_FLAGS)
             throw tooLarge();
-        workbench->children.reserve(available);
-        for (size_t s = 0; s < available; ++s)
-            workbench->children.push_back(std::make_shared<StackMaskItem>(bytes[pos + s], workbench));
+        workbench->flags.assign(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + available));
         pos += available;
         root->children.push_back(std::move(workbench));
         ++handled;
@@ -125,7 +122,7 @@ void StackMaskFileHandler::save(std::string path, std::shared_ptr<StackMaskNode>
         const auto& child = root->children[k];
         unsigned char block[RECORD_BYTES] = {};
         const auto* workbench = dynamic_cast<const StackMaskWorkbench*>(child.get());
-        const uint32_t stackCount = child ? uint32_t(child->children.size()) : 0;
+        const uint32_t stackCount = workbench ? uint32_t(workbench->flags.size()) : 0;
         if (workbench) {
             std::memcpy(block, workbench->name.data(), std::min<size_t>(workbench->name.size(), NAME_BYTES));
             block[256] = workbench->status;
@@ -138,11 +135,8 @@ void StackMaskFileHandler::save(std::string path, std::shared_ptr<StackMaskNode>
         for (int b = 0; b < 4; ++b)
             block[257 + b] = uint8_t(stackCount >> (8 * b));
         out.insert(out.end(), block, block + RECORD_BYTES);
-        if (child)
-            for (const auto& node : child->children) {
-                const auto* item = dynamic_cast<const StackMaskItem*>(node.get());
-                out.push_back(item ? item->flag : 0);
-            }
+        if (workbench)
+            out.insert(out.end(), workbench->flags.begin(), workbench->flags.end());
     }
 
     std::unique_ptr<AtomicFileWriter> file;

@@ -7,7 +7,7 @@
 #include <vector>
 
 // A node of the in-memory tree of a stack-mask file: the root holds the workbenches, a
-// workbench holds one item per stack. Children are owned by their parent; the link back
+// workbench holds the flags of its stacks. Children are owned by their parent; the link back
 // to the parent is weak so that a tree dies with the last owner of its root.
 class StackMaskNode {
 public:

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-// A named set of keep/reject flags, one child item per stack.
+// A named set of keep/reject flags, one byte per stack (a long recording has many stacks,
+// so no object per flag).
 class StackMaskWorkbench : public StackMaskNode {
 public:
     static constexpr const char* GENERIC_CATEGORY = "GENERIC";
@@ -19,4 +21,5 @@ public:
     uint8_t status = 0;                      // approval state: 0 unapproved, 1 approved, 2 rejected
     std::string key;                         // key of the model that made the workbench
     std::string category = GENERIC_CATEGORY; // not stored in the file
+    std::vector<uint8_t> flags;              // per stack: 1 accepted, 0 rejected
 };

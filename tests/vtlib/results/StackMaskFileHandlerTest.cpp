@@ -1,6 +1,5 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/results/StackMaskFileHandler.h"
-#include "vtlib/results/StackMaskItem.h"
 #include "vtlib/results/StackMaskWorkbench.h"
 
 #include "support/TempDir.h"
@@ -21,8 +20,7 @@ std::shared_ptr<StackMaskWorkbench> addWorkbench(const std::shared_ptr<StackMask
                                                  const std::string& name, uint8_t status,
                                                  const std::string& key, const std::vector<uint8_t>& flags) {
     auto wb = std::make_shared<StackMaskWorkbench>(id, name, status, key, root);
-    for (uint8_t f : flags)
-        wb->children.push_back(std::make_shared<StackMaskItem>(f, wb));
+    wb->flags = flags;
     root->children.push_back(wb);
     return wb;
 }
@@ -31,11 +29,8 @@ const StackMaskWorkbench& workbench(const std::shared_ptr<StackMaskNode>& root, 
     return dynamic_cast<const StackMaskWorkbench&>(*root->children.at(k));
 }
 
-std::vector<uint8_t> flags(const StackMaskNode& wb) {
-    std::vector<uint8_t> out;
-    for (const auto& item : wb.children)
-        out.push_back(dynamic_cast<const StackMaskItem&>(*item).flag);
-    return out;
+std::vector<uint8_t> flags(const StackMaskWorkbench& wb) {
+    return wb.flags;
 }
 
 Bytes readBytes(const std::string& path) {
@@ -110,8 +105,7 @@ TEST(StackMaskFileHandler, RoundTripRenumbersWorkbenchesAndKeepsCurrentChoices) 
         EXPECT_EQ(wb.category, "GENERIC");
         EXPECT_EQ(flags(wb), expected[k].flags);
         EXPECT_EQ(wb.parent.lock(), back);
-        for (const auto& item : wb.children)
-            EXPECT_EQ(item->parent.lock().get(), &wb);
+        EXPECT_TRUE(wb.children.empty());
     }
     // "csamt" stays on its workbench, now numbered 1; "tdem" pointed at a "csamt" workbench
     // and is lost; the new key is current on the workbench that was id 0.
@@ -241,7 +235,7 @@ TEST(StackMaskFileHandler, DamagedFilesGivePartialTreesNeverCrashes) {
     root = StackMaskFileHandler::read(path);
     ASSERT_EQ(root->children.size(), 2u);
     EXPECT_EQ(workbench(root, 1).name, "Edit 1");
-    EXPECT_TRUE(workbench(root, 1).children.empty());
+    EXPECT_TRUE(workbench(root, 1).flags.empty());
     EXPECT_EQ(root->counter, 2);
 
     // Counts far beyond the file: no more workbenches or items than the bytes hold.
@@ -252,7 +246,7 @@ TEST(StackMaskFileHandler, DamagedFilesGivePartialTreesNeverCrashes) {
     writeBytes(path, huge);
     root = StackMaskFileHandler::read(path);
     ASSERT_EQ(root->children.size(), 1u);
-    EXPECT_EQ(workbench(root, 0).children.size(), good.size() - 6 - 287);
+    EXPECT_EQ(workbench(root, 0).flags.size(), good.size() - 6 - 287);
 
     // A corpus of truncations and random corruptions: a tree or a VtException, nothing else.
     const unsigned seed = std::getenv("ORV_SEED") ? unsigned(std::stoul(std::getenv("ORV_SEED"))) : 20261213u;
@@ -274,8 +268,8 @@ TEST(StackMaskFileHandler, DamagedFilesGivePartialTreesNeverCrashes) {
         try {
             const auto tree = StackMaskFileHandler::read(path);
             size_t items = 0;
-            for (const auto& wb : tree->children)
-                items += wb->children.size();
+            for (size_t k = 0; k < tree->children.size(); ++k)
+                items += workbench(tree, k).flags.size();
             EXPECT_LE(items, bad.size());
         } catch (const VtException&) {
         }
