@@ -23,6 +23,9 @@ public:
         boxes.append({box.windowTitle(), box.text(), box.icon()});
         return QMessageBox::Ok;
     }
+    void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
+        boxes.append({title, text, icon});
+    }
     void showWarning(QWidget*, const QString& title, const QString& text) override {
         boxes.append({title, text, QMessageBox::Warning});
     }
