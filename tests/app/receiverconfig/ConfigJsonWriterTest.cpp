@@ -137,9 +137,9 @@ TEST_F(ConfigJsonWriterTest, MtEntryWithoutScheduleHasEveryKeyFromTheDefaultReco
     EXPECT_EQ(h1.value("serial").toInt(), 1234);
     EXPECT_EQ(h1.value("type").toInt(), SENSOR_KCR140);
     EXPECT_EQ(h1.value("type_name").toString(), model.getChannelData(0, "H1", ChannelSettingsItem::SensorName));
-    // Outside the filtered list: no filter and the plain gain rather than a neighbour's row.
-    EXPECT_EQ(h1.value("lp").toInt(-1), 0);
-    EXPECT_EQ(h1.value("lp_ext").toInt(-1), 0);
+    // Past the filtered list: the widest filter, never a filter of 0.
+    EXPECT_EQ(h1.value("lp").toInt(-1), 10000);
+    EXPECT_EQ(h1.value("lp_ext").toInt(-1), 4);
     for (const char* key : {"pg", "pg_ext", "at", "length1", "length2"})
         EXPECT_FALSE(h1.contains(key)) << key;
 
@@ -373,3 +373,32 @@ TEST_F(ConfigJsonWriterTest, ScheduleBlobComesFromTheModelWithTheReceiverRate) {
 }
 
 } // namespace
+
+// The default filter row names the widest choice; receivers with three choices end one row
+// earlier and still get their widest filter rather than none.
+TEST_F(ConfigJsonWriterTest, DefaultFilterRowIsTheWidestChoiceOfEveryReceiver) {
+    const struct {
+        int receiver;
+        int technique;
+        int electricLp;
+        int magneticLp;
+        int magneticLpExt;
+    } cases[] = {
+        {RECEIVER_KVR4M, SURVEY_TECHNIQUE_MT, 10000, 10000, 4},
+        {RECEIVER_KVR4N, SURVEY_TECHNIQUE_MT, 17800, 17800, 4},
+        {RECEIVER_ZNL4M, SURVEY_TECHNIQUE_MT, 11000, 11000, 4},
+        {RECEIVER_ZT40, SURVEY_TECHNIQUE_MT, 11000, 11000, 4},
+        {RECEIVER_KVR4M, SURVEY_TECHNIQUE_TDEM, 10000, 80000, 5},
+    };
+    for (const auto& c : cases) {
+        ConfigTreeModel fresh;
+        fresh.saveOnDestroy = false;
+        fresh.setData(fresh.getReceiverIndex(ReceiverPanelItem::ReceiverType), c.receiver);
+        fresh.setData(fresh.getMetaIndex(ConfigMetaItem::SurveyTechnique), c.technique);
+        ConfigJsonFileIO freshWriter(&fresh);
+        EXPECT_EQ(freshWriter.constructElectricChannel("E1", 0).value("lp").toInt(), c.electricLp) << c.receiver;
+        const QJsonObject h1 = freshWriter.constructMagneticChannel("H1", 0);
+        EXPECT_EQ(h1.value("lp").toInt(), c.magneticLp) << c.receiver;
+        EXPECT_EQ(h1.value("lp_ext").toInt(), c.magneticLpExt) << c.receiver;
+    }
+}
