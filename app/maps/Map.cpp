@@ -916,16 +916,30 @@ void Map::selectTimeout() {
         emit selectionCleared();
 }
 
+QList<QPersistentModelIndex> Map::selectedItemIndices() const {
+    QList<QPersistentModelIndex> indices;
+    for (QGraphicsItem* item : scene()->selectedItems())
+        if (auto* mapItem = dynamic_cast<VtMapItem*>(item))
+            indices.append(mapItem->getProperties().index);
+    return indices;
+}
+
+QList<VtMapItem*> Map::createMapItems(const QList<MapItemProperties>& records) {
+    QList<VtMapItem*> items;
+    for (const MapItemProperties& record : records) {
+        const VtMapCoordinate c = projection.toMapCoord(record.coordinate);
+        items.append(new VtMapItem(QPointF(c.x, c.y), record));
+    }
+    return items;
+}
+
 void Map::selectionChanged() {
     const QList<QGraphicsItem*> selected = scene()->selectedItems();
     if (selected.isEmpty()) {
         emit selectionCleared();
         return;
     }
-    QList<QPersistentModelIndex> indices;
-    for (QGraphicsItem* item : selected)
-        if (auto* mapItem = dynamic_cast<VtMapItem*>(item))
-            indices.append(mapItem->getProperties().index);
+    const QList<QPersistentModelIndex> indices = selectedItemIndices();
     if (selected.size() == 1)
         emit mapItemSelected(indices.value(0));
     else

@@ -135,6 +135,10 @@ public slots:
 protected:
     virtual void populateContextMenuGroupsDisplay(QMenu& menu);
     virtual QList<VtMapItem*> createItem(QList<MapItemProperties>& properties) = 0;
+    // Plain map items for records, each at its coordinate in the current projection.
+    QList<VtMapItem*> createMapItems(const QList<MapItemProperties>& records);
+    // The record index of each selected map item, in the scene's selection order.
+    QList<QPersistentModelIndex> selectedItemIndices() const;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -43,7 +43,12 @@ VtMapItem::VtMapItem(QPointF position, const MapItemProperties& properties, QGra
 
 VtMapItem::~VtMapItem() = default;
 
-QRectF VtMapItem::mainShapeRect() const { return m_shapes.first()->boundingRect(); }
+// In the group's coordinates: a shape placed by its position (the star) has its rectangle about
+// its own origin, and scaling about that origin would move it off its place.
+QRectF VtMapItem::mainShapeRect() const {
+    const VtGraphicItem* shape = m_shapes.first();
+    return shape->mapRectToParent(shape->boundingRect());
+}
 
 void VtMapItem::setupItem() {
     const bool dashed = m_properties.warningFlags & MapItemProperties::DASHED_OUTLINE_WARNING;

@@ -39,14 +39,7 @@ public:
     using Map::backgroundRequested;
     using Map::attributionLabel;
 
-    QList<VtMapItem*> createItem(QList<MapItemProperties>& properties) override {
-        QList<VtMapItem*> items;
-        for (const MapItemProperties& p : qAsConst(properties)) {
-            const VtMapCoordinate c = projection.toMapCoord(p.coordinate);
-            items.append(new VtMapItem(QPointF(c.x, c.y), p));
-        }
-        return items;
-    }
+    QList<VtMapItem*> createItem(QList<MapItemProperties>& properties) override { return createMapItems(properties); }
 };
 
 inline MapItemProperties record(const QString& id, const QGeoCoordinate& where, const QString& label = QString(),

@@ -159,6 +159,22 @@ TEST_F(MapItemTest, MarkerIsFifteenPixelsWideAtAnyZoomAndItsCentreStaysPut) {
     }
 }
 
+TEST_F(MapItemTest, AStarStaysOnItsPlaceAtAnyZoom) {
+    // The star is placed by its position, not by its drawing; scaling the group about another
+    // point would carry a receiver icon away from its recording.
+    MapItemProperties p = record("rx", QGeoCoordinate(1, 1));
+    p.type = StarItem;
+    VtMapItem* item = add(p, QPointF(5000, -3000));
+    EXPECT_EQ(item->getCenterPos(), QPointF(5000, -3000));
+    for (double m11 : {0.01, 1.0, 25.0}) {
+        SCOPED_TRACE(m11);
+        item->parentScaleChanged(QTransform::fromScale(m11, -m11));
+        const QPointF at = item->shapes().first()->scenePos();
+        EXPECT_NEAR(at.x(), 5000, 1e-6);
+        EXPECT_NEAR(at.y(), -3000, 1e-6);
+    }
+}
+
 TEST_F(MapItemTest, ReferenceLetterReplacesTheLastTwoCharacters) {
     const struct {
         const char* role;
