@@ -615,7 +615,10 @@ void Map::reFreshViewAccessories() {
         lineButton->setGeometry(W - 222, top, s, s);
         panButton->setGeometry(W - 247, top, s, s);
     }
-    projectionCombo->setGeometry(QRect(QPoint(TOOLBAR_POSITION_RIGHT, top), QPoint(174, 68)));
+    // At least as wide as its longest entry in the current font.
+    QRect combo(QPoint(TOOLBAR_POSITION_RIGHT, top), QPoint(174, 68));
+    combo.setWidth(qMax(combo.width(), projectionCombo->sizeHint().width()));
+    projectionCombo->setGeometry(combo);
     if (layoutWatermark) {
         watermark->setSize(QSizeF(W - 160, H - 160));
         const QPoint offset = viewport()->pos();
