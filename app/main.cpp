@@ -4,6 +4,7 @@
 #include "core/VtApplication.h"
 #include "maps/GeonamesCity.h"
 #include "plots/TrayMessageHook.h"
+#include "sites/SiteMapBridge.h"
 #include "windows/EntryWindow.h"
 
 #include <QDesktopServices>
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
     TrayMessageHook::setHandler(&VtApplication::pushMessage);
     loadStyleSheet(app);
     loadGeonames();
+    // The library and site maps read the group models and the processed sites through it.
+    SiteMapBridge::install();
 
     QRCHelper qrcHelper;
     QDesktopServices::setUrlHandler("qrc", &qrcHelper, "showResource");
