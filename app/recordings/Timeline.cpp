@@ -1,0 +1,746 @@
+#include "recordings/Timeline.h"
+
+#include "calibration/CalibrationModel.h"
+#include "common/VeltropUtil.h"
+#include "filters/FilterCriterion.h"
+#include "filters/FilterModel.h"
+#include "filters/GroupCreationInputDialog.h"
+#include "filters/RecordingFilterProxyModel.h"
+#include "recordings/TimelineItem.h"
+#include "recordings/TimelineTextItem.h"
+
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QUrl>
+#include <QWheelEvent>
+
+using namespace TimelineScale;
+
+const QString Timeline::LEGEND_TIME_FORMAT = QStringLiteral("MMM dd yyyy");
+
+namespace {
+
+const char* const ScalingKey = "TimelineScaling";
+const char* const ScrollKey = "TimelineScrollingHBar";
+const QString LabelHtml = QStringLiteral("<div style='background-color: #ffffff;'>%1</div>");
+// Room kept beside the bars when the full view fits them (the row labels and buttons).
+constexpr int FitMargin = 320;
+
+Timeline::GroupNamePrompt& groupNamePrompt() {
+    static Timeline::GroupNamePrompt prompt = [](QWidget* parent, QString& name) {
+        GroupCreationInputDialog dialog(parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        name = dialog.textValue();
+        return true;
+    };
+    return prompt;
+}
+
+QPen tickPen(Qt::PenStyle style) {
+    QPen pen;
+    pen.setCosmetic(true);
+    pen.setStyle(style);
+    return pen;
+}
+
+QPen trackPen() {
+    QPen pen(Qt::gray);
+    pen.setStyle(Qt::DotLine);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
+
+void Timeline::setGroupNamePrompt(GroupNamePrompt prompt) { groupNamePrompt() = std::move(prompt); }
+
+Timeline::Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* calibrationModel)
+    : QGraphicsView(parent), m_settingsGroup(std::move(settingsGroup)), m_calModel(calibrationModel) {
+    qRegisterMetaType<QPersistentModelIndex>("QPersistentModelIndex");
+    qRegisterMetaType<QList<QPersistentModelIndex>>("QList<QPersistentModelIndex>");
+    qRegisterMetaType<TimelineItemProperties>("TimelineItemProperties");
+    m_labelFont.setPixelSize(13);
+    m_rowHeight = QFontMetricsF(m_labelFont).height() + 4.0;
+    m_tickPixmap = QPixmap(QStringLiteral(":/icons/fugue/tick.png"));
+    m_crossPixmap = QPixmap(QStringLiteral(":/icons/fugue/cross.png"));
+
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    auto* scene = new QGraphicsScene(this);
+    scene->setBspTreeDepth(4);
+    setScene(scene);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setRenderHints(QPainter::SmoothPixmapTransform);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setResizeAnchor(QGraphicsView::AnchorUnderMouse);
+
+    connect(scene, &QGraphicsScene::selectionChanged, this, &Timeline::selectionChanged);
+    connect(horizontalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) { m_savedScroll = value; });
+
+    QSettings settings;
+    settings.beginGroup(settingsGroupPath());
+    const QVariant stored = settings.value(ScalingKey);
+    if (!stored.isNull() && isUsableScale(stored.toDouble())) {
+        m_keptScale = stored.toDouble();
+        m_savedScroll = settings.value(ScrollKey).toInt();
+    }
+
+    auto makeButton = [this](const char* icon, const QString& tip) {
+        auto* b = new QPushButton(QIcon(QString::fromLatin1(icon)), QString(), this);
+        b->setToolTip(tip);
+        b->setFlat(true);
+        b->setIconSize(QSize(24, 24));
+        return b;
+    };
+    m_zoomIn = makeButton(":/icons/fugue/zoom-in24.png", tr("Zoom in"));
+    m_zoomOut = makeButton(":/icons/fugue/zoom-out24.png", tr("Zoom out"));
+    m_fullView = makeButton(":/icons/fugue/globe24.png", tr("Full view"));
+    connect(m_zoomIn, &QPushButton::clicked, this, &Timeline::zoomInStep);
+    connect(m_zoomOut, &QPushButton::clicked, this, &Timeline::zoomOutStep);
+    connect(m_fullView, &QPushButton::clicked, this, &Timeline::fullView);
+    setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
+}
+
+Timeline::~Timeline() { saveScaling(); }
+
+QString Timeline::settingsGroupPath() const {
+    return m_settingsGroup.isEmpty() ? QStringLiteral("Timeline") : QStringLiteral("Timeline/") + m_settingsGroup;
+}
+
+double Timeline::horizontalScale() const { return transform().m11(); }
+
+void Timeline::appendNewItem(const TimelineItemProperties& properties) {
+    if (properties.uuid.isEmpty())
+        return;
+    m_records.insert(properties.uuid, properties);
+}
+
+void Timeline::clearItemListProp() {
+    m_records.clear();
+    m_hovered = nullptr;
+}
+
+void Timeline::reconstructTimeline() {
+    m_hovered = nullptr;
+    constructTimeline();
+    updateTimeTicks();
+}
+
+void Timeline::constructTimeline() {
+    QGraphicsScene* s = scene();
+    s->blockSignals(true);
+    s->clear();
+    s->blockSignals(false);
+    m_hovered = nullptr;
+    m_calIcons.clear();
+    m_bars.clear();
+    m_barsRect = QRectF();
+    m_axisGroup = nullptr;
+    m_rowLabels = nullptr;
+    m_tickLabels.fill(nullptr);
+    m_tickLines.fill(nullptr);
+    m_ticksBuilt.fill(false);
+    m_shownTickLevel = -1;
+    m_rowCount = 0;
+
+    m_axis = axisFor(m_records);
+    if (m_axis.isEmpty()) {
+        // Nothing to draw: a scene of the view's size, so no scale follows from it.
+        setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
+        return;
+    }
+
+    m_axisGroup = new QGraphicsItemGroup;
+    s->addItem(m_axisGroup);
+    m_rowLabels = new QGraphicsItemGroup;
+    m_rowLabels->setZValue(3);
+    m_rowLabels->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+    s->addItem(m_rowLabels);
+    for (int level = 0; level < 4; ++level) {
+        for (auto* groups : {&m_tickLabels, &m_tickLines}) {
+            auto* g = new QGraphicsItemGroup(m_axisGroup);
+            g->setZValue(3);
+            g->setVisible(false);
+            (*groups)[level] = g;
+        }
+    }
+
+    const QMap<QString, int> rows = rowsByReceiver(m_records);
+    int lastRow = 0;
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
+        const TimelineItemProperties& p = it.value();
+        const int row = rows.value(it.key());
+        if (row > lastRow) {
+            lastRow = row;
+            auto* label = new QGraphicsTextItem(m_rowLabels);
+            label->setFont(m_labelFont);
+            label->setHtml(LabelHtml.arg(receiverModelText(p.receiverType) + QStringLiteral(" - ") + p.instrumentId));
+            label->setZValue(3);
+            label->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+            label->setPos(0, row * m_rowHeight);
+            if (m_calModel && p.receiverType != RECEIVER_JEX1) {
+                const int serial = p.instrumentId.toInt();
+                auto* icon = new QGraphicsPixmapItem(m_rowLabels);
+                icon->setZValue(3);
+                icon->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+                m_calIcons.insert(serial, icon);
+                updatePixmapForReceiver(serial, m_calModel->defaultRxCalExists(p.receiverType, serial));
+                const QRectF lr = label->boundingRect();
+                icon->setPos(label->pos().x() + lr.x() + lr.width(),
+                             row * m_rowHeight + (lr.height() - icon->boundingRect().height()) * 0.5);
+            }
+        }
+        const double x0 = timeToX(m_axis, p.startTime);
+        const double x1 = timeToX(m_axis, p.stopTime);
+        auto* bar = new TimelineItem(p, x0, row * m_rowHeight + 0.25 * m_rowHeight, x1 - x0, m_rowHeight / 1.3);
+        bar->setData(256, p.uuid);
+        bar->setZValue(2);
+        bar->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        s->addItem(bar);
+        m_barsRect = m_bars.isEmpty() ? bar->boundingRect() : m_barsRect.united(bar->boundingRect());
+        connect(bar, &TimelineItem::hoverChanged, this, &Timeline::hoverEvent);
+        bar->setVisible(p.visible);
+        m_bars.insert(p.uuid, bar);
+    }
+    m_rowCount = lastRow;
+
+    const double axisWidth = m_axis.days * SecondsPerDay;
+    for (int r = 1; r <= m_rowCount; ++r) {
+        auto* line = s->addLine(0, (r + 0.5) * m_rowHeight, axisWidth + SecondsPerDay + LeftMargin,
+                                (r + 0.5) * m_rowHeight, trackPen());
+        line->setZValue(-1);
+    }
+    setSceneRect(0, 0, axisWidth + LeftMargin, (m_rowCount + 1) * m_rowHeight);
+
+    if (horizontalScale() > MaxScale)
+        setTransform(QTransform::fromScale(MaxScale, 1.0));
+    // The stored scale is applied on resize (as the kept scale), not again here.
+}
+
+void Timeline::ensureTicks(TickLevel level) {
+    const int l = static_cast<int>(level);
+    if (m_ticksBuilt[l] || !m_axisGroup)
+        return;
+    m_ticksBuilt[l] = true;
+    QGraphicsItemGroup* labels = m_tickLabels[l];
+    QGraphicsItemGroup* lines = m_tickLines[l];
+    const double height = sceneRect().height();
+    const QPen solid = tickPen(Qt::SolidLine);
+    const QPen dotted = tickPen(Qt::DotLine);
+    QFont bold = m_labelFont;
+    bold.setWeight(75);
+    auto addLine = [&](double x, const QPen& pen) {
+        auto* line = new QGraphicsLineItem(x, 0, x, height, lines);
+        line->setPen(pen);
+    };
+    auto addLabel = [&](double x, const QString& text) {
+        auto* label = new QGraphicsTextItem(labels);
+        label->setHtml(LabelHtml.arg(text));
+        label->setFont(bold);
+        label->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+        label->setPos(x, 0);
+    };
+    const QDate first = m_axis.start.date();
+    for (int i = 0; i < m_axis.days; ++i) {
+        const double x0 = LeftMargin + i * SecondsPerDay;
+        const double x1 = x0 + SecondsPerDay;
+        const QDate date = first.addDays(i);
+        switch (level) {
+        case TickLevel::Days:
+            addLabel(x0, date.toString(LEGEND_TIME_FORMAT));
+            addLine(x0, solid);
+            for (double h : {21600.0, 43200.0, 64800.0})
+                addLine(x0 + h, dotted);
+            if (i == m_axis.days - 1)
+                addLine(x1, solid);
+            break;
+        case TickLevel::Weeks:
+            addLine(x0, dotted);
+            if (date.dayOfWeek() == 7) {
+                addLine(x0, solid);
+                addLabel(x0, date.toString(LEGEND_TIME_FORMAT));
+            }
+            break;
+        case TickLevel::Months:
+            if (date.day() == 1) {
+                addLabel(x0, date.toString(LEGEND_TIME_FORMAT));
+                addLine(x1, solid);
+            }
+            break;
+        case TickLevel::Years:
+            if (date.day() == 1 && date.month() == 1) {
+                addLabel(x0, date.toString(QStringLiteral("yyyy")));
+                addLine(x1, solid);
+            } else if (date.day() == 1 && date.month() == 7) {
+                addLine(x1, trackPen());
+            }
+            break;
+        }
+    }
+}
+
+void Timeline::updateTimeTicks() {
+    if (m_records.isEmpty() || m_axis.isEmpty() || !m_axisGroup)
+        return;
+    const double width = m_barsRect.width() > 0 ? m_barsRect.width() : sceneRect().width();
+    m_fitScale = viewport()->rect().width() / width;
+    const TickLevel level = tickLevelForVisibleDays(visibleDays(m_fitScale, m_axis.days, horizontalScale()));
+    for (int l = 0; l < 4; ++l) {
+        m_tickLabels[l]->setVisible(false);
+        m_tickLines[l]->setVisible(false);
+    }
+    ensureTicks(level);
+    m_tickLabels[static_cast<int>(level)]->setVisible(true);
+    m_tickLines[static_cast<int>(level)]->setVisible(true);
+    m_shownTickLevel = static_cast<int>(level);
+    refreshZoomButtonsState();
+}
+
+void Timeline::refreshZoomButtonsState() {
+    m_zoomIn->setEnabled(zoomInEnabled(horizontalScale()));
+    m_zoomOut->setEnabled(zoomOutEnabled(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum()));
+}
+
+void Timeline::applyScale(double scale) { setTransform(QTransform::fromScale(scale, 1.0)); }
+
+void Timeline::zoomBy(double factor) {
+    if (m_records.isEmpty() || m_axis.isEmpty())
+        return;
+    scale(factor, 1.0);
+    // Without a kept scale the step starts one from the scale it reached.
+    if (isUsableScale(m_keptScale))
+        m_keptScale *= factor;
+    else
+        m_keptScale = horizontalScale();
+    updateTimeTicks();
+}
+
+void Timeline::zoomInStep() { zoomBy(ZoomStep); }
+
+void Timeline::zoomOutStep() { zoomBy(1.0 / ZoomStep); }
+
+void Timeline::fullView() {
+    if (m_records.isEmpty() || m_axis.isEmpty())
+        return;
+    m_zoomIn->setEnabled(true);
+    m_zoomOut->setEnabled(true);
+    recalculateScale(true);
+}
+
+void Timeline::recalculateScale() { recalculateScale(false); }
+
+void Timeline::recalculateScale(bool recalculateZoomLimit) {
+    // A view narrower than the margin still fits the bars into its whole width.
+    int usable = viewport()->width() - FitMargin;
+    if (usable <= 0)
+        usable = viewport()->width();
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    QRectF visibleBars;
+    for (TimelineItem* bar : qAsConst(m_bars)) {
+        if (bar->isVisible())
+            visibleBars = visibleBars.isNull() ? bar->rect() : visibleBars.united(bar->rect());
+    }
+    if (!visibleBars.isEmpty())
+        m_barsRect = visibleBars;
+    if (recalculateZoomLimit && !m_axis.isEmpty() && m_barsRect.width() > 0 && usable > 0) {
+        fitInView(m_barsRect, Qt::KeepAspectRatio);
+        applyScale(usable / m_barsRect.width());
+        saveScaling();
+    }
+    updateTimeTicks();
+}
+
+void Timeline::saveScaling() {
+    // An empty timeline has no scale worth keeping for the next session.
+    if (m_records.isEmpty() || m_axis.isEmpty())
+        return;
+    QSettings settings;
+    settings.beginGroup(settingsGroupPath());
+    settings.setValue(ScalingKey, horizontalScale());
+    m_savedScroll = horizontalScrollBar()->value();
+    settings.setValue(ScrollKey, m_savedScroll);
+}
+
+void Timeline::updateItemMetadata(const TimelineItemProperties& properties) {
+    TimelineItem* bar = m_bars.value(properties.uuid);
+    if (!bar) {
+        qWarning().noquote() << "Invalid id in Timeline::updateItemMetadata: " + properties.uuid;
+        return;
+    }
+    const TimelineItemProperties stored = m_records.value(properties.uuid);
+    if (stored.uuid == properties.uuid && stored.primaryText == properties.primaryText &&
+        stored.brush == properties.brush && stored.toolTip == properties.toolTip)
+        return;
+    m_records.insert(properties.uuid, properties);
+    bar->updateMetadata(properties);
+}
+
+void Timeline::setItemVisible(const QString& uuid, bool visible) {
+    TimelineItem* bar = m_bars.value(uuid);
+    if (!bar) {
+        qWarning().noquote() << "Wrong idx passed in Timeline::setItemVisible " + uuid;
+        return;
+    }
+    if (bar->isSelected())
+        bar->selectChangeEvent(false);
+    auto it = m_records.find(uuid);
+    if (it != m_records.end())
+        it->visible = visible;
+    bar->setVisible(visible);
+}
+
+void Timeline::setAllItemsEnabled(bool enabled) {
+    for (TimelineItem* bar : qAsConst(m_bars)) {
+        bar->setEnabled(enabled);
+        bar->updateState();
+        bar->update();
+    }
+}
+
+void Timeline::enableItems(const QSet<QString>& ids) {
+    for (auto it = m_bars.cbegin(); it != m_bars.cend(); ++it)
+        it.value()->setItemEnabled(ids.contains(it.key()));
+}
+
+void Timeline::updatePixmapForReceiver(int serial, bool calibrationExists) {
+    QGraphicsPixmapItem* icon = m_calIcons.value(serial);
+    if (!icon)
+        return;
+    icon->setPixmap(calibrationExists ? m_tickPixmap : m_crossPixmap);
+    icon->setToolTip(calibrationExists ? tr("There is a calibration available for receiver %1").arg(serial)
+                                       : tr("There are no calibrations available for receiver %1").arg(serial));
+}
+
+void Timeline::refreshReceiverCalOptions(QList<QPair<int, UniversalCalibrationType>> rxSerials) {
+    if (!m_calModel)
+        return;
+    for (const auto& pair : rxSerials) {
+        QGraphicsPixmapItem* icon = m_calIcons.value(pair.first);
+        if (!icon)
+            continue;
+        updatePixmapForReceiver(pair.first, m_calModel->defaultCalExists(pair.first, pair.second));
+        icon->update();
+    }
+}
+
+// Selection, hovering, keys, menu and drops.
+
+void Timeline::setItemSelected(QString uuid, bool select) { setItemSelected(uuid, select, ReplaceSelection); }
+
+void Timeline::setItemSelected(QString uuid, bool select, SelectionMode mode) {
+    if (mode == ReplaceSelection)
+        clearSelection();
+    if (TimelineItem* bar = m_bars.value(uuid))
+        bar->selectChangeEvent(select);
+}
+
+void Timeline::clearSelection() {
+    const QList<QGraphicsItem*> selected = scene()->selectedItems();
+    for (QGraphicsItem* item : selected)
+        item->setSelected(false);
+}
+
+void Timeline::selectionChanged() {
+    const QList<QGraphicsItem*> selected = scene()->selectedItems();
+    if (selected.size() == 1) {
+        if (auto* bar = dynamic_cast<TimelineItem*>(selected.first())) {
+            emit itemSelected(QPersistentModelIndex(bar->properties().sourceIndex));
+            return;
+        }
+    }
+    emit selectionCleared();
+}
+
+QStringList Timeline::getSelectedItemsByID() const {
+    QStringList ids;
+    for (QGraphicsItem* item : scene()->selectedItems()) {
+        auto* bar = dynamic_cast<TimelineItem*>(item);
+        if (bar && bar->properties().sourceIndex.isValid())
+            ids << bar->properties().uuid;
+    }
+    return ids;
+}
+
+QList<QPersistentModelIndex> Timeline::getSelectedIndices() const {
+    QList<QPersistentModelIndex> indices;
+    for (QGraphicsItem* item : scene()->selectedItems()) {
+        auto* bar = dynamic_cast<TimelineItem*>(item);
+        if (bar && bar->properties().sourceIndex.isValid())
+            indices << bar->properties().sourceIndex;
+    }
+    return indices;
+}
+
+void Timeline::multiSelectByIds(QList<QPersistentModelIndex> itemList) {
+    for (const QPersistentModelIndex& index : itemList) {
+        const QString id = index.sibling(index.row(), 0).data().toString();
+        if (TimelineItem* bar = m_bars.value(id))
+            bar->selectChangeEvent(true);
+    }
+}
+
+void Timeline::selectPrevious() {
+    if (m_records.isEmpty())
+        return;
+    const QList<QGraphicsItem*> selected = scene()->selectedItems();
+    auto* first = selected.isEmpty() ? nullptr : dynamic_cast<TimelineItem*>(selected.first());
+    if (!first) {
+        setItemSelected(m_records.lastKey(), true, ReplaceSelection);
+        return;
+    }
+    auto it = m_records.find(first->properties().uuid);
+    if (it == m_records.end() || it == m_records.begin())
+        return;
+    --it;
+    setItemSelected(it.key(), true, ReplaceSelection);
+}
+
+void Timeline::selectNext() {
+    if (m_records.isEmpty())
+        return;
+    const QList<QGraphicsItem*> selected = scene()->selectedItems();
+    auto* first = selected.isEmpty() ? nullptr : dynamic_cast<TimelineItem*>(selected.first());
+    if (!first) {
+        setItemSelected(m_records.firstKey(), true, ReplaceSelection);
+        return;
+    }
+    auto it = m_records.find(first->properties().uuid);
+    if (it == m_records.end())
+        return;
+    ++it;
+    if (it == m_records.end())
+        return;
+    setItemSelected(it.key(), true, ReplaceSelection);
+}
+
+void Timeline::setItemHovered(QString uuid, bool hovered) {
+    TimelineItem* bar = m_bars.value(uuid);
+    if (!bar)
+        return;
+    if (hovered) {
+        if (m_hovered && m_hovered != bar)
+            m_hovered->setHovered(false);
+        m_hovered = bar;
+        bar->setHovered(true);
+    } else {
+        if (m_hovered == bar)
+            m_hovered = nullptr;
+        bar->setHovered(false);
+    }
+}
+
+void Timeline::hoverEvent(bool hovered, TimelineItem* item) {
+    m_hovered = hovered ? item : nullptr;
+    if (item)
+        emit itemHovered(item->properties().uuid, hovered);
+}
+
+void Timeline::setCsamtSites(QList<QString> uuids) { m_csamtSites = std::move(uuids); }
+
+bool Timeline::showReceiverIconChecked(const QStringList& selected) const {
+    bool checked = m_hovered && m_csamtSites.contains(m_hovered->properties().uuid);
+    if (selected.size() >= 2) {
+        QStringList csamt;
+        for (const QString& id : selected) {
+            if (m_records.value(id).recordingType == REC_TYPE_CSAMT)
+                csamt << id;
+        }
+        const bool m = !csamt.isEmpty() && m_csamtSites.contains(csamt.last());
+        for (const QString& id : csamt) {
+            if (m_csamtSites.contains(id) != m)
+                checked = false;
+        }
+    }
+    return checked;
+}
+
+bool Timeline::buildContextMenu(QMenu& menu) {
+    if (!m_hovered || !groupModel)
+        return false;
+    const QStringList selected = getSelectedItemsByID();
+    if (selected.isEmpty())
+        return false;
+
+    QMenu* groups = menu.addMenu(QIcon(QStringLiteral(":/icons/fugue/category-group-select.png")), tr("Add to group"));
+    const int rows = groupModel->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (groupModel->index(row, FilterModel::PlaceholderColumn).data().toBool())
+            continue;
+        QAction* action = groups->addAction(groupModel->index(row, FilterModel::NameColumn).data().toString());
+        action->setCheckable(true);
+        const FilterCriterion c = groupModel->index(row, FilterModel::FirstCriterionColumn).data().value<FilterCriterion>();
+        action->setChecked(VeltropUtil::getNumCommonElements(c.primaryEvaluand.toStringList(), selected) ==
+                           selected.size());
+        action->setShortcut(QKeySequence());
+        connect(action, &QAction::triggered, this, [this, row] { addSelectionToGroup(row); });
+    }
+    if (rows > 0)
+        groups->addSeparator();
+    QAction* newGroup = groups->addAction(tr("Add to new group"));
+    newGroup->setShortcut(QKeySequence());
+    connect(newGroup, &QAction::triggered, this, &Timeline::addSelectionToNewGroup);
+
+    if (m_hovered->properties().recordingType == REC_TYPE_CSAMT) {
+        QAction* icon = menu.addAction(tr("Show Receiver Icon"));
+        icon->setCheckable(true);
+        icon->setChecked(showReceiverIconChecked(selected));
+        icon->setShortcut(QKeySequence());
+        connect(icon, &QAction::triggered, this, &Timeline::showReceiverIcon);
+    }
+    QAction* exportAction =
+        menu.addAction(QIcon(QStringLiteral(":/icons/fugue/arrow-turn-180-left.png")), tr("Export Recording"));
+    exportAction->setShortcut(QKeySequence());
+    connect(exportAction, &QAction::triggered, this, &Timeline::exportRec);
+    return true;
+}
+
+void Timeline::addSelectionToGroup(int groupRow) {
+    if (!groupModel)
+        return;
+    const QModelIndex cell = groupModel->index(groupRow, FilterModel::FirstCriterionColumn);
+    FilterCriterion c = cell.data().value<FilterCriterion>();
+    QStringList ids = getSelectedItemsByID() + c.primaryEvaluand.toStringList();
+    ids.removeDuplicates();
+    // A group without criteria hands out an unset one; it must test the recording's ID.
+    if (c.filterType < 0 || c.column < 0 || c.evaluatorType < 0) {
+        c.version = 1;
+        c.filterType = RecordingData;
+        c.column = 0;
+        c.evaluatorType = OneOf;
+    }
+    c.primaryEvaluand = VeltropUtil::getVariantListFromStringList(ids);
+    groupModel->setData(cell, QVariant::fromValue(c), Qt::EditRole);
+}
+
+void Timeline::addSelectionToNewGroup() {
+    if (!groupModel)
+        return;
+    QString name;
+    if (!groupNamePrompt()(this, name))
+        return;
+    const FilterCriterion c(1, RecordingData, 0, OneOf, VeltropUtil::getVariantListFromStringList(getSelectedItemsByID()));
+    groupModel->createFilterLayer(name, {c}, true);
+}
+
+void Timeline::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    if (!buildContextMenu(menu)) {
+        event->ignore();
+        return;
+    }
+    menu.exec(event->globalPos());
+}
+
+void Timeline::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        if (!m_records.isEmpty())
+            emit deleteRequested(getSelectedIndices());
+        break;
+    case Qt::Key_Right:
+        selectNext();
+        break;
+    case Qt::Key_Left:
+        selectPrevious();
+        break;
+    default:
+        break;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+// The scene holds no item that takes drops, so the view takes dragged files itself.
+void Timeline::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragEnterEvent(event);
+}
+
+void Timeline::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragMoveEvent(event);
+}
+
+void Timeline::dropEvent(QDropEvent* event) {
+    QStringList folders;
+    if (const QMimeData* data = event->mimeData()) {
+        for (const QUrl& url : data->urls()) {
+            const QString path = url.toLocalFile();
+            if (!path.isEmpty() && QFileInfo(path).isDir())
+                folders << path;
+        }
+    }
+    event->acceptProposedAction();
+    emit folderListDropped(folders);
+}
+
+void Timeline::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    if (event->angleDelta().y() <= 0) {
+        if (horizontalScrollBar()->minimum() < horizontalScrollBar()->maximum())
+            zoomBy(1.0 / ZoomStep);
+    } else if (horizontalScale() <= MaxScale) {
+        zoomBy(ZoomStep);
+    }
+    event->accept();
+}
+
+void Timeline::resizeEvent(QResizeEvent* event) {
+    if (!m_records.isEmpty() && !m_axis.isEmpty()) {
+        if (isUsableScale(m_keptScale)) {
+            setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+            applyScale(m_keptScale);
+            QScrollBar* bar = horizontalScrollBar();
+            const bool blocked = bar->blockSignals(true);
+            bar->setValue(m_savedScroll);
+            bar->blockSignals(blocked);
+        } else {
+            recalculateScale(true);
+        }
+    } else {
+        setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
+    }
+    QGraphicsView::resizeEvent(event);
+}
+
+void Timeline::showEvent(QShowEvent* event) {
+    updateTimeTicks();
+    QGraphicsView::showEvent(event);
+}
+
+void Timeline::paintEvent(QPaintEvent* event) {
+    if (!m_records.isEmpty() && m_axisGroup && m_rowLabels) {
+        const QTransform vt = viewportTransform();
+        m_axisGroup->setPos(mapToScene(QPoint(static_cast<int>(vt.dx()), 0)));
+        m_rowLabels->setPos(mapToScene(QPoint(0, static_cast<int>(vt.dy()))));
+    }
+    const int w = viewport()->rect().right() - viewport()->rect().left();
+    m_fullView->setGeometry(w - 39, 3, 24, 24);
+    m_zoomOut->setGeometry(w - 59, 3, 24, 24);
+    m_zoomIn->setGeometry(w - 81, 3, 24, 24);
+    QGraphicsView::paintEvent(event);
+}

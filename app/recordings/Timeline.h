@@ -1,0 +1,164 @@
+#pragma once
+
+#include "recordings/TimelineItemProperties.h"
+#include "recordings/TimelineScale.h"
+#include "vtlib/base/UniversalCalibrationType.h"
+
+#include <QFont>
+#include <QGraphicsView>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class CalibrationModel;
+class QGraphicsItemGroup;
+class QGraphicsPixmapItem;
+class QMenu;
+class QPushButton;
+class RecordingFilterProxyModel;
+class TimelineItem;
+
+// Mode 1 replaces the selection; any other value adds to it.
+enum SelectionMode : int { AddToSelection = 0, ReplaceSelection = 1 };
+
+// The recordings of a project as bars on a time axis, one row per receiver, with date ticks
+// chosen by the zoom level, zoom buttons, and receiver labels with a calibration icon. The
+// record map (by uuid) is the view's model; the scene is rebuilt from it by constructTimeline.
+class Timeline : public QGraphicsView {
+    Q_OBJECT
+public:
+    static const QString LEGEND_TIME_FORMAT;
+    // Asks for a new group's name; false when the user cancels. Tests replace it.
+    using GroupNamePrompt = std::function<bool(QWidget* parent, QString& name)>;
+    static void setGroupNamePrompt(GroupNamePrompt prompt);
+
+    Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* calibrationModel);
+    ~Timeline() override;
+
+    void appendNewItem(const TimelineItemProperties& properties);
+    void clearItemListProp();
+    void reconstructTimeline();
+    void updateItemMetadata(const TimelineItemProperties& properties);
+    void setItemVisible(const QString& uuid, bool visible);
+    void setAllItemsEnabled(bool enabled);
+    void enableItems(const QSet<QString>& ids);
+    void refreshZoomButtonsState();
+    void saveScaling();
+    void updatePixmapForReceiver(int serial, bool calibrationExists);
+
+    void clearSelection();
+    void selectPrevious();
+    void selectNext();
+    QStringList getSelectedItemsByID() const;
+    QList<QPersistentModelIndex> getSelectedIndices() const;
+
+    // Fills the context menu; false (menu untouched) when no menu belongs here.
+    bool buildContextMenu(QMenu& menu);
+    void addSelectionToGroup(int groupRow);
+    void addSelectionToNewGroup();
+
+    void zoomInStep();
+    void zoomOutStep();
+    void fullView();
+
+    RecordingFilterProxyModel* groupModel = nullptr;
+
+    // Read access for owners and tests.
+    const QMap<QString, TimelineItemProperties>& records() const { return m_records; }
+    TimelineItem* bar(const QString& uuid) const { return m_bars.value(uuid); }
+    const TimelineScale::Axis& axis() const { return m_axis; }
+    int dayCount() const { return m_axis.days; }
+    int rowCountShown() const { return m_rowCount; }
+    double rowHeight() const { return m_rowHeight; }
+    double keptScale() const { return m_keptScale; }
+    double fitScale() const { return m_fitScale; }
+    double horizontalScale() const;
+    QRectF barsRect() const { return m_barsRect; }
+    // The tick level shown, or -1 when none is.
+    int shownTickLevel() const { return m_shownTickLevel; }
+    QGraphicsPixmapItem* calibrationIcon(int serial) const { return m_calIcons.value(serial); }
+    QPushButton* zoomInButton() const { return m_zoomIn; }
+    QPushButton* zoomOutButton() const { return m_zoomOut; }
+    QPushButton* fullViewButton() const { return m_fullView; }
+    TimelineItem* hoveredItem() const { return m_hovered; }
+    const QList<QString>& csamtSites() const { return m_csamtSites; }
+    QGraphicsItemGroup* rowLabelGroup() const { return m_rowLabels; }
+
+signals:
+    void folderListDropped(QStringList folders);
+    void deleteRequested(QList<QPersistentModelIndex> recIndices);
+    void itemSelected(QPersistentModelIndex source_idx);
+    void selectionCleared();
+    void itemHovered(QString uuid, bool hovered);
+    void exportRec();
+    void showReceiverIcon();
+
+public slots:
+    void updateTimeTicks();
+    void setItemHovered(QString uuid, bool hovered);
+    void multiSelectByIds(QList<QPersistentModelIndex> itemList);
+    void setItemSelected(QString uuid, bool select, SelectionMode mode);
+    void setItemSelected(QString uuid, bool select);
+    void refreshReceiverCalOptions(QList<QPair<int, UniversalCalibrationType>> rxSerials);
+    void constructTimeline();
+    void selectionChanged();
+    void hoverEvent(bool hovered, TimelineItem* item);
+    void recalculateScale(bool recalculateZoomLimit);
+    void recalculateScale();
+    void setCsamtSites(QList<QString> uuids);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void zoomBy(double factor);
+    void applyScale(double scale);
+    // Builds the labels and lines of a tick level the first time it is shown.
+    void ensureTicks(TimelineScale::TickLevel level);
+    QString settingsGroupPath() const;
+    bool showReceiverIconChecked(const QStringList& selected) const;
+
+    QHash<QString, TimelineItem*> m_bars;
+    QMap<QString, TimelineItemProperties> m_records;
+    TimelineItem* m_hovered = nullptr;
+    double m_rowHeight = 0.0;
+    TimelineScale::Axis m_axis;
+    int m_rowCount = 0;
+    int m_savedScroll = 0;
+    double m_keptScale = -1.0;
+    double m_fitScale = 0.0;
+    QString m_settingsGroup;
+    QFont m_labelFont;
+    QGraphicsItemGroup* m_axisGroup = nullptr;
+    QGraphicsItemGroup* m_rowLabels = nullptr;
+    // Label and line groups per tick level; built on first show.
+    std::array<QGraphicsItemGroup*, 4> m_tickLabels{};
+    std::array<QGraphicsItemGroup*, 4> m_tickLines{};
+    std::array<bool, 4> m_ticksBuilt{};
+    int m_shownTickLevel = -1;
+    CalibrationModel* m_calModel = nullptr;
+    QMap<int, QGraphicsPixmapItem*> m_calIcons;
+    QPixmap m_tickPixmap;
+    QPixmap m_crossPixmap;
+    QRectF m_barsRect;
+    QPushButton* m_zoomIn = nullptr;
+    QPushButton* m_zoomOut = nullptr;
+    QPushButton* m_fullView = nullptr;
+    QList<QString> m_csamtSites;
+};

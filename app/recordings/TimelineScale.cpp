@@ -1,0 +1,107 @@
+#include "recordings/TimelineScale.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace TimelineScale {
+
+Axis axisFor(const QMap<QString, TimelineItemProperties>& records) {
+    Axis axis;
+    if (records.isEmpty())
+        return axis;
+    QDateTime earliest(QDate(3000, 1, 1), QTime(0, 0), Qt::UTC);
+    QDateTime latest(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC);
+    QTimeZone zone;
+    for (const TimelineItemProperties& p : records) {
+        if (p.startTime.isValid() && p.startTime < earliest)
+            earliest = p.startTime;
+        if (p.stopTime.isValid() && p.stopTime > latest)
+            latest = p.stopTime;
+        zone = p.timeZone;
+    }
+    if (earliest > latest)
+        return axis; // no valid times at all
+    axis.start = QDateTime(earliest.date(), QTime(0, 0), Qt::UTC);
+    axis.end = QDateTime(latest.date(), QTime(0, 0), Qt::UTC);
+    if (zone.isValid()) {
+        axis.start.setTimeZone(zone);
+        axis.end.setTimeZone(zone);
+    }
+    axis.end = axis.end.addDays(1);
+    axis.days = static_cast<int>(axis.start.daysTo(axis.end));
+    return axis;
+}
+
+double timeToX(const Axis& axis, const QDateTime& t) {
+    if (axis.isEmpty())
+        return LeftMargin;
+    const double s = static_cast<double>(axis.start.toSecsSinceEpoch());
+    const double span = static_cast<double>(axis.end.toSecsSinceEpoch()) - s;
+    const double x = static_cast<double>(t.toSecsSinceEpoch()) - s;
+    return axis.days * SecondsPerDay * x / span + LeftMargin;
+}
+
+TickLevel tickLevelForVisibleDays(int d) {
+    if (d <= 19)
+        return TickLevel::Days;
+    if (d <= 59)
+        return TickLevel::Weeks;
+    if (d <= 365)
+        return TickLevel::Months;
+    return TickLevel::Years;
+}
+
+int visibleDays(double fitScale, int days, double scale) {
+    if (!isUsableScale(scale) || !std::isfinite(fitScale))
+        return 0;
+    return static_cast<int>(fitScale * days / scale);
+}
+
+QMap<QString, int> rowsByReceiver(const QMap<QString, TimelineItemProperties>& records) {
+    QMap<QString, int> rows;
+    QHash<QString, int> receivers;
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        auto r = receivers.find(it->instrumentId);
+        if (r == receivers.end())
+            r = receivers.insert(it->instrumentId, receivers.size() + 1);
+        rows.insert(it.key(), r.value());
+    }
+    return rows;
+}
+
+int rowCount(const QMap<QString, TimelineItemProperties>& records) {
+    QSet<QString> receivers;
+    for (const TimelineItemProperties& p : records)
+        receivers.insert(p.instrumentId);
+    return receivers.size();
+}
+
+QString fitLabelText(const QString& primary, const QStringList& secondary, const QFontMetricsF& metrics,
+                     double width) {
+    QString text = QStringLiteral(" ") + primary;
+    for (const QString& s : secondary) {
+        const QString candidate = text + QStringLiteral(" - ") + s;
+        if (width > metrics.horizontalAdvance(candidate))
+            text = candidate;
+        else
+            break;
+    }
+    return text;
+}
+
+bool zoomInEnabled(double scale) { return scale < MaxScale; }
+
+bool zoomOutEnabled(int scrollMinimum, int scrollMaximum) { return scrollMinimum < scrollMaximum; }
+
+bool isUsableScale(double scale) { return std::isfinite(scale) && scale > 0.0; }
+
+QString receiverModelText(ReceiverTypes type) {
+    if (type == RECEIVER_KVR4M_DATA_SHARE)
+        return QStringLiteral("KVR-4M<sup> DS</sup>");
+    if (static_cast<uint32_t>(type) < static_cast<uint32_t>(RECEIVER_TYPE_COUNT))
+        return QString::fromLatin1(receiverArray[type].commercialName,
+                                   static_cast<int>(qstrnlen(receiverArray[type].commercialName, 24)));
+    return QStringLiteral("Unknown");
+}
+
+} // namespace TimelineScale

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "recordings/TimelineItemProperties.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The timeline's arithmetic, free of painting: the axis, time to scene x, the tick level for
+// a number of visible days, the receivers' rows, the label text that fits and the zoom rules.
+// One scene unit is one second; the axis starts LeftMargin units from the scene's left edge.
+namespace TimelineScale {
+
+constexpr double LeftMargin = 70.0;
+constexpr double SecondsPerDay = 86400.0;
+constexpr double MaxScale = 100000.0;
+constexpr double ZoomStep = 1.1;
+
+struct Axis {
+    QDateTime start; // 00:00 of the first day
+    QDateTime end;   // 00:00 of the day after the last
+    int days = 0;    // 0 for a timeline without records
+    bool isEmpty() const { return days <= 0; }
+};
+
+// Midnight of the earliest start's date to the midnight after the latest stop's date, in the
+// zone of the last record walked (UTC when that zone is invalid).
+Axis axisFor(const QMap<QString, TimelineItemProperties>& records);
+// Scene x of t: the axis stretched so each calendar day spans 86400 units, also across a
+// daylight-saving change.
+double timeToX(const Axis& axis, const QDateTime& t);
+
+enum class TickLevel { Days = 0, Weeks = 1, Months = 2, Years = 3 };
+TickLevel tickLevelForVisibleDays(int visibleDays);
+// Whole days in view: the fit scale times the day count over the view's horizontal scale.
+int visibleDays(double fitScale, int days, double scale);
+
+// Row of each record (by uuid): receivers numbered from 1 in the key order of the records.
+QMap<QString, int> rowsByReceiver(const QMap<QString, TimelineItemProperties>& records);
+int rowCount(const QMap<QString, TimelineItemProperties>& records);
+
+// " " and the primary text, then " - " and each secondary text while the whole stays narrower
+// than width; the primary text is always there.
+QString fitLabelText(const QString& primary, const QStringList& secondary, const QFontMetricsF& metrics,
+                     double width);
+
+bool zoomInEnabled(double scale);
+bool zoomOutEnabled(int scrollMinimum, int scrollMaximum);
+// A usable horizontal scale: finite and above 0.
+bool isUsableScale(double scale);
+
+// "<model> - <serial>" text of a receiver row; "Unknown" for a type outside the table.
+QString receiverModelText(ReceiverTypes type);
+
+} // namespace TimelineScale
