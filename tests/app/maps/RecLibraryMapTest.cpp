@@ -118,6 +118,18 @@ TEST_F(RecLibraryMapTest, DeleteKeyAsksOnceForEachSelectedRecordingAndAlwaysReac
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"cs1", "mt1"}));
     EXPECT_EQ(keys.presses, 2);
+
+    // An item without an id is left out, with a warning.
+    MapItemProperties nameless = rec("", QGeoCoordinate(45.01, 7.01), EllipseItem);
+    nameless.index = QPersistentModelIndex(recordings.recIndex("cs2"));
+    map.addNewItem({nameless});
+    map.reconstructMap();
+    selectOnly(map, {map.getMapItems()[""][0]});
+    MessageCapture log;
+    QApplication::sendEvent(&map, &press);
+    ASSERT_EQ(deletes.count(), 2);
+    EXPECT_TRUE(deletes.at(1).at(0).value<QList<QPersistentModelIndex>>().isEmpty());
+    EXPECT_TRUE(log.contains("empty uuid at map row"));
 }
 
 TEST_F(RecLibraryMapTest, ItemMenuHoldsOnlyTheWidgetsEntriesWithoutGroupsOrSelection) {
