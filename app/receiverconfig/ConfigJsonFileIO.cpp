@@ -629,9 +629,8 @@ QString cronText(const QDateTime& utc, bool weekly) {
     return weekly ? text + QString::number(utc.date().dayOfWeek()) : text + QLatin1Char('*');
 }
 
-void putLowPass(QJsonObject& channel, const LPFProxyModel& filters, int storedRow) {
-    const int row = filters.choiceRow(storedRow);
-    const bool inside = row >= 0;
+void putLowPass(QJsonObject& channel, const LPFProxyModel& filters, int row) {
+    const bool inside = row >= 0 && row < filters.rowCount();
     channel["lp"] = inside ? filters.index(row, LPFModel::Cutoff).data().toInt() : 0;
     channel["lp_ext"] = inside ? filters.index(row, LPFModel::FilterId).data().toInt() : 0;
 }

@@ -122,7 +122,7 @@ QString DiagramReceiverChannel::getLPF() {
     magneticLpfProxy.setRangeFilter(technique == SURVEY_TECHNIQUE_TDEM ? 5 : range);
     electricLpfProxy.setRangeFilter(range);
     const LPFProxyModel& filters = tag.startsWith('E') ? electricLpfProxy : magneticLpfProxy;
-    return filters.index(filters.choiceRow(lpfRow), LPFModel::Text).data().toString();
+    return filters.index(lpfRow, LPFModel::Text).data().toString();
 }
 
 QAction* DiagramReceiverChannel::addActionToMenu(QMenu* menu, const QString& text, const ChannelActionData& data) {
@@ -143,7 +143,7 @@ void DiagramReceiverChannel::addGainAndFilterMenus(QMenu& menu, LPFProxyModel& f
     for (int i = 0; i < filters.rowCount(); ++i) {
         QAction* action = addActionToMenu(lowPass, filters.index(i, LPFModel::Text).data().toString(),
                                           ChannelActionData(ChannelSettingsItem::LowPassFilter, i));
-        action->setChecked(i == filters.choiceRow(lpfRow));
+        action->setChecked(i == lpfRow);
     }
 }
 

@@ -16,12 +16,6 @@ int LPFProxyModel::getLPFItemRow(int id) const {
     return -1;
 }
 
-int LPFProxyModel::choiceRow(int row) const {
-    if (row < 0 || rowCount() == 0)
-        return -1;
-    return qMin(row, rowCount() - 1);
-}
-
 bool LPFProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     return sourceModel()->index(sourceRow, LPFModel::Range, sourceParent).data().toInt() == rangeFilter;
 }

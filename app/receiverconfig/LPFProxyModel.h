@@ -14,10 +14,6 @@ public:
     void setRangeFilter(int range);
     // First proxy row with that filter id; -1 if none.
     int getLPFItemRow(int id) const;
-    // The choice a stored row names: a row past the last choice names the last (widest) one,
-    // as the default row 3 of the four-choice ranges does on a range with fewer choices. -1
-    // for a negative row or an empty range.
-    int choiceRow(int row) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

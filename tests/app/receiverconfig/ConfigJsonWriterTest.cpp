@@ -137,9 +137,9 @@ TEST_F(ConfigJsonWriterTest, MtEntryWithoutScheduleHasEveryKeyFromTheDefaultReco
     EXPECT_EQ(h1.value("serial").toInt(), 1234);
     EXPECT_EQ(h1.value("type").toInt(), SENSOR_KCR140);
     EXPECT_EQ(h1.value("type_name").toString(), model.getChannelData(0, "H1", ChannelSettingsItem::SensorName));
-    // Past the filtered list: the widest filter, never a filter of 0.
-    EXPECT_EQ(h1.value("lp").toInt(-1), 10000);
-    EXPECT_EQ(h1.value("lp_ext").toInt(-1), 4);
+    // Outside the filtered list: no filter and the plain gain rather than a neighbour's row.
+    EXPECT_EQ(h1.value("lp").toInt(-1), 0);
+    EXPECT_EQ(h1.value("lp_ext").toInt(-1), 0);
     for (const char* key : {"pg", "pg_ext", "at", "length1", "length2"})
         EXPECT_FALSE(h1.contains(key)) << key;
 
@@ -374,31 +374,132 @@ TEST_F(ConfigJsonWriterTest, ScheduleBlobComesFromTheModelWithTheReceiverRate) {
 
 } // namespace
 
-// The default filter row names the widest choice; receivers with three choices end one row
-// earlier and still get their widest filter rather than none.
-TEST_F(ConfigJsonWriterTest, DefaultFilterRowIsTheWidestChoiceOfEveryReceiver) {
-    const struct {
-        int receiver;
-        int technique;
-        int electricLp;
-        int magneticLp;
-        int magneticLpExt;
-    } cases[] = {
-        {RECEIVER_KVR4M, SURVEY_TECHNIQUE_MT, 10000, 10000, 4},
-        {RECEIVER_KVR4N, SURVEY_TECHNIQUE_MT, 17800, 17800, 4},
-        {RECEIVER_ZNL4M, SURVEY_TECHNIQUE_MT, 11000, 11000, 4},
-        {RECEIVER_ZT40, SURVEY_TECHNIQUE_MT, 11000, 11000, 4},
-        {RECEIVER_KVR4M, SURVEY_TECHNIQUE_TDEM, 10000, 80000, 5},
-    };
-    for (const auto& c : cases) {
-        ConfigTreeModel fresh;
-        fresh.saveOnDestroy = false;
-        fresh.setData(fresh.getReceiverIndex(ReceiverPanelItem::ReceiverType), c.receiver);
-        fresh.setData(fresh.getMetaIndex(ConfigMetaItem::SurveyTechnique), c.technique);
-        ConfigJsonFileIO freshWriter(&fresh);
-        EXPECT_EQ(freshWriter.constructElectricChannel("E1", 0).value("lp").toInt(), c.electricLp) << c.receiver;
-        const QJsonObject h1 = freshWriter.constructMagneticChannel("H1", 0);
-        EXPECT_EQ(h1.value("lp").toInt(), c.magneticLp) << c.receiver;
-        EXPECT_EQ(h1.value("lp_ext").toInt(), c.magneticLpExt) << c.receiver;
+namespace {
+// A hand-written document, compared parsed and then as indented text (keys sorted).
+void expectDocument(const QJsonObject& actual, const char* expectedText) {
+    QJsonParseError error;
+    const QJsonObject expected = QJsonDocument::fromJson(expectedText, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(QJsonDocument(actual).toJson(QJsonDocument::Indented).toStdString(),
+              QJsonDocument(expected).toJson(QJsonDocument::Indented).toStdString());
+}
+
+QJsonObject withoutDecimation(QJsonObject entry) {
+    entry.remove("decimation");
+    return entry;
+}
+} // namespace
+
+TEST_F(ConfigJsonWriterTest, GoldenMtDocumentOfATwoChannelReceiver) {
+    setReceiver(RECEIVER_KVR1M);
+    setMeta(ConfigMetaItem::CompanyName, "Field Co");
+    setMeta(ConfigMetaItem::StationName, "S07");
+    model.setChannelData(0, "E2", ChannelSettingsItem::Enabled, false);
+    model.setChannelData(0, "E2", ChannelSettingsItem::Length1, 40.0);
+    QJsonObject root = writer.constructJSON();
+    QJsonArray entries = root.value("config").toArray();
+    ASSERT_EQ(entries.size(), 1);
+    QJsonObject expectedDecimation;
+    ASSERT_TRUE(writer.populateDecimationScheme(expectedDecimation, 0));
+    EXPECT_EQ(entries[0].toObject().value("decimation").toObject(), expectedDecimation);
+    entries[0] = withoutDecimation(entries[0].toObject());
+    root["config"] = entries;
+    root.remove("orvanta_version");
+    expectDocument(root, R"json({
+        "GNSS": {"BeiDou": 0, "GLONASS": 0, "GPS": 1, "Galileo": 0, "QZSS": 1, "version": 1},
+        "config": [{
+            "RTMT": {"hi_freq": false, "low_freq": false, "mid_freq": false},
+            "calibration": {"delete_timeseries": true, "passes_requested": 0, "type": "none", "version": 1},
+            "chanconfig": [
+                {"at": 0, "ga": 1, "ga_ext": 1, "length1": 50, "length2": 50, "lp": 10000, "lp_ext": 4,
+                 "on": 1, "pg": 4, "pg_ext": 2, "tag": "E1", "version": 2},
+                {"at": 0, "ga": 1, "ga_ext": 1, "length1": 40, "length2": 50, "lp": 10000, "lp_ext": 4,
+                 "on": 0, "pg": 4, "pg_ext": 2, "tag": "E2", "version": 2}
+            ],
+            "config_index": 0,
+            "layout": {"Company_Name": "Field Co", "Layout_Type": 0, "Notes": "", "Operator": "",
+                       "Station_Name": "S07", "Survey_Name": "", "version": 6},
+            "potres_detect": true,
+            "schedule_name": "Manual Override",
+            "sensor_detect": true,
+            "startTime": 0,
+            "stopTime": 0,
+            "version": 1
+        }],
+        "network": {"ds_enabled": false, "gateway": "", "ipaddr": "", "mode": "off", "nameserver": [],
+                    "netmask": "", "password": "", "serve_dhcp": false, "serve_dhcp_end": "",
+                    "serve_dhcp_start": "", "version": 1},
+        "power_recovery_enabled": false,
+        "receiver": "KVR-1M",
+        "schedule": "No Schedule (button only)",
+        "surveyTechnique": 1,
+        "timezone": "",
+        "timezone_offset": 0,
+        "version": 20
+    })json");
+}
+
+TEST_F(ConfigJsonWriterTest, GoldenTdemEntryWithLoopAndRecorder) {
+    setMeta(ConfigMetaItem::SurveyTechnique, static_cast<int>(SURVEY_TECHNIQUE_TDEM));
+    setMeta(ConfigMetaItem::TransmitterType, 1);
+    setMeta(ConfigMetaItem::TransmitterSerial, 77);
+    setMeta(ConfigMetaItem::TxLoopLength, 100.5);
+    setMeta(ConfigMetaItem::TxLoopWidth, 50);
+    setMeta(ConfigMetaItem::TxLoopTurns, 2);
+    setMeta(ConfigMetaItem::TxWireSize, "AWG 12");
+    setMeta(ConfigMetaItem::TransmitterDriverType, 1);
+    setMeta(ConfigMetaItem::TxSensorSerial, 5);
+    setMeta(ConfigMetaItem::PowerlineFilter, 60);
+    for (const char* tag : {"H1", "H2", "H3"}) {
+        model.setChannelData(0, tag, ChannelSettingsItem::LowPassFilter, 0);
+        model.setChannelData(0, tag, ChannelSettingsItem::SensorTypeId, SENSOR_KCR140);
+        model.setChannelData(0, tag, ChannelSettingsItem::SensorSerial, 300);
     }
+    model.setChannelData(0, "H3", ChannelSettingsItem::Enabled, false);
+    QJsonObject entry = withoutDecimation(writer.constructSchedule(0));
+    QJsonArray channels = entry.value("chanconfig").toArray();
+    ASSERT_EQ(channels.size(), 5);
+    channels.removeFirst(); // the electric entries are the MT ones above
+    channels.removeFirst();
+    entry["chanconfig"] = channels;
+    const QJsonObject jex = entry.value("jexconfig").toObject();
+    EXPECT_EQ(QByteArray::fromBase64(jex.value("jexSched").toString().toLatin1()), writer.constructJexSched());
+    const QString name = model.getChannelData(0, "H1", ChannelSettingsItem::SensorName).toString();
+    ASSERT_FALSE(name.isEmpty());
+    // The sensor's default gain row is step 1 (x4).
+    const std::string magnetic = R"({"ga": 4, "ga_ext": 2, "lp": 80000, "lp_ext": 5, "serial": 300,
+                                     "type": 4, "type_name": "NAME", "version": 1, )";
+    std::string text = R"({
+        "RTMT": {"hi_freq": false, "low_freq": false, "mid_freq": false},
+        "calibration": {"delete_timeseries": true, "passes_requested": 0, "type": "none", "version": 1},
+        "chanconfig": [)" + magnetic + R"("on": 1, "tag": "H1"}, )" + magnetic + R"("on": 1, "tag": "H2"}, )" +
+                       magnetic + R"("on": 0, "tag": "H3"}],
+        "config_index": 0,
+        "jexconfig": {
+            "chanconfig": [{"ga": 1, "ga_ext": 1, "lp": 10000, "lp_ext": 4, "on": 1, "serial": 5, "tag": "C1",
+                            "type": 9, "type_name": "KX3", "version": 1}],
+            "jexSched": "JEX",
+            "receiver": "JEX-1",
+            "receiverID": 1,
+            "version": 2
+        },
+        "layout": {
+            "Company_Name": "", "Layout_Type": 0, "Notes": "", "Operator": "", "Station_Name": "", "Survey_Name": "",
+            "tdem_layout": {"powerline_filter": 60, "txSerial": 77, "txType": 1, "txTypeName": "KX3", "version": 2},
+            "tx_layout": {"tx_loop_len_m": 100.5, "tx_loop_turns": 2, "tx_loop_width_m": 50,
+                          "tx_wire_size": "AWG 12", "version": 1},
+            "version": 6
+        },
+        "potres_detect": true,
+        "schedule_name": "Manual Override",
+        "sensor_detect": true,
+        "startTime": 0,
+        "stopTime": 0,
+        "version": 1
+    })";
+    for (size_t at; (at = text.find("NAME")) != std::string::npos;)
+        text.replace(at, 4, name.toStdString());
+    text.replace(text.find("\"JEX\""), 5, "\"" + jex.value("jexSched").toString().toStdString() + "\"");
+    expectDocument(entry, text.c_str());
 }

@@ -432,21 +432,3 @@ TEST(DiagramPanelTest, NetworkPortTextFollowsHoverOnlyWhenSelectable) {
         EXPECT_EQ(left.dark, 0);
     }
 }
-
-// A default filter row past a three-choice range shows, and is checked as, the widest filter.
-TEST(DiagramPanelTest, DefaultFilterShowsTheWidestChoiceOnEveryReceiver) {
-    PanelFixture f(RECEIVER_ZNL4M);
-    f.build();
-    for (const char* tag : {"E1", "H1"}) {
-        DiagramReceiverChannel* channel = f.channel(tag);
-        ASSERT_NE(channel, nullptr);
-        EXPECT_EQ(channel->getLPF(), "11 kHz") << tag;
-        QMenu menu;
-        channel->buildMenu(menu);
-        QStringList checked;
-        for (QAction* action : submenu(menu, "Low Pass Filter")->actions())
-            if (action->isChecked())
-                checked << action->text();
-        EXPECT_EQ(checked, QStringList({"11 kHz"})) << tag;
-    }
-}
