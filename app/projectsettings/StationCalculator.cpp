@@ -256,7 +256,9 @@ void StationCalculator::setupGridsCombo(const QString& recPath, const QString& g
 void StationCalculator::addGridsToCombo(const QString& projectPath, const QString& gridId) {
     QComboBox* list = form->gridsComboBox;
     list->clear();
-    const QVector<GridData> grids = GridManager::getInstance(projectPath)->grids();
+    // The store is kept per path as given: reach the one the recording rows use.
+    const QVector<GridData> grids =
+        GridManager::getInstance(QDir::cleanPath(QDir(projectPath).absolutePath()))->grids();
     listStoredGrids(grids);
     int match = -1;
     for (int i = 0; i < grids.size(); ++i)
@@ -271,8 +273,10 @@ void StationCalculator::addGridsToCombo(const QString& projectPath, const QStrin
 }
 
 void StationCalculator::addGridClicked() {
+    // Grids belong to projects: never write a settings file beside a recording outside one.
     const QString project = projectPath();
-    if (project.isEmpty())
+    if (layoutMode != LayoutProjectLibrary || project.isEmpty() ||
+        !VeltropUtil::isRecInOrvProject(recData(RC::FilePath).toString()))
         return;
     const QVector<GridData> grids = GridManager::getInstance(project)->grids();
     QComboBox* list = form->gridsComboBox;

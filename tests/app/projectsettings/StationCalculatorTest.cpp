@@ -249,7 +249,7 @@ TEST_F(StationCalculatorTest, AMadeGridJoinsTheGridsAddedMeanwhile) {
     other.lat = 10;
     other.isDefault = true;
     GridManager::getInstance(lib.project.path())->save({other});
-    e.dialog->addGridsToCombo(lib.project.path(), other.id);
+    e.dialog->addGridsToCombo(lib.project.path() + "/", other.id);
     EXPECT_EQ(e.grids()->count(), 2);
     EXPECT_TRUE(e.grids()->itemText(1).endsWith(" [unsaved]"));
     e.grids()->setCurrentIndex(1);
@@ -436,6 +436,21 @@ TEST_F(StationCalculatorTest, GridSituations) {
         Editor e(own, id);
         c.check(e, id, own);
     }
+}
+
+TEST_F(StationCalculatorTest, ARecordingOutsideAProjectGetsNoGrid) {
+    const std::string id = lib.addCsamt(0);
+    ASSERT_TRUE(lib.load());
+    ASSERT_TRUE(QFile::remove(lib.project.file(".project")));
+    Editor e(lib, id);
+    EXPECT_FALSE(e.grids()->isEnabled());
+    EXPECT_FALSE(e.offsetShown());
+    e.addButton()->click();
+    EXPECT_EQ(e.grids()->count(), 0);
+    ASSERT_TRUE(e.save()->isEnabled());
+    e.save()->click();
+    EXPECT_EQ(locRef(id), ReceiverLocation);
+    EXPECT_FALSE(lib.project.exists("projectSettings.json"));
 }
 
 TEST_F(StationCalculatorTest, OpensModallyAsTheLayoutEditorOpensIt) {
