@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/dsp/FilterFIRGeneric.h"
+#include "vtlib/dsp/VectorKernels.h"
 
 #include <cstddef>
 #include <cstring>
@@ -81,40 +82,9 @@ std::vector<double>& Decimator::process_buffer(const double* x, unsigned int n) 
 }
 
 void Decimator::convolvePhases(uint32_t k0, uint32_t count) {
-    const size_t N = h.size();
-    const double* c = h.data();
-    const uint32_t* off = tapOffset.data();
-    const double* base = poly.data() + k0;
-    // Eight outputs per pass; each lane adds its products in tap order (i = 0, 1, ...), which
-    // is the order of the plain form, so the results are the same to the bit.
-    constexpr uint32_t kLanes = 8;
-    uint32_t k = 0;
-    for (; k + kLanes <= count; k += kLanes) {
-        // Eight sums in locals: they stay in registers and pair up into vector operations.
-        double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
-        const double* b = base + k;
-        for (size_t i = 0; i < N; ++i) {
-            const double ci = c[i];
-            const double* p = b + off[i];
-            a0 += ci * p[0];
-            a1 += ci * p[1];
-            a2 += ci * p[2];
-            a3 += ci * p[3];
-            a4 += ci * p[4];
-            a5 += ci * p[5];
-            a6 += ci * p[6];
-            a7 += ci * p[7];
-        }
-        const double acc[kLanes] = {a0, a1, a2, a3, a4, a5, a6, a7};
-        output.insert(output.end(), acc, acc + kLanes);
-    }
-    for (; k < count; ++k) {
-        double s = 0;
-        const double* b = base + k;
-        for (size_t i = 0; i < N; ++i)
-            s += c[i] * b[off[i]];
-        output.push_back(s);
-    }
+    // Each output adds its products in tap order (i = 0, 1, ...), the order of the plain form,
+    // so the results are the same to the bit.
+    VectorKernels::appendFirOutputs(h.data(), tapOffset.data(), h.size(), poly.data() + k0, count, output);
 }
 
 void Decimator::convolve_and_decimate(const double* x, unsigned int n, std::vector<double>& out) const {

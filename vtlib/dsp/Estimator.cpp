@@ -3,6 +3,7 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/dsp/EstimationMath.h"
+#include "vtlib/dsp/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,7 @@ void Estimator::initialize(const CalibrationLUT& calibration, bool fieldUnits, S
     if (overlapSamples >= N)
         overlapSamples = N - 1;
     hop = N - overlapSamples;
-    buffer.assign(static_cast<size_t>(N) + in_data_len_max + overlapSamples - 1, 0.0);
+    buffer.assign(2 * static_cast<size_t>(N), 0.0);
 
     const std::vector<double>& w = window.windowValues;
     kernels.clear();
@@ -125,18 +126,27 @@ void Estimator::initialize(const CalibrationLUT& calibration, bool fieldUnits, S
     }
 
     const size_t Q = kernels.size();
-    const size_t groups = (Q + kGroup - 1) / kGroup;
-    packedKernels.assign(groups * N * kLanes, 0.0);
-    for (size_t q = 0; q < Q; ++q) {
-        double* g = packedKernels.data() + (q / kGroup) * N * kLanes + 2 * (q % kGroup);
-        for (uint32_t i = 0; i < N; ++i) {
-            g[i * kLanes] = kernels[q][i].real();
-            g[i * kLanes + 1] = kernels[q][i].imag();
+    packedKernels.clear();
+    groupStart.clear();
+    groupLanes.clear();
+    for (size_t g0 = 0; g0 < Q; g0 += kGroup) {
+        const size_t inGroup = std::min<size_t>(kGroup, Q - g0);
+        const unsigned lanes = inGroup == 1 ? 2 : inGroup == 2 ? 4 : 8;
+        groupStart.push_back(packedKernels.size());
+        groupLanes.push_back(lanes);
+        packedKernels.resize(packedKernels.size() + static_cast<size_t>(N) * lanes, 0.0);
+        double* g = packedKernels.data() + groupStart.back();
+        for (size_t j = 0; j < inGroup; ++j) {
+            for (uint32_t i = 0; i < N; ++i) {
+                g[i * lanes + 2 * j] = kernels[g0 + j][i].real();
+                g[i * lanes + 2 * j + 1] = kernels[g0 + j][i].imag();
+            }
         }
     }
 
     // The most windows one call can complete: at most N - 1 samples are carried over.
     const size_t maxWindows = in_data_len_max == 0 ? 0 : (in_data_len_max - 1) / hop + 1;
+    sums.assign(maxWindows * 2 * kGroup, 0.0);
     results.assign(Q, {});
     for (auto& r : results)
         r.reserve(maxWindows);
@@ -148,50 +158,52 @@ const Estimator::Estimates& Estimator::process_buffer(const double* samples, uns
     if (in_data_len > in_data_len_max)
         throw VtException("Max size agreement violation, too much data passed to process_buffer()",
                           VT_LOCATION("fdlib/Estimator"), VT_INDEX_OUT_OF_RANGE);
-    if (in_data_len > 0)
-        std::memcpy(buffer.data() + filled, samples, in_data_len * sizeof(double));
-    filled += in_data_len;
     const uint32_t N = windowLength;
-    if (filled < N)
+    const uint32_t n = in_data_len;
+    // The stream seen so far: buffer[0 .. filled) then samples[0 .. n).
+    const uint64_t total = static_cast<uint64_t>(filled) + n;
+    // Windows starting in the carried samples reach at most N - 1 samples into the block.
+    const uint32_t m = std::min(n, N - 1);
+    if (m > 0)
+        std::memcpy(buffer.data() + filled, samples, m * sizeof(double));
+    if (total < N) {
+        filled += n;
         return emptyResult;
+    }
 
-    const uint32_t d = filled - N;
+    const uint32_t d = static_cast<uint32_t>(total - N);
     const uint32_t W = d / hop + 1;
+    const uint32_t W1 = std::min(W, (filled + hop - 1) / hop); // windows that start in the carried samples
     for (auto& r : results)
         r.clear();
-
-    static_assert(kLanes == 8, "the inner loop below keeps eight sums");
     const size_t Q = kernels.size();
-    for (uint32_t win = 0; win < W; ++win) {
-        const double* x = buffer.data() + static_cast<size_t>(win) * hop;
-        for (size_t g = 0; g * kGroup < Q; ++g) {
-            const double* k = packedKernels.data() + g * N * kLanes;
-            // Eight independent sums (re, im of four kernels), each in sample order: they stay
-            // in registers and pair up into vector operations without reassociating any sum.
-            double a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
-            for (uint32_t i = 0; i < N; ++i) {
-                const double xi = x[i];
-                const double* ki = k + static_cast<size_t>(i) * kLanes;
-                a0 += xi * ki[0];
-                a1 += xi * ki[1];
-                a2 += xi * ki[2];
-                a3 += xi * ki[3];
-                a4 += xi * ki[4];
-                a5 += xi * ki[5];
-                a6 += xi * ki[6];
-                a7 += xi * ki[7];
-            }
-            const double acc[kLanes] = {a0, a1, a2, a3, a4, a5, a6, a7};
-            const size_t qEnd = std::min(Q, (g + 1) * kGroup);
-            for (size_t q = g * kGroup; q < qEnd; ++q) {
-                const unsigned lane = 2 * static_cast<unsigned>(q % kGroup);
-                results[q].push_back(std::complex<double>(acc[lane], acc[lane + 1]) * correction[q]);
+    for (size_t g = 0; g < groupStart.size(); ++g) {
+        const unsigned lanes = groupLanes[g];
+        const double* k = packedKernels.data() + groupStart[g];
+        VectorKernels::windowSums(buffer.data(), hop, W1, N, k, lanes, sums.data());
+        if (W > W1)
+            VectorKernels::windowSums(samples + (static_cast<size_t>(W1) * hop - filled), hop, W - W1, N, k, lanes,
+                                      sums.data() + static_cast<size_t>(W1) * lanes);
+        const size_t q0 = g * kGroup;
+        const size_t qEnd = std::min(Q, q0 + kGroup);
+        for (size_t q = q0; q < qEnd; ++q) {
+            const unsigned lane = 2 * static_cast<unsigned>(q - q0);
+            std::vector<std::complex<double>>& out = results[q];
+            const std::complex<double> c = correction[q];
+            for (uint32_t w = 0; w < W; ++w) {
+                const double* s = sums.data() + static_cast<size_t>(w) * lanes + lane;
+                out.push_back(std::complex<double>(s[0], s[1]) * c);
             }
         }
     }
 
+    // Carry over what the next window needs: the stream from W * hop on.
     const uint32_t keep = d % hop + overlapSamples;
-    std::memmove(buffer.data(), buffer.data() + (filled - keep), keep * sizeof(double));
+    const uint64_t start = total - keep;
+    if (start >= filled)
+        std::memcpy(buffer.data(), samples + (start - filled), keep * sizeof(double));
+    else // the block was shorter than N - 1, so all of it is in the buffer already
+        std::memmove(buffer.data(), buffer.data() + start, keep * sizeof(double));
     filled = keep;
     return results;
 }

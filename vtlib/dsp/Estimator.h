@@ -77,16 +77,21 @@ private:
     Hann window;
     std::vector<std::vector<std::complex<double>>> kernels;
     double unitScale = 1;
+    // The samples carried over to the next call (fewer than N), then room for the first
+    // N - 1 samples of the next block: only windows that start in the carried samples are
+    // read from here, the others straight from the caller's block.
     std::vector<double> buffer;
-    uint32_t filled = 0; // samples held; the next block is written at buffer[filled]
+    uint32_t filled = 0; // samples carried over
     std::vector<std::complex<double>> correction;
     std::map<double, std::shared_ptr<EstimatorParams_S>> params;
 
-    // The kernels again, packed for the inner loop: groups of four kernels, per sample the
-    // interleaved (re, im) of each kernel of the group, zero-padded to kLanes values.
+    // The kernels again, packed for the inner loop: groups of up to four kernels, per sample
+    // the interleaved (re, im) of each kernel of the group; a group of three is padded to four.
     static constexpr unsigned kGroup = 4;
-    static constexpr unsigned kLanes = 2 * kGroup;
     std::vector<double> packedKernels;
+    std::vector<size_t> groupStart; // per group, its offset in packedKernels
+    std::vector<unsigned> groupLanes; // per group, values per sample: 2, 4 or 8
+    std::vector<double> sums;         // window sums of one group, for the most windows a call completes
     Estimates results;
     Estimates emptyResult;
 };

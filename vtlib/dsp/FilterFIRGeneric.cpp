@@ -2,6 +2,7 @@
 
 #include "vtlib/base/VtException.h"
 #include "vtlib/dsp/EstimationMath.h"
+#include "vtlib/dsp/VectorKernels.h"
 
 #include <cmath>
 #include <cstddef>
@@ -24,7 +25,13 @@ FilterFIRGeneric::FilterFIRGeneric(const std::vector<double>& h, double sampling
         throw VtException("FIR filter needs 1 to 65535 coefficients", VT_LOCATION("sharedtools/Filter"),
                           VT_INVALID_ARGUMENT);
     historyLength = static_cast<uint16_t>(coefficients.size() - 1);
-    history.assign(coefficients.size() + maxBlockLength, 0.0);
+    for (size_t k = 0; k < coefficients.size(); ++k) {
+        if (coefficients[k] != 0.0) {
+            usedTaps.push_back(coefficients[k]);
+            usedOffsets.push_back(static_cast<uint32_t>(historyLength - k));
+        }
+    }
+    history.assign(2 * static_cast<size_t>(historyLength) + 1, 0.0);
     output.reserve(maxBlockLength);
 }
 
@@ -37,16 +44,24 @@ std::vector<double>& FilterFIRGeneric::process_buffer(const double* x, unsigned 
     if (n > maxBlockLength)
         throw VtException("Max size agreement violation, too much data passed to process_buffer()",
                           "sharedtools/Filter:102", VT_INDEX_OUT_OF_RANGE);
-    if (n > 0)
-        std::memcpy(history.data() + held, x, n * sizeof(double));
-    held += n;
     output.clear();
-    const uint32_t N = static_cast<uint32_t>(coefficients.size());
-    if (N > held)
-        return output;
-    convolve(history.data(), held, output);
-    std::memmove(history.data(), history.data() + (held - historyLength), historyLength * sizeof(double));
-    held = historyLength;
+    const uint32_t H = historyLength;
+    // Outputs whose window starts among the held samples reach at most N - 1 into the block.
+    const uint32_t m = n < H ? n : H;
+    if (m > 0)
+        std::memcpy(history.data() + held, x, m * sizeof(double));
+    const uint32_t staged = held + m;
+    appendOutputs(history.data(), staged, output);
+    appendOutputs(x, n, output);
+    // Hold the last N - 1 samples of the stream (all of it while it is shorter).
+    if (n >= H) {
+        std::memcpy(history.data(), x + (n - H), H * sizeof(double));
+        held = H;
+    } else {
+        const uint32_t keep = staged < H ? staged : H;
+        std::memmove(history.data(), history.data() + (staged - keep), keep * sizeof(double));
+        held = keep;
+    }
     return output;
 }
 
@@ -55,37 +70,15 @@ std::vector<double>& FilterFIRGeneric::process_buffer(const std::vector<double>&
 }
 
 void FilterFIRGeneric::convolve(const double* x, unsigned int n, std::vector<double>& out) const {
+    appendOutputs(x, n, out);
+}
+
+void FilterFIRGeneric::appendOutputs(const double* x, size_t n, std::vector<double>& out) const {
     const size_t N = coefficients.size();
     if (n < N)
         return;
-    const double* h = coefficients.data();
-    size_t i = N - 1;
-    // Eight outputs at a time: eight sums in locals, each still accumulated in tap order, that
-    // stay in registers and pair up into vector operations (neighbouring outputs read
-    // neighbouring samples).
-    for (; i + 7 < n; i += 8) {
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
-        const double* q = x + i;
-        for (size_t k = 0; k < N; ++k, --q) {
-            const double hk = h[k];
-            s0 += hk * q[0];
-            s1 += hk * q[1];
-            s2 += hk * q[2];
-            s3 += hk * q[3];
-            s4 += hk * q[4];
-            s5 += hk * q[5];
-            s6 += hk * q[6];
-            s7 += hk * q[7];
-        }
-        const double y[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
-        out.insert(out.end(), y, y + 8);
-    }
-    for (; i < n; ++i) {
-        double s = 0;
-        for (size_t k = 0; k < N; ++k)
-            s += h[k] * x[i - k];
-        out.push_back(s);
-    }
+    // Each output is summed in tap order, so the results match the plain form to the bit.
+    VectorKernels::appendFirOutputs(usedTaps.data(), usedOffsets.data(), usedTaps.size(), x, n - (N - 1), out);
 }
 
 std::complex<double> FilterFIRGeneric::getResponseAtFrequency(double f) const {

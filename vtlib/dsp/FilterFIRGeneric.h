@@ -39,8 +39,18 @@ public:
     static double findCornerFrequency(double lo, double hi, double f, double phase);
 
 private:
+    // Outputs at positions N - 1 .. n - 1 of x, appended to out.
+    void appendOutputs(const double* x, size_t n, std::vector<double>& out) const;
+
     std::vector<double> coefficients;
-    std::vector<double> history; // N + maxBlockLength samples
+    // The non-zero taps and, per tap k, the offset N - 1 - k of its sample from the start of
+    // its window. A tap of 0 adds a zero of either sign to a sum that can never be -0, so
+    // leaving it out changes no output (for finite samples); a comb filter is mostly zeros.
+    std::vector<double> usedTaps;
+    std::vector<uint32_t> usedOffsets;
+    // The last samples of the stream (fewer than N), then room for the first N - 1 samples
+    // of the next block: only outputs near a block's start are formed from here.
+    std::vector<double> history;
     uint32_t maxBlockLength;
     uint16_t historyLength; // N - 1
     std::vector<double> output;
