@@ -9,6 +9,8 @@ PACKAGES=(
   libproj-dev proj-data libssl-dev libeigen3-dev nlohmann-json3-dev tzdata
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev
+  poppler-utils fonts-dejavu-core
   xvfb xauth
   iproute2
 )

@@ -1,0 +1,139 @@
+#include "exports/ProcessSiteImportExport.h"
+
+#include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
+#include "exports/VtCompressorThread.h"
+#include "exports/VtEdiPltExporterThread.h"
+#include "plots/TrayMessageHook.h"
+#include "sites/MTProcessSite.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QWidget>
+
+ProcessSiteImportExport::ProcessSiteImportExport(QWidget* parent) : QObject(parent) {}
+
+QWidget* ProcessSiteImportExport::parentWidget() const {
+    return qobject_cast<QWidget*>(parent());
+}
+
+void ProcessSiteImportExport::exportSites(const SiteMap& sites, int workbenchCount, QString folder, QString fileName,
+                                          ExportInfoSection infoSection, MTSiteExportType type) {
+    setupExporterThreads(sites, workbenchCount, folder, fileName, infoSection, type);
+}
+
+void ProcessSiteImportExport::setupExporterThreads(const SiteMap& sites, int workbenchCount, QString folder,
+                                                   QString fileName, ExportInfoSection infoSection,
+                                                   MTSiteExportType type) {
+    VtExporterThread* worker = nullptr;
+    if (type == EDIExport || type == PLTExport || type == PLTUncombinedExport) {
+        label = tr("Exporting %1 workbench%2 to %3")
+                    .arg(workbenchCount)
+                    .arg(workbenchCount > 1 ? "es" : "")
+                    .arg(type == EDIExport ? "EDI" : "PLT");
+        worker = new VtEdiPltExporterThread(type, sites, folder, fileName, infoSection, this);
+        maximum = workbenchCount;
+    } else if (type == ArchiveExport) {
+        // A site is always packed whole, once, whatever workbenches were chosen.
+        QStringList folders;
+        for (auto it = sites.cbegin(); it != sites.cend(); ++it)
+            if (it.key())
+                folders << it.key()->getPath();
+        label = tr("Compressing %1 process site%2 to archive").arg(folders.size()).arg(folders.size() > 1 ? "s" : "");
+        worker = new VtCompressorThread(ArchiveExport, folders, folder + QDir::separator() + fileName, this);
+        maximum = worker->getMaxProgressVal();
+    } else {
+        return;
+    }
+    setupProgressDialog(worker);
+    finished(type, folder);
+}
+
+void ProcessSiteImportExport::importFromArchive(const QStringList& archives, const QString& destination) {
+    auto* worker = new VtCompressorThread(ArchiveImport, archives, destination, this);
+    try {
+        maximum = worker->getMaxProgressVal();
+    } catch (...) {
+        delete worker;
+        throw;
+    }
+    label = tr("Decompressing %1 file%2 from archived file").arg(maximum).arg(maximum > 1 ? "s" : "");
+    setupProgressDialog(worker);
+    finished(ArchiveImport, destination);
+}
+
+void ProcessSiteImportExport::setupProgressDialog(VtExporterThread* thread) {
+    QProgressDialog dialog(label, tr("Cancel"), 0, maximum, parentWidget());
+    // The dialog ends when the worker does, not when the count reaches the maximum: a run may end
+    // short of it (an error, a count that differs from what was packed).
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    connect(thread, &VtExporterThread::progressUpdated, &dialog, &QProgressDialog::setValue);
+    connect(&dialog, &QProgressDialog::canceled, thread, &VtExporterThread::cancel);
+    connect(thread, &VtExporterThread::cancelOperation, &dialog, &QProgressDialog::cancel);
+    connect(thread, &QThread::finished, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
+
+    thread->start(QThread::InheritPriority);
+    dialog.setValue(0);
+    // setValue of a modal dialog processes events, so the end may already have been seen.
+    if (!thread->isFinished())
+        dialog.exec();
+    thread->wait();
+
+    duplicates = thread->duplicates;
+    results += thread->results;
+    canceled = thread->getIsCanceled();
+    errors += thread->errors;
+    m_runErrors = thread->errors;
+    thread->deleteLater();
+}
+
+void ProcessSiteImportExport::finished(MTSiteExportType type, QString folder) {
+    const QString native = QDir::toNativeSeparators(folder);
+    switch (type) {
+    case ArchiveExport:
+        if (!m_runErrors.isEmpty()) {
+            QMessageBox box(QMessageBox::Critical, tr("Errors found"), m_runErrors.join("\n"), QMessageBox::Ok,
+                            parentWidget());
+            VtExceptionHandler::presenter()->execBox(box);
+        } else if (canceled) {
+            TrayMessageHook::push(tr("Data compression aborted"), QString());
+        } else {
+            TrayMessageHook::push(tr("Data compression successful"), tr("Archive saved to %1").arg(native));
+        }
+        break;
+    case EDIExport:
+    case PLTExport:
+    case PLTUncombinedExport:
+        if (!canceled && duplicates.isEmpty())
+            TrayMessageHook::push(tr("Data export successful"), tr("%1 file%2 saved to %3")
+                                                                     .arg(type == EDIExport ? "EDI" : "PLT")
+                                                                     .arg(maximum > 1 ? "s" : "")
+                                                                     .arg(native));
+        else
+            TrayMessageHook::push(tr("Data export aborted"), QString());
+        break;
+    case ArchiveImport:
+        if (canceled) {
+            TrayMessageHook::push(tr("Data decompression aborted"), QString());
+        } else if (duplicates.isEmpty() && m_runErrors.isEmpty()) {
+            TrayMessageHook::push(tr("Data decompression successful"),
+                                  tr("Decompressed archives saved to %1").arg(native));
+        } else {
+            QString text = m_runErrors.isEmpty() ? QString() : m_runErrors.join("\n") + "\n";
+            text += tr("%1 duplicate site%2 were found, and could not be imported\nAdding %3 site%4 to project")
+                        .arg(duplicates.size())
+                        .arg(duplicates.size() > 1 ? "s" : "")
+                        .arg(results.size())
+                        .arg(results.size() > 1 ? "s" : "");
+            QMessageBox box(QMessageBox::Warning, tr("Errors found"), text, QMessageBox::Ok, parentWidget());
+            box.setDetailedText(duplicates.join("\n"));
+            VtExceptionHandler::presenter()->execBox(box);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+
+// Common base of the export workers: a thread with a cancel flag under a mutex and the lists a
+// run leaves for its controller. cancel() blocks the calling (GUI) thread until run has returned.
+class VtExporterThread : public QThread {
+    Q_OBJECT
+public:
+    VtExporterThread(int exportType, QObject* parent);
+    ~VtExporterThread() override;
+
+    virtual bool getIsCanceled() const;
+    virtual int getMaxProgressVal() = 0;
+
+    int exportType;
+    QStringList duplicates;
+    QStringList results;
+    QStringList errors;
+
+signals:
+    void progressUpdated(int val);
+    void cancelOperation();
+
+public slots:
+    virtual void cancel();
+
+protected:
+    void setCanceled();
+
+    bool canceled = false;
+    mutable QMutex mutex;
+};
