@@ -333,8 +333,9 @@ void ConfigJsonFileIO::readTxLayout() {
     if (!layout.contains("tx_layout"))
         return;
     const QJsonObject tx = layout.value("tx_layout").toObject();
-    model->setData(model->getMetaIndex(ConfigMetaItem::TxLoopWidth), tx.value("tx_loop_width_m").toInt());
-    model->setData(model->getMetaIndex(ConfigMetaItem::TxLoopLength), tx.value("tx_loop_len_m").toInt());
+    // Read as numbers: a length such as 100.5 m is not an integer, and reading it as one gives 0.
+    model->setData(model->getMetaIndex(ConfigMetaItem::TxLoopWidth), tx.value("tx_loop_width_m").toDouble());
+    model->setData(model->getMetaIndex(ConfigMetaItem::TxLoopLength), tx.value("tx_loop_len_m").toDouble());
     model->setData(model->getMetaIndex(ConfigMetaItem::TxLoopTurns), tx.value("tx_loop_turns").toInt());
     model->setData(model->getMetaIndex(ConfigMetaItem::TxWireSize), tx.value("tx_wire_size").toString());
 }

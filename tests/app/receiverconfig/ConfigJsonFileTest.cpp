@@ -338,6 +338,55 @@ TEST_F(ConfigJsonFileTest, SavedFileReadsBackThroughTheReader) {
     EXPECT_EQ(back.data(back.getMetaIndex(ConfigMetaItem::TxScheduleHeader)).value<txScheduleHeader_t>().gapSeconds, 2);
 }
 
+// An MT and a TDEM configuration read back give the same document again (the network object
+// aside: its secrets are never loaded).
+TEST_F(ConfigJsonFileTest, MtAndTdemDocumentsReadBackWhole) {
+    const struct {
+        int receiver;
+        int technique;
+    } cases[] = {{RECEIVER_KVR1M, 1}, {RECEIVER_KVR4M, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.technique);
+        setReceiver(c.receiver);
+        setMeta(ConfigMetaItem::SurveyTechnique, c.technique);
+        const TimezoneList zones;
+        setMeta(ConfigMetaItem::TimeZoneName, zones.labels.value(zones.defaultIndex));
+        setMeta(ConfigMetaItem::UtcOffset, zones.getOffset(zones.defaultIndex));
+        setMeta(ConfigMetaItem::CompanyName, "Field Co");
+        setMeta(ConfigMetaItem::SurveyName, "North");
+        setMeta(ConfigMetaItem::TransmitterType, 1);
+        setMeta(ConfigMetaItem::TransmitterSerial, 77);
+        setMeta(ConfigMetaItem::TxLoopLength, 100.5);
+        setMeta(ConfigMetaItem::TxLoopWidth, 50);
+        setMeta(ConfigMetaItem::TxLoopTurns, 2);
+        setMeta(ConfigMetaItem::TxWireSize, "AWG 12");
+        setMeta(ConfigMetaItem::TransmitterDriverType, 1);
+        setMeta(ConfigMetaItem::TxSensorSerial, 5);
+        model.setChannelData(0, "E2", ChannelSettingsItem::Enabled, false);
+        model.setChannelData(0, "E1", ChannelSettingsItem::Gain, 2);
+        model.setChannelData(0, "E1", ChannelSettingsItem::LowPassFilter, 1);
+        if (c.technique == 4) {
+            for (const char* tag : {"H1", "H2", "H3"}) {
+                model.setChannelData(0, tag, ChannelSettingsItem::LowPassFilter, 0);
+                model.setChannelData(0, tag, ChannelSettingsItem::SensorTypeId, SENSOR_KCR140);
+                model.setChannelData(0, tag, ChannelSettingsItem::SensorSerial, 300);
+            }
+        }
+        answers << file("config.json");
+        ASSERT_TRUE(writer.writeToJSON());
+        QJsonObject written = QJsonDocument::fromJson(readAll(file("config.json"))).object();
+
+        ConfigTreeModel back;
+        back.saveOnDestroy = false;
+        ConfigJsonFileIO(&back).readFromJSON(file("config.json"));
+        QJsonObject again = ConfigJsonFileIO(&back).constructJSON();
+        written.remove("network");
+        again.remove("network");
+        EXPECT_EQ(QJsonDocument(again).toJson().toStdString(), QJsonDocument(written).toJson().toStdString());
+        QFile::remove(file("config.json"));
+    }
+}
+
 TEST_F(ConfigJsonFileTest, UnknownScheduleTypeWritesAFileTheReaderRefuses) {
     setScheduleType(7);
     answers << file("config.json");
