@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -38,6 +39,11 @@ double statusMB(const char* key) {
         if (line.rfind(key, 0) == 0)
             return std::stod(line.substr(std::string(key).size())) / 1024.0;
     return 0.0;
+}
+
+// Processor time of this process, so a busy machine does not hide the code's own speed.
+double cpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double seconds(std::chrono::steady_clock::time_point from) {
@@ -97,18 +103,21 @@ int main(int argc, char** argv) {
     const double before = statusMB("VmHWM:");
     VtCompressor packer;
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpuSeconds();
     packer.compressDir(sites, root + "/all.vtzip", true);
-    const double packSeconds = seconds(t0);
+    const double packSeconds = seconds(t0), packCpu = cpuSeconds() - c0;
     VtCompressor unpacker;
     QStringList existing;
     t0 = std::chrono::steady_clock::now();
+    c0 = cpuSeconds();
     const QStringList written = unpacker.decompress({root + "/all.vtzip"}, root + "/dst", existing, true);
-    const double unpackSeconds = seconds(t0);
+    const double unpackSeconds = seconds(t0), unpackCpu = cpuSeconds() - c0;
     const double peak = statusMB("VmHWM:");
     std::printf("archive: %.0f MB in 20 sites, archive %.0f MB\n", mb,
                 double(QFileInfo(root + "/all.vtzip").size()) / (1 << 20));
-    std::printf("pack:   %.1f MB/s (floor 10)\n", mb / packSeconds);
-    std::printf("unpack: %.1f MB/s (floor 10), %d sites\n", mb / unpackSeconds, written.size());
+    std::printf("pack:   %.1f MB/s wall, %.1f MB/s of processor time (floor 10)\n", mb / packSeconds, mb / packCpu);
+    std::printf("unpack: %.1f MB/s wall, %.1f MB/s of processor time (floor 10), %d sites\n", mb / unpackSeconds,
+                mb / unpackCpu, written.size());
     std::printf("peak resident memory %.0f MB (%.0f MB before; ceiling 3 x 100 + 200 = 500 MB)\n", peak, before);
     QDir(root + "/dst").removeRecursively();
     QDir(root + "/src").removeRecursively();
