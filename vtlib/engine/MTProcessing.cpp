@@ -136,18 +136,23 @@ void MTProcessing::assembleXPowMatrices(
     const std::vector<std::complex<double>>* ry, std::vector<MatrixMT>& out) const {
     out.clear();
     const std::vector<std::complex<double>>* in[7] = {ex, ey, hx, hy, hz, rx, ry};
-    appendXPowMatrices(in, out);
-}
-
-void MTProcessing::appendXPowMatrices(const std::vector<std::complex<double>>* const in[7],
-                                      std::vector<MatrixMT>& out) const {
     if (!in[0])
         return;
+    checkXPowInputs(in);
+    out.resize(in[0]->size());
+    writeXPowMatrices(in, out.data());
+}
+
+void MTProcessing::checkXPowInputs(const std::vector<std::complex<double>>* const in[7]) {
     const size_t n = in[0]->size();
     for (int i = 1; i < 7; ++i) {
         if (in[i] && in[i]->size() < n)
             throw std::out_of_range("cross-power input shorter than the Ex estimates");
     }
+}
+
+void MTProcessing::writeXPowMatrices(const std::vector<std::complex<double>>* const in[7], MatrixMT* out) const {
+    const size_t n = in[0]->size();
     auto azimuthOf = [this](int slot) {
         const auto it = channelAzimuths.find(componentSlots[slot]);
         return it != channelAzimuths.end() ? it->second : 0.0;
@@ -155,17 +160,15 @@ void MTProcessing::appendXPowMatrices(const std::vector<std::complex<double>>* c
     const double azE = azimuthOf(0), azH = azimuthOf(2), azR = azimuthOf(5);
     auto at = [&](int i, size_t k) { return in[i] ? (*in[i])[k] : std::complex<double>(0.0, 0.0); };
 
-    const size_t first = out.size();
-    out.resize(first + n);
     std::complex<double> X[7];
     for (size_t k = 0; k < n; ++k) {
         rotateToTrueN(azE, at(0, k), at(1, k), X[0], X[1]);
         rotateToTrueN(azH, at(2, k), at(3, k), X[2], X[3]);
         X[4] = at(4, k);
         rotateToTrueN(azR, at(5, k), at(6, k), X[5], X[6]);
-        // X X^H straight into the pool: the upper triangle and its mirror. The mirror is exact,
-        // since b conj(a) is the conjugate of a conj(b) to the bit.
-        MatrixMT& m = out[first + k];
+        // X X^H: the upper triangle and its mirror. The mirror is exact, since b conj(a) is
+        // the conjugate of a conj(b) to the bit.
+        MatrixMT& m = out[k];
         for (int j = 0; j < 7; ++j) {
             const std::complex<double> cj = std::conj(X[j]);
             for (int i = 0; i < j; ++i) {
@@ -251,7 +254,7 @@ void MTProcessing::processLevelEstimates(unsigned level) {
     const EstimateMap* maps[7];
     for (int i = 0; i < 7; ++i)
         maps[i] = channelEstimates.at(componentSlots[i]).get();
-    std::map<double, std::vector<MatrixMT>>& levelPools = pools[level];
+    std::map<double, Pool>& levelPools = pools[level];
     std::map<double, unsigned>& levelPending = pending[level];
     for (const auto& entry : slot0) {
         const double f = entry.first;
@@ -259,10 +262,14 @@ void MTProcessing::processLevelEstimates(unsigned level) {
         in[0] = &entry.second;
         for (int i = 1; i < 7; ++i)
             in[i] = &maps[i]->at(f);
-        std::vector<MatrixMT>& pool = levelPools[f];
-        const size_t before = pool.size();
-        appendXPowMatrices(in, pool);
-        levelPending[f] += static_cast<unsigned>(pool.size() - before);
+        checkXPowInputs(in);
+        const size_t n = entry.second.size();
+        Pool& pool = levelPools[f];
+        if (pool.matrices.size() < pool.count + n)
+            pool.matrices.resize(pool.count + n);
+        writeXPowMatrices(in, pool.matrices.data() + pool.count);
+        pool.count += n;
+        levelPending[f] += static_cast<unsigned>(n);
         applyEmissionRule(level, f);
     }
 }
@@ -287,19 +294,19 @@ void MTProcessing::applyEmissionRule(unsigned level, double f) {
             pooled = 0;
         }
     }
-    std::vector<MatrixMT>& pool = pools[level][f];
-    assembleOutputs(f, pool, static_cast<int>(level));
-    pool.clear();
+    Pool& pool = pools[level][f];
+    assembleOutputs(f, pool.matrices.data(), pool.count, static_cast<int>(level));
+    pool.count = 0;
 }
 
-void MTProcessing::assembleOutputs(double frequency, std::vector<MatrixMT>& matrices, int level) {
-    const JackknifeResult r = pyramidalJackknife(matrices, MIN_CPOW_FOR_JACKKNIFE, robust.threshold,
+void MTProcessing::assembleOutputs(double frequency, const MatrixMT* matrices, size_t n, int level) {
+    const JackknifeResult r = pyramidalJackknife(matrices, n, MIN_CPOW_FOR_JACKKNIFE, robust.threshold,
                                                  robust.maxRejectionRatio, robust.algorithm, frequency);
     segmentMatrices[frequency].push_back(r.finalAverage);
 
     // Above 624 matrices numExcluded counts the chunk averages of the last stage, not the
     // matrices themselves; stored cross-power files carry counts formed this way.
-    uint64_t count = matrices.size() - r.numExcluded;
+    uint64_t count = n - r.numExcluded;
     if (count > 65535) {
         std::cout << "Warning: counter overflow! Number of estimates may not be saved properly." << std::endl;
         count = 65535;

@@ -49,8 +49,8 @@ public:
     // Validates the channel set and fills the matrix slots; throws VtException when a
     // mandatory channel is missing.
     virtual bool checkProcessingParams();
-    // Reduces one pool of matrices into one cross-power segment of the frequency.
-    virtual void assembleOutputs(double frequency, std::vector<MatrixMT>& matrices, int level);
+    // Reduces one pool of n matrices into one cross-power segment of the frequency.
+    virtual void assembleOutputs(double frequency, const MatrixMT* matrices, size_t n, int level);
 
     void rotateToTrueN(double azimuth, std::complex<double> a, std::complex<double> b,
                        std::complex<double>& outA, std::complex<double>& outB) const;
@@ -153,8 +153,9 @@ private:
     // Cross-powers of the level's latest estimates into the pools, then the emission rule.
     void processLevelEstimates(unsigned level);
     void applyEmissionRule(unsigned level, double frequency);
-    void appendXPowMatrices(const std::vector<std::complex<double>>* const in[7],
-                            std::vector<MatrixMT>& out) const;
+    // One matrix per estimate of in[0], written to out[0 ..]; the inputs are checked by the caller.
+    void writeXPowMatrices(const std::vector<std::complex<double>>* const in[7], MatrixMT* out) const;
+    static void checkXPowInputs(const std::vector<std::complex<double>>* const in[7]);
     // Worker side of the hand-off: parks while a poll reads.
     void parkIfRequested();
     // Polling side: true when the accumulators may be read; then releaseWorker() must follow.
@@ -163,7 +164,14 @@ private:
     // Whether a block that starts now still ends before stopTime.
     bool blockFitsBeforeStop() const;
 
+    // Matrices of one level and frequency waiting for the emission rule. The storage only
+    // grows and is written over: growing a vector of matrices writes complex zeros into every
+    // new one, which for the busiest frequencies cost more than forming the matrices.
+    struct Pool {
+        std::vector<MatrixMT> matrices;
+        size_t count = 0;
+    };
     // Per level: pending matrix count and pooled matrices per frequency.
     std::array<std::map<double, unsigned>, 4> pending;
-    std::array<std::map<double, std::vector<MatrixMT>>, 4> pools;
+    std::array<std::map<double, Pool>, 4> pools;
 };

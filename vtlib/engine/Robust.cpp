@@ -193,11 +193,16 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int mi
 
 JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
                                    double maxRatio, RobustAlgorithm algorithm, double frequency) {
-    const size_t n = matrices.size();
-    if (n <= kMaxDirectJackknife)
-        return jackknife(matrices, minCount, threshold, maxRatio, algorithm, frequency);
-    checkArguments(n, n, n, minCount, maxRatio, algorithm, frequency);
+    return pyramidalJackknife(matrices.data(), matrices.size(), minCount, threshold, maxRatio, algorithm,
+                              frequency);
+}
 
+JackknifeResult pyramidalJackknife(const MatrixMT* matrices, size_t n, unsigned int minCount, double threshold,
+                                   double maxRatio, RobustAlgorithm algorithm, double frequency) {
+    checkArguments(n, n, n, minCount, maxRatio, algorithm, frequency);
+    if (n <= kMaxDirectJackknife)
+        return jackknifeRange(matrices, n, nullptr, nullptr, minCount, threshold, maxRatio, algorithm,
+                              frequency);
     // Chunks of about sqrt(n): try a few sizes for one that leaves a remainder small
     // enough to join the last chunk or large enough to be a chunk of its own.
     const size_t f = static_cast<size_t>(std::floor(std::sqrt(static_cast<double>(n))));
@@ -229,9 +234,10 @@ JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int
     for (size_t c = 0; c < m; ++c) {
         const size_t first = c * g;
         const size_t last = c + 1 == m ? n : first + g;
-        averages.push_back(jackknifeRange(matrices.data() + first, last - first, nullptr, nullptr, minCount,
+        averages.push_back(jackknifeRange(matrices + first, last - first, nullptr, nullptr, minCount,
                                           threshold, maxRatio, algorithm, frequency)
                                .finalAverage);
     }
-    return pyramidalJackknife(averages, minCount, threshold, maxRatio, algorithm, frequency);
+    return pyramidalJackknife(averages.data(), averages.size(), minCount, threshold, maxRatio, algorithm,
+                              frequency);
 }

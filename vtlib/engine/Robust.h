@@ -32,3 +32,5 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int mi
 // are reduced to their robust averages, which then form the next set.
 JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
                                    double maxRatio, RobustAlgorithm algorithm, double frequency);
+JackknifeResult pyramidalJackknife(const MatrixMT* matrices, size_t n, unsigned int minCount, double threshold,
+                                   double maxRatio, RobustAlgorithm algorithm, double frequency);
