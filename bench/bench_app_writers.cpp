@@ -100,6 +100,12 @@ int main(int argc, char** argv) {
                     double(QFileInfo(path).size()) / (1 << 20), statusMB("VmHWM:"));
         if (!saved)
             return 1;
+        // ORV_SAVE_REPORT=<folder> keeps the reports for a look at their pages.
+        const QString keep = qEnvironmentVariable("ORV_SAVE_REPORT");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + "/bench-" + QFileInfo(path).fileName());
+            QFile::copy(path, keep + "/bench-" + QFileInfo(path).fileName());
+        }
     }
     return 0;
 }

@@ -42,15 +42,17 @@ std::function<void(Map&)>& mapPreparation() {
 
 const char* const kLocation = "writers/SiteReportGenerator";
 
-QString utcText(const QDateTime& t) {
-    return t.isValid() ? t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC")
-                       : QObject::tr("unknown");
+QString utcText(const QDateTime& t, bool withZone = true) {
+    if (!t.isValid())
+        return QObject::tr("unknown");
+    const QString text = t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return withZone ? text + QStringLiteral(" UTC") : text;
 }
 
 QString locationText(const QGeoCoordinate& c) {
     if (!c.isValid())
         return QObject::tr("unknown");
-    return QStringLiteral("%1, %2").arg(c.latitude(), 0, 'f', 6).arg(c.longitude(), 0, 'f', 6);
+    return QStringLiteral("%1, %2").arg(c.latitude(), 0, 'f', 5).arg(c.longitude(), 0, 'f', 5);
 }
 
 QString durationText(qint64 seconds) {
@@ -179,11 +181,21 @@ void SiteReportGenerator::addCoverPage() {
     int rows = 1;
     for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
         rows += it.value().size();
-    QTextTable* table = m_cursor.insertTable(rows, 5, tableFormat());
-    QTextCharFormat head;
+    // Narrow type and fixed columns keep one line per workbench, so forty fit on the cover.
+    QTextTableFormat format = tableFormat();
+    format.setCellPadding(1);
+    format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 20),
+                                      QTextLength(QTextLength::PercentageLength, 16),
+                                      QTextLength(QTextLength::PercentageLength, 20),
+                                      QTextLength(QTextLength::PercentageLength, 20),
+                                      QTextLength(QTextLength::PercentageLength, 24)});
+    QTextTable* table = m_cursor.insertTable(rows, 5, format);
+    QTextCharFormat cell;
+    cell.setFontPointSize(7);
+    QTextCharFormat head = cell;
     head.setFontWeight(QFont::Bold);
     addRow(table, 0,
-           {QObject::tr("Site"), QObject::tr("Workbench"), QObject::tr("Start"), QObject::tr("Stop"),
+           {QObject::tr("Site"), QObject::tr("Workbench"), QObject::tr("Start (UTC)"), QObject::tr("Stop (UTC)"),
             QObject::tr("Location")},
            head);
     int row = 1;
@@ -191,9 +203,9 @@ void SiteReportGenerator::addCoverPage() {
         const MTProcessSite& site = *it.key();
         for (unsigned int id : it.value())
             addRow(table, row++,
-                   {site.getSiteName(), workbenchName(site, id), utcText(site.getStartTime(Qt::UTC)),
-                    utcText(site.getStopTime(Qt::UTC)), locationText(site.getLocation())},
-                   QTextCharFormat());
+                   {site.getSiteName(), workbenchName(site, id), utcText(site.getStartTime(Qt::UTC), false),
+                    utcText(site.getStopTime(Qt::UTC), false), locationText(site.getLocation())},
+                   cell);
     }
     m_cursor.movePosition(QTextCursor::End);
 }
