@@ -219,7 +219,9 @@ TEST(ProcmetaHandler, VersionKeyChoosesTheReader) {
         EXPECT_EQ(handler.loadFromProcMetaFile(writeText(dir, "procmeta.json", text), "nohash"), c.loads)
             << text;
         EXPECT_EQ(handler.isNewerVersion(), c.newer) << text;
-        EXPECT_TRUE(warnings.list.isEmpty()) << text;
+        // The version-1 reader warns of the recordings these documents lack; nothing else warns.
+        if (!c.versionOneReader)
+            EXPECT_TRUE(warnings.list.isEmpty()) << text;
         EXPECT_EQ(handler.getData().loadFailed, !c.loads) << text;
         if (c.loads) {
             EXPECT_EQ(handler.getData().fromLegacyFormat, c.versionOneReader) << text;
