@@ -139,8 +139,10 @@ void MTProcessing::assembleXPowMatrices(
     if (!in[0])
         return;
     checkXPowInputs(in);
+    std::vector<std::complex<double>> spectra(7 * in[0]->size());
+    writeRotatedSpectra(in, spectra.data());
     out.resize(in[0]->size());
-    writeXPowMatrices(in, out.data());
+    formXPowMatrices(spectra.data(), out.size(), out.data());
 }
 
 void MTProcessing::checkXPowInputs(const std::vector<std::complex<double>>* const in[7]) {
@@ -151,7 +153,8 @@ void MTProcessing::checkXPowInputs(const std::vector<std::complex<double>>* cons
     }
 }
 
-void MTProcessing::writeXPowMatrices(const std::vector<std::complex<double>>* const in[7], MatrixMT* out) const {
+void MTProcessing::writeRotatedSpectra(const std::vector<std::complex<double>>* const in[7],
+                                       std::complex<double>* out) const {
     const size_t n = in[0]->size();
     auto azimuthOf = [this](int slot) {
         const auto it = channelAzimuths.find(componentSlots[slot]);
@@ -159,13 +162,18 @@ void MTProcessing::writeXPowMatrices(const std::vector<std::complex<double>>* co
     };
     const double azE = azimuthOf(0), azH = azimuthOf(2), azR = azimuthOf(5);
     auto at = [&](int i, size_t k) { return in[i] ? (*in[i])[k] : std::complex<double>(0.0, 0.0); };
-
-    std::complex<double> X[7];
     for (size_t k = 0; k < n; ++k) {
+        std::complex<double>* X = out + 7 * k;
         rotateToTrueN(azE, at(0, k), at(1, k), X[0], X[1]);
         rotateToTrueN(azH, at(2, k), at(3, k), X[2], X[3]);
         X[4] = at(4, k);
         rotateToTrueN(azR, at(5, k), at(6, k), X[5], X[6]);
+    }
+}
+
+void MTProcessing::formXPowMatrices(const std::complex<double>* x, size_t count, MatrixMT* out) {
+    for (size_t k = 0; k < count; ++k) {
+        const std::complex<double>* X = x + 7 * k;
         // X X^H: the upper triangle and its mirror. The mirror is exact, since b conj(a) is
         // the conjugate of a conj(b) to the bit.
         MatrixMT& m = out[k];
@@ -265,9 +273,9 @@ void MTProcessing::processLevelEstimates(unsigned level) {
         checkXPowInputs(in);
         const size_t n = entry.second.size();
         Pool& pool = levelPools[f];
-        if (pool.matrices.size() < pool.count + n)
-            pool.matrices.resize(pool.count + n);
-        writeXPowMatrices(in, pool.matrices.data() + pool.count);
+        if (pool.spectra.size() < 7 * (pool.count + n))
+            pool.spectra.resize(7 * (pool.count + n));
+        writeRotatedSpectra(in, pool.spectra.data() + 7 * pool.count);
         pool.count += n;
         levelPending[f] += static_cast<unsigned>(n);
         applyEmissionRule(level, f);
@@ -295,12 +303,21 @@ void MTProcessing::applyEmissionRule(unsigned level, double f) {
         }
     }
     Pool& pool = pools[level][f];
-    assembleOutputs(f, pool.matrices.data(), pool.count, static_cast<int>(level));
+    const std::complex<double>* spectra = pool.spectra.data();
+    assembleOutputs(
+        f, pool.count,
+        [this, spectra](size_t first, size_t count) {
+            if (chunkMatrices.size() < count)
+                chunkMatrices.resize(count);
+            formXPowMatrices(spectra + 7 * first, count, chunkMatrices.data());
+            return static_cast<const MatrixMT*>(chunkMatrices.data());
+        },
+        static_cast<int>(level));
     pool.count = 0;
 }
 
-void MTProcessing::assembleOutputs(double frequency, const MatrixMT* matrices, size_t n, int level) {
-    const JackknifeResult r = pyramidalJackknife(matrices, n, MIN_CPOW_FOR_JACKKNIFE, robust.threshold,
+void MTProcessing::assembleOutputs(double frequency, size_t n, const MatrixChunkSource& matrices, int level) {
+    const JackknifeResult r = pyramidalJackknife(n, matrices, MIN_CPOW_FOR_JACKKNIFE, robust.threshold,
                                                  robust.maxRejectionRatio, robust.algorithm, frequency);
     segmentMatrices[frequency].push_back(r.finalAverage);
 

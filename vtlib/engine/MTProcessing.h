@@ -9,6 +9,7 @@
 #include "vtlib/engine/MTProcessingParams.h"
 #include "vtlib/engine/MatrixMT.h"
 #include "vtlib/dsp/ProcessType.h"
+#include "vtlib/engine/Robust.h"
 #include "vtlib/engine/RobustMetadata.h"
 
 #include <array>
@@ -49,8 +50,9 @@ public:
     // Validates the channel set and fills the matrix slots; throws VtException when a
     // mandatory channel is missing.
     virtual bool checkProcessingParams();
-    // Reduces one pool of n matrices into one cross-power segment of the frequency.
-    virtual void assembleOutputs(double frequency, const MatrixMT* matrices, size_t n, int level);
+    // Reduces one pool of n matrices, handed out chunk by chunk, into one cross-power segment
+    // of the frequency.
+    virtual void assembleOutputs(double frequency, size_t n, const MatrixChunkSource& matrices, int level);
 
     void rotateToTrueN(double azimuth, std::complex<double> a, std::complex<double> b,
                        std::complex<double>& outA, std::complex<double>& outB) const;
@@ -153,9 +155,12 @@ private:
     // Cross-powers of the level's latest estimates into the pools, then the emission rule.
     void processLevelEstimates(unsigned level);
     void applyEmissionRule(unsigned level, double frequency);
-    // One matrix per estimate of in[0], written to out[0 ..]; the inputs are checked by the caller.
-    void writeXPowMatrices(const std::vector<std::complex<double>>* const in[7], MatrixMT* out) const;
+    // Per estimate of in[0], the seven spectra rotated to true north, written to out[0 ..].
+    // The inputs are checked by the caller.
+    void writeRotatedSpectra(const std::vector<std::complex<double>>* const in[7], std::complex<double>* out) const;
     static void checkXPowInputs(const std::vector<std::complex<double>>* const in[7]);
+    // The matrices X X^H of count sets of seven rotated spectra.
+    static void formXPowMatrices(const std::complex<double>* x, size_t count, MatrixMT* out);
     // Worker side of the hand-off: parks while a poll reads.
     void parkIfRequested();
     // Polling side: true when the accumulators may be read; then releaseWorker() must follow.
@@ -164,13 +169,14 @@ private:
     // Whether a block that starts now still ends before stopTime.
     bool blockFitsBeforeStop() const;
 
-    // Matrices of one level and frequency waiting for the emission rule. The storage only
-    // grows and is written over: growing a vector of matrices writes complex zeros into every
-    // new one, which for the busiest frequencies cost more than forming the matrices.
+    // Estimates of one level and frequency waiting for the emission rule, kept as their seven
+    // rotated spectra: a seventh of the size of the matrices, which are formed a chunk at a
+    // time when the pool is reduced. The storage only grows and is written over.
     struct Pool {
-        std::vector<MatrixMT> matrices;
+        std::vector<std::complex<double>> spectra; // 7 per estimate
         size_t count = 0;
     };
+    std::vector<MatrixMT> chunkMatrices; // the chunk of a pool being reduced
     // Per level: pending matrix count and pooled matrices per frequency.
     std::array<std::map<double, unsigned>, 4> pending;
     std::array<std::map<double, Pool>, 4> pools;

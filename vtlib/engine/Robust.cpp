@@ -193,15 +193,17 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int mi
 
 JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
                                    double maxRatio, RobustAlgorithm algorithm, double frequency) {
-    return pyramidalJackknife(matrices.data(), matrices.size(), minCount, threshold, maxRatio, algorithm,
-                              frequency);
+    const MatrixMT* m = matrices.data();
+    return pyramidalJackknife(
+        matrices.size(), [m](size_t first, size_t) { return m + first; }, minCount, threshold, maxRatio, algorithm,
+        frequency);
 }
 
-JackknifeResult pyramidalJackknife(const MatrixMT* matrices, size_t n, unsigned int minCount, double threshold,
-                                   double maxRatio, RobustAlgorithm algorithm, double frequency) {
+JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, unsigned int minCount,
+                                   double threshold, double maxRatio, RobustAlgorithm algorithm, double frequency) {
     checkArguments(n, n, n, minCount, maxRatio, algorithm, frequency);
     if (n <= kMaxDirectJackknife)
-        return jackknifeRange(matrices, n, nullptr, nullptr, minCount, threshold, maxRatio, algorithm,
+        return jackknifeRange(matrices(0, n), n, nullptr, nullptr, minCount, threshold, maxRatio, algorithm,
                               frequency);
     // Chunks of about sqrt(n): try a few sizes for one that leaves a remainder small
     // enough to join the last chunk or large enough to be a chunk of its own.
@@ -234,10 +236,9 @@ JackknifeResult pyramidalJackknife(const MatrixMT* matrices, size_t n, unsigned 
     for (size_t c = 0; c < m; ++c) {
         const size_t first = c * g;
         const size_t last = c + 1 == m ? n : first + g;
-        averages.push_back(jackknifeRange(matrices + first, last - first, nullptr, nullptr, minCount,
+        averages.push_back(jackknifeRange(matrices(first, last - first), last - first, nullptr, nullptr, minCount,
                                           threshold, maxRatio, algorithm, frequency)
                                .finalAverage);
     }
-    return pyramidalJackknife(averages.data(), averages.size(), minCount, threshold, maxRatio, algorithm,
-                              frequency);
+    return pyramidalJackknife(averages, minCount, threshold, maxRatio, algorithm, frequency);
 }

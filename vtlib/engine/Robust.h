@@ -4,7 +4,9 @@
 #include "vtlib/engine/MatrixMT.h"
 #include "vtlib/engine/RobustAlgorithm.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The fewest matrices the jackknife keeps, in every call of the engine and the editor.
@@ -32,5 +34,8 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int mi
 // are reduced to their robust averages, which then form the next set.
 JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
                                    double maxRatio, RobustAlgorithm algorithm, double frequency);
-JackknifeResult pyramidalJackknife(const MatrixMT* matrices, size_t n, unsigned int minCount, double threshold,
-                                   double maxRatio, RobustAlgorithm algorithm, double frequency);
+// Hands out matrices [first, first + count) of a set, valid until the next call: lets a
+// caller keep a large set in a smaller form and form each chunk only when it is reduced.
+using MatrixChunkSource = std::function<const MatrixMT*(size_t first, size_t count)>;
+JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, unsigned int minCount,
+                                   double threshold, double maxRatio, RobustAlgorithm algorithm, double frequency);
