@@ -54,6 +54,10 @@ MapTimelineController::MapTimelineController(Map* map, Timeline* timeline, Recor
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapTimelineController::recsInserted);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapTimelineController::rowsRemoved);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &MapTimelineController::recUpdated);
+    connect(m_model, &RecordingProxyModel::filterEnd, this, [this] {
+        if (m_rebuildPending)
+            rebuildAll();
+    });
     if (m_mode == Library) {
         if (RecordingModel* source = m_model->recordingModel())
             connect(source, &RecordingModel::itemVisibleChanged, this, &MapTimelineController::itemVisibilityChanged);
@@ -192,6 +196,7 @@ void MapTimelineController::populateItemPropertiesList(const QModelIndex& parent
 }
 
 void MapTimelineController::rebuildAll() {
+    m_rebuildPending = false;
     populateItemPropertiesList();
     m_map->reconstructMap();
     m_timeline->reconstructTimeline();
@@ -202,6 +207,10 @@ void MapTimelineController::recsInserted(QModelIndex parent, int start, int last
         channelsReplaced(parent.row());
         return;
     }
+    if (m_model->isFiltering()) {
+        m_rebuildPending = true;
+        return;
+    }
     populateItemPropertiesList(parent, start, last);
     m_map->reconstructMap();
     m_timeline->reconstructTimeline();
@@ -210,6 +219,10 @@ void MapTimelineController::recsInserted(QModelIndex parent, int start, int last
 void MapTimelineController::rowsRemoved(QModelIndex parent, int, int) {
     if (parent.isValid()) {
         channelsReplaced(parent.row());
+        return;
+    }
+    if (m_model->isFiltering()) {
+        m_rebuildPending = true;
         return;
     }
     rebuildAll();

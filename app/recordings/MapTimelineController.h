@@ -61,6 +61,8 @@ private:
     void connectProjectWindow(QObject* parent);
     QString idOf(const QModelIndex& sourceIndex) const;
 
+    // A filter pass removes and inserts rows range by range; one rebuild follows at its end.
+    bool m_rebuildPending = false;
     Map* m_map;
     Timeline* m_timeline;
     RecordingProxyModel* m_model;

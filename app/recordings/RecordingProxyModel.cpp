@@ -28,7 +28,9 @@ void RecordingProxyModel::setFilter(RecordingFilterLayer* layer) {
     if (!layer)
         return;
     filterLayers.insert(layer->useType, layer);
+    m_filtering = true;
     invalidateFilter();
+    m_filtering = false;
     emit filterEnd();
 }
 

@@ -35,6 +35,8 @@ public:
                                        const QModelIndex& sourceParent) const;
 
     RecordingModel* recordingModel() const;
+    // True while setFilter re-applies the filter (until just before filterEnd).
+    bool isFiltering() const { return m_filtering; }
 
     // Installed layers by use type, ascending; not owned.
     QMap<int, RecordingFilterLayer*> filterLayers;
@@ -49,6 +51,7 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    bool m_filtering = false;
     // Row of the tag's channel under the recording (column 0 of recIdx's row); -1 when absent.
     int channelRow(const QModelIndex& recIdx, const QString& tag) const;
 };

@@ -1,6 +1,7 @@
 #include "recordings/MapTimelineController.h"
 
 #include "RowFixtures.h"
+#include "filters/RecordingFilterLayer.h"
 #include "maps/Map.h"
 #include "maps/VtMapItem.h"
 #include "recordings/CsamtRxRecordingDataItem.h"
@@ -252,6 +253,19 @@ TEST_F(MapTimelineControllerTest, FollowsTheProxyThroughInsertsRemovalsAndUpdate
     const QList<MapItemProperties> sensors = map.getItemProperties().value("200_a");
     ASSERT_EQ(sensors.size(), 2);
     EXPECT_NEAR(Here.distanceTo(sensors[0].coordinate), 300.0, 0.5);
+
+    // A filter pass that hides recordings range by range leaves the views holding the rest.
+    RecordingFilterLayer group("G");
+    group.useType = GroupFilter;
+    group.criteria << FilterCriterion(1, RecordingData, 0, OneOf, QStringList{"100_b", "300_a", "400_a"});
+    proxy.setFilter(&group);
+    EXPECT_EQ(timeline.records().keys(), (QList<QString>{"100_b", "300_a", "400_a"}));
+    EXPECT_EQ(mapItems("100_a"), 0);
+    EXPECT_EQ(mapItems("300_a"), 4);
+    RecordingFilterLayer all("all");
+    all.useType = GroupFilter;
+    proxy.setFilter(&all);
+    EXPECT_EQ(timeline.records().size(), 5);
 
     // Removal rebuilds both views from the list.
     ASSERT_TRUE(model.removeRows(model.recIndex("400_a").row(), 1));
