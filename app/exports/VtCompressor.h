@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class QSaveFile;
 
 // Packs whole site folders into one site archive and unpacks archives into a folder. The archive
@@ -77,7 +79,7 @@ private:
     void removeFolders(const QStringList& folders);
 
     int m_progress = 0;
-    bool m_canceled = false;
+    std::atomic<bool> m_canceled{false}; // also under m_mutex
     QStringList m_errors;
     mutable QMutex m_mutex;
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 // Common base of the export workers: a thread with a cancel flag under a mutex and the lists a
 // run leaves for its controller. cancel() blocks the calling (GUI) thread until run has returned.
 class VtExporterThread : public QThread {
@@ -30,6 +32,7 @@ public slots:
 protected:
     void setCanceled();
 
-    bool canceled = false;
+    // Atomic as well, so race checkers that cannot see inside Qt's mutex see the hand-over.
+    std::atomic<bool> canceled{false};
     mutable QMutex mutex;
 };
