@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
-#include <QVariant>
 
 // What a map item and the site lists ask of anything they show as a site.
 class ItemInterface : public QObject {
@@ -29,23 +28,14 @@ public:
     virtual QTimeZone getTimeZone() const = 0;
     virtual QGeoCoordinate getLocation() const = 0;
     virtual ItemStatus getStatus() const = 0;
-    virtual void setPosition(double a, double b) {
-        m_positionA = a;
-        m_positionB = b;
-    }
 
     bool selected = false;
-    bool secondFlag = false;
     bool visible = true;
     bool supported = true;
-    QVariant extra;
+    // 1 for a processed site, 2 for anything else a map shows.
     int kind = 2;
 
 signals:
     void visibilityChanged(bool visible);
     void stateChangedEvent();
-
-protected:
-    double m_positionA = 0.0;
-    double m_positionB = 0.0;
 };

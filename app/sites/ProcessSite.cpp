@@ -1,6 +1,7 @@
 #include "sites/ProcessSite.h"
 
 #include "common/ProcParams.h"
+#include "common/VeltropUtil.h"
 #include "receiverconfig/SensorRangeCalculator.h"
 #include "sites/CrossPowerFileHandler.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -166,7 +168,7 @@ QVariant ProcessSite::getChanData(ProcessingComponents c, int column, int role) 
 }
 
 ChannelProcessInfo ProcessSite::getChannelInfo(ProcessingComponents c) const {
-    return procmeta.getData().channels.value(c);
+    return procmeta.getData().getChannelInfo(c);
 }
 
 void ProcessSite::checkForWarnings() {
@@ -179,18 +181,33 @@ void ProcessSite::checkForWarnings() {
 }
 
 void ProcessSite::populateFrequencyRange() {
-    SensorRangeCalculator calculator;
+    // The range every magnetic channel can use: the highest low bound and the lowest high bound.
+    const ProcmetaData& data = procmeta.getData();
     bool any = false;
-    for (ProcessingComponents c : {Hx, Hy, Hz, Rx, Ry})
-        if (procmeta.getData().channels.contains(c)) {
-            calculator.addChannelInfo(getChannelInfo(c));
-            any = true;
-        }
+    double lower = 0.0;
+    double upper = 0.0;
+    for (ProcessingComponents c : {Hx, Hy, Hz, Rx, Ry}) {
+        if (!data.channels.contains(data.getEquivalentChan(c)))
+            continue;
+        const ChannelInfo& info = getChannelInfo(c).channelInfo;
+        SensorRangeCalculator::SensorRangeParams p;
+        p.channelType = info.channelType;
+        p.sensorType = info.sensorTypeIndex;
+        p.lowPass = info.lowPass;
+        p.digitalRange = info.digitalRange;
+        const FreqRangeStruct r = SensorRangeCalculator::getChannelRange(p);
+        lower = any ? std::max(lower, r.lower) : r.lower;
+        upper = any ? std::min(upper, r.upper) : r.upper;
+        any = true;
+    }
     if (!any)
         return;
-    const FreqRangeStruct range = calculator.getFrequencyRangeForAllChannels();
-    minFrequency = range.lower;
-    maxFrequency = range.upper;
+    if (lower >= upper) {
+        qWarning() << "Site" << getName() << "has no frequency range common to its channels";
+        return;
+    }
+    minFrequency = lower;
+    maxFrequency = upper;
 }
 
 bool ProcessSite::isAccessible() const {
@@ -202,10 +219,8 @@ QString ProcessSite::getPath(const QString& name) const {
 }
 
 QDir ProcessSite::getPrjDir() const {
-    QDir dir(folderPath);
-    dir.cdUp();
-    dir.cdUp();
-    return dir;
+    // By the path alone: the folder may be gone already.
+    return QDir(QDir::cleanPath(folderPath + QStringLiteral("/../..")));
 }
 
 void ProcessSite::saveProcmeta() {
@@ -233,9 +248,16 @@ bool ProcessSite::isSiteFolderPath(const QString& path) {
     return QFileInfo(info.absolutePath()).fileName() == QLatin1String("_process_sites");
 }
 
-bool ProcessSite::removeSiteFolder(const QString& path) {
-    if (!isSiteFolderPath(path)) {
-        qWarning() << "Refusing to remove" << path << ": not a site folder of a project";
+bool ProcessSite::removeSiteFolder(const QString& path, const QString& uuid) {
+    const QFileInfo info(QDir::cleanPath(path));
+    const QString braced = uuid.startsWith('{') ? uuid : '{' + uuid + '}';
+    const bool named = !uuid.isEmpty() && (info.fileName() == braced || info.fileName() == uuid);
+    const bool ok = isSiteFolderPath(path) && info.isDir() && named &&
+                    QFileInfo(info.dir().absoluteFilePath(QStringLiteral("../") +
+                                                          QLatin1String(VeltropUtil::PROJECT_MARKER_NAME)))
+                        .exists();
+    if (!ok) {
+        qWarning() << "Refusing to remove" << path << ": not the folder of site" << uuid << "in a project";
         return false;
     }
     // remove_all removes symbolic links themselves and never descends through them.
@@ -247,7 +269,7 @@ bool ProcessSite::removeSiteFolder(const QString& path) {
 }
 
 bool ProcessSite::deleteAllFiles() {
-    return removeSiteFolder(folderPath);
+    return removeSiteFolder(folderPath, getUuid());
 }
 
 bool ProcessSite::readCrossPowerHeader(QFile& file, CrossPowerFileHandler& handler) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/PSiteType.h"
+#include "plots/FreqRangeStruct.h"
 #include "recordings/WarningInfo.h"
 #include "sites/ItemInterface.h"
 #include "sites/ProcmetaHandler.h"
@@ -66,10 +67,11 @@ public:
     void save(ItemStatus status, const QString& name, const QString& notes);
     // Removes the site folder through removeSiteFolder.
     bool deleteAllFiles();
-    // Removes a site folder with everything in it, only when it is an absolute path directly
-    // inside a "_process_sites" folder and not a symbolic link; links inside are removed, never
-    // followed. False (nothing removed) otherwise.
-    static bool removeSiteFolder(const QString& folderPath);
+    // Removes a site folder with everything in it, only when it is an absolute path to a real
+    // directory named by the braced uuid, directly inside "_process_sites" of a folder holding
+    // the project marker; links inside are removed, never followed. False (nothing removed, a
+    // warning) otherwise. Every removal of a site folder goes through here.
+    static bool removeSiteFolder(const QString& folderPath, const QString& uuid);
     static bool isSiteFolderPath(const QString& folderPath);
     static ItemStatus statusFromText(const QString& text);
 
@@ -79,6 +81,7 @@ public:
     bool areOutputsLoaded() const { return outputsLoaded; }
     double getMinFrequency() const { return minFrequency; }
     double getMaxFrequency() const { return maxFrequency; }
+    FreqRangeStruct getFrequencyRange() const { return FreqRangeStruct{maxFrequency, minFrequency}; }
     const QString& getFolderPath() const { return folderPath; }
 
 protected:

@@ -1,8 +1,6 @@
 #include "sites/ViewCalButton.h"
 
-ViewCalButton::ViewCalButton(QWidget* parent) : ViewCalButton(0, UniversalCalibrationType(-1), parent) {}
-
-ViewCalButton::ViewCalButton(int serial, UniversalCalibrationType type, QWidget* parent)
+ViewCalButton::ViewCalButton(QWidget* parent, int serial, UniversalCalibrationType type)
     : QPushButton(parent), m_serial(serial), m_type(type) {
     connect(this, &QPushButton::clicked, this, [this] { emit viewRequested(m_serial, m_type); });
 }

@@ -9,8 +9,8 @@
 class ViewCalButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit ViewCalButton(QWidget* parent = nullptr);
-    ViewCalButton(int serial, UniversalCalibrationType type, QWidget* parent = nullptr);
+    explicit ViewCalButton(QWidget* parent = nullptr, int serial = 0,
+                           UniversalCalibrationType type = UNIVERSAL_CAL_UNKNOWN);
 
     void setSerial(int serial) { m_serial = serial; }
     int serial() const { return m_serial; }
@@ -22,5 +22,5 @@ signals:
 
 private:
     int m_serial = 0;
-    UniversalCalibrationType m_type = UniversalCalibrationType(-1);
+    UniversalCalibrationType m_type = UNIVERSAL_CAL_UNKNOWN;
 };

@@ -43,6 +43,7 @@ struct Project {
     QString sitePath(const QString& id) const {
         const QString path = QString::fromStdString(dir.path()) + "/_process_sites/" + id;
         QDir().mkpath(path);
+        QFile(QString::fromStdString(dir.path()) + "/.project").open(QIODevice::WriteOnly);
         return path;
     }
     QSharedPointer<PNTProcessSite> site(const QString& id, const QString& name = "Site") const {

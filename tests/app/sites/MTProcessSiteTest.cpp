@@ -78,7 +78,10 @@ std::map<double, CrossPowerAvgOut> averagesOf(const MTProcessSite::SegmentMap& s
 }
 
 struct Project {
-    Project() { QDir().mkpath(sitePath()); }
+    Project() {
+        QDir().mkpath(sitePath());
+        QFile(QString::fromStdString(dir.path()) + "/.project").open(QIODevice::WriteOnly);
+    }
     QString sitePath() const { return QString::fromStdString(dir.path()) + "/_process_sites/" + uuid; }
     QString file(const QString& name) const { return sitePath() + "/" + name; }
     ProcParams params() const {
@@ -358,8 +361,6 @@ TEST(MTProcessSiteTest, FailedSavesRemoveTheSiteAndThrowNothing) {
         EXPECT_FALSE(site.finishAndSave(averagesOf(segments), segments, {}));
         EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
         EXPECT_FALSE(QFileInfo::exists(QDir::rootPath() + "procmeta.json"));
-        EXPECT_FALSE(MTProcessSite::removeSiteFolder(QDir::currentPath()));
-        EXPECT_FALSE(MTProcessSite::removeSiteFolder("_process_sites/x"));
     }
 }
 

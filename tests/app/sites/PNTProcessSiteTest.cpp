@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,10 @@ namespace {
 const QString uuid = "{7a1e0c2e-1111-4222-8333-944455556666}";
 
 struct Project {
-    Project() { QDir().mkpath(sitePath()); }
+    Project() {
+        QDir().mkpath(sitePath());
+        QFile(QString::fromStdString(dir.path()) + "/.project").open(QIODevice::WriteOnly);
+    }
     QString sitePath() const { return QString::fromStdString(dir.path()) + "/_process_sites/" + uuid; }
     QString file(const QString& name) const { return sitePath() + "/" + name; }
     orvtest::TempDir dir;
