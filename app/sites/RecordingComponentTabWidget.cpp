@@ -177,9 +177,12 @@ void RecordingComponentTabWidget::setRecordingFromSelection(ProcessingComponents
     const int filter = item->data(RecordingDataCol::ElectricFilterType, Qt::UserRole).toInt(&ok);
     ui->extElecFilter->setText(filterName(ok ? filter : 0));
     const QGeoCoordinate where = item->data(RecordingDataCol::Location, Qt::UserRole).value<QGeoCoordinate>();
-    ui->lat->setText(QStringLiteral("%1 %2").arg(general(where.latitude()), QChar(0x00B0)));
-    ui->lon->setText(QStringLiteral("%1 %2").arg(general(where.longitude()), QChar(0x00B0)));
-    ui->alt->setText(QStringLiteral("%1 m").arg(general(where.altitude())));
+    // A recording without a position fix shows no "nan".
+    const bool located = where.isValid();
+    ui->lat->setText(located ? QStringLiteral("%1 %2").arg(general(where.latitude()), QChar(0x00B0)) : notAvailable());
+    ui->lon->setText(located ? QStringLiteral("%1 %2").arg(general(where.longitude()), QChar(0x00B0)) : notAvailable());
+    ui->alt->setText(located && !qIsNaN(where.altitude()) ? QStringLiteral("%1 m").arg(general(where.altitude()))
+                                                          : notAvailable());
     ui->azimuth->setText(QString::number(process.azimuth, 'f', 2));
     ui->declination->setText(
         QString::number(item->data(RecordingDataCol::Declination, Qt::DisplayRole).toDouble(), 'f', 6));

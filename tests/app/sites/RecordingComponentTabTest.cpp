@@ -7,6 +7,7 @@
 #include "sites/ProcessSite.h"
 #include "sites/ViewCalButton.h"
 
+#include <QGeoCoordinate>
 #include <QLabel>
 #include <QPair>
 #include <QTableWidget>
@@ -143,6 +144,8 @@ TEST(RecordingComponentTabTest, RowsAndPanels) {
     channels[Hy].channelInfo.dcCode = 0;
     RecordingComponentTabHandler tabs;
     const auto shown = site(channels, PSITE_PNT);
+    static_cast<FakeRecordingRow*>(shown->procmetaHandler().getData().recordingItems.value("R2"))
+        ->set(RecordingDataCol::Location, QVariant::fromValue(QGeoCoordinate(-45.5, 170.25, 120)), Qt::UserRole);
     tabs.constructTabs(shown);
     QWidget* tab = tabs.widget(0);
     auto* table = tab->findChild<QTableWidget*>("tableWidget");
@@ -151,6 +154,7 @@ TEST(RecordingComponentTabTest, RowsAndPanels) {
     EXPECT_EQ(label(tab, "azimuth"), "12.35");
     EXPECT_EQ(label(tab, "declination"), "1.123457");
     EXPECT_EQ(label(tab, "rxType"), "Unknown");
+    EXPECT_EQ(label(tab, "lat"), "Not Available");
     EXPECT_EQ(label(tab, "extElecFilter"), "Unknown");
     EXPECT_EQ(table->item(0, 4)->text(), "Not Available");
     EXPECT_FALSE(rxCal->isEnabled());
@@ -163,6 +167,8 @@ TEST(RecordingComponentTabTest, RowsAndPanels) {
     table->selectRow(1);
     EXPECT_EQ(label(tab, "recID"), "R2");
     EXPECT_EQ(label(tab, "azimuth"), "0.00");
+    EXPECT_EQ(label(tab, "lat"), QString("-45.5 ") + QChar(0x00B0));
+    EXPECT_EQ(label(tab, "alt"), "120 m");
     EXPECT_TRUE(rxCal->isEnabled());
     EXPECT_EQ(rxCal->text(), "View");
     EXPECT_EQ(rxCal->serial(), 1234);
