@@ -24,11 +24,6 @@ QDateTime utcSeconds(const QJsonValue& value) {
     return QDateTime::fromSecsSinceEpoch(value.toVariant().toLongLong(), Qt::UTC);
 }
 
-QString sensorName(int type) {
-    const char* name = sensorArray[type].commercialName;
-    return QString::fromLatin1(name, int(qstrnlen(name, sizeof sensorArray[type].commercialName)));
-}
-
 } // namespace
 
 MetadataReader::MetadataReader(ProcmetaData& data, const QJsonObject& document) : ProcmetaReader(data) {
@@ -148,7 +143,7 @@ ChannelInfo MetadataReader::parseChannelInfo(const QJsonObject& recording, const
         if (type < 0 || type >= SENSOR_TYPE_COUNT)
             type = 0;
         info.sensorTypeIndex = type;
-        info.sensorName = sensorName(type);
+        info.sensorName = sensorTableName(type);
         info.sensorNameDetected = text("type_name_detected");
         info.sensorSerial = QString::number(RecmetaJson::asInt(channel.value(QStringLiteral("serial"))));
         if (sensorArray[type].signalRange == SIGNAL_RANGE_5V)

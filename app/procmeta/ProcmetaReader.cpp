@@ -5,6 +5,7 @@
 #include "recmeta/RecmetaJson.h"
 #include "recordings/MtRecordingDataItem.h"
 #include "recordings/RecordingDataItem.h"
+#include "vtlib/base/SensorType.h"
 
 #include <QDebug>
 
@@ -111,4 +112,11 @@ QString ProcmetaReader::uniqueIdOf(const QJsonObject& recording) {
     return RecDataItemIO::generateUniqueID(
         RecmetaJson::asString(recording.value(QStringLiteral("instid"))),
         quint32(recording.value(QStringLiteral("start")).toVariant().toLongLong()));
+}
+
+QString ProcmetaReader::sensorTableName(int type) {
+    if (type < 0 || type >= SENSOR_TYPE_COUNT)
+        type = 0;
+    const char* name = sensorArray[type].commercialName;
+    return QString::fromLatin1(name, int(qstrnlen(name, sizeof sensorArray[type].commercialName)));
 }

@@ -35,6 +35,8 @@ public:
     static RecordingDataItem* newRecordingRow(const QJsonObject& recording, bool legacy);
     // The unique ID a recording row gets from its document ("instid", "start").
     static QString uniqueIdOf(const QJsonObject& recording);
+    // The name of a row of the built-in sensor table; rows outside it read row 0, "Unknown".
+    static QString sensorTableName(int type);
 
 protected:
     // The row of the component's own recording while the record is being filled. The record's

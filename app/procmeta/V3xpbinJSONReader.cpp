@@ -45,12 +45,6 @@ QString serialOf(const QString& uniqueId) {
     return underscore < 0 ? uniqueId : uniqueId.left(underscore);
 }
 
-QString sensorName(int type) {
-    if (type < 0 || type >= SENSOR_TYPE_COUNT)
-        type = 0;
-    const char* name = sensorArray[type].commercialName;
-    return QString::fromLatin1(name, int(qstrnlen(name, sizeof sensorArray[type].commercialName)));
-}
 
 // One document per recording: the documents of builders that name the same recording are
 // joined, the first builder's keys and first occurrence of each channel tag kept.
@@ -253,7 +247,7 @@ void V3xpbinJSONReader::parseRecInfoFromV3xpbin(const QJsonObject& json) {
     auto setSensor = [&localH](ChannelInfo& info) {
         info.sensorTypeIndex = VeltropUtil::getSensorTypeFromName(
             localH.value(info.tag + QStringLiteral("_Type_Name")).toString());
-        info.sensorName = sensorName(info.sensorTypeIndex);
+        info.sensorName = sensorTableName(info.sensorTypeIndex);
     };
     for (ProcessingComponents c : {Hx, Hy, Hz})
         setSensor(rec(c).channelInfo);
