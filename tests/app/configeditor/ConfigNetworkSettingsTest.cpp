@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -350,6 +351,26 @@ TEST(NetworkPageModeTest, OnlyTheThreeWrittenModeTextsAreKnown) {
     for (const Case& c : {Case{"off", 0}, Case{"dhcp", 1}, Case{"static", 2}, Case{"Static", 0},
                           Case{"ds_enabled", 0}, Case{"", 0}})
         EXPECT_EQ(ConfigNetworkSettings::modeToConfigNetItem(c.text), c.mode) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+// Pictures to look at (set ORV_SCREENSHOT_DIR and run under a display).
+TEST_F(NetworkPageTest, RendersStaticAndDataShareModes) {
+    setNet(ConfigNetItem::NameServers, QStringList{"10.0.0.2", "10.0.0.3"});
+    for (auto [mode, name] : {std::pair<int, const char*>{ConfigNetItem::Static, "network-static.png"},
+                              {ConfigNetItem::DataShare, "network-datashare.png"}}) {
+        chooseMode(mode);
+        w<QGroupBox>("fileXferGrpBox")->setChecked(true);
+        page.resize(page.sizeHint());
+        const QImage image = page.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + "/" + name);
+    }
 }
 
 } // namespace

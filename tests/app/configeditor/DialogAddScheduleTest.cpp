@@ -6,6 +6,7 @@
 #include "receiverconfig/ScheduleTypeItem.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,25 @@ TEST_F(DialogAddScheduleTest, UntimedScheduleTypesAreNotServed) {
     EXPECT_EQ(dialog.windowTitle(), "Dialog");
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_FALSE(w<QPushButton>(dialog, "addScheduleBtn")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogAddScheduleTest, RendersEachPage) {
+    for (auto [type, name] : {std::pair<ScheduleTypes, const char*>{Single, "schedule-single.png"},
+                              {Daily, "schedule-daily.png"},
+                              {Weekly, "schedule-weekly.png"}}) {
+        setType(type);
+        DialogAddSchedule dialog(&model);
+        dialog.resize(dialog.sizeHint());
+        const QImage image = dialog.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + "/" + name);
+    }
 }
 
 } // namespace
