@@ -253,6 +253,9 @@ void SiteReportGenerator::addCalibrationPage(const QString& name, const QStringL
             CalibrationManPlot plot;
             plot.setup(sensor ? AmplitudeMvNt : NormalizedToOne, sensor ? 180.0 : 60.0);
             plot.plotTitle = name;
+            const variant stamp = reader.value("Timestamp");
+            if (stamp.type == variant::UINT32)
+                plot.plotDate = QDateTime::fromSecsSinceEpoch(stamp.value.u32, Qt::UTC).toString("yyyy-MM-dd hh:mm");
             plot.parseCalibrationFile(&reader);
             if (plot.calPlot()->topRect->graphs.isEmpty())
                 continue;

@@ -225,6 +225,8 @@ TEST_F(SiteReportTest, OdfIsAZipWithItsMimetypeFirstAndEscapedSiteNames) {
     EXPECT_FALSE(content.contains("<b>1</b>"));
     EXPECT_TRUE(content.contains("Ridge 2"));
     EXPECT_TRUE(content.contains("Field Crew Seven"));
+    // Pages start as they do in the PDF.
+    EXPECT_TRUE(content.contains("fo:break-before=\"page\""));
 }
 
 TEST_F(SiteReportTest, UnreadableCalibrationAndEmptyWorkbenchKeepTheirPages) {
