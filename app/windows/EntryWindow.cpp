@@ -7,16 +7,43 @@
 #include "windows/ProjectManager.h"
 #include "windows/ProjectPrompts.h"
 
+#include "calibration/CalibrationModel.h"
+#include "calibration/DialogCalibration.h"
+#include "calibration/SensorModel.h"
+#include "calibration/SensorProxyModel.h"
+#include "common/VtFileDialog.h"
+#include "core/MessageBoxPresenter.h"
 #include "core/ThreadQueueManager.h"
+#include "core/VtExceptionHandler.h"
+#include "fieldqc/DialogLayout.h"
+#include "fieldqc/EvaluateSelectType.h"
+#include "recmeta/RecDataIO.h"
+#include "recordings/RecordingDataItem.h"
+#include "recordings/RecordingLoader.h"
+#include "recordings/RecordingModel.h"
+#include "recordings/RecordingProxyModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTimer>
 
 namespace {
 const char* const NOT_AVAILABLE = "\n(Not available in this version.)";
+// How long a calibration folder may take to be read before the viewer opens without it.
+constexpr int CALIBRATION_LOAD_LIMIT_MS = 30000;
+
+// A warning box with Retry and Cancel; true for Retry.
+bool askRetry(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Retry | QMessageBox::Cancel, parent);
+    return VtExceptionHandler::presenter()->execBox(box) == QMessageBox::Retry;
+}
 } // namespace
 
 EntryWindow::EntryWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::EntryWindow>()) {
@@ -24,11 +51,9 @@ EntryWindow::EntryWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique
     ui->setupUi(this);
     ui->labelVersionInfo->setText(QCoreApplication::applicationVersion());
 
-    // The receiver configuration editor and the field QC tools are not part of the program yet.
-    for (QPushButton* button : {ui->pushButtonPrepare, ui->pushButtonEvaluate}) {
-        button->setEnabled(false);
-        button->setToolTip(button->toolTip() + tr(NOT_AVAILABLE));
-    }
+    // The receiver configuration editor is not part of the program yet.
+    ui->pushButtonPrepare->setEnabled(false);
+    ui->pushButtonPrepare->setToolTip(ui->pushButtonPrepare->toolTip() + tr(NOT_AVAILABLE));
 
     connect(ui->pushButtonPrepare, &QPushButton::clicked, this, &EntryWindow::openConfigWindow);
     connect(ui->pushButtonEvaluate, &QPushButton::clicked, this, &EntryWindow::openEvaluateSelectType);
@@ -43,10 +68,102 @@ bool EntryWindow::isWaitingToQuit() const {
     return m_quitTimer && m_quitTimer->isActive();
 }
 
-// Prepare and Field QC (buttons and keys 1, 2) do nothing until their tools are built in.
+// Prepare (button and key 1) does nothing until the configuration editor is built in.
 void EntryWindow::openConfigWindow() {}
 
-void EntryWindow::openEvaluateSelectType() {}
+void EntryWindow::openEvaluateSelectType() {
+    EvaluateSelectType chooser(this);
+    // Live monitoring and the self-check report are not part of the program yet.
+    for (const char* name : {"pushButtonMonitorReciever", "pushButtonSelfTest"}) {
+        if (auto* button = chooser.findChild<QPushButton*>(QLatin1String(name))) {
+            button->setEnabled(false);
+            button->setToolTip(button->toolTip() + tr(NOT_AVAILABLE));
+        }
+    }
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    switch (chooser.getSelection()) {
+    case EvaluateSelectType::ViewData: openEvaluateWindow(); break;
+    case EvaluateSelectType::ViewCalibration: openEvaluateCalibration(); break;
+    default: break;
+    }
+}
+
+void EntryWindow::openEvaluateWindow() {
+    for (;;) {
+        const QString folder = VtFileDialog::getExistingDirectory(
+            QStringLiteral("EntryWindow"), this, tr("Recording Folder"), QString(),
+            QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+        if (folder.isEmpty())
+            return;
+        QString title;
+        QString text;
+        if (folder.contains(QRegularExpression(QStringLiteral("[^ -~]")))) {
+            title = tr("Invalid Path Found");
+            text = tr("Orvanta does not support non-ASCII characters in data path");
+        } else {
+            SensorModel sensors;
+            auto* sensorProxy = new SensorProxyModel(&sensors);
+            auto* model = new RecordingModel();
+            auto* proxy = new RecordingProxyModel();
+            proxy->setSourceModel(model);
+            auto* loader = new RecordingLoader(QDir(folder));
+            connect(loader, &RecordingLoader::recsLoaded, model, &RecordingModel::insertRecs);
+            if (RecDataIO::isRecordingDirectory(folder)) {
+                loader->loadRec(folder, true);
+                loader->generateWarningMessage();
+            } else {
+                loader->loadRecs(true);
+            }
+            if (model->rowCount() == 0) {
+                title = tr("Recording Not Found");
+                text = tr("The selected folder does not contain any valid recordings.\nSelect another folder.");
+            } else {
+                DialogLayout dialog(proxy, LayoutFieldQC, sensorProxy, nullptr, this);
+                emit dialog.hideEditStationsRequested();
+                dialog.setRecording(0);
+                dialog.exec();
+            }
+            loader->deleteLater();
+            proxy->deleteLater();
+            model->deleteLater();
+            delete sensorProxy;
+        }
+        if (title.isEmpty() || !askRetry(this, title, text))
+            return;
+    }
+}
+
+void EntryWindow::openEvaluateCalibration() {
+    for (;;) {
+        const QString folder = VtFileDialog::getExistingDirectory(QStringLiteral("EntryWindow"), this,
+                                                                  tr("Recording Folder"), QString(),
+                                                                  QFileDialog::ShowDirsOnly);
+        if (folder.isEmpty())
+            return;
+        if (RecordingLoader::folderHasCalibrations(folder)) {
+            CalibrationModel model(folder);
+            if (model.rowCount() == 0) {
+                // The model reads the folder's files in the background; never wait for ever.
+                QEventLoop loop;
+                connect(&model, &CalibrationModel::calibrationsAdded, &loop, &QEventLoop::quit);
+                QTimer::singleShot(CALIBRATION_LOAD_LIMIT_MS, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            DialogCalibration dialog(&model, LayoutFieldQC, this);
+            dialog.selectFirstCalFile();
+            dialog.exec();
+            return;
+        }
+        const QString text =
+            RecordingLoader::isCalibrationRecording(folder)
+                ? tr("The selected folder does not contain valid calibration files.\nPlease repeat the calibration.")
+                : tr("The selected folder does not contain any calibration files. Supported calibration files are "
+                     ".scal, and .rxcal\n\nSelect another folder.");
+        if (!askRetry(this, tr("Invalid Selection"), text))
+            return;
+    }
+}
 
 void EntryWindow::openManageWindow() {
     Project project;

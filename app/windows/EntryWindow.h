@@ -18,7 +18,7 @@ class EntryWindow;
 // before it closes every window. Exit activated five times while Control and Alt are
 // held resets all settings.
 //
-// Prepare and Field QC stay disabled until their tools are part of the program; Manage
+// Prepare stays disabled until its tool is part of the program; Field QC runs the chooser; Manage
 // runs the open-project dialog and hands the chosen project on through projectChosen.
 class EntryWindow : public QWidget {
     Q_OBJECT
@@ -41,6 +41,9 @@ signals:
 public slots:
     void openConfigWindow();
     void openEvaluateSelectType();
+    // Field QC of one recording folder; calibration check of a folder.
+    void openEvaluateWindow();
+    void openEvaluateCalibration();
     void openManageWindow();
     void openAboutDialog();
     void quitApp();

@@ -150,7 +150,7 @@ TEST_F(EntryWindowExit, ManageHandsOnTheProjectChosenInTheDialog) {
 
     TestEntryWindow w;
     EXPECT_FALSE(w.button("pushButtonPrepare")->isEnabled());
-    EXPECT_FALSE(w.button("pushButtonEvaluate")->isEnabled());
+    EXPECT_TRUE(w.button("pushButtonEvaluate")->isEnabled());
     QSignalSpy chosen(&w, &EntryWindow::projectChosen);
     bool dialogSeen = false;
     int attempts = 0;

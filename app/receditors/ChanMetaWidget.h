@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/RecordingType.h"
+#include "plots/LayoutMode.h"
+
+#include <QMap>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class QDataWidgetMapper;
+class QTableWidget;
+class RecordingProxyModel;
+class SensorProxyModel;
+class VtEventFilter;
+
+// Base of the channel panels of the layout form: one row per channel of the kinds a panel
+// serves, showing and editing some channel columns. Edits stay in the panel until
+// submitChanges() writes them to the recording model; revertChanges() reloads them.
+class ChanMetaWidget : public QWidget {
+    Q_OBJECT
+public:
+    // One shown value of a row: `column` is the panel's own column (getData), `modelColumn`
+    // the channel column it shows.
+    struct Field {
+        enum Kind { Text, Number, Integer, Check, Sensor };
+        int column;
+        int modelColumn;
+        QString header;
+        Kind kind;
+        bool editable;
+        bool operator==(const Field& o) const { return column == o.column && modelColumn == o.modelColumn; }
+    };
+
+    explicit ChanMetaWidget(QWidget* parent = nullptr);
+
+    virtual void loadRecordingData(const QModelIndex& recording);
+    virtual void setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* mapper);
+    // The value shown in the row of `tag`; with role Qt::UserRole (256) a sensor column gives
+    // the sensor type id. Invalid when the panel has no such row.
+    virtual QVariant getData(const QString& tag, int column, QVariant role = QVariant()) const;
+    virtual void setEventFilter(VtEventFilter* filter);
+    virtual void submitChanges();
+    virtual void revertChanges();
+    virtual void clearData();
+
+    void setSensorModel(SensorProxyModel* model) { sensorModel = model; }
+    virtual void setLayoutMode(LayoutMode mode) { layoutMode = mode; }
+
+    // A user's edit of one shown value, as if typed into the row.
+    bool editValue(const QString& tag, int column, const QVariant& value);
+    QStringList tags() const { return rowTags; }
+
+signals:
+    void dataChanged();
+
+protected:
+    virtual QList<Field> fields() const = 0;
+    virtual bool servesRecording(RecordingType type) const = 0;
+    // Channel type of the rows (ChannelType); -1 all.
+    virtual int channelType() const = 0;
+    // Called after a user's edit of a shown value.
+    virtual void valueEdited(const QString& tag, const Field& field) {
+        Q_UNUSED(tag);
+        Q_UNUSED(field);
+    }
+    // Extra row widgets (buttons) for a row; called after the row is built.
+    virtual void decorateRow(int row, const QString& tag) {
+        Q_UNUSED(row);
+        Q_UNUSED(tag);
+    }
+    // The field of a panel column; false when the panel has none.
+    bool fieldFor(int column, Field* out) const;
+    QModelIndex channelIndex(const QString& tag, int column) const;
+    void rebuildTable();
+
+    RecordingProxyModel* recordingModel = nullptr;
+    QDataWidgetMapper* mapper = nullptr;
+    SensorProxyModel* sensorModel = nullptr;
+    VtEventFilter* eventFilter = nullptr;
+    LayoutMode layoutMode = LayoutFieldQC;
+    QPersistentModelIndex recording;
+    QStringList rowTags;
+    QMap<QString, int> channelRows;
+    QMap<QString, QMap<int, QVariant>> shown;
+    QMap<QString, QMap<int, QVariant>> loaded;
+    QTableWidget* table = nullptr;
+
+private:
+    void setCell(int row, const Field& f, const QVariant& value);
+    QString sensorName(int id) const;
+    bool building = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+
+// Shared by the layout editors: a wheel turning over a box that does not have the focus
+// scrolls the form instead of changing the value.
+class VtEventFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit VtEventFilter(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
