@@ -183,12 +183,12 @@ void SiteReportGenerator::addCoverPage() {
         rows += it.value().size();
     // Narrow type and fixed columns keep one line per workbench, so forty fit on the cover.
     QTextTableFormat format = tableFormat();
-    format.setCellPadding(1);
-    format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 20),
-                                      QTextLength(QTextLength::PercentageLength, 16),
-                                      QTextLength(QTextLength::PercentageLength, 20),
-                                      QTextLength(QTextLength::PercentageLength, 20),
-                                      QTextLength(QTextLength::PercentageLength, 24)});
+    format.setCellPadding(0);
+    format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 17),
+                                      QTextLength(QTextLength::PercentageLength, 14),
+                                      QTextLength(QTextLength::PercentageLength, 23),
+                                      QTextLength(QTextLength::PercentageLength, 23),
+                                      QTextLength(QTextLength::PercentageLength, 23)});
     QTextTable* table = m_cursor.insertTable(rows, 5, format);
     QTextCharFormat cell;
     cell.setFontPointSize(7);
