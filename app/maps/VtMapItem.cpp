@@ -78,7 +78,8 @@ void VtMapItem::updateItemState(MapItemProperties newProp) {
 }
 
 void VtMapItem::updateState() {
-    m_label->setHtml(QStringLiteral("<div style='background-color: #ffffff;'>") + m_properties.label +
+    // Labels are site and station names typed by users: shown as written, never as markup.
+    m_label->setHtml(QStringLiteral("<div style='background-color: #ffffff;'>") + m_properties.label.toHtmlEscaped() +
                      QStringLiteral("</div>"));
     const QBrush brush = isEnabled() ? m_properties.brush : QBrush(Qt::gray);
     for (VtGraphicItem* shape : qAsConst(m_shapes)) {

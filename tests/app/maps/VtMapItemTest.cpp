@@ -105,13 +105,13 @@ TEST_F(MapItemTest, UpdateItemStateKeepsShapeAndOutlineButTakesLabelFillAndTip) 
     MapItemProperties q = p;
     q.type = TriangleItem;
     q.warningFlags = 0;
-    q.label = "Station 2";
+    q.label = "Station <b>2</b> & co";
     q.brush = QBrush(Qt::red);
     q.toolTip = "<b>tip</b>";
     item->updateItemState(q);
     EXPECT_NE(dynamic_cast<VtEllipseGraphicItem*>(item->shapes().first()), nullptr);
     EXPECT_EQ(item->shapes().first()->pen().style(), Qt::DashLine);
-    EXPECT_EQ(item->label()->toPlainText(), "Station 2");
+    EXPECT_EQ(item->label()->toPlainText(), "Station <b>2</b> & co"); // a name, not markup
     EXPECT_EQ(item->shapes().first()->brush().color(), QColor(Qt::red));
     EXPECT_EQ(item->shapes().first()->toolTip(), "<b>tip</b>");
 }
