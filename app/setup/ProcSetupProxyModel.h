@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/ChannelDataCols.h"
+#include "setup/ProcSetupFilter.h"
+#include "vtlib/dsp/ChanParams.h"
+#include "vtlib/dsp/ProcessType.h"
+
+#include <QCollator>
+#include <QMap>
+#include <QPixmap>
+#include <QSortFilterProxyModel>
+
+// The recordings a processing set-up may combine with a chosen one, with set-up texts for the
+// channel cells and recordings in natural order of their unique ids.
+class ProcSetupProxyModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    enum WarningFormat { WarningIcon = 0, WarningText = 1 };
+    static const QChar OHM_SIGN;
+    // Channel column shown with the set-up's warning.
+    static constexpr int WARNING_COLUMN = 57;
+    // Recording column holding the composite label.
+    static constexpr int LABEL_COLUMN = 5;
+    // Recording column whose display text is the row's tooltip.
+    static constexpr int TOOLTIP_COLUMN = 118;
+
+    explicit ProcSetupProxyModel(ProcessType processType, QObject* parent = nullptr);
+
+    void setFilter(const ProcSetupFilter& filter);
+    const ProcSetupFilter& filter() const { return m_filter; }
+    void setCustomStationName(const QString& label, int row);
+    void clearCustomStationNames();
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QString getCustomStationName(const QModelIndex& recIndex) const;
+    QVariant getWarning(const QModelIndex& chanIndex, WarningFormat format) const;
+    QVariant chanData(const QModelIndex& recIndex, const QString& tag, ChannelDataCols::Column column) const;
+
+    // The library's record of one channel row (any model); the default record for anything else.
+    ChanParams buildParamsFromChannel(const QModelIndex& chanIndex, const QString& receiverCalPath,
+                                      const QString& sensorCalPath) const;
+    // Seconds per level subtracted from old firmware's level stamps, in the scheme's level order.
+    static std::vector<int8_t> levelTimeCorrections(ReceiverTypes receiver, decimationScheme scheme,
+                                                    const QString& instrumentVersion);
+
+    ProcessType processType() const { return m_processType; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QPixmap m_redWarningIcon;
+    QPixmap m_warningIcon;
+    // Each warning pixmap encoded once: views ask for the decoration on every paint.
+    QByteArray m_redWarningPng;
+    QByteArray m_warningPng;
+    QByteArray m_noWarningPng;
+    QPixmap m_noWarningIcon;
+    QMap<int, QString> customStationNames;
+    ProcSetupFilter m_filter;
+    ProcessType m_processType;
+    QCollator m_collator;
+};
