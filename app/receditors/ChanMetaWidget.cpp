@@ -6,12 +6,22 @@
 #include "receditors/VtEventFilter.h"
 #include "recordings/RecordingProxyModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QDoubleSpinBox>
+#include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-ChanMetaWidget::ChanMetaWidget(QWidget* parent) : QWidget(parent) {
+ChanMetaWidget::ChanMetaWidget(QWidget* parent) : MetadataWidgetInterface(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     table = new QTableWidget(this);
@@ -202,3 +212,109 @@ void ChanMetaWidget::submitChanges() {
 void ChanMetaWidget::revertChanges() { loadRecordingData(recording); }
 
 void ChanMetaWidget::clearData() { loadRecordingData(QModelIndex()); }
+
+ChanMetaWidget::RowWidget::~RowWidget() {
+    for (QWidget* w : widgets)
+        delete w;
+}
+
+void ChanMetaWidget::RowWidget::addWidget(QWidget* widget, int key, int section, const QByteArray& property) {
+    if (section != -1 && mapper) {
+        if (property.isEmpty())
+            mapper->addMapping(widget, section);
+        else
+            mapper->addMapping(widget, section, property);
+    }
+    QWidget* old = widgets.value(key);
+    if (old && old != widget) {
+        if (mapper)
+            mapper->removeMapping(old);
+        delete old;
+    }
+    widgets.insert(key, widget);
+}
+
+QVariant ChanMetaWidget::RowWidget::value(int key) const {
+    QWidget* w = widgets.value(key);
+    if (!w)
+        return {};
+    const QByteArray cls = w->metaObject()->className();
+    if (cls == "QLabel")
+        return static_cast<QLabel*>(w)->text();
+    if (cls == "QSpinBox")
+        return static_cast<QSpinBox*>(w)->value();
+    if (cls == "QDoubleSpinBox")
+        return static_cast<QDoubleSpinBox*>(w)->value();
+    if (cls == "QCheckBox")
+        return static_cast<QCheckBox*>(w)->isChecked();
+    if (cls == "QComboBox")
+        return static_cast<QComboBox*>(w)->currentIndex();
+    if (cls == "QLineEdit")
+        return static_cast<QLineEdit*>(w)->text();
+    return {};
+}
+
+void ChanMetaWidget::RowWidget::setValue(int key, const QVariant& value) {
+    QWidget* w = widgets.value(key);
+    if (!w)
+        return;
+    const QByteArray cls = w->metaObject()->className();
+    if (cls == "QLabel") {
+        auto* label = static_cast<QLabel*>(w);
+        if (value.userType() == QMetaType::QPixmap)
+            label->setPixmap(value.value<QPixmap>());
+        else
+            label->setText(value.toString());
+    } else if (cls == "QSpinBox") {
+        static_cast<QSpinBox*>(w)->setValue(value.toInt());
+    } else if (cls == "QDoubleSpinBox") {
+        static_cast<QDoubleSpinBox*>(w)->setValue(value.toDouble());
+    } else if (cls == "QCheckBox") {
+        static_cast<QCheckBox*>(w)->setChecked(value.toBool());
+    } else if (cls == "QLineEdit") {
+        static_cast<QLineEdit*>(w)->setText(value.toString());
+    } else if (cls == "QComboBox") {
+        auto* box = static_cast<QComboBox*>(w);
+        if (value.userType() == QMetaType::Int)
+            box->setCurrentIndex(value.toInt());
+        else if (value.userType() == QMetaType::QString)
+            box->setCurrentText(value.toString());
+    } else if (cls == "QToolButton") {
+        auto* button = static_cast<QToolButton*>(w);
+        if (value.userType() == QMetaType::QIcon)
+            button->setIcon(value.value<QIcon>());
+        else
+            button->setToolTip(value.toString());
+    }
+}
+
+void ChanMetaWidget::RowWidget::setEnabled(bool on) {
+    for (QWidget* w : widgets)
+        w->setEnabled(on);
+    enabled = on;
+}
+
+void ChanMetaWidget::RowWidget::removeMappings() {
+    if (!mapper)
+        return;
+    for (QWidget* w : widgets)
+        mapper->removeMapping(w);
+}
+
+QLabel* ChanMetaWidget::createCustomLabel(const QString& text, bool bold) {
+    auto* label = new QLabel(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* ChanMetaWidget::createLine() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setLineWidth(1);
+    return line;
+}

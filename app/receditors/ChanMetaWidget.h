@@ -1,15 +1,18 @@
 #pragma once
 
 #include "common/RecordingType.h"
-#include "plots/LayoutMode.h"
+#include "receditors/MetadataWidgetInterface.h"
 
 #include <QMap>
 #include <QPersistentModelIndex>
+#include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
 class QDataWidgetMapper;
+class QFrame;
+class QLabel;
 class QTableWidget;
 class RecordingProxyModel;
 class SensorProxyModel;
@@ -18,9 +21,40 @@ class VtEventFilter;
 // Base of the channel panels of the layout form: one row per channel of the kinds a panel
 // serves, showing and editing some channel columns. Edits stay in the panel until
 // submitChanges() writes them to the recording model; revertChanges() reloads them.
-class ChanMetaWidget : public QWidget {
+class ChanMetaWidget : public MetadataWidgetInterface {
     Q_OBJECT
 public:
+    // The editors of one channel, bound to the channel's row by a mapper of their own.
+    // The row owns its widgets; its mapper belongs to the panel.
+    class RowWidget {
+    public:
+        explicit RowWidget(QDataWidgetMapper* mapper = nullptr) : mapper(mapper) {}
+        virtual ~RowWidget();
+        RowWidget(const RowWidget&) = delete;
+        RowWidget& operator=(const RowWidget&) = delete;
+
+        // Section -1 keeps the widget unbound (lines, buttons); an empty property binds
+        // through the widget's user property.
+        void addWidget(QWidget* widget, int key, int section = -1, const QByteArray& property = QByteArray());
+        // By exact class name only: a subclass with its own class name is not recognised.
+        QVariant value(int key) const;
+        void setValue(int key, const QVariant& value);
+        void setEnabled(bool enabled);
+        bool isEnabled() const { return enabled; }
+        void removeMappings();
+        QWidget* widget(int key) const { return widgets.value(key); }
+        QDataWidgetMapper* rowMapper() const { return mapper; }
+
+        QMap<int, QWidget*> widgets;
+        QDataWidgetMapper* mapper = nullptr;
+        bool enabled = true;
+    };
+
+    // Caption without parent: selectable rich text, centred, bold or normal weight.
+    static QLabel* createCustomLabel(const QString& text, bool bold);
+    // Vertical separator without parent.
+    static QFrame* createLine();
+
     // One shown value of a row: `column` is the panel's own column (getData), `modelColumn`
     // the channel column it shows.
     struct Field {
@@ -46,7 +80,6 @@ public:
     virtual void clearData();
 
     void setSensorModel(SensorProxyModel* model) { sensorModel = model; }
-    virtual void setLayoutMode(LayoutMode mode) { layoutMode = mode; }
 
     // A user's edit of one shown value, as if typed into the row.
     bool editValue(const QString& tag, int column, const QVariant& value);
@@ -79,7 +112,6 @@ protected:
     QDataWidgetMapper* mapper = nullptr;
     SensorProxyModel* sensorModel = nullptr;
     VtEventFilter* eventFilter = nullptr;
-    LayoutMode layoutMode = LayoutFieldQC;
     QPersistentModelIndex recording;
     QStringList rowTags;
     QMap<QString, int> channelRows;

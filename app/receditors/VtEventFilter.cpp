@@ -1,17 +1,15 @@
 #include "receditors/VtEventFilter.h"
 
 #include <QEvent>
-#include <QWidget>
 
 VtEventFilter::VtEventFilter(QObject* parent) : QObject(parent) {}
 
 bool VtEventFilter::eventFilter(QObject* watched, QEvent* event) {
+    // Ignored and swallowed: the editor keeps its value and the wheel goes on to the
+    // parents, so the form scrolls.
     if (event->type() == QEvent::Wheel) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && !widget->hasFocus()) {
-            event->ignore();
-            return true;
-        }
+        event->ignore();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

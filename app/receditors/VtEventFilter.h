@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-// Shared by the layout editors: a wheel turning over a box that does not have the focus
+// Shared by the layout editors: a wheel turning over a box
 // scrolls the form instead of changing the value.
 class VtEventFilter : public QObject {
     Q_OBJECT

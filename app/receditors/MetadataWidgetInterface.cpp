@@ -1,0 +1,3 @@
+#include "receditors/MetadataWidgetInterface.h"
+
+MetadataWidgetInterface::MetadataWidgetInterface(QWidget* parent) : QWidget(parent) {}
