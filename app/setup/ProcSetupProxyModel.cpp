@@ -43,8 +43,11 @@ enum class Warn { None, Red, Plain };
 
 template <typename E>
 E enumOf(const QVariant& v) {
-    if (v.canConvert<E>() && v.userType() == qMetaTypeId<E>())
-        return v.value<E>();
+    // Rows store some of these enums as registered types, others as plain numbers.
+    if constexpr (QMetaTypeId2<E>::Defined) {
+        if (v.userType() == qMetaTypeId<E>())
+            return v.value<E>();
+    }
     bool ok = false;
     const int i = v.toInt(&ok);
     return ok ? E(i) : E(0);
