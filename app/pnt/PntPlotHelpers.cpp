@@ -14,10 +14,12 @@ namespace PntPlotHelpers {
 
 void fillSiteFromParams(PNTProcessSite& site, const ProcParams& params, const QString& instrumentId) {
     ProcmetaData& data = site.procmetaHandler().getData();
-    if (data.channels.isEmpty()) {
+    {
         for (auto it = params.channels.cbegin(); it != params.channels.cend(); ++it) {
             const ChanParams& p = it.value();
-            if (p.empty)
+            // The stored metadata describes a channel only when its recording is embedded there;
+            // otherwise the set-up's own record is what is known of it.
+            if (p.empty || (data.channels.contains(it.key()) && data.channels.value(it.key()).channelInfo.on))
                 continue;
             ChannelProcessInfo info;
             info.recordingId = QString::fromStdString(p.recordingId);
