@@ -29,7 +29,9 @@ struct Folder {
         model.setIconSize(icon);
         QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
         root = model.setRootPath(QString::fromStdString(dir.path()));
-        loaded.wait(5000);
+        // The file gatherer is a thread of its own: on a loaded machine it can take long.
+        if (loaded.isEmpty())
+            loaded.wait(30000);
     }
     QModelIndex at(const QString& path) { return model.index(path); }
     // Asks for the decoration until the thumbnail arrives (the pool may be busy on a loaded machine).
