@@ -23,7 +23,7 @@ uint32_t scheme(unsigned s24, unsigned s2400, unsigned code = 1, bool has150 = t
     return 0xC0000000u | (s2400 << 16) | (s24 << 10) | (has150 ? (1u << 22) : 0u) | code;
 }
 
-struct RecSpec {
+struct RecordingRecipe {
     QString id;
     qint64 startOffset = 0; // seconds after kBase
     qint64 length = 3600;
@@ -35,7 +35,7 @@ struct RecSpec {
     QString version = QStringLiteral("v1.47.0");
 };
 
-RecordingDataItem* makeRecording(const RecSpec& s) {
+RecordingDataItem* makeRecording(const RecordingRecipe& s) {
     auto* rec = new MtRecordingDataItem();
     rec->setData(RC::UniqueID, s.id);
     rec->setData(RC::StationName, s.station);
@@ -209,10 +209,10 @@ TEST(ProcSetupProxyModelTest, DISABLED_ChannelCells) {
 
 TEST(ProcSetupProxyModelTest, DISABLED_SortsIdsNaturallyAndLabelsRows) {
     RecordingModel model;
-    RecSpec a{"10010"};
-    RecSpec b{"9901"};
+    RecordingRecipe a{"10010"};
+    RecordingRecipe b{"9901"};
     b.length = 15 * 3600 + 27 * 60 + 49; // to Mar 05 09:30:00
-    RecSpec c{"9902"};
+    RecordingRecipe c{"9902"};
     c.station.clear();
     ASSERT_TRUE(model.insertRecs({makeRecording(a), makeRecording(b), makeRecording(c)}));
     ProcSetupProxyModel proxy(PROCESS_PARALLEL);
@@ -255,10 +255,10 @@ TEST(ProcSetupProxyModelTest, DISABLED_ChannelParameters) {
             << c.version << " " << std::hex << c.scheme;
 
     RecordingModel model;
-    RecSpec spec{"9901"};
-    spec.version = "v1.46.9";
-    spec.scheme = threeLevels;
-    RecordingDataItem* rec = makeRecording(spec);
+    RecordingRecipe recipe{"9901"};
+    recipe.version = "v1.46.9";
+    recipe.scheme = threeLevels;
+    RecordingDataItem* rec = makeRecording(recipe);
     ASSERT_TRUE(model.insertRecs({rec}));
     auto* e1 = rec->child(0);
     e1->setData(CC::ChanAzimuth, 90.0);
