@@ -13,6 +13,8 @@ PACKAGES=(
   poppler-utils fonts-dejavu-core
   xvfb xauth
   iproute2
+  # the live tests make their own CA and broker certificates with the openssl command
+  openssl
 )
 
 missing=()

@@ -1,0 +1,163 @@
+// The live status dialog against a loopback server of the test: lines as sent, escaped,
+// bounded, and the connection states with their retries.
+#include "live/DialogLiveInstMonitoring.h"
+#include "live/SocketWorker.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms)
+        QTest::qWait(10);
+    return condition();
+}
+
+// A receiver's status service on 127.0.0.1: holds the connection it accepted.
+class FakeReceiver : public QTcpServer {
+public:
+    FakeReceiver() {
+        connect(this, &QTcpServer::newConnection, this, [this] { peer = nextPendingConnection(); });
+    }
+    bool start(quint16 port = 0) { return listen(QHostAddress::LocalHost, port); }
+    void send(const QByteArray& bytes) {
+        peer->write(bytes);
+        peer->flush();
+    }
+    QPointer<QTcpSocket> peer;
+};
+
+class LiveMonitor : public ::testing::Test {
+public:
+    void SetUp() override { QSettings().remove(DialogLiveInstMonitoring::SETTINGS_GROUP); }
+
+    void connectTo(FakeReceiver& receiver) {
+        dialog.setHost("127.0.0.1");
+        dialog.setPort(receiver.serverPort());
+        dialog.findChild<QPushButton*>("pushButtonConnect")->click();
+        ASSERT_TRUE(waitUntil([&] { return receiver.peer && dialog.stateText() == "Connected"; }))
+            << dialog.stateText().toStdString();
+    }
+    QStringList shownLines() const { return dialog.statusView()->toPlainText().split('\n'); }
+    int lineCount() const { return dialog.statusView()->document()->blockCount(); }
+
+    DialogLiveInstMonitoring dialog;
+};
+
+} // namespace
+
+TEST(SocketWorkerText, UnprintableAndInvalidBytesAreShownEscaped) {
+    const struct {
+        QByteArray in;
+        QString shown;
+    } cases[] = {
+        {"GPS lock 12 sats", "GPS lock 12 sats"},
+        {QByteArray("a\x00\x07\xFFz", 5), "a\\x00\\x07\\xFFz"},
+        {"tab\there", "tab\there"},
+        {"\x1b[2J", "\\x1B[2J"},
+        {"temp 21\xc2\xb0" "C", QString::fromUtf8("temp 21\xc2\xb0" "C")},   // valid two-byte form
+        {"\xc0\x80", "\\xC0\\x80"},                                        // overlong zero
+        {"\xe2\x82", "\\xE2\\x82"},                                        // cut three-byte form
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                               // surrogate half
+        {"\xf0\x9f\x93\xa1", QString::fromUtf8("\xf0\x9f\x93\xa1")},       // four-byte form
+        {"x\xe2\x80\xaey", "x\\u202Ey"},                                   // reordering mark
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SocketWorker::displayText(c.in), c.shown) << c.in.toHex().toStdString();
+}
+
+TEST_F(LiveMonitor, ShowsEachLineAsSentEscapedAndBounded) {
+    EXPECT_EQ(dialog.stateText(), "Not connected");
+    EXPECT_EQ(dialog.port(), 61206);
+    FakeReceiver receiver;
+    ASSERT_TRUE(receiver.start());
+    connectTo(receiver);
+
+    receiver.send("battery 12.6 V\r\nGPS locked\n");
+    ASSERT_TRUE(waitUntil([&] { return lineCount() >= 2 && !dialog.statusView()->toPlainText().isEmpty(); }));
+    EXPECT_EQ(shownLines(), (QStringList{"battery 12.6 V", "GPS locked"}));
+
+    receiver.send(QByteArray("bad\x00\x07\xFF" "bytes\n", 12));
+    ASSERT_TRUE(waitUntil([&] { return lineCount() >= 3; }));
+    EXPECT_EQ(shownLines().last(), "bad\\x00\\x07\\xFFbytes");
+
+    // A megabyte without a line end: one line at the bound, marked, the rest dropped.
+    receiver.send(QByteArray(1024 * 1024, 'A'));
+    ASSERT_TRUE(waitUntil([&] { return lineCount() >= 4; }));
+    // The rest of that line is dropped up to its end; the next line shows again.
+    receiver.send("still the long line\nafter\n");
+    ASSERT_TRUE(waitUntil([&] { return shownLines().last() == "after"; }, 10000));
+    const QStringList lines = shownLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[3], QString(SocketWorker::MAX_LINE_BYTES, 'A') + SocketWorker::cutMarker());
+
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i)
+        many += "line " + QByteArray::number(i) + "\n";
+    receiver.send(many);
+    ASSERT_TRUE(waitUntil([&] { return shownLines().last() == "line 4999"; }, 10000));
+    EXPECT_EQ(lineCount(), DialogLiveInstMonitoring::MAX_VIEW_LINES);
+    EXPECT_EQ(shownLines().first(), "line 3000");
+    EXPECT_TRUE(dialog.statusView()->isReadOnly());
+    EXPECT_EQ(QSettings().value("DialogLiveInstMonitoring/host").toString(), "127.0.0.1");
+}
+
+TEST_F(LiveMonitor, ALostConnectionIsRetriedUntilTheReceiverListensAgain) {
+    dialog.setRetryInterval(200);
+    FakeReceiver receiver;
+    ASSERT_TRUE(receiver.start());
+    const quint16 port = receiver.serverPort();
+    connectTo(receiver);
+
+    receiver.close();
+    receiver.peer->close();
+    ASSERT_TRUE(waitUntil([&] { return dialog.stateText() == "Connection Lost"; }));
+    // While nobody listens the retries are refused; they go on.
+    ASSERT_TRUE(waitUntil([&] { return dialog.stateText() == "Connection refused"; }));
+
+    FakeReceiver again;
+    ASSERT_TRUE(again.start(port));
+    EXPECT_TRUE(waitUntil([&] { return again.peer && dialog.stateText() == "Connected"; }, 10000))
+        << dialog.stateText().toStdString();
+
+    // Disconnect ends the retries.
+    dialog.findChild<QPushButton*>("pushButtonDisconnect")->click();
+    EXPECT_EQ(dialog.stateText(), "Not connected");
+    again.close();
+    QTest::qWait(500);
+    EXPECT_EQ(dialog.stateText(), "Not connected");
+}
+
+TEST_F(LiveMonitor, SilenceAndRefusalAreShownAsStates) {
+    dialog.setNoDataLimit(300);
+    FakeReceiver receiver;
+    ASSERT_TRUE(receiver.start());
+    connectTo(receiver);
+    EXPECT_TRUE(waitUntil([&] { return dialog.stateText() == "No data for 0.3 s"; }, 3000)) << dialog.stateText().toStdString();
+    receiver.send("alive\n");
+    EXPECT_TRUE(waitUntil([&] { return dialog.stateText() == "Connected"; }));
+
+    DialogLiveInstMonitoring other;
+    other.setHost("127.0.0.1");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    other.setPort(closed);
+    other.connectToReceiver();
+    EXPECT_TRUE(waitUntil([&] { return other.stateText() == "Connection refused"; })) << other.stateText().toStdString();
+}
