@@ -15,6 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +44,43 @@ public:
         peer->flush();
     }
     QPointer<QTcpSocket> peer;
+};
+
+// A loopback listener whose queue of pending connections is full and never accepted, so a
+// further connection attempt gets no answer.
+class FullListener {
+public:
+    FullListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 0) != 0)
+            return;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        for (int i = 0; i < 8; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            const bool answered = socket->waitForConnected(300);
+            m_fillers.push_back(std::move(socket));
+            if (!answered) {
+                full = true;
+                return;
+            }
+        }
+    }
+    ~FullListener() {
+        m_fillers.clear();
+        ::close(m_fd);
+    }
+    quint16 port = 0;
+    bool full = false;
+
+private:
+    int m_fd = -1;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
 };
 
 class LiveMonitor : public ::testing::Test {
@@ -160,4 +203,18 @@ TEST_F(LiveMonitor, SilenceAndRefusalAreShownAsStates) {
     other.setPort(closed);
     other.connectToReceiver();
     EXPECT_TRUE(waitUntil([&] { return other.stateText() == "Connection refused"; })) << other.stateText().toStdString();
+}
+
+TEST_F(LiveMonitor, AConnectionWithoutAnswerIsGivenUpAfterItsTimeLimit) {
+    FullListener listener;
+    if (!listener.full)
+        GTEST_SKIP() << "this system answers every loopback connection";
+    dialog.setConnectTimeLimit(300);
+    dialog.setRetryInterval(60000);
+    dialog.setHost("127.0.0.1");
+    dialog.setPort(listener.port);
+    dialog.connectToReceiver();
+    EXPECT_EQ(dialog.stateText(), "Connecting...");
+    EXPECT_TRUE(waitUntil([&] { return dialog.stateText() == "No answer within 0.3 s"; }, 3000))
+        << dialog.stateText().toStdString();
 }
