@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class ChannelDataItem;
 class QDateTime;
@@ -29,4 +30,11 @@ struct ChannelProcessInfo {
     // Without a channel row the row's fields keep their defaults and a warning is logged.
     ChanParams toChanParams(ReceiverTypes receiver, const QDateTime& recorded, ExtFilterType filter,
                             const QString& instrumentVersion, decimationScheme scheme) const;
+
+    // Seconds subtracted from each level's time stamps, one per level in the scheme's order
+    // (a scheme without decimated levels has the one full-rate level). Receiver software before
+    // v1.47.0 stamped segmented levels one second early of their length; the continuous
+    // levels and the 96 kHz level were stamped right. Defined in procmeta; the set-up uses it too.
+    static std::vector<int8_t> levelTimeCorrections(ReceiverTypes receiver, decimationScheme scheme,
+                                                    const QString& instrumentVersion);
 };

@@ -59,13 +59,27 @@ ChanParams ChannelProcessInfo::toChanParams(ReceiverTypes receiver, const QDateT
 
     p.empty = false;
 
+    p.levelTimeCorrections = levelTimeCorrections(receiver, scheme, instrumentVersion);
+    return p;
+}
+
+std::vector<int8_t> ChannelProcessInfo::levelTimeCorrections(ReceiverTypes receiver, decimationScheme scheme,
+                                                             const QString& instrumentVersion) {
     const bool oldFirmware = VtVersion(instrumentVersion) < levelStampFixVersion();
     const DecimationInterpreter levels(receiver, scheme);
-    for (const DecimationLevel& level : levels.decLevelsInfo) {
-        int8_t offset = 0;
-        if (oldFirmware && level.segmentLength != 0 && level.fileExtension != ".td_96k")
-            offset = int8_t(level.segmentLength - 1);
-        p.levelTimeCorrections.push_back(offset);
+    std::vector<DecimationLevel> list = levels.decLevelsInfo;
+    if (list.empty() || levels.getIsFullRateMode()) {
+        DecimationLevel full; // seconds value 0: old software gives -1
+        full.fileExtension = ".bin";
+        list = {full};
     }
-    return p;
+    std::vector<int8_t> out;
+    out.reserve(list.size());
+    for (const DecimationLevel& level : list) {
+        const std::string& ext = level.fileExtension;
+        const bool stampedRight = !oldFirmware || ext == ".td_96k" || ext == ".td_150" || ext == ".td_30" ||
+                                  ext == ".td160";
+        out.push_back(stampedRight ? int8_t(0) : int8_t(int(level.segmentLength) - 1));
+    }
+    return out;
 }

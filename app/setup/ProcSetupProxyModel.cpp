@@ -1,11 +1,11 @@
 #include "setup/ProcSetupProxyModel.h"
 
+#include "common/ChannelProcessInfo.h"
 #include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
-#include "common/VtVersion.h"
-#include "receiverconfig/DecimationInterpreter.h"
 #include "receiverconfig/txScheduleHeader_t.h"
 #include "recordings/RecordingRowMetaTypes.h"
+#include "setup/RowValue.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -15,6 +15,8 @@
 
 namespace RC = RecordingDataCol;
 namespace CC = ChannelDataCols;
+using RowValue::enumOf;
+using RowValue::schemeOf;
 
 const QChar ProcSetupProxyModel::OHM_SIGN(0x03A9);
 
@@ -41,24 +43,6 @@ QByteArray toPng(const QPixmap& pixmap) {
 
 enum class Warn { None, Red, Plain };
 
-template <typename E>
-E enumOf(const QVariant& v) {
-    // Rows store some of these enums as registered types, others as plain numbers.
-    if constexpr (QMetaTypeId2<E>::Defined) {
-        if (v.userType() == qMetaTypeId<E>())
-            return v.value<E>();
-    }
-    bool ok = false;
-    const int i = v.toInt(&ok);
-    return ok ? E(i) : E(0);
-}
-
-decimationScheme schemeOf(const QVariant& v) {
-    if (v.userType() == qMetaTypeId<decimationScheme>())
-        return v.value<decimationScheme>();
-    return decimationScheme(v.toUInt());
-}
-
 int scheduleRecordCount(const QVariant& v) {
     if (v.userType() == qMetaTypeId<txScheduleHeader_t>())
         return v.value<txScheduleHeader_t>().recordCount;
@@ -69,6 +53,39 @@ int scheduleRecordCount(const QVariant& v) {
 
 double topRate(ReceiverTypes type) {
     return double(receiverArray[type].baseSamplingRate);
+}
+
+// Digit runs compared by value, the rest by character; for collators without a numeric mode
+// (the plain C locale has none).
+int naturalCompare(const QString& a, const QString& b) {
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            int ei = i, ej = j;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            int si = i, sj = j;
+            while (si < ei - 1 && a.at(si) == QLatin1Char('0'))
+                ++si;
+            while (sj < ej - 1 && b.at(sj) == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return (ei - si) < (ej - sj) ? -1 : 1;
+            const int c = QStringRef(&a, si, ei - si).compare(QStringRef(&b, sj, ej - sj));
+            if (c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) - (b.size() - j);
 }
 
 } // namespace
@@ -86,6 +103,7 @@ ProcSetupProxyModel::ProcSetupProxyModel(ProcessType processType, QObject* paren
     m_warningPng = toPng(m_warningIcon);
     m_noWarningPng = toPng(m_noWarningIcon);
     m_collator.setNumericMode(true);
+    m_collatorIsNumeric = m_collator.compare(QStringLiteral("9"), QStringLiteral("10")) < 0;
 }
 
 void ProcSetupProxyModel::setFilter(const ProcSetupFilter& filter) {
@@ -242,33 +260,13 @@ bool ProcSetupProxyModel::lessThan(const QModelIndex& left, const QModelIndex& r
     if (left.isValid() && right.isValid() && left.model() && right.model() && !left.parent().isValid()) {
         const QString a = left.sibling(left.row(), RC::UniqueID).data().toString();
         const QString b = right.sibling(right.row(), RC::UniqueID).data().toString();
-        return m_collator.compare(a, b) < 0;
+        return (m_collatorIsNumeric ? m_collator.compare(a, b) : naturalCompare(a, b)) < 0;
     }
     return QSortFilterProxyModel::lessThan(left, right);
 }
 
-std::vector<int8_t> ProcSetupProxyModel::levelTimeCorrections(ReceiverTypes receiver, decimationScheme scheme,
-                                                              const QString& instrumentVersion) {
-    static const VtVersion threshold(QStringLiteral("v1.47.0"));
-    const bool oldFirmware = VtVersion(instrumentVersion) < threshold;
-    const DecimationInterpreter levels(receiver, scheme);
-    std::vector<DecimationLevel> list = levels.decLevelsInfo;
-    if (list.empty() || levels.getIsFullRateMode()) {
-        DecimationLevel full;
-        full.fileExtension = ".bin";
-        list = {full};
-    }
-    std::vector<int8_t> out;
-    for (const DecimationLevel& level : list) {
-        const std::string& ext = level.fileExtension;
-        const bool zero = !oldFirmware || ext == ".td_96k" || ext == ".td_150" || ext == ".td_30" || ext == ".td160";
-        out.push_back(zero ? int8_t(0) : int8_t(int(level.segmentLength) - 1));
-    }
-    return out;
-}
-
 ChanParams ProcSetupProxyModel::buildParamsFromChannel(const QModelIndex& chanIndex, const QString& receiverCalPath,
-                                                       const QString& sensorCalPath) const {
+                                                       const QString& sensorCalPath) {
     ChanParams p;
     if (!chanIndex.model() || !chanIndex.parent().isValid())
         return p;
@@ -298,7 +296,7 @@ ChanParams ProcSetupProxyModel::buildParamsFromChannel(const QModelIndex& chanIn
     p.rxChanModuleType = enumOf<RxChanModuleType>(chan(CC::ChanModuleTypeCol));
     p.posResistance = chan(CC::ChanPositiveResistance, Qt::UserRole).toDouble();
     p.negResistance = chan(CC::ChanNegativeResistance, Qt::UserRole).toDouble();
-    p.levelTimeCorrections = levelTimeCorrections(p.receiverType, schemeOf(recCell(RC::DecimationScheme)),
+    p.levelTimeCorrections = ChannelProcessInfo::levelTimeCorrections(p.receiverType, schemeOf(recCell(RC::DecimationScheme)),
                                                   recCell(RC::InstrumentVersion).toString());
     return p;
 }

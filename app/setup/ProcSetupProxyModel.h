@@ -36,12 +36,10 @@ public:
     QVariant getWarning(const QModelIndex& chanIndex, WarningFormat format) const;
     QVariant chanData(const QModelIndex& recIndex, const QString& tag, ChannelDataCols::Column column) const;
 
-    // The library's record of one channel row (any model); the default record for anything else.
-    ChanParams buildParamsFromChannel(const QModelIndex& chanIndex, const QString& receiverCalPath,
-                                      const QString& sensorCalPath) const;
-    // Seconds per level subtracted from old firmware's level stamps, in the scheme's level order.
-    static std::vector<int8_t> levelTimeCorrections(ReceiverTypes receiver, decimationScheme scheme,
-                                                    const QString& instrumentVersion);
+    // The library's record of one channel row, read through the index's own model (so a set-up
+    // proxy's cells apply); the default record for anything that is not a channel row.
+    static ChanParams buildParamsFromChannel(const QModelIndex& chanIndex, const QString& receiverCalPath,
+                                             const QString& sensorCalPath);
 
     ProcessType processType() const { return m_processType; }
 
@@ -61,4 +59,5 @@ private:
     ProcSetupFilter m_filter;
     ProcessType m_processType;
     QCollator m_collator;
+    bool m_collatorIsNumeric = false;
 };
