@@ -60,7 +60,9 @@ struct Project {
     // Checks or unchecks a channel as the list view would.
     void check(const QString& recId, const QString& tag, bool on = true) {
         ChannelProxyModel* p = dlg->channelProxy();
-        p->setFilter(recId);
+        dlg->timeline()->setItemSelected(recId, true, ReplaceSelection); // shows its channels
+        ASSERT_EQ(p->filterText(), recId);
+        ASSERT_EQ(w<QListView>("recChansView")->rootIndex(), p->index(0, 0));
         const QModelIndex rec = p->index(0, 0);
         for (int r = 0; r < p->rowCount(rec); ++r) {
             const QModelIndex c = p->index(r, 0, rec);
