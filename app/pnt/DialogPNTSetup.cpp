@@ -9,42 +9,13 @@
 #include "core/VtConstants.h"
 #include "recmeta/RecDataItemIO.h"
 #include "recordings/RecordingDataItem.h"
+#include "setup/ProcSetupProxyModel.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
-
-namespace {
-DialogPNTSetup::ChannelParamsBuilder& builder() {
-    static DialogPNTSetup::ChannelParamsBuilder b = &DialogPNTSetup::defaultChannelParams;
-    return b;
-}
-} // namespace
-
-void DialogPNTSetup::setChannelParamsBuilder(ChannelParamsBuilder b) {
-    builder() = b ? std::move(b) : ChannelParamsBuilder(&DialogPNTSetup::defaultChannelParams);
-}
-
-// The least record the processing needs until the set-up proxy of the processing set-up builds
-// the full one: identity, type, geometry and calibration files.
-ChanParams DialogPNTSetup::defaultChannelParams(const QModelIndex& channel, const QString& rxCalPath,
-                                                const QString& sensorCalPath) {
-    ChanParams p;
-    p.empty = false;
-    const QModelIndex recording = channel.parent();
-    p.recordingId = recording.siblingAtColumn(RecordingDataCol::UniqueID).data().toString().toStdString();
-    p.tag = channel.siblingAtColumn(ChannelDataCols::ChanTag).data().toString().toStdString();
-    p.channelType = static_cast<ChannelType>(channel.siblingAtColumn(ChannelDataCols::ChanTypeCol).data(Qt::UserRole).toInt());
-    const double dipole = channel.siblingAtColumn(ChannelDataCols::ChanDipoleLength).data(Qt::UserRole).toDouble();
-    p.dipoleLength = dipole > 0 ? dipole : 1.0;
-    p.tsPath = channel.siblingAtColumn(ChannelDataCols::ChanBasePath).data(Qt::UserRole).toString().toStdString();
-    p.receiverType = static_cast<ReceiverTypes>(recording.siblingAtColumn(RecordingDataCol::RxType).data().toUInt());
-    p.rxCalFile = rxCalPath.toStdString();
-    p.sensorCalFile = sensorCalPath.toStdString();
-    return p;
-}
 
 DialogPNTSetup::DialogPNTSetup(QAbstractItemModel* recordings, const QPersistentModelIndex& recording,
                                CalibrationModel* calibrations, LayoutMode mode, QWidget* parent)
@@ -287,7 +258,7 @@ void DialogPNTSetup::setProcParams() {
         if (tag.startsWith('H') && ui->applyCalCheckBx->isChecked() && m_calibrations)
             sensorCal = m_calibrations->getDefaultSensorCalPath(receiverType, chanData(tag, ChannelDataCols::ChanSensorSerial).toInt());
         m_params.channels.insert(static_cast<ProcessingComponents>(k),
-                                 builder()(channelIndex(tag), rxCal, sensorCal));
+                                 ProcSetupProxyModel::buildParamsFromChannel(channelIndex(tag), rxCal, sensorCal));
     }
     accept();
 }

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QPersistentModelIndex>
 
-#include <functional>
 
 class CalibrationModel;
 class QAbstractItemModel;
@@ -21,13 +20,6 @@ class Ui_DialogPNTSetup;
 class DialogPNTSetup : public QDialog {
     Q_OBJECT
 public:
-    // The channel record of one channel row with the given calibration paths.
-    using ChannelParamsBuilder =
-        std::function<ChanParams(const QModelIndex& channel, const QString& rxCalPath, const QString& sensorCalPath)>;
-    static void setChannelParamsBuilder(ChannelParamsBuilder builder);
-    static ChanParams defaultChannelParams(const QModelIndex& channel, const QString& rxCalPath,
-                                           const QString& sensorCalPath);
-
     DialogPNTSetup(QAbstractItemModel* recordings, const QPersistentModelIndex& recording,
                    CalibrationModel* calibrations, LayoutMode mode, QWidget* parent = nullptr);
     ~DialogPNTSetup() override;
