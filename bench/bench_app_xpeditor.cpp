@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -147,25 +148,28 @@ int main(int argc, char** argv) {
     writeStreamed(robustPath, kRobustFrequencies, [](int f) {
         return orvtest::halfSpaceSegments(0.01 * std::pow(1.25, f), 100.0, kRobustRecords, uint32_t(f + 1), 0, 10);
     });
-    double engineMs = 0.0;
-    {
-        CrosspowerDataInterface cache(QString::fromStdString(robustPath));
-        for (double f : cache.frequencies()) {
-            const auto records = cache.getCrosspowersByFreq(f);
-            const auto t0 = std::chrono::steady_clock::now();
-            const auto keep = MTEditing::getRobustBoolMask(records, 0.9, 0.3, ROBUST_MULTIPLE_COHERENCE, f);
-            engineMs += msSince(t0);
-            benchmark::DoNotOptimize(keep.size());
+    // Both sides three times, alternately, the best of each: a shared machine's load spikes
+    // would otherwise decide the ratio.
+    double engineMs = 1e300, passMs = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        double engine = 0.0;
+        {
+            CrosspowerDataInterface cache(QString::fromStdString(robustPath));
+            for (double f : cache.frequencies()) {
+                const auto records = cache.readCrosspowersByFreq(f);
+                const auto t0 = std::chrono::steady_clock::now();
+                const auto keep = MTEditing::getRobustBoolMask(records, 0.9, 0.3, ROBUST_MULTIPLE_COHERENCE, f);
+                engine += msSince(t0);
+                benchmark::DoNotOptimize(keep.size());
+            }
         }
-    }
-    double passMs = 0.0;
-    {
+        engineMs = std::min(engineMs, engine);
         CrosspowerDataInterface cache(QString::fromStdString(robustPath));
         RobustThread thread("bench", &cache, ROBUST_MULTIPLE_COHERENCE, 0.9, 0.3);
         const auto t0 = std::chrono::steady_clock::now();
         thread.start();
         thread.wait();
-        passMs = msSince(t0);
+        passMs = std::min(passMs, msSince(t0));
     }
     std::printf("robust pass %d x %d           %8.0f ms, engine alone %.0f ms (%.2fx)\n", kRobustFrequencies,
                 kRobustRecords, passMs, engineMs, passMs / engineMs);

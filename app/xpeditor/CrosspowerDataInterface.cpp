@@ -213,6 +213,20 @@ CrosspowerDataInterface::Records CrosspowerDataInterface::getCrosspowersByFreq(c
     return *records;
 }
 
+CrosspowerDataInterface::Records CrosspowerDataInterface::readCrosspowersByFreq(const double& frequency) {
+    const int index = getFreqIndex(frequency);
+    if (index < 0)
+        return {};
+    CrosspowerArgs args;
+    {
+        QMutexLocker locker(&m_cacheMutex);
+        if (const Shared records = m_cache.value(index))
+            return *records;
+        args = argsFor(index, false);
+    }
+    return loadCrosspowers(args);
+}
+
 void CrosspowerDataInterface::frequencyChanged(double frequency) {
     const int index = getFreqIndex(frequency);
     if (index < 0)

@@ -42,6 +42,9 @@ public:
     // Copy of the frequency's records (empty with a warning for a frequency not in the file).
     // Throws VtException when the file cannot be read.
     Records getCrosspowersByFreq(const double& frequency, bool refresh = false);
+    // The same for a pass over every frequency: a frequency that is not cached is read and handed
+    // over without entering the cache (no copy, no eviction of the editor's window).
+    Records readCrosspowersByFreq(const double& frequency);
     int getFreqIndex(const double& frequency) const;
     void refreshCache(int index);
     void sanitize(int high, int low);

@@ -44,7 +44,7 @@ void RobustThread::runPass() {
         if (m_stop)
             return;
         const double f = frequencies[k];
-        const auto records = m_cache->getCrosspowersByFreq(f, false);
+        const auto records = m_cache->readCrosspowersByFreq(f);
         results[f] = MTEditing::getRobustBoolMask(records, m_threshold, m_maxRejectRatio, m_algorithm, f);
         if (!m_stop)
             emit frequencyUpdated(f, k, n);
