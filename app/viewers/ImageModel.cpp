@@ -71,6 +71,28 @@ Qt::ItemFlags ImageModel::flags(const QModelIndex& index) const {
     return QFileSystemModel::flags(index) | Qt::ItemIsDropEnabled;
 }
 
+// The filter shows files only, so every folder that gets its file information is dropped from
+// its parent's rows. Listing a folder above the root (a walk over the tree asks each parent for
+// more rows) gives the root folder its information and removes it: the root index and every
+// file index below it go invalid, and finished thumbnails can no longer be announced. Folders
+// above the root are therefore never listed.
+bool ImageModel::insideRoot(const QModelIndex& parent) const {
+    const QString root = rootPath();
+    if (!parent.isValid() || root.isEmpty() || root == QLatin1String("."))
+        return false;
+    const QString path = filePath(parent);
+    return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+}
+
+bool ImageModel::canFetchMore(const QModelIndex& parent) const {
+    return insideRoot(parent) && QFileSystemModel::canFetchMore(parent);
+}
+
+void ImageModel::fetchMore(const QModelIndex& parent) {
+    if (insideRoot(parent))
+        QFileSystemModel::fetchMore(parent);
+}
+
 ImageStruct ImageModel::makeThumbnail(const QString& path, const QSize& size) {
     QImageReader reader(path);
     if (!reader.canRead())

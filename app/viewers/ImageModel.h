@@ -19,6 +19,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::DropActions supportedDropActions() const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Only the root folder and what lies below it are listed (see the .cpp).
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // Runs on a pool thread: reads the file scaled into `size` (proportions kept) and halves it.
     static ImageStruct makeThumbnail(const QString& path, const QSize& size);
@@ -34,6 +37,7 @@ public slots:
 
 private:
     static QString requestKey(const QString& path, const QSize& size);
+    bool insideRoot(const QModelIndex& parent) const;
     QVariant decoration(const QModelIndex& index) const;
 
     QSize m_iconSize = QSize(-1, -1);

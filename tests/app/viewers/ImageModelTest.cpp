@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -67,6 +68,25 @@ TEST(ImageModel, ThumbnailsKeepProportionsAtHalfTheIconSize) {
     folder.model.setIconSize(QSize(100, 100));
     EXPECT_NE(folder.model.data(folder.at(square), Qt::DecorationRole).type(), QVariant::Image);
     EXPECT_EQ(folder.thumbnail(square).size(), QSize(50, 50));
+}
+
+// Listing a folder above the root would drop the root folder (a folder, hidden by the files-only
+// filter) and with it every file index below it; a tree walk asks each parent for more rows.
+TEST(ImageModel, FoldersAboveTheRootAreNeverListed) {
+    orvtest::TempDir dir("imgabove");
+    const QString square = writeImage(dir, "square.png", {40, 40});
+    Folder folder(dir, QSize(20, 20));
+    const QPersistentModelIndex root(folder.root);
+    const QModelIndex above = folder.model.index(QFileInfo(QString::fromStdString(dir.path())).absolutePath());
+    for (const QModelIndex& parent : {above, QModelIndex()}) {
+        EXPECT_FALSE(folder.model.canFetchMore(parent));
+        QSignalSpy loaded(&folder.model, &QFileSystemModel::directoryLoaded);
+        folder.model.fetchMore(parent);
+        loaded.wait(1000);
+    }
+    EXPECT_TRUE(root.isValid());
+    EXPECT_TRUE(folder.at(square).isValid());
+    EXPECT_EQ(folder.thumbnail(square).size(), QSize(10, 10));
 }
 
 TEST(ImageModel, EachThumbnailIsRequestedOnce) {
