@@ -9,6 +9,7 @@
 #include "support/SyntheticProcessedSites.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,12 @@ TEST_F(ProcessDataProxyModelTest, SearchGroupsSortAndColumns) {
 
     csamt.setTechniqueFilter(0);
     EXPECT_EQ(csamt.rowCount(), 0);
+
+    // The base proxy alone knows no techniques: every MT and CSAMT site that passes its filters.
+    BaseProcessDataProxyModel base(&model);
+    QAbstractItemModelTester baseTester(&base, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy finished(&base, &BaseProcessDataProxyModel::filterChangeFinished);
+    base.setFilter(QString("line"));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(shown(base), QStringList{"Line"});
 }
