@@ -80,6 +80,9 @@ MultiSitePNT::MultiSitePNT(RecordingModel* recordings, CalibrationModel* calibra
 }
 
 MultiSitePNT::~MultiSitePNT() {
+    // The timeline reports its selection cleared while it is torn down: no one may listen by then.
+    disconnect(m_timeline, nullptr, this, nullptr);
+    delete m_timeline;
     // Views and proxies go before the layer the recording proxy reads.
     delete m_channelProxy;
     delete m_setupProxy;

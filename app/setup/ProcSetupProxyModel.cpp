@@ -145,7 +145,8 @@ static Warn warningOf(const QModelIndex& index, QString* text) {
 
 QVariant ProcSetupProxyModel::getWarning(const QModelIndex& chanIndex, WarningFormat format) const {
     QString text;
-    const Warn w = warningOf(chanIndex, &text);
+    // Read the source rows directly: views ask for this cell three times on every paint.
+    const Warn w = warningOf(chanIndex.model() == this ? mapToSource(chanIndex) : chanIndex, &text);
     if (format == WarningText)
         return w == Warn::None ? QVariant() : QVariant(text);
     return w == Warn::Red ? m_redWarningIcon : w == Warn::Plain ? m_warningIcon : m_noWarningIcon;
@@ -157,7 +158,8 @@ QVariant ProcSetupProxyModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (channelRow) {
         if (text) {
-            if (!QSortFilterProxyModel::data(index.sibling(index.row(), CC::ChanOn), role).toBool())
+            const QModelIndex src = mapToSource(index);
+            if (!src.sibling(src.row(), CC::ChanOn).data(role).toBool())
                 return QStringLiteral("N/A");
             if (column == CC::ChanPositiveResistance || column == CC::ChanNegativeResistance) {
                 const double v = QSortFilterProxyModel::data(index, role).toDouble();
@@ -173,7 +175,7 @@ QVariant ProcSetupProxyModel::data(const QModelIndex& index, int role) const {
             }
         } else if (column == WARNING_COLUMN && role == Qt::DecorationRole) {
             QString unused;
-            const Warn w = warningOf(index, &unused);
+            const Warn w = warningOf(mapToSource(index), &unused);
             return w == Warn::Red ? m_redWarningPng : w == Warn::Plain ? m_warningPng : m_noWarningPng;
         } else if (column == WARNING_COLUMN && role == Qt::ToolTipRole) {
             return getWarning(index, WarningText);
