@@ -820,12 +820,18 @@ void DialogLayout::viewChannelData(ChannelDataViewMode mode) {
                                                      tr("Recording has no channels enabled."));
         return;
     }
-    switch (recordingType()) {
-    case REC_TYPE_CSAMT:
-    case REC_TYPE_JEX:
-    case REC_TYPE_TDEM: (new StackedTsViewer(getSignalRange(), mode, nullptr))->loadRecording(currentIndex); break;
-    case REC_TYPE_MT: (new VtChannelDataViewer(getSignalRange(), mode, nullptr))->loadRecording(currentIndex); break;
-    default: qWarning() << "Unknow recording type detected while opening time series viwer"; break;
+    // A viewer that cannot load deletes itself; the reason is shown here.
+    try {
+        switch (recordingType()) {
+        case REC_TYPE_CSAMT:
+        case REC_TYPE_JEX:
+        case REC_TYPE_TDEM: (new StackedTsViewer(getSignalRange(), mode, nullptr))->loadRecording(currentIndex); break;
+        case REC_TYPE_MT: (new VtChannelDataViewer(getSignalRange(), mode, nullptr))->loadRecording(currentIndex); break;
+        default: qWarning() << "Unknow recording type detected while opening time series viwer"; break;
+        }
+    } catch (const VtException& e) {
+        VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
+                                                     QString::fromStdString(e.location), e.type);
     }
 }
 
