@@ -290,8 +290,8 @@ TEST(CrossPowerEditorWindowTest, TimeZonesAroundTheBurstsRecoverTheHalfSpace) {
     EXPECT_EQ(ed.window->recomputeCount() - before, 1);
 }
 
-// Disabled: the robust row is added, but the results after the run keep the unmasked values
-// (the recomputation after the new robust mask does not apply its flags yet).
+// Disabled: in this scenario the window never receives the thread's robustFinished (the run
+// ends through the thread's finished()), so no robust mask is applied; being looked into.
 TEST(CrossPowerEditorWindowTest, DISABLED_RobustFilterFromTheManagerAddsARowThatRecoversTheHalfSpace) {
     xptest::CountingPresenter presenter;
     Editor ed;
@@ -475,6 +475,7 @@ TEST(CrossPowerEditorWindowTest, MaximisedWindowShowsTheSectorAndTheZone) {
     Editor ed;
     CrossPowerEditorWindow* w = ed.window;
     w->showMaximized();
+    w->resize(1920, 1050); // no window manager under Xvfb maximises it
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     ed.addEditableWorkbench("Edited");
     ed.addMasks();
