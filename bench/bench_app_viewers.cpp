@@ -1,3 +1,7 @@
+// Channel data viewer: a 5-channel 24 kHz full-rate recording of 10 minutes; a 60-s chunk read
+// and handed to the plot, the same with the power-line filter, and the longest chunk that asks
+// nothing (291 s, about 7 000 000 samples per channel). Stacked viewer: 2000 stacks x 4 channels
+// x 24 000 samples, one refresh. Peak resident memory is printed as a counter (kB).
 // Attachments thumbnails and real-time MT datagrams. Thumbnails: a folder of 100 JPEG photos of
 // 4000 x 3000 pixels; the time until every thumbnail is cached, the tasks started and the longest
 // gap of a 10 ms GUI timer. Datagrams: 10 000 from a loopback sender into the extractor (never
@@ -5,6 +9,20 @@
 #include "support/TempDir.h"
 #include "viewers/ImageModel.h"
 #include "viewers/RTMTDataExtractor.h"
+#include "viewers/StackedTsViewer.h"
+#include "viewers/VtChannelDataViewer.h"
+#include "common/RecordingDataCol.h"
+#include "recordings/RecordingLoader.h"
+#include "recordings/RecordingModel.h"
+#include "recordings/RecordingProxyModel.h"
+#include "support/SyntheticRecording.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <sys/resource.h>
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -119,6 +137,113 @@ void BM_DatagramBurst(benchmark::State& state) {
     state.counters["records_per_s"] = records / parseSeconds;
 }
 BENCHMARK(BM_DatagramBurst)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+long peakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One recording folder and its model, kept for the whole run.
+struct LoadedRecording {
+    explicit LoadedRecording(std::function<void(orvtest::SyntheticRecording&)> fill) : rec(dir.path()) {
+        fill(rec);
+        rec.write();
+        proxy.setSourceModel(&model);
+        model.insertRecs({RecordingLoader::populateRecItem(QString::fromStdString(rec.folderPath()))});
+    }
+    QPersistentModelIndex row() const { return QPersistentModelIndex(proxy.index(0, 0)); }
+    orvtest::TempDir dir{"benchviewer"};
+    orvtest::SyntheticRecording rec;
+    RecordingModel model;
+    RecordingProxyModel proxy;
+};
+
+LoadedRecording& fullRate() {
+    static LoadedRecording r([](orvtest::SyntheticRecording& rec) {
+        rec.durationSeconds = 600;
+        rec.addStandardMTChannels();
+    });
+    return r;
+}
+
+// range(0): chunk seconds; range(1): power-line filter on.
+void BM_ChannelViewerChunk(benchmark::State& state) {
+    LoadedRecording& r = fullRate();
+    auto* viewer = new VtChannelDataViewer(FreqRangeStruct{1000.0, 0.01}, ViewTimeSeries);
+    viewer->loadRecording(r.row());
+    auto* duration = viewer->findChild<QDoubleSpinBox*>("durationBox");
+    duration->setValue(static_cast<double>(state.range(0)));
+    emit duration->editingFinished();
+    if (state.range(1))
+        viewer->findChild<QComboBox*>("powerLineBox")->setCurrentIndex(1);
+    auto* start = viewer->findChild<QDateTimeEdit*>("startTimeBox");
+    int64_t offset = 0;
+    for (auto _ : state) {
+        start->setDateTime(QDateTime::fromSecsSinceEpoch(r.rec.start + offset, Qt::UTC));
+        QElapsedTimer clock;
+        clock.start();
+        viewer->refresh();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        offset = (offset + 7) % 200;
+    }
+    const double perChannel = static_cast<double>(viewer->shownSamples().first().size());
+    state.counters["samples_per_channel"] = perChannel;
+    state.counters["peak_rss_kB"] = static_cast<double>(peakRssKb());
+    delete viewer;
+}
+BENCHMARK(BM_ChannelViewerChunk)
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Args({291, 0})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The power-line filter alone on one channel's 60-s chunk: samples per second on one core.
+void BM_PowerLineFilter(benchmark::State& state) {
+    std::vector<double> samples(60 * 24000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::sin(2 * M_PI * 50 * i / 24000.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VtChannelDataViewer::filterPowerline(samples, 24000));
+    state.counters["samples_per_s"] =
+        benchmark::Counter(static_cast<double>(samples.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PowerLineFilter)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_StackedViewerRefresh(benchmark::State& state) {
+    static LoadedRecording r([](orvtest::SyntheticRecording& rec) {
+        rec.surveyTechnique = 2;
+        rec.writeRaw = false;
+        rec.writeDecimated = false;
+        rec.editRecmeta = [](nlohmann::json& j) { j["layout"]["csamt_layout"] = {{"line_idx", 1}}; };
+        const char* tags[] = {"E1", "E2", "H1", "H2"};
+        for (int c = 0; c < 4; ++c) {
+            auto& ch = rec.addChannel(c, tags[c]);
+            orvtest::StackRecord s;
+            s.sampleRate = 24000.f;
+            s.txFrequency = 8.f;
+            s.samples.assign(24000, 0.5f);
+            for (unsigned k = 0; k < 2000; ++k) {
+                s.time = rec.start + k;
+                ch.stacks.push_back(s);
+            }
+        }
+    });
+    auto* viewer = new StackedTsViewer(FreqRangeStruct{1000.0, 0.01}, ViewTimeSeries);
+    viewer->loadRecording(r.row());
+    auto* next = viewer->findChild<QPushButton*>("nextButton");
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        next->click();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    state.counters["peak_rss_kB"] = static_cast<double>(peakRssKb());
+    delete viewer;
+}
+BENCHMARK(BM_StackedViewerRefresh)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
