@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -180,4 +181,24 @@ TEST_F(StackedViewerTest, SteppingCoalescedTypingAndTheStartInUtc) {
     tzset();
 }
 
+} // namespace
+
+namespace {
+// Saves the window for a look under a real display: ORV_SCREENSHOT_DIR=<folder>.
+TEST_F(StackedViewerTest, ScreenshotWhenAsked) {
+    const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ORV_SCREENSHOT_DIR not set";
+    auto& r = csamt("10001", 1600000000u, 20);
+    for (auto& s : r.channel("E1").stacks)
+        for (size_t i = 0; i < s.samples.size(); ++i)
+            s.samples[i] = float(std::sin(2 * M_PI * s.txFrequency * i / 2400.0));
+    auto* v = new StackedTsViewer(FreqRangeStruct{1000.0, 0.1}, ViewTimeSeries);
+    v->loadRecording(QPersistentModelIndex(load(r)));
+    v->resize(1400, 700);
+    child<QPushButton>(v, "nextButton")->click();
+    QTest::qWait(300);
+    v->grab().save(folder + "/stacked-viewer.png");
+    v->close();
+}
 } // namespace
