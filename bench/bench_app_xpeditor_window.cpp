@@ -2,6 +2,7 @@
 // the recomputation of every frequency after a switch to a new strike-rotated workbench, and
 // the time from a Right key to frequencyUpdated when the neighbours are already cached.
 // Floors (one core): at most 100 ms per frequency for the full refresh, at most 150 ms per step.
+#include "plots/VtDblPlot.h"
 #include "sites/CPProxyModel.h"
 #include "sites/MTProcessSite.h"
 #include "sites/MaskItemRole.h"
