@@ -3,6 +3,7 @@
 #include "ui_ExportProcessSitesDlg.h"
 
 #include "common/VtFileDialog.h"
+#include "exports/SiteExportTarget.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QStringListModel>
 
 namespace {
+// Settings group of the "File By" name (the file chooser remembers its folder under the same text).
 const char* const kContextKey = "ExportProcessSitesDlg";
 }
 
@@ -21,8 +23,7 @@ ExportProcessSitesDlg::ExportProcessSitesDlg(const QStringList& entries_, const 
     ui->sitesListView->setModel(new QStringListModel(entries, ui->sitesListView));
 
     const int count = entries.size();
-    ui->sitesListGrpBox->setTitle(
-        tr("Target Sites - (%1 item%2 to export)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+    ui->sitesListGrpBox->setTitle(SiteExportTarget::countTitle(count));
 
     if (legacyCount <= 0) {
         ui->exportPLT_UncRadioBtn->hide();
@@ -148,7 +149,7 @@ void ExportProcessSitesDlg::populateFileProperties() {
         suffix = QStringLiteral(".vtzip");
         break;
     }
-    fileFilter = QStringLiteral("%1 Files (*%2)").arg(fileTypeName, suffix);
+    fileFilter = SiteExportTarget::fileFilter(fileTypeName, suffix);
 }
 
 QString ExportProcessSitesDlg::getDefaultSaveName() const {
@@ -184,7 +185,7 @@ void ExportProcessSitesDlg::accept() {
     populateFileProperties();
 
     if (ui->exportMtExchangeRadioBtn->isChecked() && entries.size() > 1) {
-        const QString dir = VtFileDialog::getExistingDirectory(QLatin1String(kContextKey), this,
+        const QString dir = VtFileDialog::getExistingDirectory(QLatin1String(SiteExportTarget::contextKey), this,
                                                                tr("Choose a directory to save to"), QString(),
                                                                QFileDialog::ShowDirsOnly);
         if (dir.isEmpty())
@@ -192,11 +193,8 @@ void ExportProcessSitesDlg::accept() {
         folder = dir;
         fileName.clear();
     } else {
-        const QString name = VtFileDialog::getSaveFileName(
-            QLatin1String(kContextKey), this, tr(QStringLiteral("Select target %1").arg(fileTypeName).toUtf8().constData()),
-            getDefaultSaveName(), tr(fileFilter.toUtf8().constData()), nullptr, QFileDialog::DontConfirmOverwrite, suffix,
-            tr("Accept"));
-        if (name.isNull())
+        const QString name = SiteExportTarget::askFile(this, fileTypeName, getDefaultSaveName(), fileFilter, suffix);
+        if (name.isEmpty())
             return;
         const QFileInfo info(name);
         folder = info.absolutePath();

@@ -8,8 +8,13 @@
 #include "plots/TrayMessageHook.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,32 @@ struct TrayLog {
 };
 
 bool isExportDialog(QWidget* w) { return qobject_cast<ExportProcessSitesDlg*>(w) != nullptr; }
+
+struct FileAnswer {
+    explicit FileAnswer(const QString& path) {
+        VtFileDialog::setAnswerer([path](const VtFileDialog::Request&) { return QStringList{path}; });
+    }
+    ~FileAnswer() { VtFileDialog::setAnswerer({}); }
+};
+
+QByteArray head(const QString& path, int n) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+// Clicks the named buttons of the export dialog, unticks the named check boxes, picks the
+// information layout (when not negative) and accepts.
+ModalDriver::Action choose(QStringList buttons, QStringList unticked = {}, int infoLayout = -1) {
+    return [=](QWidget* w) {
+        for (const QString& name : buttons)
+            w->findChild<QAbstractButton*>(name)->click();
+        for (const QString& name : unticked)
+            w->findChild<QCheckBox*>(name)->setChecked(false);
+        if (infoLayout >= 0)
+            w->findChild<QComboBox*>("infoLayoutComboBox")->setCurrentIndex(infoLayout);
+        qobject_cast<QDialog*>(w)->accept();
+    };
+}
 
 } // namespace
 
@@ -93,4 +124,85 @@ TEST(MTSiteExportManTest, ChoiceInDialogIsCarriedOutAndFailuresAreNotSuccess) {
         EXPECT_TRUE(tray.messages.isEmpty());
         EXPECT_FALSE(QFile::exists(lost));
     }
+}
+
+TEST(MTSiteExportManTest, ReportIsPdfOnlyWhenAskedAndAnUnsavedReportIsAnError) {
+    exporttest::Project project;
+    auto a = project.site("u1", "A", exporttest::halfSpace({10.0}, 2));
+    const QString root = QString::fromStdString(project.dir.path());
+    const QStringList onlyTitle = {"includeCalsCheckbox", "includeMapCheckbox", "includePlotsCheckbox"};
+    TrayLog tray;
+    struct Case {
+        MTSiteExportType type;
+        const char* format;
+        QString target;
+        QByteArray magic;
+    };
+    for (const Case& c : QList<Case>{{PDFReport, "exportPDFRadioBtn", root + "/r.pdf", "%PDF"},
+                                     {ODFReport, "exportODFRadioBtn", root + "/r.odt", "PK"}}) {
+        tray.messages.clear();
+        FileAnswer answer(c.target);
+        ModalDriver driver;
+        driver.then(isExportDialog, choose({"exportReportRadioBtn", c.format}, onlyTitle));
+        MTSiteExportMan::runExport(project.path(), c.type, {{a, {0}}});
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(head(c.target, c.magic.size()), c.magic) << c.target.toStdString();
+        EXPECT_EQ(tray.messages, QStringList{"Data export successful|Report successfully generated at " +
+                                             QDir::toNativeSeparators(c.target)});
+    }
+
+    tray.messages.clear();
+    const QString lost = root + "/removed/r.pdf";
+    FileAnswer answer(lost);
+    ModalDriver driver;
+    driver.then(isExportDialog, choose({"exportReportRadioBtn", "exportPDFRadioBtn"}, onlyTitle)).answerBox();
+    MTSiteExportMan::runExport(project.path(), PDFReport, {{a, {0}}});
+    ASSERT_EQ(driver.boxes().size(), 1u);
+    EXPECT_EQ(driver.boxes()[0].title, "Report not saved");
+    EXPECT_EQ(driver.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(driver.boxes()[0].text.contains(QFileInfo(lost).absoluteFilePath())) << driver.boxes()[0].text.toStdString();
+    EXPECT_TRUE(tray.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(lost));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(MTSiteExportManTest, ExchangeFilesAndArchivesAreHandedToTheExportThreads) {
+    exporttest::Project project;
+    auto a = project.site("u1", "A", exporttest::halfSpace({10.0, 20.0}, 3));
+    auto b = project.site("u2", "B", exporttest::halfSpace({10.0, 20.0}, 3));
+    const QString root = QString::fromStdString(project.dir.path());
+    TrayLog tray;
+
+    // Several entries: a folder, one EDI file per workbench, the chosen information layout.
+    struct Case {
+        int infoLayout;
+        bool withInfo;
+    };
+    for (const Case& c : QList<Case>{{0, true}, {2, false}}) {
+        tray.messages.clear();
+        const QString folder = root + "/edi" + QString::number(c.infoLayout);
+        QDir().mkpath(folder);
+        FileAnswer answer(folder);
+        ModalDriver driver;
+        driver.then(isExportDialog, choose({}, {}, c.infoLayout));
+        MTSiteExportMan::runExportAll(project.path(), EDIExport, {a, b});
+        const QStringList files = QDir(folder).entryList({"*.edi"}, QDir::Files);
+        ASSERT_EQ(files.size(), 2) << files.join(",").toStdString();
+        QFile edi(folder + "/" + files[0]);
+        ASSERT_TRUE(edi.open(QIODevice::ReadOnly));
+        EXPECT_EQ(edi.readAll().contains(">INFO"), c.withInfo);
+        EXPECT_EQ(tray.messages,
+                  QStringList{"Data export successful|EDI files saved to " + QDir::toNativeSeparators(folder)});
+    }
+
+    tray.messages.clear();
+    const QString archive = root + "/out/sites.vtzip";
+    QDir().mkpath(root + "/out");
+    FileAnswer answer(archive);
+    ModalDriver driver;
+    driver.then(isExportDialog, choose({"exportVtzipRadioBtn"}));
+    MTSiteExportMan::runExport(project.path(), EDIExport, {{a, {0}}});
+    EXPECT_GT(QFileInfo(archive).size(), 0);
+    EXPECT_EQ(tray.messages,
+              QStringList{"Data compression successful|Archive saved to " + QDir::toNativeSeparators(root + "/out")});
 }
