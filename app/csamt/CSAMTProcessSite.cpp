@@ -208,6 +208,33 @@ void CSAMTProcessSite::save(ItemStatus status) {
     procmeta.setStatus(status);
 }
 
+int CSAMTProcessSite::getWorkbenchStatus(unsigned workbenchId) {
+    StackRejectionModel* model = nullptr;
+    try {
+        model = getMaskModel(CsamtE);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "CSAMT site" << getName() << "cannot be loaded:" << e.what();
+    }
+    const QVariant status =
+        model ? model->indexByID(workbenchId, StackRejectionModel::WbStatus).data(Qt::UserRole) : QVariant();
+    bool ok = false;
+    const int value = status.toInt(&ok);
+    return status.isValid() && ok ? value : -1;
+}
+
+bool CSAMTProcessSite::isWorkbenchEditable(unsigned, QString* reason) {
+    QString details;
+    try {
+        const StackRejectionModel* model = getMaskModel(CsamtE);
+        details = model ? model->loadError() : tr("The site has no stack mask.");
+    } catch (const std::exception& e) {
+        details = QString::fromUtf8(e.what());
+    }
+    if (reason)
+        *reason = details.isEmpty() ? QString() : unusableStackMaskReason(details);
+    return details.isEmpty();
+}
+
 ItemStatus CSAMTProcessSite::getStatus() const {
     // Read while the tree and the map paint: a damaged file is reported once, not per repaint.
     auto* self = const_cast<CSAMTProcessSite*>(this);

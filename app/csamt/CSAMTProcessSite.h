@@ -74,6 +74,10 @@ public:
     void save(ItemStatus status);
     ItemStatus getStatus() const override;
     WarningInfo getSiteWarningInfo(int workbenchId) override;
+    // The site panel's answers, from the electric channel's stack mask.
+    int getWorkbenchStatus(unsigned workbenchId) override;
+    bool isWorkbenchEditable(unsigned workbenchId, QString* reason) override;
+    bool isStatusLockedWithEditor() const override { return true; }
 
     QString getWbName(unsigned int wbID, ProcessingComponents component = CsamtE);
     void setActiveWorkbench(unsigned int wbID);

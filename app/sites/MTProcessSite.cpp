@@ -315,6 +315,22 @@ ItemStatus MTProcessSite::getStatus() const {
     return status.isValid() ? ItemStatus(status.toInt()) : ITEM_UNAPPROVED;
 }
 
+int MTProcessSite::getWorkbenchStatus(unsigned workbenchId) {
+    const QVariant status = m_view ? m_view->indexByID(workbenchId).data(StatusRole) : QVariant();
+    bool ok = false;
+    const int value = status.toInt(&ok);
+    return status.isValid() && ok ? value : -1;
+}
+
+bool MTProcessSite::isWorkbenchEditable(unsigned workbenchId, QString* reason) {
+    const QVariant editing = m_view ? m_view->indexByID(workbenchId).data(EditingTypeRole) : QVariant();
+    bool ok = false;
+    const bool combined = editing.isValid() && editing.toInt(&ok) != MTEditingUncombined && ok;
+    if (reason)
+        *reason = combined ? QString() : tr("Uncombined mode no longer supported, workbench cannot be edited");
+    return combined;
+}
+
 WarningInfo MTProcessSite::getSiteWarningInfo(int workbenchId) {
     WarningInfo info = ProcessSite::getSiteWarningInfo(workbenchId);
     const unsigned id = workbenchId < 0 ? m_activeWorkbench : unsigned(workbenchId);

@@ -43,6 +43,9 @@ public:
     QString getWbName(unsigned id) const;
     ItemStatus getStatus() const override;
     WarningInfo getSiteWarningInfo(int workbenchId) override;
+    int getWorkbenchStatus(unsigned workbenchId) override;
+    // A legacy uncombined workbench is shown but cannot be edited.
+    bool isWorkbenchEditable(unsigned workbenchId, QString* reason) override;
     bool resultsFileUpToDate(unsigned id, MTProcessOutput& output);
     bool genUneditedCache(MTProcessOutput& output);
     void generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments, MTProcessOutput& output);

@@ -1,6 +1,8 @@
 #include "sites/ProcessSite.h"
 
+#include "common/ChannelDataCols.h"
 #include "common/ProcParams.h"
+#include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
 #include "receiverconfig/SensorRangeCalculator.h"
 #include "sites/CrossPowerFileHandler.h"
@@ -144,6 +146,26 @@ ItemStatus ProcessSite::statusFromText(const QString& text) {
 
 ItemStatus ProcessSite::getStatus() const {
     return statusFromText(procmeta.getData().status);
+}
+
+int ProcessSite::getWorkbenchStatus(unsigned) {
+    return ProcessSite::getStatus();
+}
+
+bool ProcessSite::isWorkbenchEditable(unsigned, QString* reason) {
+    if (reason)
+        reason->clear();
+    return true;
+}
+
+QString ProcessSite::stationAndTagName(ProcessingComponents c) const {
+    return QStringLiteral("%1 - %2")
+        .arg(getRecData(c, RecordingDataCol::StationName, Qt::DisplayRole).toString(),
+             getChanData(c, ChannelDataCols::ChanTag, Qt::DisplayRole).toString());
+}
+
+QString ProcessSite::unusableStackMaskReason(const QString& details) {
+    return tr("Mask file unsupported, site cannot be edited") + QStringLiteral("\n\nDetails: ") + details;
 }
 
 WarningInfo ProcessSite::getSiteWarningInfo(int) {

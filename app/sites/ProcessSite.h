@@ -75,6 +75,17 @@ public:
     static bool isSiteFolderPath(const QString& folderPath);
     static ItemStatus statusFromText(const QString& text);
 
+    // What the site panel asks of a workbench; neutral answers here, the kinds with workbenches
+    // override them. The status shown for a workbench: -1 when it has none to show.
+    virtual int getWorkbenchStatus(unsigned workbenchId);
+    // Whether the editor may open the workbench; when not, reason (if given) says why.
+    virtual bool isWorkbenchEditable(unsigned workbenchId, QString* reason);
+    // True where the status lives in the same file the editor edits: a workbench that cannot be
+    // edited then cannot change its status either.
+    virtual bool isStatusLockedWithEditor() const { return false; }
+    // The name the site panel shows.
+    virtual QString getPanelName() const { return getSiteName(); }
+
     const ProcmetaHandler& procmetaHandler() const { return procmeta; }
     ProcmetaHandler& procmetaHandler() { return procmeta; }
     PSiteType getSiteType() const { return siteType; }
@@ -96,6 +107,11 @@ protected:
     double minFrequency = 0.0;
     double maxFrequency = 0.0;
     ProcmetaHandler procmeta;
+
+    // "<station> - <channel tag>" of a component, for kinds named by station and channel.
+    QString stationAndTagName(ProcessingComponents c) const;
+    // The Editor's tool tip for a stack mask file that cannot be used.
+    static QString unusableStackMaskReason(const QString& details);
 
 private:
     // A stored UTC time in the asked form; Qt::TimeZone means the site's own zone.

@@ -329,6 +329,11 @@ TEST(MTProcessSiteTest, ReopeningExaminesTheFiles) {
         EXPECT_TRUE(info.messages[1].startsWith("2. Uncombined mode"));
         EXPECT_EQ(site->getSiteWarningInfo(0).flags, 1);
         EXPECT_EQ(site->getSiteWarningInfo(0).messages.size(), 1);
+        // What the site panel is told: the uncombined workbench is shown but not edited.
+        QString why;
+        EXPECT_FALSE(site->isWorkbenchEditable(1, &why));
+        EXPECT_EQ(why, "Uncombined mode no longer supported, workbench cannot be edited");
+        EXPECT_EQ(site->getWorkbenchStatus(1), wb.data(StatusRole).toInt());
     }
 }
 

@@ -2,6 +2,8 @@
 #include "sites/RecordingComponentTabHandler.h"
 #include "sites/RecordingComponentTabWidget.h"
 
+#include "FakeRecordingRow.h"
+
 #include "common/RecordingDataCol.h"
 #include "recordings/RecordingDataItem.h"
 #include "sites/ProcessSite.h"
@@ -15,12 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class FakeRecordingRow : public RecordingDataItem {
-public:
-    QVariant data(int column, int role) const override { return cells.value({column, role}); }
-    void set(int column, const QVariant& value, int role = Qt::DisplayRole) { cells[{column, role}] = value; }
-    QMap<QPair<int, int>, QVariant> cells;
-};
 
 class TestSite : public ProcessSite {
 public:
