@@ -4,64 +4,39 @@
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
 #include "receditors/VtEventFilter.h"
+#include "recordings/ChanItemDelegate.h"
 #include "recordings/RecordingProxyModel.h"
+#include "recordings/RecordingRowMetaTypes.h"
+
+#include "vtlib/recording/ChannelMap.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QDoubleSpinBox>
 #include <QFrame>
-#include <QHeaderView>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
-ChanMetaWidget::ChanMetaWidget(QWidget* parent) : MetadataWidgetInterface(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    table = new QTableWidget(this);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(table);
-    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (building || item->row() >= rowTags.size())
-            return;
-        const QList<Field> fs = fields();
-        if (item->column() >= fs.size())
-            return;
-        const Field& f = fs[item->column()];
-        QVariant value;
-        switch (f.kind) {
-        case Field::Check: value = item->checkState() == Qt::Checked; break;
-        case Field::Number: value = item->text().toDouble(); break;
-        case Field::Integer: value = item->text().toInt(); break;
-        default: value = item->text(); break;
-        }
-        editValue(rowTags[item->row()], f.column, value);
-    });
-    hide();
+#include <algorithm>
+
+ChanMetaWidget::ChanMetaWidget(QWidget* parent) : MetadataWidgetInterface(parent) {}
+
+ChanMetaWidget::~ChanMetaWidget() {
+    // Rows delete their widgets; do it while the panel still exists.
+    rows.clear();
+    headerRow.reset();
 }
 
-bool ChanMetaWidget::fieldFor(int column, Field* out) const {
-    for (const Field& f : fields()) {
-        if (f.column == column) {
-            *out = f;
-            return true;
-        }
-    }
-    return false;
-}
-
-QModelIndex ChanMetaWidget::channelIndex(const QString& tag, int column) const {
-    if (!recording.isValid() || !channelRows.contains(tag))
-        return {};
-    return recording.model()->index(channelRows.value(tag), column, recording.sibling(recording.row(), 0));
+void ChanMetaWidget::loadRecordingData(const QModelIndex& rec) {
+    recording = rec.isValid() ? rec.siblingAtColumn(0) : QModelIndex();
+    if (sensorModel)
+        sensorModel->setInstClassFilter(SensorProxyModel::ReceiverChannelClasses, true);
 }
 
 void ChanMetaWidget::setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* m) {
@@ -69,149 +44,151 @@ void ChanMetaWidget::setDataWidgetMapper(RecordingProxyModel* model, QDataWidget
     mapper = m;
 }
 
-void ChanMetaWidget::setEventFilter(VtEventFilter* filter) { eventFilter = filter; }
-
-void ChanMetaWidget::loadRecordingData(const QModelIndex& rec) {
-    recording = rec.isValid() ? rec.sibling(rec.row(), 0) : QModelIndex();
-    rowTags.clear();
-    channelRows.clear();
-    shown.clear();
-    loaded.clear();
-    const auto type = static_cast<RecordingType>(
-        recording.isValid() ? recording.sibling(recording.row(), RecordingDataCol::RecordingTypeCol).data().toInt()
-                            : REC_TYPE_UNKNOWN);
-    if (recording.isValid() && servesRecording(type)) {
-        const QAbstractItemModel* m = recording.model();
-        for (int r = 0; r < m->rowCount(recording); ++r) {
-            const int chanType = m->index(r, ChannelDataCols::ChanTypeCol, recording).data().toInt();
-            if (channelType() >= 0 && chanType != channelType())
-                continue;
-            const QString tag = m->index(r, ChannelDataCols::ChanTag, recording).data().toString();
-            rowTags << tag;
-            channelRows.insert(tag, r);
-            for (const Field& f : fields()) {
-                const QModelIndex cell = m->index(r, f.modelColumn, recording);
-                QVariant v = cell.data(Qt::UserRole);
-                if (!v.isValid())
-                    v = cell.data(Qt::DisplayRole);
-                loaded[tag][f.column] = v;
-            }
-        }
-        std::sort(rowTags.begin(), rowTags.end());
-    }
-    shown = loaded;
-    rebuildTable();
+QVariant ChanMetaWidget::getData(const QString& tag, int key, QVariant) const {
+    const auto r = rows.value(tag);
+    return r ? r->value(key) : QVariant();
 }
 
-QString ChanMetaWidget::sensorName(int id) const {
-    if (!sensorModel)
-        return QString::number(id);
-    return sensorModel->dataAtSensorID(id, 1, Qt::DisplayRole).toString();
+void ChanMetaWidget::show() {
+    if (!rows.isEmpty())
+        QWidget::show();
 }
 
-void ChanMetaWidget::setCell(int row, const Field& f, const QVariant& value) {
-    const int col = std::max(0, static_cast<int>(fields().indexOf(f)));
-    if (f.kind == Field::Sensor && sensorModel && f.editable) {
-        auto* box = new QComboBox(table);
-        for (int r = 0; r < sensorModel->rowCount(); ++r)
-            box->addItem(sensorModel->data(sensorModel->index(r, 1)).toString(),
-                         sensorModel->data(sensorModel->index(r, 0)));
-        box->setCurrentIndex(box->findData(value.toInt()));
-        const QString tag = rowTags[row];
-        const int column = f.column;
-        connect(box, QOverload<int>::of(&QComboBox::activated), this,
-                [this, box, tag, column](int i) { editValue(tag, column, box->itemData(i)); });
-        if (eventFilter)
-            box->installEventFilter(eventFilter);
-        table->setCellWidget(row, col, box);
-        return;
-    }
-    auto* item = new QTableWidgetItem;
-    if (f.kind == Field::Check)
-        item->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
-    else if (f.kind == Field::Sensor)
-        item->setText(sensorName(value.toInt()));
-    else
-        item->setText(value.toString());
-    Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (f.editable)
-        flags |= f.kind == Field::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
-    item->setFlags(flags);
-    table->setItem(row, col, item);
-}
-
-void ChanMetaWidget::rebuildTable() {
-    building = true;
-    const QList<Field> fs = fields();
-    table->clear();
-    table->setColumnCount(fs.size());
-    table->setRowCount(rowTags.size());
-    QStringList headers;
-    for (const Field& f : fs)
-        headers << f.header;
-    table->setHorizontalHeaderLabels(headers);
-    table->setVerticalHeaderLabels(rowTags);
-    for (int r = 0; r < rowTags.size(); ++r) {
-        for (const Field& f : fs)
-            setCell(r, f, shown[rowTags[r]][f.column]);
-        decorateRow(r, rowTags[r]);
-    }
-    int height = table->horizontalHeader()->sizeHint().height() + 4;
-    for (int r = 0; r < rowTags.size(); ++r)
-        height += table->verticalHeader()->sectionSizeHint(r);
-    table->setFixedHeight(height);
-    setVisible(!rowTags.isEmpty());
-    building = false;
-}
-
-QVariant ChanMetaWidget::getData(const QString& tag, int column, QVariant role) const {
-    if (!shown.contains(tag) || !shown[tag].contains(column))
-        return {};
-    const QVariant v = shown[tag][column];
-    Field f{};
-    if (fieldFor(column, &f) && f.kind == Field::Sensor && (!role.isValid() || role.toInt() == Qt::DisplayRole))
-        return sensorName(v.toInt());
-    return v;
-}
-
-bool ChanMetaWidget::editValue(const QString& tag, int column, const QVariant& value) {
-    Field copy{};
-    if (!fieldFor(column, &copy) || !shown.contains(tag))
-        return false;
-    if (shown[tag][column] == value)
-        return true;
-    shown[tag][column] = value;
-    if (!building) {
-        const int row = rowTags.indexOf(tag);
-        const int col = fields().indexOf(copy);
-        if (row >= 0 && col >= 0 && !table->cellWidget(row, col)) {
-            building = true;
-            setCell(row, copy, value);
-            building = false;
-        }
-    }
-    valueEdited(tag, copy);
-    emit dataChanged();
-    return true;
+void ChanMetaWidget::setEventFilter(VtEventFilter* filter) {
+    eventFilter = filter;
+    applyEventFilter();
 }
 
 void ChanMetaWidget::submitChanges() {
+    for (const auto& r : rows)
+        if (r->mapper)
+            r->mapper->submit();
+}
+
+void ChanMetaWidget::revertChanges() {
+    for (const auto& r : rows)
+        if (r->mapper)
+            r->mapper->revert();
+}
+
+void ChanMetaWidget::removeMappings() {
+    for (const auto& r : rows)
+        r->removeMappings();
+}
+
+void ChanMetaWidget::clearData() {
+    removeMappings();
+    resize(0);
+}
+
+bool ChanMetaWidget::editValue(const QString& tag, int key, const QVariant& value) {
+    const auto r = rows.value(tag);
+    if (!r)
+        return false;
+    QWidget* w = r->widget(key);
+    if (!w && r->mapper) {
+        for (QWidget* candidate : r->widgets)
+            if (r->mapper->mappedSection(candidate) == key)
+                w = candidate;
+    }
+    if (!w)
+        return false;
+    if (auto* box = qobject_cast<QComboBox*>(w); box && box->model() == sensorModel && sensorModel) {
+        const int i = box->findData(value, Qt::UserRole);
+        if (i < 0)
+            return false;
+        box->setCurrentIndex(i);
+        return true;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value.toString());
+        emit edit->textEdited(edit->text());
+        return true;
+    }
+    const int k = r->widgets.key(w);
+    r->setValue(k, value);
+    return true;
+}
+
+QSharedPointer<ChanMetaWidget::RowWidget> ChanMetaWidget::newRow() {
+    auto* m = new QDataWidgetMapper(this);
+    if (recordingModel)
+        m->setModel(recordingModel);
+    m->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m->setItemDelegate(new ChanItemDelegate(this, sensorModel));
+    return QSharedPointer<RowWidget>::create(m);
+}
+
+QModelIndex ChanMetaWidget::channelIndex(const QString& tag) const {
     if (!recording.isValid())
+        return {};
+    const ChannelMap map = channelMap();
+    const int r = map[tag.toStdString()];
+    if (r < 0)
+        return {};
+    return recording.model()->index(r, 0, recording);
+}
+
+ChannelMap ChanMetaWidget::channelMap() const {
+    QVariant v = recordingValue(RecordingDataCol::ChannelMapCol, Qt::UserRole);
+    if (!v.canConvert<ChannelMap>())
+        v = recordingValue(RecordingDataCol::ChannelMapCol);
+    return v.value<ChannelMap>();
+}
+
+QStringList ChanMetaWidget::channelTags(QChar kind) const {
+    QStringList tags;
+    const ChannelMap map = channelMap();
+    for (const std::string& t : map.getChannelTagList()) {
+        const QString tag = QString::fromStdString(t);
+        if (tag.startsWith(kind))
+            tags << tag;
+    }
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
+void ChanMetaWidget::bindRow(const QSharedPointer<RowWidget>& r, const QString& tag) {
+    const QModelIndex channel = channelIndex(tag);
+    const bool on = channel.isValid() && channel.siblingAtColumn(ChannelDataCols::ChanOn).data().toBool();
+    r->setEnabled(on);
+    if (!r->mapper || !channel.isValid())
         return;
-    QAbstractItemModel* m = const_cast<QAbstractItemModel*>(recording.model());
-    for (const QString& tag : rowTags) {
-        for (const Field& f : fields()) {
-            if (!f.editable || shown[tag][f.column] == loaded[tag][f.column])
-                continue;
-            m->setData(channelIndex(tag, f.modelColumn), shown[tag][f.column], Qt::EditRole);
-            loaded[tag][f.column] = shown[tag][f.column];
-        }
+    r->mapper->setRootIndex(recording);
+    r->mapper->setCurrentIndex(channel.row());
+}
+
+void ChanMetaWidget::dropRows(QChar prefix, int count) {
+    const QString limit = QString(prefix) + QString::number(count);
+    while (rows.size() > count) {
+        auto it = rows.upperBound(limit);
+        if (it == rows.end())
+            it = std::prev(rows.end());  // tags such as E10 sort before E2: drop from the end
+        rows.erase(it);
     }
 }
 
-void ChanMetaWidget::revertChanges() { loadRecordingData(recording); }
+void ChanMetaWidget::placeRow(QGridLayout* grid, const QSharedPointer<RowWidget>& r, int gridRow) {
+    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i)
+        grid->addWidget(i.value(), gridRow, i.key());
+}
 
-void ChanMetaWidget::clearData() { loadRecordingData(QModelIndex()); }
+void ChanMetaWidget::reinstallEventFilter(const QList<QWidget*>& editors) {
+    if (!eventFilter)
+        return;
+    for (QWidget* w : editors) {
+        if (!w)
+            continue;
+        w->removeEventFilter(eventFilter);
+        w->installEventFilter(eventFilter);
+    }
+}
+
+QVariant ChanMetaWidget::recordingValue(int column, int role) const {
+    if (!recording.isValid())
+        return {};
+    return QModelIndex(recording).siblingAtColumn(column).data(role);
+}
 
 ChanMetaWidget::RowWidget::~RowWidget() {
     for (QWidget* w : widgets)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/RecordingType.h"
 #include "receditors/MetadataWidgetInterface.h"
 
 #include <QMap>
@@ -8,24 +7,24 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 
+class ChannelMap;
 class QDataWidgetMapper;
 class QFrame;
+class QGridLayout;
 class QLabel;
-class QTableWidget;
+class QToolButton;
 class RecordingProxyModel;
 class SensorProxyModel;
 class VtEventFilter;
 
-// Base of the channel panels of the layout form: one row per channel of the kinds a panel
-// serves, showing and editing some channel columns. Edits stay in the panel until
-// submitChanges() writes them to the recording model; revertChanges() reloads them.
+// Base of the channel panels of the layout form: one row of editors per channel, each row
+// bound to its channel by a manual-submit mapper of its own, so an edit stays in the editor
+// until the host saves (submitChanges) or reverts (revertChanges).
 class ChanMetaWidget : public MetadataWidgetInterface {
     Q_OBJECT
 public:
-    // The editors of one channel, bound to the channel's row by a mapper of their own.
-    // The row owns its widgets; its mapper belongs to the panel.
+    // The editors of one channel. The row owns its widgets; its mapper belongs to the panel.
     class RowWidget {
     public:
         explicit RowWidget(QDataWidgetMapper* mapper = nullptr) : mapper(mapper) {}
@@ -55,72 +54,67 @@ public:
     // Vertical separator without parent.
     static QFrame* createLine();
 
-    // One shown value of a row: `column` is the panel's own column (getData), `modelColumn`
-    // the channel column it shows.
-    struct Field {
-        enum Kind { Text, Number, Integer, Check, Sensor };
-        int column;
-        int modelColumn;
-        QString header;
-        Kind kind;
-        bool editable;
-        bool operator==(const Field& o) const { return column == o.column && modelColumn == o.modelColumn; }
-    };
-
     explicit ChanMetaWidget(QWidget* parent = nullptr);
+    ~ChanMetaWidget() override;
 
-    virtual void loadRecordingData(const QModelIndex& recording);
+    void loadRecordingData(const QModelIndex& recording) override;
     virtual void setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* mapper);
-    // The value shown in the row of `tag`; with role Qt::UserRole (256) a sensor column gives
-    // the sensor type id. Invalid when the panel has no such row.
-    virtual QVariant getData(const QString& tag, int column, QVariant role = QVariant()) const;
-    virtual void setEventFilter(VtEventFilter* filter);
-    virtual void submitChanges();
-    virtual void revertChanges();
-    virtual void clearData();
+    // What the editor under `key` in the row of `tag` shows, saved or not; invalid without
+    // such a row.
+    virtual QVariant getData(const QString& tag, int key, QVariant role = QVariant()) const;
+    virtual void applyEventFilter() = 0;
+    // Shows the panel only when it has rows.
+    virtual void show();
+    // Visible for count above 0; drops rows until at most count remain.
+    virtual void resize(int count) = 0;
+    using QWidget::resize;
 
+    void setEventFilter(VtEventFilter* filter);
     void setSensorModel(SensorProxyModel* model) { sensorModel = model; }
 
-    // A user's edit of one shown value, as if typed into the row.
-    bool editValue(const QString& tag, int column, const QVariant& value);
-    QStringList tags() const { return rowTags; }
+    virtual void submitChanges();
+    virtual void revertChanges();
+    void removeMappings();
+    // Empties the panel: no bindings, no rows, hidden.
+    virtual void clearData();
+
+    // A user's edit of the editor under `key` (or, when the row has no such key, of the
+    // editor bound to channel column `key`): the editor changes and announces it as if typed.
+    // A sensor box takes a sensor type id. False when there is no such row or editor.
+    virtual bool editValue(const QString& tag, int key, const QVariant& value);
+
+    QStringList tags() const { return rows.keys(); }
+    QSharedPointer<RowWidget> row(const QString& tag) const { return rows.value(tag); }
+    QToolButton* infoButton() const { return infoBtn; }
 
 signals:
     void dataChanged();
 
 protected:
-    virtual QList<Field> fields() const = 0;
-    virtual bool servesRecording(RecordingType type) const = 0;
-    // Channel type of the rows (ChannelType); -1 all.
-    virtual int channelType() const = 0;
-    // Called after a user's edit of a shown value.
-    virtual void valueEdited(const QString& tag, const Field& field) {
-        Q_UNUSED(tag);
-        Q_UNUSED(field);
-    }
-    // Extra row widgets (buttons) for a row; called after the row is built.
-    virtual void decorateRow(int row, const QString& tag) {
-        Q_UNUSED(row);
-        Q_UNUSED(tag);
-    }
-    // The field of a panel column; false when the panel has none.
-    bool fieldFor(int column, Field* out) const;
-    QModelIndex channelIndex(const QString& tag, int column) const;
-    void rebuildTable();
+    // A new enabled row with its own mapper (manual submit, channel delegate).
+    QSharedPointer<RowWidget> newRow();
+    // Enables the row by the channel's "on" flag and points its mapper at the channel.
+    void bindRow(const QSharedPointer<RowWidget>& row, const QString& tag);
+    // The channel row (column 0) of `tag` under the shown recording; invalid when absent.
+    QModelIndex channelIndex(const QString& tag) const;
+    // Tags of the channel map starting with `kind`, in ascending string order.
+    QStringList channelTags(QChar kind) const;
+    ChannelMap channelMap() const;
+    // Removes rows whose tag sorts after <prefix><count> while more than count remain; when
+    // none of them qualifies the rows beyond count (in tag order) go, so the loop always ends.
+    void dropRows(QChar prefix, int count);
+    void placeRow(QGridLayout* grid, const QSharedPointer<RowWidget>& row, int gridRow);
+    // Takes the wheel filter off the editors and puts it on again (once each).
+    void reinstallEventFilter(const QList<QWidget*>& editors);
+    // The panel's recording row at `column`.
+    QVariant recordingValue(int column, int role = Qt::DisplayRole) const;
 
-    RecordingProxyModel* recordingModel = nullptr;
-    QDataWidgetMapper* mapper = nullptr;
-    SensorProxyModel* sensorModel = nullptr;
-    VtEventFilter* eventFilter = nullptr;
     QPersistentModelIndex recording;
-    QStringList rowTags;
-    QMap<QString, int> channelRows;
-    QMap<QString, QMap<int, QVariant>> shown;
-    QMap<QString, QMap<int, QVariant>> loaded;
-    QTableWidget* table = nullptr;
-
-private:
-    void setCell(int row, const Field& f, const QVariant& value);
-    QString sensorName(int id) const;
-    bool building = false;
+    RecordingProxyModel* recordingModel = nullptr;
+    SensorProxyModel* sensorModel = nullptr;
+    QToolButton* infoBtn = nullptr;
+    QMap<QString, QSharedPointer<RowWidget>> rows;
+    QSharedPointer<RowWidget> headerRow;
+    VtEventFilter* eventFilter = nullptr;
+    QDataWidgetMapper* mapper = nullptr;
 };

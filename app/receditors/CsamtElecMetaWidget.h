@@ -4,32 +4,47 @@
 
 #include <QSet>
 
-class QPushButton;
+#include <memory>
 
-// Electric dipoles of a CSAMT recording: station, length and polarity; only the polarity is
-// edited here.
+namespace Ui {
+class CsamtElecMetaWidget;
+}
+class QGridLayout;
+
+// Electric dipoles of a CSAMT recording: status, station, length, offset and the measured
+// values of each dipole, the line's true azimuth and the origin point. Only the polarity is
+// edited here; the geometry goes through the station editor.
 class CsamtElecMetaWidget : public ChanMetaWidget {
     Q_OBJECT
 public:
-    explicit CsamtElecMetaWidget(QWidget* parent = nullptr);
+    enum Key { StateKey = 0, TagKey = 1, NameKey = 2, LengthKey = 3, OffsetKey = 4, PolarityKey = 5 };
 
-    // True when every enabled dipole has a length above 0.
+    explicit CsamtElecMetaWidget(QWidget* parent = nullptr);
+    ~CsamtElecMetaWidget() override;
+
+    void setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* mapper) override;
+    void loadRecordingData(const QModelIndex& recording) override;
+    void applyEventFilter() override {}
+    void resize(int count) override;
+    using QWidget::resize;
+    void clearData() override;
+
+    void createHeader();
+    void createRow(const QString& tag, int gridRow);
+    // True when every enabled dipole shows a length above 0 (text that is no number fails).
     bool validateELines() const;
+    QGridLayout* dipoleGrid() const;
 
 public slots:
     void hideEditStations();
+    void editStations();
 
 signals:
     void stationDataChanged(QSet<QString> chanTags);
     void stationPolarityChanged(QString tag);
     void openProjectSettingsRequested();
 
-protected:
-    QList<Field> fields() const override;
-    bool servesRecording(RecordingType type) const override { return type == REC_TYPE_CSAMT; }
-    int channelType() const override { return 0; }
-    void valueEdited(const QString& tag, const Field& field) override;
-
 private:
-    QPushButton* editStationsBtn = nullptr;
+    std::unique_ptr<Ui::CsamtElecMetaWidget> ui;
+    QWidget* editorParent = nullptr;
 };

@@ -3,17 +3,39 @@
 #include "receditors/ChanMetaWidget.h"
 #include "receiverconfig/LayoutGeometries.h"
 
-// Electric channels of an MT recording: electrode distances and polarity.
+#include <memory>
+
+namespace Ui {
+class ElecMetaWidget;
+}
+class QDoubleSpinBox;
+
+// Electric channels of an MT recording: electrode distances to ground and polarity per
+// channel, measured resistances, gain, filter and DC; the E azimuth and the external filter of
+// the whole recording.
 class ElecMetaWidget : public ChanMetaWidget {
     Q_OBJECT
 public:
-    using ChanMetaWidget::ChanMetaWidget;
+    // Keys (= grid columns) of a channel row.
+    enum Key { StateKey = 0, TagKey = 1, DistPosKey = 2, DistNegKey = 3, PolarityKey = 4 };
 
-    // White Noise needs no dipoles; otherwise every enabled row needs a length above 0.
+    explicit ElecMetaWidget(QWidget* parent = nullptr);
+    ~ElecMetaWidget() override;
+
+    void setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* mapper) override;
+    void loadRecordingData(const QModelIndex& recording) override;
+    void applyEventFilter() override;
+    void resize(int count) override;
+    using QWidget::resize;
+
+    void createRow(const QString& tag, int gridRow);
+    // White Noise needs no dipoles; otherwise every row with both distance boxes enabled
+    // needs a total above 0. Tests what the editors show, saved or not.
     bool validateELines(LayoutGeometries geometry) const;
 
-protected:
-    QList<Field> fields() const override;
-    bool servesRecording(RecordingType type) const override { return type == REC_TYPE_MT; }
-    int channelType() const override { return 0; }
+public slots:
+    void showDipoleInfoTooltip();
+
+private:
+    std::unique_ptr<Ui::ElecMetaWidget> ui;
 };

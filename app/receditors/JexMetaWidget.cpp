@@ -13,7 +13,7 @@ void JexMetaWidget::setup(RecordingProxyModel* model, SensorProxyModel* sensors,
 
 void JexMetaWidget::setDataWidgetMapper(RecordingDataWidgetMapper* m) { mapper = m; }
 
-QList<ChanMetaWidget::Field> JexMetaWidget::fields() const {
+QList<ChanTablePanel::Field> JexMetaWidget::fields() const {
     return {{ChanOn, ChanOn, tr("On"), Field::Check, false},
             {ChanSensorSerial, ChanSensorSerial, tr("Serial"), Field::Integer, true}};
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "receditors/ChanMetaWidget.h"
+#include "receditors/ChanTablePanel.h"
 
 class CalibrationModel;
 class RecordingDataWidgetMapper;
 
 // The transmitter (JEX) recording's current channel: sensor and serial.
-class JexMetaWidget : public ChanMetaWidget {
+class JexMetaWidget : public ChanTablePanel {
     Q_OBJECT
 public:
-    using ChanMetaWidget::ChanMetaWidget;
+    using ChanTablePanel::ChanTablePanel;
 
     void setup(RecordingProxyModel* model, SensorProxyModel* sensors, CalibrationModel* calibrations);
     void setDataWidgetMapper(RecordingDataWidgetMapper* mapper);

@@ -1,58 +1,334 @@
 #include "receditors/MagMetaWidget.h"
 
+#include "ui_MagMetaWidget.h"
+
 #include "calibration/CalibrationModel.h"
+#include "calibration/SensorModel.h"
+#include "calibration/SensorProxyModel.h"
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
+#include "common/RecordingType.h"
+#include "receditors/RangeWidening.h"
+#include "receditors/VtEventFilter.h"
+#include "recordings/RecordingProxyModel.h"
 
-#include <QLayout>
+#include "vtlib/base/ReceiverTypes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
 
-using namespace ChannelDataCols;
+namespace CC = ChannelDataCols;
 
-MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent) {
-    magSourceBtn = new QPushButton(tr("Magnetic Source..."), this);
-    magSourceBtn->setObjectName(QStringLiteral("magSourceBtn"));
-    layout()->addWidget(magSourceBtn);
-    connect(magSourceBtn, &QPushButton::clicked, this, &MagMetaWidget::magSourceChanged);
+namespace {
+constexpr double kAzimuthLimit = 45.0;
+constexpr int kWhiteNoise = 2;
+constexpr int kInfoColumn = 51;
+
+void deleteLine(QGridLayout* grid, QHBoxLayout* line) {
+    if (!line)
+        return;
+    grid->removeItem(line);
+    while (QLayoutItem* item = line->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    delete line;
+}
+} // namespace
+
+MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std::make_unique<Ui::MagMetaWidget>()) {
+    ui->setupUi(this);
+    ui->fixLegacyDataStringsLbl->hide();
+    QGridLayout* grid = ui->magChannelsGrid;
+
+    infoBtn = new QToolButton(this);
+    infoBtn->setObjectName(QStringLiteral("infoToolButton"));
+    infoBtn->setCursor(Qt::WhatsThisCursor);
+    infoBtn->setAutoRaise(true);
+    infoBtn->setContentsMargins(0, 0, 0, 0);
+    infoBtn->setToolTipDuration(-1);
+    infoBtn->setFocusPolicy(Qt::NoFocus);
+    infoBtn->hide();
+
+    grid->addWidget(createCustomLabel(tr("Channel"), false), 0, 0, 1, 2);
+    grid->addWidget(createCustomLabel(tr("Sensor"), false), 0, 2);
+    grid->addWidget(createCustomLabel(tr("Detected"), false), 0, 3);
+    auto* serialBox = new QHBoxLayout;
+    serialBox->setContentsMargins(0, 0, 0, 0);
+    serialBox->addWidget(createCustomLabel(tr("Serial #"), false));
+    serialBox->addWidget(infoBtn);
+    grid->addLayout(serialBox, 0, 4);
+    calCaption = createCustomLabel(tr("Cal"), false);
+    grid->addWidget(calCaption, 0, 5);
+    grid->addWidget(createCustomLabel(tr("Polarity"), false), 0, 6);
+    grid->addWidget(createLine(), 0, 7);
+    grid->addWidget(createCustomLabel(tr("Gain"), false), 0, 8);
+    grid->addWidget(createLine(), 0, 9);
+    lpfCaption = createCustomLabel(tr("LPF [Hz]"), false);
+    grid->addWidget(lpfCaption, 0, 10);
+    dcLine = createLine();
+    grid->addWidget(dcLine, 0, 11);
+    dcCaption = createCustomLabel(tr("DC [V]"), false);
+    grid->addWidget(dcCaption, 0, 12);
+
+    connect(infoBtn, &QToolButton::clicked, this, &MagMetaWidget::showCalInfoTooltip);
+    QWidget::hide();
 }
 
-QList<ChanMetaWidget::Field> MagMetaWidget::fields() const {
-    return {{ChanOn, ChanOn, tr("On"), Field::Check, false},
-            {SensorCol, ChanSensorTypeIdx, tr("Sensor"), Field::Sensor, true},
-            {SerialCol, ChanSensorSerial, tr("Serial"), Field::Integer, true},
-            {ChanStatusIcon, ChanSensorSerial, tr("Calibration"), Field::Text, false}};
+MagMetaWidget::~MagMetaWidget() {
+    rows.clear();
+    headerRow.reset();
 }
 
 void MagMetaWidget::setLayoutMode(LayoutMode mode) {
     ChanMetaWidget::setLayoutMode(mode);
-    magSourceBtn->setVisible(mode == LayoutProjectLibrary && recording.isValid() &&
-                             recording.sibling(recording.row(), RecordingDataCol::RecordingTypeCol).data().toInt() ==
-                                 REC_TYPE_CSAMT);
+    calCaption->setVisible(mode != LayoutFieldQC);
+}
+
+void MagMetaWidget::setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* m) {
+    ChanMetaWidget::setDataWidgetMapper(model, m);
+    if (m)
+        m->addMapping(infoBtn, kInfoColumn);
+}
+
+void MagMetaWidget::deleteMagSourceLine() {
+    deleteLine(ui->magChannelsGrid, magSourceLine);
+    magSourceLine = nullptr;
+}
+
+void MagMetaWidget::deleteAzimuthLine(const QString& key) {
+    if (QDoubleSpinBox* box = azimuthEditors.take(key); box && mapper)
+        mapper->removeMapping(box);
+    deleteLine(ui->magChannelsGrid, azimuthRows.take(key));
 }
 
 void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
+    if (rec.row() < 0 || rec.column() < 0)
+        return;
+    const int type = rec.siblingAtColumn(RecordingDataCol::RecordingTypeCol).data().toInt();
+    if (type == REC_TYPE_JEX) {
+        removeMappings();
+        resize(0);
+        deleteMagSourceLine();
+        return;
+    }
     ChanMetaWidget::loadRecordingData(rec);
-    setLayoutMode(layoutMode);
+    removeMappings();
+    resize(0);
+    deleteMagSourceLine();
+
+    const QStringList tags = channelTags(QLatin1Char('H'));
+    int gridRow = 1;
+    for (int g = 0; (g + 1) * 3 <= tags.size(); ++g) {
+        bool anyOn = false;
+        for (int i = 0; i < 3; ++i) {
+            const QString& tag = tags[g * 3 + i];
+            createRow(tag, gridRow++);
+            bindRow(rows.value(tag), tag);
+            anyOn = anyOn || rows.value(tag)->isEnabled();
+        }
+        const QString key = QStringLiteral("H%1").arg(3 * g + 1);
+        const int column = recordingModel ? recordingModel->getAzimuthCol(key)
+                                          : (g == 0 ? RecordingDataCol::H1Azimuth : RecordingDataCol::H4Azimuth);
+        if (!azimuthRows.contains(key))
+            ui->magChannelsGrid->addLayout(createMagAzimuthRow(3 * g + 1, column), gridRow, 0, 1, -1);
+        QDoubleSpinBox* box = azimuthEditors.value(key);
+        if (type == REC_TYPE_CSAMT) {
+            box->setEnabled(false);
+            box->setRange(0.0, 360.0);
+            box->setToolTip(tr("For CSAMT recordings, the H-Azimuth is derived from the grid azimuth (E-field "
+                               "azimuth) to ensure E and H channels remain orthgonal."));
+        } else {
+            // The box must hold what is stored, or the next save would write the clamped value.
+            widenToHold(box, -kAzimuthLimit, kAzimuthLimit, recordingValue(column).toDouble());
+            box->setToolTip(QString());
+            box->setEnabled(anyOn);
+        }
+        ++gridRow;
+    }
+    if (type != REC_TYPE_TDEM && !tags.isEmpty())
+        QWidget::show();
+    applyEventFilter();
+    refreshSensorCalBtns();
+    populateMagSelectionLayout(gridRow);
 }
 
-void MagMetaWidget::decorateRow(int row, const QString& tag) {
-    auto* button = new QPushButton(tr("View"), table);
-    button->setEnabled(calibrationModel != nullptr);
-    connect(button, &QPushButton::clicked, this,
-            [this, tag] { emit calButtonPressed(getData(tag, SerialCol).toInt()); });
-    table->setCellWidget(row, 3, button);
+void MagMetaWidget::createRow(const QString& tag, int gridRow) {
+    auto r = newRow();
+    auto* state = new QLabel;
+    r->addWidget(state, StateKey, CC::ChanStatusIcon);
+    auto* tagLabel = new QLabel(tag);
+    tagLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    r->addWidget(tagLabel, TagKey, CC::ChanTag);
+    auto* sensor = new QComboBox;
+    if (sensorModel) {
+        sensor->setModel(sensorModel);
+        sensor->setModelColumn(SensorModel::SensorCommercialName);
+    }
+    sensor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    r->addWidget(sensor, SensorCol, CC::ChanSensorTypeIdx);
+    r->addWidget(createCustomLabel(QString(), false), DetectedKey, CC::ChanSensorTypeDetected);
+    auto* serial = new QLineEdit;
+    serial->setValidator(new QIntValidator(0, 99999, serial));
+    serial->setLayoutDirection(Qt::RightToLeft);
+    serial->setAlignment(Qt::AlignCenter);
+    r->addWidget(serial, SerialCol, CC::ChanSensorSerial);
+    auto* cal = new QToolButton(this);
+    cal->setText(tag);
+    cal->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    cal->setAutoRaise(true);
+    cal->setFocusPolicy(Qt::NoFocus);
+    cal->setVisible(layoutMode == LayoutProjectLibrary);
+    r->addWidget(cal, CalKey);
+    auto* polarity = new QCheckBox(tr("Inverted"));
+    r->addWidget(polarity, PolarityKey, CC::ChanPolarityInverted);
+    r->addWidget(createLine(), 7);
+    r->addWidget(createCustomLabel(QString(), false), 8, CC::ChanGainCol);
+    r->addWidget(createLine(), 9);
+    r->addWidget(createCustomLabel(QString(), false), 10, CC::ChanLowPassFilter);
+    r->addWidget(createLine(), 11);
+    r->addWidget(createCustomLabel(QString(), false), 12, CC::ChanDC);
+
+    connect(cal, &QToolButton::clicked, this, &MagMetaWidget::sendCalDialogReq);
+    connect(sensor, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, tag] {
+        emit dataChanged();
+        emit sensorTypeChanged(tag);
+    });
+    connect(serial, &QLineEdit::textEdited, this, [this] {
+        emit dataChanged();
+        emit sensorSerialChanged();
+    });
+    connect(polarity, &QCheckBox::toggled, this, &MagMetaWidget::dataChanged);
+    rows.insert(tag, r);
+    placeRow(ui->magChannelsGrid, r, gridRow);
+}
+
+QHBoxLayout* MagMetaWidget::createMagAzimuthRow(int first, int column) {
+    auto* line = new QHBoxLayout;
+    auto* caption = new QLabel(tr("H%1-H%2 Azimuth:").arg(first).arg(first + 2));
+    auto* box = new QDoubleSpinBox;
+    box->setRange(-kAzimuthLimit, kAzimuthLimit);
+    box->setDecimals(2);
+    box->setSuffix(QStringLiteral(" °"));
+    box->setAccelerated(true);
+    box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    line->addWidget(caption, 1);
+    line->addWidget(box, 1);
+    line->addStretch(5);
+    const QString key = QStringLiteral("H%1").arg(first);
+    if (mapper)
+        mapper->addMapping(box, column);
+    connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &MagMetaWidget::dataChanged);
+    azimuthEditors.insert(key, box);
+    azimuthRows.insert(key, line);
+    return line;
+}
+
+void MagMetaWidget::populateMagSelectionLayout(int gridRow) {
+    if (recordingValue(RecordingDataCol::RecordingTypeCol).toInt() != REC_TYPE_CSAMT || layoutMode == LayoutFieldQC)
+        return;
+    magSourceLine = new QHBoxLayout;
+    auto* button = new QPushButton(QIcon(QStringLiteral(":/icons/fugue/pencil.png")), tr("Change Magnetic Source"));
+    button->setObjectName(QStringLiteral("magSourceBtn"));
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("magSourceLbl"));
+    magSourceLine->addWidget(button);
+    magSourceLine->addWidget(label);
+    magSourceLine->addStretch();
+    connect(button, &QPushButton::clicked, this, &MagMetaWidget::magSourceChanged);
+    if (mapper)
+        mapper->addMapping(label, RecordingDataCol::MagSourceText);
+    ui->magChannelsGrid->addLayout(magSourceLine, gridRow, 0, 1, -1);
+}
+
+QPair<QIcon, QString> MagMetaWidget::getCalBtnData(const QString& tag) const {
+    const QIcon found(QStringLiteral(":/icons/fugue/tick.png"));
+    const QIcon notFound(QStringLiteral(":/icons/fugue/cross.png"));
+    QString foundText = tr("Matching calibration found");
+    if (recordingValue(RecordingDataCol::LayoutType).toInt() == kWhiteNoise)
+        foundText += tr(", not applied for Whtie Noise");
+    const QString notFoundText = tr("No matching calibration found");
+    const int serial = getData(tag, SerialCol).toString().toInt();
+    if (serial != 0 && calibrationModel) {
+        const auto type = static_cast<ReceiverTypes>(recordingValue(RecordingDataCol::RxType).toInt());
+        if (!calibrationModel->getDefaultSensorCalPath(type, serial).isEmpty())
+            return {found, foundText};
+    }
+    return {notFound, notFoundText};
 }
 
 void MagMetaWidget::refreshSensorCalBtns() {
-    for (int r = 0; r < rowTags.size(); ++r)
-        if (QWidget* w = table->cellWidget(r, 3))
-            w->setEnabled(calibrationModel != nullptr);
+    for (auto i = rows.cbegin(); i != rows.cend(); ++i) {
+        const auto data = getCalBtnData(i.key());
+        i.value()->setValue(CalKey, data.first);
+        i.value()->setValue(CalKey, data.second);
+    }
 }
 
-void MagMetaWidget::valueEdited(const QString& tag, const Field& field) {
-    if (field.column == SensorCol)
-        emit sensorTypeChanged(tag);
-    else if (field.column == SerialCol)
-        emit sensorSerialChanged();
+void MagMetaWidget::sendCalDialogReq() {
+    auto* button = qobject_cast<QToolButton*>(sender());
+    if (!button || !recordingModel)
+        return;
+    // The saved serial, not the one being typed.
+    emit calButtonPressed(recordingModel->chanData(recording, button->text(), CC::ChanSensorSerial).toInt());
+}
+
+void MagMetaWidget::showCalInfoTooltip() {
+    auto* button = qobject_cast<QWidget*>(sender());
+    if (!button)
+        button = infoBtn;
+    QToolTip::showText(button->mapToGlobal(QPoint(20, 10)),
+                       tr("Calibrations are not applied during White Noise processing."));
+}
+
+QVariant MagMetaWidget::getData(const QString& tag, int key, QVariant role) const {
+    const auto r = rows.value(tag);
+    if (r && key == SensorCol && role.toInt() == Qt::UserRole) {
+        if (auto* box = qobject_cast<QComboBox*>(r->widget(SensorCol)))
+            return box->itemData(box->currentIndex(), Qt::UserRole);
+    }
+    return ChanMetaWidget::getData(tag, key);
+}
+
+void MagMetaWidget::applyEventFilter() {
+    QList<QWidget*> editors;
+    for (const auto& r : rows)
+        editors << r->widget(SensorCol);
+    for (QDoubleSpinBox* box : azimuthEditors)
+        editors << box;
+    reinstallEventFilter(editors);
+}
+
+void MagMetaWidget::resize(int count) {
+    setVisible(count > 0);
+    dropRows(QLatin1Char('H'), count);
+    const int groups = count / 3;
+    const QString limit = QStringLiteral("H%1").arg(groups);
+    while (azimuthRows.size() > groups) {
+        auto it = azimuthEditors.upperBound(limit);
+        if (it != azimuthEditors.end()) {
+            if (mapper)
+                mapper->removeMapping(it.value());
+            azimuthEditors.erase(it);
+        }
+        const QString last = azimuthRows.lastKey();
+        if (QDoubleSpinBox* box = azimuthEditors.take(last); box && mapper)
+            mapper->removeMapping(box);
+        deleteLine(ui->magChannelsGrid, azimuthRows.take(last));
+    }
+}
+
+void MagMetaWidget::clearData() {
+    removeMappings();
+    resize(0);
+    deleteMagSourceLine();
 }

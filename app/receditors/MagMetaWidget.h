@@ -2,24 +2,53 @@
 
 #include "receditors/ChanMetaWidget.h"
 
-class CalibrationModel;
-class QPushButton;
+#include <QIcon>
+#include <QMap>
+#include <QPair>
 
-// Magnetic channels of MT and CSAMT recordings: sensor type and serial number, a calibration
-// button per row, and for CSAMT the choice of the recording that gives the magnetic field.
+#include <memory>
+
+namespace Ui {
+class MagMetaWidget;
+}
+class CalibrationModel;
+class QDoubleSpinBox;
+class QHBoxLayout;
+
+// Magnetic channels of MT and CSAMT recordings in groups of three: sensor, serial, polarity
+// and the read-only detected sensor, gain, filter and DC per channel; one azimuth per group;
+// in a project a calibration button per channel and, for CSAMT, the magnetic-source line.
 class MagMetaWidget : public ChanMetaWidget {
     Q_OBJECT
 public:
-    enum Column { SensorCol = 2, SerialCol = 4 };
+    // Keys (= grid columns) of a channel row.
+    enum Key { StateKey = 0, TagKey = 1, SensorCol = 2, DetectedKey = 3, SerialCol = 4, CalKey = 5, PolarityKey = 6 };
 
     explicit MagMetaWidget(QWidget* parent = nullptr);
+    ~MagMetaWidget() override;
 
     void setCalibrationModel(CalibrationModel* model) { calibrationModel = model; }
     void setLayoutMode(LayoutMode mode) override;
+    void setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* mapper) override;
     void loadRecordingData(const QModelIndex& recording) override;
+    // Key 2 with role 256: the selected sensor's type id.
+    QVariant getData(const QString& tag, int key, QVariant role = QVariant()) const override;
+    void applyEventFilter() override;
+    void resize(int count) override;
+    using QWidget::resize;
+    void clearData() override;
+
+    void createRow(const QString& tag, int gridRow);
+    QHBoxLayout* createMagAzimuthRow(int first, int column);
+    void populateMagSelectionLayout(int gridRow);
+    QPair<QIcon, QString> getCalBtnData(const QString& tag) const;
+    QDoubleSpinBox* azimuthBox(const QString& key) const { return azimuthEditors.value(key); }
+    bool hasMagSourceLine() const { return magSourceLine != nullptr; }
 
 public slots:
     void refreshSensorCalBtns();
+    void sendCalDialogReq();
+    void showCalInfoTooltip();
 
 signals:
     void calButtonPressed(int serialNum);
@@ -27,14 +56,17 @@ signals:
     void sensorSerialChanged();
     void magSourceChanged();
 
-protected:
-    QList<Field> fields() const override;
-    bool servesRecording(RecordingType type) const override { return type == REC_TYPE_MT || type == REC_TYPE_CSAMT; }
-    int channelType() const override { return 1; }
-    void valueEdited(const QString& tag, const Field& field) override;
-    void decorateRow(int row, const QString& tag) override;
-
 private:
+    void deleteMagSourceLine();
+    void deleteAzimuthLine(const QString& key);
+
+    std::unique_ptr<Ui::MagMetaWidget> ui;
+    QMap<QString, QDoubleSpinBox*> azimuthEditors;
+    QMap<QString, QHBoxLayout*> azimuthRows;
+    QHBoxLayout* magSourceLine = nullptr;
     CalibrationModel* calibrationModel = nullptr;
-    QPushButton* magSourceBtn = nullptr;
+    QWidget* calCaption = nullptr;
+    QWidget* lpfCaption = nullptr;
+    QWidget* dcCaption = nullptr;
+    QWidget* dcLine = nullptr;
 };

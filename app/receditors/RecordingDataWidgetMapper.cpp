@@ -1,43 +1,43 @@
 #include "receditors/RecordingDataWidgetMapper.h"
 
-#include "receditors/ChanMetaWidget.h"
+#include "receditors/MetadataWidgetInterface.h"
 
 #include <QAbstractItemModel>
 
 RecordingDataWidgetMapper::RecordingDataWidgetMapper(QObject* parent) : QDataWidgetMapper(parent) {}
 
-QModelIndex RecordingDataWidgetMapper::recordingIndex() const {
-    return m_current;
+QModelIndex RecordingDataWidgetMapper::indexAt(int r) const {
+    if (!model() || r < 0)
+        return {};
+    return model()->index(r, 0, rootIndex());
 }
 
-void RecordingDataWidgetMapper::setCurrentIndex(int row) {
-    if (row == this->row() || row < -1 || (row >= 0 && (!model() || row >= model()->rowCount(rootIndex()))))
+void RecordingDataWidgetMapper::setCurrentIndex(int r) {
+    if (r == row())
         return;
-    m_current = row >= 0 ? QPersistentModelIndex(model()->index(row, 0, rootIndex())) : QPersistentModelIndex();
+    currentRow = r;
+    const QModelIndex index = indexAt(r);
+    current = index;
     emit beginIndexChange();
-    const QModelIndex rec = recordingIndex();
-    for (ChanMetaWidget* panel : panels)
-        panel->loadRecordingData(rec);
-    if (rec.isValid())
-        QDataWidgetMapper::setCurrentIndex(rec.row()); // emits currentIndexChanged
-    else
-        emit currentIndexChanged(-1);
+    for (MetadataWidgetInterface* panel : panels)
+        panel->loadRecordingData(index);
+    QDataWidgetMapper::setCurrentIndex(r);
+    // The base ignores a negative row; the owner still has to learn of the deselection.
+    if (r < 0)
+        emit currentIndexChanged(r);
 }
 
 void RecordingDataWidgetMapper::toNextIndex() { setCurrentIndex(row() + 1); }
 
-void RecordingDataWidgetMapper::toPreviousIndex() {
-    if (row() > 0)
-        setCurrentIndex(row() - 1);
-}
+void RecordingDataWidgetMapper::toPreviousIndex() { setCurrentIndex(row() - 1); }
 
 void RecordingDataWidgetMapper::refreshChanWidgets() {
-    const QModelIndex rec = recordingIndex();
-    for (ChanMetaWidget* panel : panels) {
+    const QModelIndex index = indexAt(row());
+    for (MetadataWidgetInterface* panel : panels) {
         const bool blocked = panel->blockSignals(true);
-        panel->loadRecordingData(rec);
+        panel->loadRecordingData(index);
         panel->blockSignals(blocked);
     }
-    if (rec.isValid())
+    if (index.isValid())
         revert();
 }

@@ -4,32 +4,36 @@
 #include <QList>
 #include <QPersistentModelIndex>
 
-class ChanMetaWidget;
+class MetadataWidgetInterface;
 
-// The layout form's mapper: besides the mapped widgets it reloads the registered channel
-// panels whenever the row changes. Row -1 (nothing shown) is a row like any other.
+// The layout form's recording mapper: besides its mapped widgets it makes every registered
+// panel load the recording of the new row, in registration order, before the widgets fill.
 class RecordingDataWidgetMapper : public QDataWidgetMapper {
     Q_OBJECT
 public:
     explicit RecordingDataWidgetMapper(QObject* parent = nullptr);
 
-    QList<ChanMetaWidget*> panels;
+    // Appended to only, by the owner; not owned.
+    QList<MetadataWidgetInterface*> panels;
 
-    // The shown row; -1 when none. Follows the recording when the model re-sorts.
-    int row() const { return m_current.isValid() ? m_current.row() : -1; }
+    // The row last set; follows its recording when the model re-sorts. May lie outside the
+    // model after toNextIndex() on the last row.
+    int row() const { return current.isValid() ? current.row() : currentRow; }
 
 public slots:
     void setCurrentIndex(int row) override;
     void toNextIndex();
     void toPreviousIndex();
-    // Reloads every panel for the current row without their signals, then the mapped widgets.
+    // Reloads every panel for the current row with its signals blocked (pending edits are
+    // dropped and no change is announced), then fills the mapped widgets again.
     void refreshChanWidgets();
 
 signals:
     void beginIndexChange();
 
 private:
-    QModelIndex recordingIndex() const;
+    QModelIndex indexAt(int row) const;
 
-    QPersistentModelIndex m_current;
+    int currentRow = -1;
+    QPersistentModelIndex current;
 };

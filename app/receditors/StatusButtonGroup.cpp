@@ -1,52 +1,38 @@
 #include "receditors/StatusButtonGroup.h"
 
-#include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QRadioButton>
+#include "ui_StatusButtonGroup.h"
 
-StatusButtonGroup::StatusButtonGroup(QWidget* parent) : QWidget(parent) {
-    approved = new QRadioButton(tr("Approved"), this);
-    approved->setObjectName(QStringLiteral("approvedBtn"));
-    unapproved = new QRadioButton(tr("Unapproved"), this);
-    unapproved->setObjectName(QStringLiteral("unapprovedBtn"));
-    rejected = new QRadioButton(tr("Rejected"), this);
-    rejected->setObjectName(QStringLiteral("rejectedBtn"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (QRadioButton* b : {approved, unapproved, rejected}) {
-        layout->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, [this] { emit selectionChanged(getStatus()); });
-    }
-    layout->addStretch();
+#include <QDebug>
+
+StatusButtonGroup::StatusButtonGroup(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::StatusButtonGroup>()) {
+    ui->setupUi(this);
+    qRegisterMetaType<ItemStatus>("ItemStatus");
+    for (QRadioButton* b : {ui->radioApproved, ui->radioUndefined, ui->radioRejected})
+        connect(b, &QRadioButton::toggled, this, [this] { emit selectionChanged(getStatus()); });
 }
 
-QRadioButton* StatusButtonGroup::buttonFor(int status) const {
-    switch (status) {
-    case ITEM_APPROVED: return approved;
-    case ITEM_REJECTED: return rejected;
-    case ITEM_UNAPPROVED: return unapproved;
-    default: return nullptr;
-    }
-}
+StatusButtonGroup::~StatusButtonGroup() = default;
 
 ItemStatus StatusButtonGroup::getStatus() const {
-    if (approved->isChecked())
+    if (ui->radioApproved->isChecked())
         return ITEM_APPROVED;
-    if (rejected->isChecked())
+    if (ui->radioRejected->isChecked())
         return ITEM_REJECTED;
     return ITEM_UNAPPROVED;
 }
 
-void StatusButtonGroup::setStatusValue(int status) {
-    if (QRadioButton* b = buttonFor(status))
-        b->setChecked(true);
-    else
-        uncheckAll();
+void StatusButtonGroup::setStatus(ItemStatus status) {
+    switch (status) {
+    case ITEM_UNAPPROVED: ui->radioUndefined->setChecked(true); break;
+    case ITEM_APPROVED: ui->radioApproved->setChecked(true); break;
+    case ITEM_REJECTED: ui->radioRejected->setChecked(true); break;
+    default: qWarning() << "undefined item status"; break;
+    }
 }
 
 void StatusButtonGroup::uncheckAll() {
     // Auto-exclusive radio buttons refuse to be all unchecked; lift it for the moment.
-    for (QRadioButton* b : {approved, unapproved, rejected}) {
+    for (QRadioButton* b : {ui->radioApproved, ui->radioRejected, ui->radioUndefined}) {
         b->setAutoExclusive(false);
         b->setChecked(false);
         b->setAutoExclusive(true);

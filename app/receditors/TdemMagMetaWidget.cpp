@@ -10,7 +10,7 @@
 
 using namespace ChannelDataCols;
 
-TdemMagMetaWidget::TdemMagMetaWidget(QWidget* parent) : ChanMetaWidget(parent) {
+TdemMagMetaWidget::TdemMagMetaWidget(QWidget* parent) : ChanTablePanel(parent) {
     jexSourceBtn = new QPushButton(tr("Transmitter Recording..."), this);
     jexSourceBtn->setObjectName(QStringLiteral("jexSourceBtn"));
     layout()->addWidget(jexSourceBtn);
@@ -26,7 +26,7 @@ void TdemMagMetaWidget::setStationEditorFactory(StationEditorFactory f) { factor
 
 bool TdemMagMetaWidget::hasStationEditorFactory() { return static_cast<bool>(factory()); }
 
-QList<ChanMetaWidget::Field> TdemMagMetaWidget::fields() const {
+QList<ChanTablePanel::Field> TdemMagMetaWidget::fields() const {
     return {{ChanOn, ChanOn, tr("On"), Field::Check, false},
             {SensorCol, ChanSensorTypeIdx, tr("Sensor"), Field::Sensor, true},
             {SerialCol, ChanSensorSerial, tr("Serial"), Field::Integer, true},
@@ -37,7 +37,7 @@ QList<ChanMetaWidget::Field> TdemMagMetaWidget::fields() const {
 }
 
 void TdemMagMetaWidget::setLayoutMode(LayoutMode mode) {
-    ChanMetaWidget::setLayoutMode(mode);
+    ChanTablePanel::setLayoutMode(mode);
     jexSourceBtn->setVisible(mode == LayoutProjectLibrary);
 }
 
@@ -50,7 +50,7 @@ void TdemMagMetaWidget::decorateRow(int row, const QString& tag) {
 }
 
 void TdemMagMetaWidget::editStation(const QString& tag) {
-    const QModelIndex channel = channelIndex(tag, ChanTag);
+    const QModelIndex channel = channelCell(tag, ChanTag);
     if (!channel.isValid() || !hasStationEditorFactory())
         return;
     std::unique_ptr<QDialog> editor(factory()(QPersistentModelIndex(channel)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receditors/ChanMetaWidget.h"
+#include "receditors/ChanTablePanel.h"
 
 #include <QDialog>
 
@@ -11,7 +11,7 @@ class QPushButton;
 // Magnetic channels of a TDEM recording: sensor, serial and the station of each sensor, which
 // a station editor changes. The editor comes from a factory registered by the layer that owns
 // it; without one the station buttons stay disabled.
-class TdemMagMetaWidget : public ChanMetaWidget {
+class TdemMagMetaWidget : public ChanTablePanel {
     Q_OBJECT
 public:
     enum Column { SensorCol = 2, SerialCol = 4 };

@@ -19,7 +19,9 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -159,8 +161,18 @@ TEST(ChanMetaWidgetHelpersTest, CaptionsAndLines) {
     EXPECT_EQ(line->lineWidth(), 1);
 }
 
-// Still fails offscreen: the wheel event does not reach the scroll area yet.
-TEST(VtEventFilterTest, DISABLED_WheelScrollsTheFormNotTheEditor) {
+// A wheel turned by the user arrives as a spontaneous event, and only such an event travels on
+// to the parents (one sent with sendEvent stays at its receiver); deliver it as the test
+// library delivers mouse events.
+static void turnWheelOver(QWidget* w) {
+    const QPoint local = w->rect().center();
+    QWheelEvent wheel(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(w, &wheel);
+}
+
+TEST(VtEventFilterTest, WheelScrollsTheFormNotTheEditor) {
     QScrollArea area;
     area.resize(200, 150);
     auto* content = new QWidget;
@@ -174,23 +186,30 @@ TEST(VtEventFilterTest, DISABLED_WheelScrollsTheFormNotTheEditor) {
     layout->addSpacing(2000);
     area.setWidget(content);
     area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     VtEventFilter filter;
     spin->installEventFilter(&filter);
     combo->installEventFilter(&filter);
 
     for (QWidget* w : {static_cast<QWidget*>(spin), static_cast<QWidget*>(combo)}) {
         w->setFocus();
-        const int before = area.verticalScrollBar()->value();
-        const QPointF pos(5, 5);
-        QWheelEvent wheel(pos, w->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &wheel);
-        EXPECT_GT(area.verticalScrollBar()->value(), before);
+        area.verticalScrollBar()->setValue(0);
+        turnWheelOver(w);
+        EXPECT_GT(area.verticalScrollBar()->value(), 0) << w->metaObject()->className();
     }
     EXPECT_EQ(spin->value(), 50);
     EXPECT_EQ(combo->currentIndex(), 0);
 
+    // Without the filter the same wheel changes the box: the test would notice a filter that
+    // lets the event through.
+    spin->removeEventFilter(&filter);
+    area.verticalScrollBar()->setValue(0);
+    turnWheelOver(spin);
+    EXPECT_NE(spin->value(), 50);
+
     // Other events pass.
+    spin->setValue(50);
+    spin->installEventFilter(&filter);
     spin->setFocus();
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(spin, &up);
