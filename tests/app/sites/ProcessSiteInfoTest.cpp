@@ -37,8 +37,6 @@ public:
         siteType = type;
         minFrequency = low;
         maxFrequency = high;
-        procmeta.getData().processStart = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0), Qt::UTC);
-        procmeta.getData().processStop = QDateTime(QDate(2026, 3, 2), QTime(12, 30, 15), Qt::UTC);
     }
 };
 
@@ -105,8 +103,9 @@ QSharedPointer<ProcessSite> makeSite(const QString& folder, const Variant& v) {
     return QSharedPointer<ShownSite>::create(folder, h, v.type, v.low, v.high);
 }
 
+// Only the upper part: the component tabs have labels of the same names.
 QString text(const QWidget& w, const char* name) {
-    return w.findChild<QLabel*>(name)->text();
+    return w.findChild<QWidget*>("splitter_2")->findChild<QLabel*>(name)->text();
 }
 
 class BoxRecorder : public MessageBoxPresenter {
@@ -144,6 +143,9 @@ TEST(ProcessSiteInfoTest, ShowsEveryFieldOfTheSite) {
         {"refLoc", "Remote"},
         // Local time of the site (UTC-7) because the time-zone mode is 1.
         {"procDate", "Wed Mar 04 2026 15:30:00"},
+        {"startTime", "Sun Mar 01 2026 10:00:00 (GPS)"},
+        {"stopTime", "Mon Mar 02 2026 12:30:15 (GPS)"},
+        {"duration", VeltropUtil::getDurationStr(26 * 3600 + 30 * 60 + 15, false)},
         {"freqRange", "0.00005 to 10000 Hz"},
         {"robustEnabled", "Yes"},
         {"robustQuality", "0.85"},
