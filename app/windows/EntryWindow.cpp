@@ -17,6 +17,7 @@
 #include "core/VtExceptionHandler.h"
 #include "fieldqc/DialogLayout.h"
 #include "fieldqc/EvaluateSelectType.h"
+#include "live/DialogLiveInstMonitoring.h"
 #include "recmeta/RecDataIO.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingLoader.h"
@@ -73,8 +74,8 @@ void EntryWindow::openConfigWindow() {}
 
 void EntryWindow::openEvaluateSelectType() {
     EvaluateSelectType chooser(this);
-    // Live monitoring and the self-check report are not part of the program yet.
-    for (const char* name : {"pushButtonMonitorReciever", "pushButtonSelfTest"}) {
+    // The self-check report is not part of the program yet.
+    for (const char* name : {"pushButtonSelfTest"}) {
         if (auto* button = chooser.findChild<QPushButton*>(QLatin1String(name))) {
             button->setEnabled(false);
             button->setToolTip(button->toolTip() + tr(NOT_AVAILABLE));
@@ -85,8 +86,14 @@ void EntryWindow::openEvaluateSelectType() {
     switch (chooser.getSelection()) {
     case EvaluateSelectType::ViewData: openEvaluateWindow(); break;
     case EvaluateSelectType::ViewCalibration: openEvaluateCalibration(); break;
+    case EvaluateSelectType::MonitorReceiver: openLiveMonitor(); break;
     default: break;
     }
+}
+
+void EntryWindow::openLiveMonitor() {
+    DialogLiveInstMonitoring dialog(this);
+    dialog.exec();
 }
 
 void EntryWindow::openEvaluateWindow() {

@@ -44,6 +44,8 @@ public slots:
     // Field QC of one recording folder; calibration check of a folder.
     void openEvaluateWindow();
     void openEvaluateCalibration();
+    // Live status of a receiver on the network, run modally.
+    void openLiveMonitor();
     void openManageWindow();
     void openAboutDialog();
     void quitApp();
