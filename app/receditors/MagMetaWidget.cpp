@@ -128,6 +128,7 @@ void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
 
     const QStringList tags = channelTags(QLatin1Char('H'));
     int gridRow = 1;
+    loading = true;
     for (int g = 0; (g + 1) * 3 <= tags.size(); ++g) {
         bool anyOn = false;
         for (int i = 0; i < 3; ++i) {
@@ -155,6 +156,7 @@ void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
         }
         ++gridRow;
     }
+    loading = false;
     if (type != REC_TYPE_TDEM && !tags.isEmpty())
         QWidget::show();
     applyEventFilter();
@@ -200,6 +202,8 @@ void MagMetaWidget::createRow(const QString& tag, int gridRow) {
 
     connect(cal, &QToolButton::clicked, this, &MagMetaWidget::sendCalDialogReq);
     connect(sensor, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, tag] {
+        if (loading)
+            return;
         emit dataChanged();
         emit sensorTypeChanged(tag);
     });

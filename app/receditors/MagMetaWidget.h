@@ -69,4 +69,6 @@ private:
     QWidget* lpfCaption = nullptr;
     QWidget* dcCaption = nullptr;
     QWidget* dcLine = nullptr;
+    // Filling the rows of a new recording is no edit: its box changes are not announced.
+    bool loading = false;
 };
