@@ -403,8 +403,22 @@ TEST_F(DialogLayoutTest, AFailedWriteKeepsTheEditsAndClearsKeepInView) {
 }
 
 TEST_F(DialogLayoutTest, ViewersFollowTheRecordingKind) {
-    load(recording("T", TDEM));
-    load(recording("M"));
+    // The viewers read the data, so these two recordings carry samples and stacks.
+    auto& tdem = recording("T", TDEM);
+    for (auto& ch : tdem.channels)
+        for (unsigned k = 0; k < 3; ++k) {
+            orvtest::StackRecord s;
+            s.sampleRate = 2400.f;
+            s.time = tdem.start + 10 * k;
+            s.txFrequency = 2.f;
+            s.samples.assign(240, float(k));
+            ch.stacks.push_back(s);
+        }
+    load(tdem);
+    auto& mt = recording("M");
+    mt.writeRaw = true;
+    mt.durationSeconds = 20;
+    load(mt);
     auto& electric = recording("N");
     for (const char* t : {"H1", "H2", "H3"})
         electric.channel(t).on = false;
