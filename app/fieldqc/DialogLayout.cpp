@@ -43,6 +43,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <algorithm>
@@ -228,14 +230,35 @@ void DialogLayout::restoreGeometrySettings() {
     QSettings settings;
     settings.beginGroup(kSettingsGroup);
     const QSize size = settings.value(QStringLiteral("size")).toSize();
-    if (size.isValid())
+    if (size.isValid()) {
         resize(size);
+        sizeRestored = true;
+    }
     if (settings.contains(QStringLiteral("pos"))) {
         const QPoint pos = settings.value(QStringLiteral("pos")).toPoint();
         if (VeltropUtil::pointExistsInScreenGeometry(pos))
             move(pos);
     }
     settings.endGroup();
+}
+
+// The form's own width is narrower than the MT and CSAMT channel panels; without a size the
+// user chose, open wide enough that no column hides behind a horizontal scroll bar.
+void DialogLayout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (sizeRestored)
+        return;
+    sizeRestored = true;
+    ui->scrollAreaWidgetContents->adjustSize();
+    const int content = std::max(ui->scrollAreaWidgetContents->minimumSizeHint().width(),
+                                 ui->scrollAreaWidgetContents->sizeHint().width());
+    const int needed = content + 2 * ui->scrollArea->frameWidth() +
+                       ui->scrollArea->verticalScrollBar()->sizeHint().width() + (width() - ui->scrollArea->width());
+    int limit = needed;
+    if (const QScreen* s = screen())
+        limit = s->availableGeometry().width();
+    if (needed > width())
+        resize(std::min(needed, limit), height());
 }
 
 void DialogLayout::connectEditSignals() {

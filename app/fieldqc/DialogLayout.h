@@ -111,6 +111,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupForm();
@@ -147,4 +148,5 @@ private:
     std::unique_ptr<Ui::DialogLayout> ui;
     FieldQcProjectWindow* projectWindow = nullptr;
     bool resolving = false;
+    bool sizeRestored = false;
 };
