@@ -1,5 +1,6 @@
 #include "exports/CSAMTSiteExportMan.h"
 
+#include "common/WaitCursor.h"
 #include "csamt/CSAMTProcessSite.h"
 #include "csamt/StackRejectionModel.h"
 #include "exports/CSAMTExporter.h"
@@ -9,18 +10,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
-
-namespace {
-
-// Restores the cursor also when the writer throws on its way to the error barrier.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 CSAMTSiteExportMan::CSAMTSiteExportMan(QObject* parent) : QObject(parent) {}
 

@@ -1,5 +1,6 @@
 #include "exports/MTSiteExportMan.h"
 
+#include "common/WaitCursor.h"
 #include "common/VeltropUtil.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
@@ -15,19 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-
-namespace {
-
-// Restores the cursor also when a writer throws on its way to the error barrier.
-struct WaitCursor {
-    WaitCursor() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 MTSiteExportMan::MTSiteExportMan(QString projectPath_, MTSiteExportType type, QObject* parent)
     : QObject(parent), projectPath(std::move(projectPath_)), exportType(type) {}
@@ -103,7 +91,7 @@ void MTSiteExportMan::promptUser() {
     case PDFReport: {
         bool saved = false;
         {
-            WaitCursor wait;
+            WaitCursor wait(true);
             SiteReportGenerator report(sites, projectPath);
             if (dlg.includeTitlePage())
                 report.addCoverPage();

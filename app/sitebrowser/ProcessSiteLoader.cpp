@@ -1,5 +1,6 @@
 #include "sitebrowser/ProcessSiteLoader.h"
 
+#include "common/WaitCursor.h"
 #include "common/ProcParams.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
@@ -25,14 +26,6 @@ const QString xpName = QStringLiteral("xp.bin");
 QString labelOf(const ProcmetaData& meta) {
     return meta.processedSiteName + " - " + meta.uuid;
 }
-
-// The wait cursor for the life of a load, whatever way the load ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The metadata block of a legacy (version 3) cross-power file; false when there is none.
 bool readLegacyMetadata(const QString& sitePath, ProcmetaHandler& handler) {

@@ -1,5 +1,6 @@
 #include "windows/DialogOpenProject.h"
 
+#include "common/WaitCursor.h"
 #include "ui_DialogOpenProject.h"
 
 #include "windows/ProjectManager.h"
@@ -19,15 +20,6 @@ namespace {
 
 const char* const LOCATION = "windows/DialogOpenProject";
 const char* const OPEN_LAST_KEY = "Global/openLastProject";
-
-// Restores the cursor however the find ends.
-struct WaitCursor {
-    WaitCursor() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 [[noreturn]] void fail(const QString& message, VtExceptionType type) {
     throw VtException(message.toStdString(), VT_LOCATION(LOCATION), type);
@@ -140,7 +132,7 @@ void DialogOpenProject::browseClicked(const QString& oldPathToReplace) {
     }
 
     {
-        WaitCursor wait;
+        WaitCursor wait(true);
         found.opened = true;
         found.path = folder;
         const QString folderName = QFileInfo(folder).fileName();

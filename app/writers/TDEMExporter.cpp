@@ -1,5 +1,6 @@
 #include "writers/TDEMExporter.h"
 
+#include "common/WaitCursor.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 #include "plots/TrayMessageHook.h"
@@ -9,16 +10,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
-
-namespace {
-// Restores the cursor on every way out of the export.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-} // namespace
 
 TDEMExporter::TDEMExporter(QObject* parent) : QObject(parent) {}
 
