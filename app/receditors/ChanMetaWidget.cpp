@@ -289,6 +289,18 @@ QLabel* ChanMetaWidget::createCustomLabel(const QString& text, bool bold) {
     return label;
 }
 
+QToolButton* ChanMetaWidget::createInfoButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("infoToolButton"));
+    button->setCursor(Qt::WhatsThisCursor);
+    button->setAutoRaise(true);
+    button->setContentsMargins(0, 0, 0, 0);
+    button->setToolTipDuration(-1);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    return button;
+}
+
 QFrame* ChanMetaWidget::createLine() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::VLine);

@@ -53,6 +53,8 @@ public:
     static QLabel* createCustomLabel(const QString& text, bool bold);
     // Vertical separator without parent.
     static QFrame* createLine();
+    // The hidden "what is this" button a panel shows beside a caption when it has advice.
+    static QToolButton* createInfoButton(QWidget* parent);
 
     explicit ChanMetaWidget(QWidget* parent = nullptr);
     ~ChanMetaWidget() override;

@@ -35,14 +35,7 @@ ElecMetaWidget::ElecMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std
     ui->setupUi(this);
     QGridLayout* grid = ui->elecChannelsGrid;
 
-    infoBtn = new QToolButton(this);
-    infoBtn->setObjectName(QStringLiteral("infoToolButton"));
-    infoBtn->setCursor(Qt::WhatsThisCursor);
-    infoBtn->setAutoRaise(true);
-    infoBtn->setContentsMargins(0, 0, 0, 0);
-    infoBtn->setToolTipDuration(-1);
-    infoBtn->setFocusPolicy(Qt::NoFocus);
-    infoBtn->hide();
+    infoBtn = createInfoButton(this);
     auto* distanceBox = new QHBoxLayout;
     distanceBox->setContentsMargins(0, 0, 0, 0);
     auto* distanceCaption = new QLabel(tr("Distance (m) to GND"), this);

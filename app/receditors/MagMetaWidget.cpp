@@ -50,14 +50,7 @@ MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std::
     ui->fixLegacyDataStringsLbl->hide();
     QGridLayout* grid = ui->magChannelsGrid;
 
-    infoBtn = new QToolButton(this);
-    infoBtn->setObjectName(QStringLiteral("infoToolButton"));
-    infoBtn->setCursor(Qt::WhatsThisCursor);
-    infoBtn->setAutoRaise(true);
-    infoBtn->setContentsMargins(0, 0, 0, 0);
-    infoBtn->setToolTipDuration(-1);
-    infoBtn->setFocusPolicy(Qt::NoFocus);
-    infoBtn->hide();
+    infoBtn = createInfoButton(this);
 
     grid->addWidget(createCustomLabel(tr("Channel"), false), 0, 0, 1, 2);
     grid->addWidget(createCustomLabel(tr("Sensor"), false), 0, 2);
