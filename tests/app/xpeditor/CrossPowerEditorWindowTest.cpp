@@ -199,9 +199,7 @@ TEST(CrossPowerEditorWindowTest, InvalidFrequenciesThrowBeforeAnyMaskIsTouched) 
     }
 }
 
-// Disabled: after the time-mask copy the step to the target is not reported within the wait
-// (being looked into); the copy rules themselves are unchanged.
-TEST(CrossPowerEditorWindowTest, DISABLED_CopiesAndPastesMasksBetweenFrequencies) {
+TEST(CrossPowerEditorWindowTest, CopiesAndPastesMasksBetweenFrequencies) {
     Editor ed;
     CrossPowerEditorWindow* w = ed.window;
     const auto& freqs = ed.fixture.frequencies;
@@ -217,7 +215,8 @@ TEST(CrossPowerEditorWindowTest, DISABLED_CopiesAndPastesMasksBetweenFrequencies
     ASSERT_EQ(w->polarEditor()->getCurrentCurveType(), CurveYX);
     QSignalSpy updated(w, &CrossPowerEditorWindow::frequencyUpdated);
     w->copyMpFreqMaskToAdjacent(CopyNext);
-    ASSERT_TRUE(updated.wait(10000));
+    // With the neighbour's cross-powers already cached the step is reported at once.
+    ASSERT_TRUE(updated.count() > 0 || updated.wait(10000));
     EXPECT_EQ(w->resultsPlot()->getSelectedX(), freqs[5]) << "the copy's target is selected";
     EXPECT_FALSE(w->mpProxy()->getMaskData(CurveXY, freqs[5]).isValid());
     EXPECT_TRUE(w->mpProxy()->getMaskData(CurveYX, freqs[5]).isValid());
@@ -290,9 +289,7 @@ TEST(CrossPowerEditorWindowTest, TimeZonesAroundTheBurstsRecoverTheHalfSpace) {
     EXPECT_EQ(ed.window->recomputeCount() - before, 1);
 }
 
-// Disabled: in this scenario the window never receives the thread's robustFinished (the run
-// ends through the thread's finished()), so no robust mask is applied; being looked into.
-TEST(CrossPowerEditorWindowTest, DISABLED_RobustFilterFromTheManagerAddsARowThatRecoversTheHalfSpace) {
+TEST(CrossPowerEditorWindowTest, RobustFilterFromTheManagerAddsARowThatRecoversTheHalfSpace) {
     xptest::CountingPresenter presenter;
     Editor ed;
     ed.addEditableWorkbench("Robust");
