@@ -32,7 +32,7 @@ TimeBasedEditingPlot::TimeBasedEditingPlot(QWidget* parent, VTPlotDataType x, VT
     : VtBaseDblPlot(parent, false, false), m_xType(x) {
     VtPlot::setup(false);
     VtBaseDblPlot::setup(x, top, bottom);
-    topRect->axis(QCPAxis::atBottom)->setTickLabels(false);
+    topRect->setXAxisTicksVisible(false); // kept when graphs are added
     plot->setInteraction(QCP::iSelectItems, true);
     connect(plot, &QCustomPlot::mousePress, this, &TimeBasedEditingPlot::mousePressEvent);
     connect(plot, &QCustomPlot::mouseMove, this, &TimeBasedEditingPlot::mouseMoveEvent);

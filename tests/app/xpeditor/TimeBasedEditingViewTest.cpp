@@ -87,6 +87,8 @@ struct Fixture {
 
 TEST(TimeBasedEditingViewTest, DrawnZonesAreStoredSortedAndDeletedToAnEmptyValue) {
     Fixture fx;
+    // The two rects share one time axis: only the lower one labels it, also after graphs came.
+    EXPECT_FALSE(fx.view->plot()->topRect->axis(QCPAxis::atBottom)->tickLabels());
     fx.selectTimeMask();
     fx.view->selectedFrequencyChanged(fx.freq);
     auto* add = fx.view->findChild<QPushButton*>("newTimeSelection");
