@@ -8,7 +8,7 @@
 #include "recordings/RecordingProxyModel.h"
 
 #include "support/ModalDriver.h"
-#include "support/SyntheticRecording.h"
+#include "support/SyntheticKinds.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
@@ -49,25 +49,13 @@ protected:
         case MT: r.addStandardMTChannels(); break;
         case CSAMT:
             r.addStandardMTChannels();
-            r.surveyTechnique = 2;
-            r.editRecmeta = [](nlohmann::json& j) { j["layout"]["csamt_layout"] = {{"line_idx", 1}}; };
+            orvtest::makeCsamt(r);
             break;
         case TDEM:
             r.addStandardMTChannels();
-            r.surveyTechnique = 3;
-            r.editRecmeta = [](nlohmann::json& j) {
-                j["layout"]["tdem_layout"] = {{"version", 1}, {"tx_loop_width_m", 50.0}, {"tx_loop_len_m", 60.0}};
-            };
+            orvtest::makeTdem(r);
             break;
-        case JEX:
-            r.receiverModel = "JEX01";
-            r.surveyTechnique = 2;
-            r.addChannel(0, "C1");
-            r.editRecmeta = [](nlohmann::json& j) {
-                j["channel_map"]["mapping"] = nlohmann::json::array({{{"tag", "C1"}, {"idx", 0}}});
-                j["jexconfig"] = {{"version", 2}, {"chanconfig", {{{"tag", "C1"}, {"type", 9}}}}};
-            };
-            break;
+        case JEX: orvtest::makeJex(r); break;
         }
         return r;
     }
