@@ -124,6 +124,22 @@ TEST_F(StackedViewerTest, ChannelFolderMustHoldExactlyOneStackedFile) {
     v->close();
 }
 
+TEST_F(StackedViewerTest, ElectricDescriptionNamesDipoleGainsOffsetAndFilter) {
+    const QModelIndex rec = load(csamt("10001", 1000, 3));
+    const struct {
+        int column;
+        QVariant value;
+    } cells[] = {{CC::ChanDipoleLength, 100.0}, {CC::ChanGainCol, 1},     {CC::ChanPreAmp, 4.0},
+                 {CC::ChanAttenuator, 1.0},     {CC::ChanDC, 0.0012},    {CC::ChanLowPassFilter, 10000}};
+    for (const auto& c : cells)
+        ASSERT_TRUE(proxy.setData(proxy.index(0, c.column, rec), c.value, Qt::EditRole)) << c.column;
+    auto* v = new StackedTsViewer(FreqRangeStruct{}, ViewTimeSeries);
+    v->loadRecording(QPersistentModelIndex(rec));
+    EXPECT_EQ(v->getElecChanMetadata(0),
+              "Total Dipole:100 m Gain: x4(Attenuator OFF Preamp ON) DC Offset: 0.0012V LPF: 10000Hz");
+    v->close();
+}
+
 TEST_F(StackedViewerTest, SeveralRecordingsAlignOnTheLatestFirstStack) {
     const QModelIndex a = load(csamt("10001", 1000, 10));
     const QModelIndex b = load(csamt("10002", 1010, 9));

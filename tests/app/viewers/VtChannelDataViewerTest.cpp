@@ -321,6 +321,20 @@ TEST_F(DecimatedViewerTest, LevelsDurationsAndTheContainersSamples) {
     v->close();
 }
 
+TEST_F(DecimatedViewerTest, LastSegmentWithoutDataSaysSoForTheLevel) {
+    // The grid of 24 kHz segments has a start at 600 s, but the recording ends before its data.
+    auto* v = open(load(decimated(605)));
+    child<QComboBox>(v, "dataTypeBox")->setCurrentIndex(0);
+    ModalDriver driver;
+    driver.answerBox();
+    setStart(v, kStart + 600);
+    v->refresh();
+    ASSERT_EQ(driver.boxes().size(), 1u);
+    EXPECT_EQ(driver.boxes()[0].title, "No data found");
+    EXPECT_EQ(driver.boxes()[0].text, "No more data for TD_24K level");
+    v->close();
+}
+
 TEST_F(DecimatedViewerTest, OldExtensionsAreNamedByRate) {
     auto& r = recording("10231", kStart, 300);
     r.decimationScheme = orvtest::makeOldScheme(1, 2, 2);
