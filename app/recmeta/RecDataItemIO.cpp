@@ -980,9 +980,11 @@ SaveJsonCode RecDataItemIO::saveTdemData(const RecordingDataItem* item) {
     return saveJsonToFile();
 }
 
-void RecDataItemIO::updateExportedDate(RecordingDataItem* item) {
+SaveJsonCode RecDataItemIO::updateExportedDate(RecordingDataItem* item) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    put(item, RC::LastExported, now);
     m_json.insert(QStringLiteral("last_exported"), now);
-    saveJsonToFile();
+    const SaveJsonCode code = saveJsonToFile();
+    if (code == SAVE_JSON_SUCCESS)
+        put(item, RC::LastExported, now);
+    return code;
 }

@@ -49,8 +49,9 @@ public:
     SaveJsonCode saveCsamtData(const RecordingDataItem* item);
     SaveJsonCode saveJexData(const RecordingDataItem* item);
     SaveJsonCode saveTdemData(const RecordingDataItem* item);
-    // Stamps the row and the document with the time of a CSV export of recordings.
-    void updateExportedDate(RecordingDataItem* item);
+    // Stamps the document with the time of a CSV export of recordings, and the row once the
+    // document is saved.
+    SaveJsonCode updateExportedDate(RecordingDataItem* item);
 
     // Loaders of loadRecordingData, in its order.
     void loadInstrumentData(RecordingDataItem* item);
