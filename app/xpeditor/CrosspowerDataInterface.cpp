@@ -36,7 +36,7 @@ CrosspowerDataInterface::~CrosspowerDataInterface() {
     ++m_generation;
     QList<QFuture<void>> passes;
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         passes = m_passes;
     }
     for (auto& pass : passes)
@@ -89,7 +89,7 @@ bool CrosspowerDataInterface::loadHeader() {
     if (!digestsAgree(hash.result(), header.mid(7, 20)))
         throwFileError(VT_INVALID_DATA_FILE, m_path, 95);
 
-    QMutexLocker locker(&m_cacheMutex);
+    std::lock_guard<std::mutex> locker(m_cacheMutex);
     m_frequencyCount = count;
     m_index = index;
     m_frequencies = frequencies;
@@ -97,24 +97,24 @@ bool CrosspowerDataInterface::loadHeader() {
 }
 
 QVector<double> CrosspowerDataInterface::frequencies() const {
-    QMutexLocker locker(&m_cacheMutex);
+    std::lock_guard<std::mutex> locker(m_cacheMutex);
     return m_frequencies;
 }
 
 QList<CrossPowerIndexItem_s> CrosspowerDataInterface::index() const {
-    QMutexLocker locker(&m_cacheMutex);
+    std::lock_guard<std::mutex> locker(m_cacheMutex);
     return m_index;
 }
 
 QList<int> CrosspowerDataInterface::cachedIndexes() const {
-    QMutexLocker locker(&m_cacheMutex);
+    std::lock_guard<std::mutex> locker(m_cacheMutex);
     QList<int> keys = m_cache.keys();
     std::sort(keys.begin(), keys.end());
     return keys;
 }
 
 QList<int> CrosspowerDataInterface::pendingIndexes() const {
-    QMutexLocker locker(&m_cacheMutex);
+    std::lock_guard<std::mutex> locker(m_cacheMutex);
     QList<int> out;
     for (const auto& item : m_pending)
         out.append(item.index);
@@ -123,7 +123,7 @@ QList<int> CrosspowerDataInterface::pendingIndexes() const {
 
 int CrosspowerDataInterface::getFreqIndex(const double& frequency) const {
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         const int i = m_frequencies.indexOf(frequency);
         if (i >= 0)
             return i;
@@ -173,7 +173,7 @@ void CrosspowerDataInterface::evictOutsideLocked(int high, int low) {
 }
 
 void CrosspowerDataInterface::sanitize(int high, int low) {
-    QMutexLocker locker(&m_cacheMutex);
+    std::lock_guard<std::mutex> locker(m_cacheMutex);
     evictOutsideLocked(high, low);
 }
 
@@ -184,7 +184,7 @@ CrosspowerDataInterface::Records CrosspowerDataInterface::getCrosspowersByFreq(c
         return {};
     Shared records;
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         records = m_cache.value(index);
         if (records) {
             if (m_cache.size() > WINDOW_SIZE)
@@ -194,19 +194,19 @@ CrosspowerDataInterface::Records CrosspowerDataInterface::getCrosspowersByFreq(c
     }
     CrosspowerArgs args;
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         args = argsFor(index, true);
     }
     records = std::make_shared<const Records>(loadCrosspowers(args));
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         if (!m_cache.contains(index))
             m_cache.insert(index, records);
     }
     if (refresh)
         refreshCache(index);
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         if (m_cache.size() > WINDOW_SIZE)
             evictOutsideLocked(index + WINDOW_HALF, index - WINDOW_HALF);
     }
@@ -219,7 +219,7 @@ CrosspowerDataInterface::Records CrosspowerDataInterface::readCrosspowersByFreq(
         return {};
     CrosspowerArgs args;
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         if (const Shared records = m_cache.value(index))
             return *records;
         args = argsFor(index, false);
@@ -234,7 +234,7 @@ void CrosspowerDataInterface::frequencyChanged(double frequency) {
     bool cached = false;
     double listed = frequency;
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         cached = m_cache.contains(index);
         listed = m_frequencies.value(index);
     }
@@ -249,7 +249,7 @@ void CrosspowerDataInterface::refreshCache(int index) {
     QList<CrosspowerArgs> pending;
     quint64 generation = 0;
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         // Every pass started before this refresh is superseded from here on.
         generation = ++m_generation;
         m_pending.clear();
@@ -294,13 +294,13 @@ void CrosspowerDataInterface::populateCache(QList<CrosspowerArgs> pending, quint
             break;
         bool have = false;
         {
-            QMutexLocker locker(&m_cacheMutex);
+            std::lock_guard<std::mutex> locker(m_cacheMutex);
             have = m_cache.contains(item.index);
         }
         if (!have) {
             try {
                 auto records = std::make_shared<const Records>(loadCrosspowers(item));
-                QMutexLocker locker(&m_cacheMutex);
+                std::lock_guard<std::mutex> locker(m_cacheMutex);
                 // A refresh after this pass started owns the window now: insert nothing outside it.
                 if (m_generation != generation)
                     break;
@@ -318,7 +318,7 @@ void CrosspowerDataInterface::populateCache(QList<CrosspowerArgs> pending, quint
 
 void CrosspowerDataInterface::reset(bool reloadHeader) {
     {
-        QMutexLocker locker(&m_cacheMutex);
+        std::lock_guard<std::mutex> locker(m_cacheMutex);
         ++m_generation;
         m_cache.clear();
         m_pending.clear();

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The cross-power records of one site's "xp.bin", read one frequency at a time: header and
@@ -83,7 +84,8 @@ private:
     QList<CrossPowerIndexItem_s> m_index;
     QVector<double> m_frequencies;
 
-    mutable QMutex m_cacheMutex; // guards m_cache, m_pending and m_passes
+    // guards m_cache, m_pending and m_passes; a standard mutex, so thread checkers see it
+    mutable std::mutex m_cacheMutex;
     QHash<int, Shared> m_cache;
     QList<CrosspowerArgs> m_pending;
     QList<QFuture<void>> m_passes;
