@@ -1,5 +1,7 @@
 #include "recordings/MapTimelineController.h"
 
+#include "recordings/EnumCell.h"
+
 #include "calibration/CalibrationMetaTypes.h"
 #include "common/ChannelDataCols.h"
 #include "common/DipoleLocRef.h"
@@ -20,15 +22,6 @@ namespace RC = RecordingDataCol;
 namespace CC = ChannelDataCols;
 
 namespace {
-
-// An enum cell: stored as the enum's own meta type or as a plain integer.
-template <typename T> int enumValue(const QVariant& v, int fallback) {
-    if (v.userType() == qMetaTypeId<T>())
-        return static_cast<int>(v.value<T>());
-    bool ok = false;
-    const int i = v.toInt(&ok);
-    return ok ? i : fallback;
-}
 
 int warningFlags(const QVariant& v) { return v.canConvert<WarningInfo>() ? v.value<WarningInfo>().flags : 0; }
 
@@ -273,11 +266,11 @@ void MapTimelineController::refreshTimelineMetadata(const QString& id) {
 
 QBrush MapTimelineController::getBrush(int row) const {
     const QVariant status = m_model->index(row, RC::SiteStatus).data();
-    QBrush brush = VeltropUtil::getBrushFromStatus(static_cast<ItemStatus>(enumValue<ItemStatus>(status, 0)));
-    if (enumValue<RecordingType>(m_model->index(row, RC::RecordingTypeCol).data(), REC_TYPE_UNKNOWN) ==
+    QBrush brush = VeltropUtil::getBrushFromStatus(static_cast<ItemStatus>(enumCellValue<ItemStatus>(status, 0)));
+    if (enumCellValue<RecordingType>(m_model->index(row, RC::RecordingTypeCol).data(), REC_TYPE_UNKNOWN) ==
         REC_TYPE_CSAMT) {
         const QVariant ref = m_model->index(row, RC::DipoleLocationRef).data(Qt::UserRole);
-        const bool onGrid = enumValue<DipoleLocRef>(ref, 0) == GridOrigin;
+        const bool onGrid = enumCellValue<DipoleLocRef>(ref, 0) == GridOrigin;
         const bool gridExists = m_model->index(row, RC::GridExists).data(Qt::UserRole).toBool();
         // Dipoles not placed from an existing survey grid.
         if (!onGrid || !gridExists)
@@ -304,7 +297,7 @@ QList<MapItemProperties> MapTimelineController::populateMapItemProp(int row) {
     base.warningFlags = warningFlags(cell(RC::RecordingWarnings, Qt::UserRole));
 
     QList<MapItemProperties> list;
-    const int type = enumValue<RecordingType>(cell(RC::RecordingTypeCol), REC_TYPE_UNKNOWN);
+    const int type = enumCellValue<RecordingType>(cell(RC::RecordingTypeCol), REC_TYPE_UNKNOWN);
     const int channels = m_model->rowCount(rec);
     auto chan = [&](int i, int column, int role = Qt::DisplayRole) { return m_model->index(i, column, rec).data(role); };
 
@@ -312,7 +305,7 @@ QList<MapItemProperties> MapTimelineController::populateMapItemProp(int row) {
         base.type = TriangleItem;
         const QGeoCoordinate location = cell(RC::Location, Qt::UserRole).value<QGeoCoordinate>();
         for (int i = 0; i < channels; ++i) {
-            if (enumValue<ChannelType>(chan(i, CC::ChanTypeCol), -1) != CHANNEL_TYPE_MAGNETIC ||
+            if (enumCellValue<ChannelType>(chan(i, CC::ChanTypeCol), -1) != CHANNEL_TYPE_MAGNETIC ||
                 !chan(i, CC::ChanOn).toBool())
                 continue;
             MapItemProperties p = base;
@@ -327,7 +320,7 @@ QList<MapItemProperties> MapTimelineController::populateMapItemProp(int row) {
     } else if (type == REC_TYPE_CSAMT) {
         base.type = DipoleItem;
         for (int i = 0; i < channels; ++i) {
-            if (enumValue<ChannelType>(chan(i, CC::ChanTypeCol), -1) != CHANNEL_TYPE_ELECTRIC ||
+            if (enumCellValue<ChannelType>(chan(i, CC::ChanTypeCol), -1) != CHANNEL_TYPE_ELECTRIC ||
                 !chan(i, CC::ChanOn).toBool())
                 continue;
             MapItemProperties p = base;
@@ -355,8 +348,8 @@ TimelineItemProperties MapTimelineController::populateTimelimeItemProp(int row) 
     p.startTime = cell(RC::StartDateTime).toDateTime();
     p.stopTime = cell(RC::StopDateTime).toDateTime();
     p.timeZone = cell(RC::Timezone, Qt::UserRole).value<QTimeZone>();
-    p.receiverType = static_cast<ReceiverTypes>(enumValue<ReceiverTypes>(cell(RC::RxType), RECEIVER_UNKNOWN));
-    p.recordingType = static_cast<RecordingType>(enumValue<RecordingType>(cell(RC::RecordingTypeCol), REC_TYPE_UNKNOWN));
+    p.receiverType = static_cast<ReceiverTypes>(enumCellValue<ReceiverTypes>(cell(RC::RxType), RECEIVER_UNKNOWN));
+    p.recordingType = static_cast<RecordingType>(enumCellValue<RecordingType>(cell(RC::RecordingTypeCol), REC_TYPE_UNKNOWN));
     p.visible = cell(RC::Visible).toBool();
     p.brush = getBrush(row);
     p.warningFlags = warningFlags(cell(RC::RecordingWarnings, Qt::UserRole));

@@ -9,13 +9,18 @@
 namespace {
 constexpr int kWhiteNoise = 2;
 constexpr int kInfoColumns[] = {50, 51};
+
+// By class name, as the forms create plain labels; a label subclass is served as any widget.
+bool isLabel(const QWidget* editor) {
+    return QLatin1String(editor->metaObject()->className()) == QLatin1String("QLabel");
+}
 } // namespace
 
 RecItemDelegate::RecItemDelegate(QObject* parent) : QItemDelegate(parent) {}
 
 void RecItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* label = qobject_cast<QLabel*>(editor)) {
-        label->setText(index.data(Qt::DisplayRole).toString());
+    if (isLabel(editor)) {
+        static_cast<QLabel*>(editor)->setText(index.data(Qt::DisplayRole).toString());
         return;
     }
     if (auto* button = qobject_cast<QToolButton*>(editor);
@@ -35,7 +40,7 @@ void RecItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
 }
 
 void RecItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    if (qobject_cast<QLabel*>(editor))
+    if (isLabel(editor))
         return;
     if (qobject_cast<QComboBox*>(editor) && index.column() == RecordingDataCol::StationNameWithDuration)
         return;

@@ -1,5 +1,7 @@
 #include "recordings/RecordingModel.h"
 
+#include <algorithm>
+
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
@@ -243,6 +245,33 @@ int RecordingModel::save(QModelIndex index) {
     const QString folder = recRow.siblingAtColumn(RC::FilePath).data(Qt::DisplayRole).toString();
     RecDataItemIO io(folder, false);
     return io.saveData(static_cast<RecordingDataItem*>(m_root->child(rec.row())));
+}
+
+RecordingModel::RowSnapshot RecordingModel::snapshotRow(int row) const {
+    RowSnapshot snapshot;
+    const RecordingTreeItem* rec = m_root->child(row);
+    if (!rec)
+        return snapshot;
+    snapshot << rec->storedValues();
+    for (int i = 0; i < rec->childCount(); ++i)
+        snapshot << rec->child(i)->storedValues();
+    return snapshot;
+}
+
+void RecordingModel::restoreRow(int row, const RowSnapshot& snapshot) {
+    RecordingTreeItem* rec = m_root->child(row);
+    if (!rec || snapshot.isEmpty())
+        return;
+    rec->replaceStoredValues(snapshot.front());
+    const QModelIndex recIdx = index(row, 0);
+    if (snapshot.size() == rec->childCount() + 1) {
+        for (int i = 0; i < rec->childCount(); ++i)
+            rec->child(i)->replaceStoredValues(snapshot.at(i + 1));
+        if (rec->childCount() > 0)
+            emit dataChanged(index(0, 0, recIdx), index(rec->childCount() - 1,
+                                                        std::min(columnCount(recIdx), rec->child(0)->columnCount()) - 1, recIdx));
+    }
+    emit dataChanged(recIdx, index(row, columnCount() - 1));
 }
 
 bool RecordingModel::verifyDecimationScheme(const QModelIndex& recIdx) const {

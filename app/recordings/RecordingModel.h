@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -41,6 +42,12 @@ public:
     int getAzimuthCol(QString tag);
     // A SaveJsonCode for the recording of `index` (a recording or one of its channels).
     int save(QModelIndex index);
+    // The stored values of a recording row and of its channel rows (in row order).
+    using RowSnapshot = QVector<QHash<int, QVariant>>;
+    RowSnapshot snapshotRow(int row) const;
+    // Puts the values back and announces the change; a snapshot whose channel count no longer
+    // matches restores the recording row only.
+    void restoreRow(int row, const RowSnapshot& snapshot);
     bool verifyDecimationScheme(const QModelIndex& recIdx) const;
     // Why the channel's reader could not be loaded; empty when it loaded or was never asked.
     QString channelLoadError(const QModelIndex& channelIndex) const;

@@ -37,6 +37,10 @@ public:
     virtual int itemType() const;
     virtual QVariant headerData(int column) const = 0;
 
+    // Every stored value, for putting a row back as it was after a failed save.
+    QHash<int, QVariant> storedValues() const { return m_values; }
+    void replaceStoredValues(const QHash<int, QVariant>& values) { m_values = values; }
+
 protected:
     // The stored value of a column; invalid when none.
     QVariant storedData(int column) const { return m_values.value(column); }
