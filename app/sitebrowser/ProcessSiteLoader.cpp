@@ -220,8 +220,10 @@ void ProcessSiteLoader::generateWarningMsg(const Problems& problems) {
     VtExceptionHandler::presenter()->execBox(box);
 }
 
-void ProcessSiteLoader::addNewMTSite(QString path, const ProcParams& params, std::map<double, CrossPowerAvgOut> output,
-                                     std::map<double, std::vector<CrossPowerOut_t>> cpDump, RobustList robustDump) {
+void ProcessSiteLoader::addNewMTSite(QString path, const ProcParams& params,
+                                     const std::map<double, CrossPowerAvgOut>& output,
+                                     const std::map<double, std::vector<CrossPowerOut_t>>& cpDump,
+                                     const RobustList& robustDump) {
     auto site = QSharedPointer<MTProcessSite>::create(path, params);
     if (site->finishAndSave(output, cpDump, robustDump))
         addSite(site, true);

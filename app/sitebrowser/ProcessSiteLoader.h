@@ -56,8 +56,9 @@ public:
 public slots:
     QSharedPointer<ProcessSite> addExistingSite(QString sitePath, const QList<QString>& existingSiteIDs,
                                                 QMap<ProcessSiteLoader::SiteError, QStringList>& errorSitesLoading);
-    void addNewMTSite(QString path, const ProcParams& params, std::map<double, CrossPowerAvgOut> output,
-                      std::map<double, std::vector<CrossPowerOut_t>> cpDump, RobustList robustDump);
+    // The maps are read in place: a run's segments are the largest data of a project.
+    void addNewMTSite(QString path, const ProcParams& params, const std::map<double, CrossPowerAvgOut>& output,
+                      const std::map<double, std::vector<CrossPowerOut_t>>& cpDump, const RobustList& robustDump);
     void addNewPNTSite(QString path, ProcParams params);
     bool addArchivedSites(QStringList pathList, const QList<QString>& existingSiteIDs, QWidget* parentWidget = nullptr);
 

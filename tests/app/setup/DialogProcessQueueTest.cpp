@@ -1,0 +1,205 @@
+#include "QueueFixtures.h"
+
+#include "core/ProcessTable.h"
+#include "plots/ResistivityPlotterWidget.h"
+#include "setup/DialogProcessQueue.h"
+#include "sitebrowser/ProcessSiteLoader.h"
+#include "plots/MTProcessOutput.h"
+#include "sites/MTProcessSite.h"
+#include "support/FileSizeLimit.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace queuetest;
+
+namespace {
+
+QString statusOf(const DialogProcessQueue& dialog, const QString& id) {
+    QTableWidgetItem* item = dialog.table()->getItem(id, ProcessTable::Status);
+    return item ? item->text() : QString();
+}
+
+QString idOfRow(const DialogProcessQueue& dialog, int row) {
+    return dialog.table()->item(row, ProcessTable::SiteName)->data(ProcessTable::ProcessIdRole).toString();
+}
+
+void clearSettings() {
+    QSettings().remove("QueueWindow");
+}
+
+} // namespace
+
+// Ex and Ey need a dipole length when present; a set-up without Ey passes.
+TEST(DialogProcessQueueTest, DipoleCheckOnExAndEyOnly) {
+    clearSettings();
+    HalfSpaceProject project(false);
+    BoxRecorder boxes;
+    DialogProcessQueue dialog(nullptr, nullptr, project.projectPath);
+
+    ProcParams bad = project.params();
+    bad.channels[Ex].dipoleLength = -5;
+    dialog.startProcess(bad);
+    EXPECT_EQ(boxes.boxes, QStringList{"Dipole length invalid|Dipole lengths are not specified. Please review layout."});
+    EXPECT_EQ(dialog.table()->rowCount(), 0);
+    EXPECT_FALSE(QDir(project.projectPath + "/_process_sites").exists());
+
+    ProcParams noEy = project.params();
+    noEy.channels.remove(Ey);
+    noEy.channels[Hx].dipoleLength = 0; // magnetic channels pass whatever their length
+    dialog.startProcess(noEy);
+    ASSERT_EQ(dialog.table()->rowCount(), 1);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    const QString id = idOfRow(dialog, 0);
+    EXPECT_EQ(id.size(), 38);
+    EXPECT_EQ(id, id.toLower());
+    EXPECT_TRUE(dialog.ProcessSiteExists(id));
+    EXPECT_TRUE(dialog.isVisible());
+
+    // Without data the run fails: the row goes, the folder stays.
+    QPointer<ProcessTask> task = dialog.task(id);
+    ASSERT_TRUE(waitUntil([&] { return dialog.table()->rowCount() == 0; }));
+    EXPECT_EQ(boxes.tray, QStringList{"Processing Aborted|Processing of Halfspace A was aborted"});
+    EXPECT_TRUE(dialog.ProcessSiteExists(id));
+    EXPECT_TRUE(dialog.plotArea()->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return task.isNull(); }, 5000));
+}
+
+// The run that matters most: a real processing of the half-space recording from the set-up to
+// the saved site. The row goes from "Initializing" through "Processing" to "Done", the loader
+// saves the site, the calibration files are copied once, and the site's results give the
+// half-space back.
+TEST(DialogProcessQueueTest, HalfSpaceRunEndsAsASavedSite) {
+    clearSettings();
+    HalfSpaceProject project;
+    BoxRecorder boxes;
+    QWidget window;
+    DialogProcessQueue dialog(nullptr, nullptr, project.projectPath, &window);
+    ProcessSiteLoader loader(project.projectPath);
+    QObject::connect(&dialog, &DialogProcessQueue::newSiteProcessed, &loader, &ProcessSiteLoader::addNewMTSite);
+    QObject::connect(&loader, &ProcessSiteLoader::mtSiteSavingFailed, &dialog,
+                     &DialogProcessQueue::removeProcessQueueRow);
+    QSharedPointer<MTProcessSite> site;
+    QObject::connect(&loader, &ProcessSiteLoader::newMTSiteAdded, [&](QSharedPointer<MTProcessSite> s) { site = s; });
+    QStringList statuses;
+    QObject::connect(dialog.table(), &QTableWidget::itemChanged, [&](QTableWidgetItem* item) {
+        if (item->column() == ProcessTable::Status && (statuses.isEmpty() || statuses.last() != item->text()))
+            statuses << item->text();
+    });
+    QMap<double, quint64> windows;
+    QObject::connect(&dialog, &DialogProcessQueue::newSiteProcessed,
+                     [&](QString, const ProcParams&, const std::map<double, CrossPowerAvgOut>& output,
+                         const DialogProcessQueue::SegmentMap&, const DialogProcessQueue::RobustList&) {
+                         for (const auto& f : output)
+                             windows.insert(f.first, f.second.numEstimates);
+                     });
+    int setups = 0;
+    QObject::connect(&dialog, &DialogProcessQueue::processSetupFinished, [&] { ++setups; });
+
+    dialog.startProcess(project.params());
+    ASSERT_EQ(dialog.table()->rowCount(), 1);
+    const QString id = idOfRow(dialog, 0);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(dialog.table()->item(0, ProcessTable::Reference)->text(), "Magnetic");
+    EXPECT_EQ(dialog.table()->item(0, ProcessTable::SiteName)->text(), "Halfspace A");
+    QPointer<ProcessTask> task = dialog.task(id);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(dialog.isProcessing());
+    EXPECT_TRUE(dialog.removeButton()->isEnabled());
+    EXPECT_TRUE(dialog.plotArea()->isVisible());
+    EXPECT_TRUE(dialog.plotter(id)->isVisible());
+
+    ASSERT_TRUE(waitUntil([&] { return !site.isNull(); })) << statuses.join(", ").toStdString();
+    EXPECT_EQ(statuses.value(0), "Initializing");
+    EXPECT_LT(statuses.indexOf("Processing"), statuses.indexOf("Done")) << statuses.join(", ").toStdString();
+    EXPECT_GT(statuses.indexOf("Processing"), 0);
+    EXPECT_EQ(statusOf(dialog, id), "Done");
+    EXPECT_EQ(boxes.tray, QStringList{"Processing Complete|Processing of Halfspace A is complete"});
+    const QString folder = project.projectPath + "/_process_sites/" + id;
+    EXPECT_EQ(site->getUuid(), id);
+    for (const char* name : {"procmeta.json", "xp.bin", "plot_cache_0.bin", "mask", "10128.rxcal", "coil.scal"})
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name;
+    EXPECT_EQ(entries(folder).filter(".rxcal").size(), 1);
+
+    // The finished row stays, its task goes once the event loop has turned; it cannot be removed.
+    EXPECT_TRUE(waitUntil([&] { return task.isNull(); }, 5000));
+    EXPECT_EQ(dialog.task(id), nullptr);
+    EXPECT_FALSE(dialog.isProcessing());
+    dialog.table()->selectRow(0);
+    dialog.updateSelection();
+    EXPECT_FALSE(dialog.removeButton()->isEnabled());
+    EXPECT_FALSE(dialog.table()->findChild<QAction*>()->isEnabled());
+    EXPECT_EQ(dialog.table()->rowCount(), 1);
+
+    // E = Z H with Z of 100 ohm m: rho 100 and phase 45 degrees wherever enough windows were taken.
+    const MTProcessOutput& out = site->getOutputByID(0);
+    int checked = 0;
+    for (int i = 0; i < out.frequencies.size(); ++i) {
+        if (windows.value(out.frequencies[i]) < 20)
+            continue;
+        ++checked;
+        EXPECT_NEAR(out.rhoXY[i], 100.0, 2.0) << out.frequencies[i] << " Hz";
+        EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << out.frequencies[i] << " Hz";
+    }
+    EXPECT_GT(checked, 3);
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join("\n").toStdString();
+}
+
+// A second run becomes the current one and the first stops feeding its plot; Remove cancels the
+// selected run, removes its empty folder and, once the run reports the cancel, its row.
+TEST(DialogProcessQueueTest, SecondRunBecomesCurrentAndRemoveCancels) {
+    clearSettings();
+    HalfSpaceProject project;
+    BoxRecorder boxes;
+    DialogProcessQueue dialog(nullptr, nullptr, project.projectPath);
+    dialog.startProcess(project.params("First"));
+    dialog.startProcess(project.params("Second"));
+    ASSERT_EQ(dialog.table()->rowCount(), 2);
+    const QString first = idOfRow(dialog, 0), second = idOfRow(dialog, 1);
+    EXPECT_EQ(dialog.currentProcess(), second);
+    EXPECT_FALSE(dialog.task(first)->emitMTResults);
+    EXPECT_TRUE(dialog.task(second)->emitMTResults);
+
+    QPointer<ProcessTask> task = dialog.task(first);
+    dialog.table()->selectRow(0);
+    ASSERT_TRUE(dialog.removeButton()->isEnabled());
+    dialog.removeButton()->click();
+    EXPECT_FALSE(dialog.ProcessSiteExists(first));
+    ASSERT_TRUE(waitUntil([&] { return dialog.table()->rowCount() == 1; }));
+    EXPECT_EQ(idOfRow(dialog, 0), second);
+    EXPECT_TRUE(boxes.tray.contains("Processing Canceled|Processing of First was canceled"));
+    EXPECT_TRUE(waitUntil([&] { return task.isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isProcessing(); }));
+}
+
+// Without stored settings the window opens at 800 x 600; stored geometry is used only when all
+// four keys are there.
+TEST(DialogProcessQueueTest, GeometryRestoredOnlyFromCompleteSettings) {
+    HalfSpaceProject project(false);
+    struct Case {
+        QStringList keys;
+        QSize expected;
+    } cases[] = {{{}, {800, 600}},
+                 {{"size", "position", "maximized"}, {800, 600}},
+                 {{"size", "position", "maximized", "fullscreen"}, {640, 480}}};
+    for (const Case& c : cases) {
+        clearSettings();
+        QSettings settings;
+        settings.beginGroup("QueueWindow");
+        const QMap<QString, QVariant> values{{"size", QSize(640, 480)},
+                                             {"position", QPoint(10, 10)},
+                                             {"maximized", false},
+                                             {"fullscreen", false}};
+        for (const QString& key : c.keys)
+            settings.setValue(key, values.value(key));
+        settings.endGroup();
+        DialogProcessQueue dialog(nullptr, nullptr, project.projectPath);
+        EXPECT_EQ(dialog.size(), c.expected) << c.keys.join(",").toStdString();
+    }
+}
