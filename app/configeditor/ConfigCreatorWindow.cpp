@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
 
 #include "vtlib/base/TransmitterTypes.h"
 
@@ -45,6 +46,15 @@ ConfigCreatorWindow::ConfigCreatorWindow(QWidget* parent) : QMainWindow(parent),
     removeAction = new QAction(QIcon(QStringLiteral(":/icons/fugue/minus-circle.png")), tr("Remove"), scheduleMenu);
     connect(removeAction, &QAction::triggered, this, &ConfigCreatorWindow::removeSchedule);
     scheduleMenu->addAction(removeAction);
+
+    // The settings side keeps the width its widest page needs, so no label is cut off
+    // whatever the division of the main splitter.
+    int settingsWidth = ui->configLayoutContents->minimumSizeHint().width();
+    // The network page is wide and scrolls; the channel pages set the width.
+    for (QWidget* page : {ui->electricSettings, ui->magneticSettings, ui->gnssSettings})
+        settingsWidth = qMax(settingsWidth, page->minimumSizeHint().width());
+    settingsWidth = qMax(settingsWidth, ui->ZRVRxSettingsGroupBox->minimumSizeHint().width());
+    ui->settingsLayoutSplitter->setMinimumWidth(settingsWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 64);
 
     loadSettings();
 

@@ -61,14 +61,16 @@ TEST_F(Window, FirstStartHasItsDefaultGeometryAndIsNotShownByTheRestore) {
     EXPECT_EQ(window->windowTitle(), "Configuration Creator");
     EXPECT_EQ(window->size(), QSize(1200, 700));
     EXPECT_FALSE(window->isVisible());
-    // The first division is made once the window has its width: about 1100 to 100 and 500 to 200.
+    // The first division is made once the window has its width: 500 to 200 below, 1100 to 100
+    // across as far as the settings side keeps the width its pages need.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QList<int> vertical = child<QSplitter>("verticalSplitter")->sizes();
     const QList<int> diagram = child<QSplitter>("tableDiagramSplitter")->sizes();
     ASSERT_EQ(vertical.size(), 2);
     ASSERT_EQ(diagram.size(), 2);
-    EXPECT_NEAR(double(vertical[0]) / (vertical[0] + vertical[1]), 1100.0 / 1200.0, 0.08) << vertical[0] << "/" << vertical[1];
+    EXPECT_GT(vertical[0], 2 * vertical[1]);
+    EXPECT_EQ(vertical[1], child<QSplitter>("settingsLayoutSplitter")->minimumWidth());
     EXPECT_NEAR(double(diagram[0]) / (diagram[0] + diagram[1]), 500.0 / 700.0, 0.08) << diagram[0] << "/" << diagram[1];
     EXPECT_FALSE(window->hasUnsavedChanges());
 }
