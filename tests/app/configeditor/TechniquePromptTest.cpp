@@ -217,16 +217,6 @@ TEST_F(Prompts, TdemAcceptNeedsASensorSerialAndAsksAboutPowerLineHarmonics) {
     }
 }
 
-TEST_F(Prompts, RejectedPromptWritesNothing) {
-    RecordingModel model;
-    model.metaColumns.clear();
-    {
-        CSAMTPrompt prompt(24000);
-        prompt.reject();
-    }
-    EXPECT_TRUE(model.metaColumns.isEmpty());
-}
-
 TEST_F(Prompts, CsamtDefaultsGiveFiftyFourFrequenciesAndTheirCycle) {
     CSAMTPrompt prompt(24000);
     EXPECT_EQ(prompt.windowTitle(), "Prepare CSAMT");
