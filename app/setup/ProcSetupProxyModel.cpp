@@ -116,6 +116,11 @@ void ProcSetupProxyModel::setCustomStationName(const QString& label, int row) {
     invalidate();
 }
 
+void ProcSetupProxyModel::setCustomStationNames(const QMap<int, QString>& labels) {
+    customStationNames = labels;
+    invalidate();
+}
+
 void ProcSetupProxyModel::clearCustomStationNames() {
     customStationNames.clear();
     invalidate();

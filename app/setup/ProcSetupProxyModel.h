@@ -30,6 +30,8 @@ public:
     const ProcSetupFilter& filter() const { return m_filter; }
     void setCustomStationName(const QString& label, int row);
     void clearCustomStationNames();
+    // Replaces every custom name at once with one re-sort, for labelling many rows.
+    void setCustomStationNames(const QMap<int, QString>& labels);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QString getCustomStationName(const QModelIndex& recIndex) const;
