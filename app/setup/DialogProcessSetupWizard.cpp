@@ -166,8 +166,6 @@ DialogProcessSetupWizard::~DialogProcessSetupWizard() {
     m_mapTimelineController = nullptr;
     delete m_timeline;
     m_timeline = nullptr;
-    for (QDataWidgetMapper* m : findChildren<QDataWidgetMapper*>())
-        m->setModel(nullptr);
     delete m_primaryProxy;
     delete m_magProxy;
     delete m_refProxy;
