@@ -203,3 +203,23 @@ TEST(DialogProcessQueueTest, GeometryRestoredOnlyFromCompleteSettings) {
         EXPECT_EQ(dialog.size(), c.expected) << c.keys.join(",").toStdString();
     }
 }
+
+// A finished and a running row with the live plot; with ORV_SCREENSHOT_DIR set the window is
+// saved there as a picture.
+TEST(DialogProcessQueueTest, FinishedAndRunningRows) {
+    clearSettings();
+    HalfSpaceProject project;
+    BoxRecorder boxes;
+    DialogProcessQueue dialog(nullptr, nullptr, project.projectPath);
+    dialog.startProcess(project.params("Finished site"));
+    const QString first = idOfRow(dialog, 0);
+    ASSERT_TRUE(waitUntil([&] { return statusOf(dialog, first) == "Done"; }));
+    dialog.startProcess(project.params("Running site"));
+    const QString second = idOfRow(dialog, 1);
+    ASSERT_TRUE(waitUntil([&] { return statusOf(dialog, second) == "Processing" || statusOf(dialog, second) == "Done"; }));
+    const QByteArray folder = qgetenv("ORV_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(folder) + "/process_queue.png");
+    EXPECT_EQ(dialog.table()->rowCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isProcessing(); }));
+}

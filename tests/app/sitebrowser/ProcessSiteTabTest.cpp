@@ -374,3 +374,20 @@ TEST_F(ProcessSiteTabTest, DISABLED_DeletedWorkbenchLeavesTheWorkbenchList) {
     tab->itemDeleted({id(1), second});
     EXPECT_FALSE(a->getWorkbenchView()->indexByID(second).isValid());
 }
+
+// Three sites plotted; with ORV_SCREENSHOT_DIR set the tab is saved there as a picture.
+TEST_F(ProcessSiteTabTest, ThreeSitesPlotted) {
+    add(1, "Alpha");
+    add(2, "Bravo", [](ProcParams& p) { p.referenceType = REFERENCE_MAGNETIC; });
+    add(3, "Charlie");
+    open();
+    tab->show();
+    tab->setSitesSelected(true);
+    EXPECT_EQ(tab->plottedEntries().size(), 3);
+    EXPECT_EQ(title(), "Multiple Results");
+    const QByteArray folder = qgetenv("ORV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QTest::qWait(300);
+        tab->grab().save(QString::fromLocal8Bit(folder) + "/process_site_tab.png");
+    }
+}
