@@ -4,10 +4,10 @@
 #include "recordings/RecordingProxyModel.h"
 #include "setup/DialogProcessSetupWizard.h"
 #include "tests/app/setup/SetupLibrary.h"
-#include "ui_DialogProcessSetupWizard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <cstdio>
 #include <string>
 
@@ -25,11 +25,12 @@ int main(int argc, char** argv) {
     QWidget window;
     DialogProcessSetupWizard wizard(&proxy, QPersistentModelIndex(proxy.index(0, 0)), nullptr, nullptr, &window,
                                     PROCESS_ORTHOGONAL);
+    QPushButton* next = wizard.findChild<QPushButton*>(QStringLiteral("buttonNext"));
     QElapsedTimer t;
     t.start();
-    wizard.form()->buttonNext->click();
+    next->click();
     const qint64 magnetic = t.restart();
-    wizard.form()->buttonNext->click();
+    next->click();
     const qint64 reference = t.elapsed();
     std::printf("set-up wizard, %d recordings: magnetic page %lld ms, reference page %lld ms (floor 500 ms each: %s)\n",
                 recordings, static_cast<long long>(magnetic), static_cast<long long>(reference),

@@ -246,7 +246,7 @@ TEST(DialogProcessSetupWizardTest, ElectricPairsDriveExEyAndTheSerialEditor) {
     electricE3E4Only(p.add("10132", T8, 12 * 3600, "Ridge"));
     p.load({"10131"}, {1002});
     DialogProcessSetupWizard& w = p.open(0);
-    Ui::DialogProcessSetupWizard* ui = p.ui();
+    wizardtest::Form* ui = p.ui();
     const auto exTag = [&w] { return w.channelIndices().value(Ex).data().toString(); };
     const auto eyTag = [&w] { return w.channelIndices().value(Ey).data().toString(); };
 
@@ -357,7 +357,7 @@ TEST(DialogProcessSetupWizardTest, MagneticPageBandsHzAndLabels) {
     p.add("10133", utc(2021, 3, 4, 10, 0), 6 * 3600, "Creek");
     p.load();
     DialogProcessSetupWizard& w = p.open(0);
-    Ui::DialogProcessSetupWizard* ui = p.ui();
+    wizardtest::Form* ui = p.ui();
     p.next();
     ASSERT_EQ(w.currentPage(), 1);
     EXPECT_EQ(w.hzSourceMode(), HZ_PRIMARY_STATION);
@@ -508,7 +508,7 @@ TEST(DialogProcessSetupWizardTest, ReferencePageChoicesAndChecks) {
     }
     p.load({"10131", "10132", "10133", "10134"});
     DialogProcessSetupWizard& w = p.open(0);
-    Ui::DialogProcessSetupWizard* ui = p.ui();
+    wizardtest::Form* ui = p.ui();
     p.toPage(2);
     ASSERT_EQ(w.currentPage(), 2);
     EXPECT_TRUE(ui->useSameRefChansRadio->isChecked());
@@ -756,7 +756,7 @@ TEST(DialogProcessSetupWizardTest, NavigationNamesAndFinalQuestions) {
     p.add("10132", T8, 3600, "Ridge");
     p.load({"10131"});
     DialogProcessSetupWizard& w = p.open(0);
-    Ui::DialogProcessSetupWizard* ui = p.ui();
+    wizardtest::Form* ui = p.ui();
     // The keys are the window's shortcuts: the window must be the active one.
     w.show();
     QApplication::setActiveWindow(&w);
