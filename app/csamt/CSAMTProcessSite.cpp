@@ -53,7 +53,7 @@ template <typename T> T enumFrom(const QVariant& value, const char* typeName) {
 } // namespace
 
 CSAMTProcessSite::CSAMTProcessSite(const QString& sitePath, const ProcmetaHandler& handler, QObject* parent)
-    : ProcessSite(sitePath, handler, parent) {
+    : StackedProcessSite(sitePath, handler, parent) {
     siteType = PSITE_CSAMT;
     qRegisterMetaType<CSAMTProcessOutput*>("CSAMTProcessOutput*");
     const auto& channels = procmeta.getData().channels;

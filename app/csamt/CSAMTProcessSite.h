@@ -2,7 +2,8 @@
 
 #include "csamt/CSAMTProcessOutput.h"
 #include "procmeta/TechniqueComponents.h"
-#include "sites/ProcessSite.h"
+#include "csamt/StackRejectionModel.h"
+#include "sitebrowser/StackedProcessSite.h"
 #include "vtlib/base/ChannelType.h"
 #include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/results/VuzuriZuduvEstResult.h"
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-class StackRejectionModel;
 class SystemResponse;
 
 // One electric channel of a CSAMT recording with its H source (in the same recording or in
@@ -25,7 +25,7 @@ class SystemResponse;
 // channel's stack-mask model; results are computed per workbench from the two stacked files in
 // the thread pool and kept until a mask, a calibration or the metadata changes. Only the stack-mask
 // file of the electric channel is ever written. GUI thread only.
-class CSAMTProcessSite : public ProcessSite {
+class CSAMTProcessSite : public StackedProcessSite {
     Q_OBJECT
 public:
     using CsamtResult = QPair<unsigned int, std::map<double, VuzuriZuduvEstResult>>;
@@ -55,9 +55,9 @@ public:
 
     // Builds the system responses, file paths and stack-mask models once. A stacked file that
     // cannot be read throws the reader's VtException (the site stays unloaded and retries).
-    void loadSite();
+    void loadSite() override;
     bool isLoaded() const { return m_siteLoaded; }
-    StackRejectionModel* getMaskModel(ProcessingComponents component);
+    StackRejectionModel* getMaskModel(ProcessingComponents component) override;
     std::string getDataPath(ProcessingComponents component);
     SystemResponse* getSystemResp(ProcessingComponents component);
     QString getStackedTsFilepath(ProcessingComponents component);

@@ -6,7 +6,7 @@
 #include <QtDebug>
 
 JEXProcessSite::JEXProcessSite(const QString& sitePath, const ProcmetaHandler& handler, QObject* parent)
-    : ProcessSite(sitePath, handler, parent) {
+    : StackedProcessSite(sitePath, handler, parent) {
     siteType = PSITE_JEX;
     if (!procmeta.getData().channels.contains(JexChan)) {
         warningFlags |= ProcmetaFailed;

@@ -38,7 +38,7 @@ quint8 statusFromVariant(const QVariant& value) {
 StackRejectionModel::StackRejectionModel(QString maskFilePath, QVector<float> frequencies,
                                          QVector<float> sampleRates, QVector<unsigned int> startTimes,
                                          QString key, QObject* parent)
-    : QAbstractItemModel(parent), m_frequencies(std::move(frequencies)), m_sampleRates(std::move(sampleRates)),
+    : StackedWorkbenchModel(parent), m_frequencies(std::move(frequencies)), m_sampleRates(std::move(sampleRates)),
       m_startTimes(std::move(startTimes)), m_maskFilePath(std::move(maskFilePath)),
       m_undoGroup(new QUndoGroup(this)), m_key(key.toUtf8().toStdString()) {
     if (int(m_key.size()) > MAX_KEY_BYTES)
@@ -67,7 +67,7 @@ StackRejectionModel::StackRejectionModel(QString maskFilePath, QVector<float> fr
 StackRejectionModel::StackRejectionModel(KeepLoadError, QString maskFilePath, QVector<float> frequencies,
                                          QVector<float> sampleRates, QVector<unsigned int> startTimes,
                                          QString key, QObject* parent)
-    : QAbstractItemModel(parent), m_frequencies(std::move(frequencies)), m_sampleRates(std::move(sampleRates)),
+    : StackedWorkbenchModel(parent), m_frequencies(std::move(frequencies)), m_sampleRates(std::move(sampleRates)),
       m_startTimes(std::move(startTimes)), m_maskFilePath(std::move(maskFilePath)),
       m_undoGroup(new QUndoGroup(this)), m_key(key.toUtf8().toStdString()) {}
 
@@ -334,6 +334,14 @@ int StackRejectionModel::rowOfId(unsigned int id) const {
 QModelIndex StackRejectionModel::indexByID(unsigned int id, int column) const {
     const int row = rowOfId(id);
     return row < 0 ? QModelIndex() : index(row, column);
+}
+
+QList<quint32> StackRejectionModel::filteredWorkbenchIds(const QString& filter) const {
+    QList<quint32> ids;
+    for (int row = 0; row < rowCount(); ++row)
+        if (row == 0 || index(row, WbKey).data(Qt::DisplayRole).toString().contains(filter))
+            ids << index(row, WbName).data(Qt::UserRole).toUInt();
+    return ids;
 }
 
 void StackRejectionModel::removeWorkbench(int id) {

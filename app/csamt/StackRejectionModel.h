@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sitebrowser/StackedWorkbenchModel.h"
+
 #include <QAbstractItemModel>
 #include <QList>
 #include <QString>
@@ -21,7 +23,7 @@ class StackMaskWorkbench;
 // "Unedited", is common to all keys and rejects nothing. Every change of a stack's flag is an
 // undoable command on the current workbench's undo stack; the undo stack at position n of the
 // group belongs to the workbench with id n. Only save() writes the file.
-class StackRejectionModel : public QAbstractItemModel {
+class StackRejectionModel : public StackedWorkbenchModel {
     Q_OBJECT
 public:
     // Workbench rows use WbName to WbKey, stack rows StackText to StackLabel.
@@ -66,13 +68,17 @@ public:
     // Appends a workbench with every stack accepted and returns its id; the current workbench
     // stays. A name longer than the file keeps is refused (-1).
     int createWorkbench(const QString& name, const QString& key);
-    QModelIndex indexByID(unsigned int id, int column) const;
+    QModelIndex indexByID(unsigned int id, int column) const override;
     // "Unedited" (id 0) is never removed.
     void removeWorkbench(int id);
     void removeCurrentWorkbench();
     void setCurrentWBIndex(const QModelIndex& index);
-    unsigned int getCurrentWBID() const;
-    QModelIndex getCurrentWBIndex(int column) const;
+    unsigned int getCurrentWBID() const override;
+    QModelIndex getCurrentWBIndex(int column) const override;
+    // Editable unless the stack-mask file on disk could not be read.
+    bool isEditable() const override { return m_loadError.isEmpty(); }
+    // "Unedited" and the workbenches whose key contains the text, as StackMaskFilterProxy lists them.
+    QList<quint32> filteredWorkbenchIds(const QString& filter) const override;
     // The id the next new workbench receives.
     unsigned int nextWorkbenchId() const;
 
@@ -102,8 +108,6 @@ public slots:
     void redo();
 
 signals:
-    void addingWB(int id);
-    void removingWB(int id);
     void selectionChanged(int id);
 
 private:
