@@ -1,6 +1,8 @@
 #include "receditors/ChanMetaWidget.h"
 #include "receditors/VtEventFilter.h"
 
+#include "WheelEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -159,17 +161,6 @@ TEST(ChanMetaWidgetHelpersTest, CaptionsAndLines) {
     std::unique_ptr<QFrame> line(ChanMetaWidget::createLine());
     EXPECT_EQ(line->frameShape(), QFrame::VLine);
     EXPECT_EQ(line->lineWidth(), 1);
-}
-
-// A wheel turned by the user arrives as a spontaneous event, and only such an event travels on
-// to the parents (one sent with sendEvent stays at its receiver); deliver it as the test
-// library delivers mouse events.
-static void turnWheelOver(QWidget* w) {
-    const QPoint local = w->rect().center();
-    QWheelEvent wheel(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(w, &wheel);
 }
 
 TEST(VtEventFilterTest, WheelScrollsTheFormNotTheEditor) {

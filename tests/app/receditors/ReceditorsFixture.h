@@ -171,6 +171,7 @@ struct PanelHost {
             mapper.panels.append(p);
             p->setDataWidgetMapper(proxy, &mapper);
         }
+        jex->setDataWidgetMapper(&mapper);
     }
     QList<ChanMetaWidget*> panels() const { return {jex, elec, tdem, csamt, mag}; }
     // What the form's save does: the recording mapper, then every channel panel.
