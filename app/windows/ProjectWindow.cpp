@@ -1,0 +1,310 @@
+#include "windows/ProjectWindow.h"
+
+#include "calibration/CalibrationModel.h"
+#include "calibration/DialogCalibration.h"
+#include "calibration/SensorProxyModel.h"
+#include "common/DipoleLocRef.h"
+#include "common/RecordingDataCol.h"
+#include "common/RecordingType.h"
+#include "common/VtFileDialog.h"
+#include "common/WaitCursor.h"
+#include "core/ThreadQueueManager.h"
+#include "exports/ProcessSiteArchiveImporter.h"
+#include "fieldqc/DialogLayout.h"
+#include "filters/RecLibraryFilterToolbar.h"
+#include "filters/RecordingFilterLayer.h"
+#include "live/VtRemoteControlDialog.h"
+#include "maps/RecLibraryMap.h"
+#include "maps/VtMapProjection.h"
+#include "pnt/PNTSiteTab.h"
+#include "projectsettings/GridManager.h"
+#include "projectsettings/ProjectSettingsDlg.h"
+#include "recordings/MapTimelineController.h"
+#include "recordings/RecordingDataItem.h"
+#include "recordings/RecordingLoader.h"
+#include "recordings/RecordingModel.h"
+#include "recordings/RecordingProxyModel.h"
+#include "recordings/Timeline.h"
+#include "setup/MultiSitePNT.h"
+#include "sitebrowser/ProcessDataModel.h"
+#include "sitebrowser/ProcessDataProxyModel.h"
+#include "sitebrowser/ProcessSiteLoader.h"
+#include "sites/MTProcessSite.h"
+#include "sites/PNTProcessSite.h"
+#include "viewers/MultiChannelSelector.h"
+#include "vtlib/base/VtException.h"
+#include "windows/ProjectLock.h"
+#include "windows/TdemTxLinker.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace RC = RecordingDataCol;
+
+namespace {
+
+ProjectWindow::OpenStepHook& openStepHook() {
+    static ProjectWindow::OpenStepHook hook;
+    return hook;
+}
+
+// The page of a tab whose class this build does not hold yet.
+QWidget* placeholderPage(const QString& text) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(text, page);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    layout->addWidget(label);
+    return page;
+}
+
+} // namespace
+
+QString ProjectWindow::tabTitle(ProjectTabTypes tab) {
+    switch (tab) {
+    case RecordingLibraryTab:
+        return tr("Recording Library");
+    case ProcessedMTTab:
+        return tr("Processed MT Data");
+    case ProcessedCSAMTTab:
+        return tr("Processed CSAMT Data");
+    case ProcessedTDEMTab:
+        return tr("Processed TDEM Data");
+    case ProcessedPNTTab:
+        return tr("Processed PNT Data");
+    }
+    return QString();
+}
+
+ProjectWindow::RecordingExportRunner& ProjectWindow::recordingExportRunner() {
+    static RecordingExportRunner runner;
+    return runner;
+}
+
+void ProjectWindow::setRecordingExportRunner(RecordingExportRunner runner) {
+    recordingExportRunner() = std::move(runner);
+}
+
+void ProjectWindow::setOpenStepHook(OpenStepHook hook) { openStepHook() = std::move(hook); }
+
+ProjectWindow::ProjectWindow(const Project& project, QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+    try {
+        openProject(project);
+    } catch (...) {
+        // The destructor will not run: pages not yet adopted by the tab widget go here, the
+        // lock goes with its owner, the children with the widget base.
+        for (QWidget* page : {m_mtTab, m_csamtTab, m_tdemTab, static_cast<QWidget*>(m_pntTab)})
+            if (page && !page->parent())
+                delete page;
+        // Innermost first: an outer splitter takes the inner widgets with it.
+        if (m_filterToolbar && !m_filterToolbar->parent())
+            delete m_filterToolbar;
+        if (m_timeline && !m_timeline->parent())
+            delete m_timeline;
+        if (m_mapSplit && !m_mapSplit->parent())
+            delete m_mapSplit;
+        if (m_timelineSplit && !m_timelineSplit->parent())
+            delete m_timelineSplit;
+        m_lock.reset();
+        throw;
+    }
+    loadSettings();
+}
+
+ProjectWindow::~ProjectWindow() {
+    delete m_filterToolbar;
+    m_filterToolbar = nullptr;
+    ThreadQueueManager::getInstance()->cancelImportThreads(m_path);
+    saveSettings();
+    // Processing tasks end before the models they read go.
+    delete m_processDialog;
+    m_processDialog = nullptr;
+    if (m_lock && QFile::exists(m_lockFileName))
+        m_lock.reset();
+    delete m_layoutPanel;
+    m_layoutPanel = nullptr;
+    delete m_timeline;
+    m_timeline = nullptr;
+}
+
+void ProjectWindow::step(const QString& name) {
+    if (openStepHook())
+        openStepHook()(name);
+}
+
+void ProjectWindow::openProject(const Project& project) {
+    WaitCursor wait;
+    m_lockFileName = project.path + QDir::separator() + QStringLiteral(".opened");
+    m_path = project.path;
+    lockProject();
+    step(QStringLiteral("locked"));
+
+    const QMargins margins(10, 0, 10, 10);
+    m_name = project.name;
+    m_identifier = project.identifier;
+    m_opened = project.opened;
+
+    m_calModel = new CalibrationModel(m_path + QDir::separator() + "_calibration_1" + QDir::separator(), this);
+    m_sensorView = new SensorProxyModel(&m_sensorCatalogue, this);
+    m_siteSensorView = new SensorProxyModel(&m_sensorCatalogue, this);
+    m_processDialog = createProcessQueueDialog();
+
+    m_processData = new ProcessDataModel(this);
+    m_siteLoader = new ProcessSiteLoader(m_path, this);
+    // Archive imports of the site tree go through the export controller.
+    static ProcessSiteArchiveImporter archiveImporter;
+    m_siteLoader->setArchiveImporter(&archiveImporter);
+    QList<QSharedPointer<MTProcessSite>> mtSites;
+    m_siteLoader->loadSitesOnDisk(mtSites, m_pntSites);
+    m_processData->insertSites(mtSites);
+    step(QStringLiteral("sites"));
+
+    m_recModel = new RecordingModel(this);
+    m_recView = new RecordingProxyModel(this);
+    m_recView->setSourceModel(m_recModel);
+    m_recLoader = new RecordingLoader(QDir(m_path), this);
+
+    connect(m_recLoader, &RecordingLoader::recsLoaded, m_recModel, &RecordingModel::insertRecs);
+    connect(m_recLoader, &RecordingLoader::recsLoaded, this, &ProjectWindow::createRecLinks);
+    connect(m_recLoader, &RecordingLoader::recUpdated, m_recModel, &RecordingModel::updateRec);
+    connect(m_recLoader, &RecordingLoader::calibrationFilesFound, m_calModel, &CalibrationModel::addCalibrationFiles);
+
+    step(QStringLiteral("loadRecs"));
+    m_recLoader->loadRecs(true);
+
+    initRecLibTab(margins);
+
+    m_mtTab = createMTTab();
+    m_csamtTab = createCSAMTTab();
+    m_tdemTab = createTDEMTab();
+    m_pntTab = new PNTSiteTab(m_siteSensorView, m_pntSites);
+
+    initConnections();
+    step(QStringLiteral("tabs"));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setContentsMargins(margins);
+    m_tabs->addTab(m_timelineSplit, tabTitle(RecordingLibraryTab));
+    m_tabs->addTab(m_mtTab, tabTitle(ProcessedMTTab));
+    m_tabs->addTab(m_csamtTab, tabTitle(ProcessedCSAMTTab));
+    m_tabs->addTab(m_tdemTab, tabTitle(ProcessedTDEMTab));
+    m_tabs->addTab(m_pntTab, tabTitle(ProcessedPNTTab));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setMargin(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+}
+
+void ProjectWindow::lockProject() {
+    m_lock = std::make_unique<ProjectLock>(m_lockFileName);
+    switch (m_lock->tryLock()) {
+    case ProjectLock::Locked:
+        return;
+    case ProjectLock::HeldElsewhere:
+        m_lock.reset();
+        throw VtException(tr("This project has been opened in another Orvanta session.").toStdString(),
+                          "windows/ProjectWindow:146", VT_OPEN_PROJECT_FAILED);
+    case ProjectLock::NotLocked:
+        qWarning() << "opening the project without its lock" << m_lockFileName << ":" << m_lock->failureText();
+        return;
+    }
+}
+
+void ProjectWindow::unlockProject() { m_lock.reset(); }
+
+bool ProjectWindow::holdsLock() const { return m_lock && m_lock->isLocked(); }
+
+void ProjectWindow::loadSettings() {
+    QSettings settings;
+    settings.beginGroup(m_name);
+    if (m_timelineSplit && settings.contains("timeline_split"))
+        m_timelineSplit->restoreState(settings.value("timeline_split").toByteArray());
+    if (m_mapSplit && settings.contains("map_split"))
+        m_mapSplit->restoreState(settings.value("map_split").toByteArray());
+    settings.endGroup();
+}
+
+void ProjectWindow::saveSettings() {
+    QSettings settings;
+    settings.beginGroup(m_name);
+    if (m_timelineSplit)
+        settings.setValue("timeline_split", m_timelineSplit->saveState());
+    if (m_mapSplit)
+        settings.setValue("map_split", m_mapSplit->saveState());
+    settings.endGroup();
+}
+
+QWidget* ProjectWindow::createMTTab() { return placeholderPage(tr("Processed MT sites are not available yet.")); }
+
+QWidget* ProjectWindow::createCSAMTTab() {
+    return placeholderPage(tr("Processed CSAMT sites are not available yet."));
+}
+
+QWidget* ProjectWindow::createTDEMTab() { return placeholderPage(tr("Processed TDEM sites are not available yet.")); }
+
+QWidget* ProjectWindow::createProcessQueueDialog() {
+    auto* dialog = new QWidget(this, Qt::Window);
+    dialog->setWindowTitle(tr("Processing Queue"));
+    return dialog;
+}
+
+QWidget* ProjectWindow::createMultiSelectionBar() { return placeholderPage(tr("Several recordings selected.")); }
+
+void ProjectWindow::setCurrentTab(ProjectTabTypes tab) {
+    if (m_tabs)
+        m_tabs->setCurrentIndex(tab);
+}
+
+void ProjectWindow::setCurrentTab(int tab) { setCurrentTab(ProjectTabTypes(tab)); }
+
+QWidget* ProjectWindow::getProcessWindow() const { return m_processDialog; }
+
+ProcessQueue* ProjectWindow::getProcessQueue() const { return nullptr; }
+
+QStringList ProjectWindow::getXPeditorsOpenList() const { return {}; }
+
+QString ProjectWindow::getSiteName(const QString& siteId) const {
+    ProcessDataProxyModel proxy(m_processData);
+    proxy.setTechniqueFilter(ProcessDataProxyModel::MT);
+    proxy.setFilter(siteId);
+    if (proxy.rowCount() == 0)
+        return QString();
+    return proxy.index(0, 0).data().toString();
+}
+
+QList<QSharedPointer<MTProcessSite>> ProjectWindow::getAvailableMTSites() const {
+    return m_processData->getSites<MTProcessSite>(PSITE_MT);
+}
+
+bool ProjectWindow::isMTProcessing() const { return false; }
+
+bool ProjectWindow::isPNTProcessing() const { return false; }
+
+bool ProjectWindow::isProcessing() const { return isPNTProcessing() || isMTProcessing(); }
+
+bool ProjectWindow::isImporting() const { return ThreadQueueManager::getInstance()->isImporting(m_path); }
+
+void ProjectWindow::cancelOperations() {}
+
+void ProjectWindow::forceCloseEditors() {}
+
+int ProjectWindow::numSelectedRecordings() const { return m_mapTimeline ? m_mapTimeline->getNumSelected() : 0; }
+
+bool ProjectWindow::startProcess(const ProcParams&) { return false; }
+
+bool ProjectWindow::startProcessing(const ProcParams&) { return false; }

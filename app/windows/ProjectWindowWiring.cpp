@@ -1,0 +1,174 @@
+// The recording library page of the project window and the connections between its children.
+#include "windows/ProjectWindow.h"
+
+#include "calibration/CalibrationModel.h"
+#include "fieldqc/DialogLayout.h"
+#include "filters/RecLibraryFilterToolbar.h"
+#include "filters/RecordingFilterLayer.h"
+#include "filters/RecordingFilterProxyModel.h"
+#include "maps/RecLibraryMap.h"
+#include "pnt/PNTSiteTab.h"
+#include "projectsettings/ProjectSettingsDlg.h"
+#include "recordings/MapTimelineController.h"
+#include "recordings/RecordingDataItem.h"
+#include "recordings/RecordingLoader.h"
+#include "recordings/RecordingModel.h"
+#include "recordings/RecordingProxyModel.h"
+#include "recordings/Timeline.h"
+#include "sitebrowser/ProcessDataModel.h"
+#include "sitebrowser/ProcessSiteLoader.h"
+#include "sites/MTProcessSite.h"
+#include "windows/TdemTxLinker.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QSplitter>
+#include <QStackedWidget>
+
+void ProjectWindow::initRecLibTab(const QMargins& margins) {
+    auto* top = new QWidget(this);
+    auto* grid = new QGridLayout(top);
+    grid->setMargin(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(1);
+
+    m_filterToolbar = new RecLibraryFilterToolbar(m_path, m_sensorView, m_recModel, false);
+    grid->addWidget(m_filterToolbar, 0, 0);
+
+    m_timeline = new Timeline(nullptr, m_identifier + "RecordingLibrary", m_calModel);
+    m_timeline->groupModel = m_filterToolbar->groupProxy();
+    m_timeline->setObjectName("RecordingLibraryTimeline");
+    m_timeline->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid->addWidget(m_timeline, 1, 0, 1, -1);
+
+    m_timelineSplit = new QSplitter(Qt::Vertical);
+    m_timelineSplit->addWidget(top);
+
+    m_map = new RecLibraryMap(this);
+    m_map->setProjectFolder(m_path);
+    m_map->setGroupModel(m_filterToolbar->groupProxy());
+
+    m_layoutPanel = new DialogLayout(m_recView, LayoutProjectLibrary, m_sensorView, m_calModel, this);
+    // A pane of the page, not a dialog of its own.
+    m_layoutPanel->setWindowFlags(Qt::Widget);
+    m_layoutPanel->setProjectWindow(this);
+    m_layoutPanel->setNoSelection();
+
+    m_layoutStack = new QStackedWidget(this);
+    m_layoutStack->addWidget(m_layoutPanel);
+    m_multiSelection = createMultiSelectionBar();
+    m_multiSelection->setParent(this);
+    m_layoutStack->addWidget(m_multiSelection);
+
+    m_mapSplit = new QSplitter(Qt::Horizontal);
+    m_mapSplit->addWidget(m_map);
+    m_mapSplit->addWidget(m_layoutStack);
+    m_mapSplit->setStretchFactor(0, 3);
+    m_mapSplit->setChildrenCollapsible(false);
+
+    m_timelineSplit->addWidget(m_mapSplit);
+    m_timelineSplit->setContentsMargins(margins);
+    m_timelineSplit->setChildrenCollapsible(false);
+
+    m_mapTimeline = new MapTimelineController(m_map, m_timeline, m_recView, MapTimelineController::Library, this);
+}
+
+void ProjectWindow::initConnections() {
+    // Calibration, imports and the library's selection.
+    connect(m_calModel, &CalibrationModel::rxCalsUpdated, m_timeline, &Timeline::refreshReceiverCalOptions);
+    connect(m_map, &RecLibraryMap::calibrationFilesDropped, m_calModel, &CalibrationModel::addCalibrationFiles);
+    connect(m_recLoader, &RecordingLoader::recsLoaded, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+    connect(m_recLoader, &RecordingLoader::recUpdated, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+    connect(m_map, &RecLibraryMap::addRecordings, m_recLoader, &RecordingLoader::copyRecordings);
+    connect(m_filterToolbar, &FilterToolbar::searchDataChanged, this, &ProjectWindow::setRecModelSearchFilter);
+    connect(m_filterToolbar, &FilterToolbar::groupDataChanged, this, &ProjectWindow::setRecModelGroupFilter);
+    connect(m_filterToolbar, &FilterToolbar::filterDataChanged, this, &ProjectWindow::setRecModelUserFilter);
+    connect(m_recModel, &QAbstractItemModel::rowsRemoved, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+
+    // Processed sites and the PNT tab.
+    connect(m_siteLoader, &ProcessSiteLoader::newMTSiteAdded, this,
+            [this](QSharedPointer<MTProcessSite> site) { m_processData->insertSites({site}); });
+    connect(m_siteLoader, &ProcessSiteLoader::newPNTSiteAdded, m_pntTab, &PNTSiteTab::newSiteAdded);
+
+    // CSAMT.
+    connect(m_layoutPanel, &DialogLayout::openProjectSettings, this,
+            [this] { openProjectSettingsDlg(ProjectSettingsDlg::GridsPage); });
+    connect(m_recLoader, &RecordingLoader::recsMetadataUpdated, this, [this](QString recId) {
+        m_mapTimeline->reconstructMap();
+        m_mapTimeline->refreshTimelineMetadata(recId);
+    });
+
+    // Map, timeline and layout panel.
+    connect(m_layoutPanel, &DialogLayout::stationLocationUpdated, m_mapTimeline, &MapTimelineController::reconstructMap);
+    connect(m_map, &RecLibraryMap::setCsamtSites, this, [this](QList<QString> uuids) { emit setCsamtSites(uuids); });
+    connect(this, &ProjectWindow::requestLayoutRefresh, m_layoutPanel, &DialogLayout::revertChanges);
+    connect(this, &ProjectWindow::clearRecSelection, this, [this] {
+        m_map->clearSelection();
+        m_timeline->clearSelection();
+        m_layoutPanel->setNoSelection();
+        m_layoutStack->setCurrentIndex(0);
+    });
+    connect(m_mapTimeline, &MapTimelineController::deleteRequested, this, &ProjectWindow::prepareDeletion);
+    connect(m_mapTimeline, &MapTimelineController::showReceiverIcon, this,
+            [this] { emit setCsamtSites(m_map->addRxMapItem()); });
+    connect(m_layoutPanel, &DialogLayout::newRecRequested, m_mapTimeline, &MapTimelineController::clearAndSelect);
+    connect(m_layoutPanel, &DialogLayout::deleteRequested, this, [this] {
+        prepareDeletion(m_timeline->getSelectedIndices());
+        m_mapTimeline->clearSelection();
+    });
+    connect(m_layoutPanel, &DialogLayout::itemHovered, m_mapTimeline, &MapTimelineController::hoverItem);
+    connect(m_mapTimeline, &MapTimelineController::itemSelected, this, [this](QPersistentModelIndex index) {
+        m_layoutPanel->setRecording(index);
+        m_layoutStack->setCurrentIndex(0);
+    });
+    connect(m_mapTimeline, &MapTimelineController::itemsSelected, this, [this](QList<QPersistentModelIndex> list) {
+        m_layoutStack->setCurrentIndex(list.size() > 1 ? 1 : 0);
+        if (list.size() == 1) {
+            const bool blocked = m_layoutPanel->blockSignals(true);
+            m_layoutPanel->setRecording(list.first());
+            m_layoutPanel->blockSignals(blocked);
+        } else {
+            setMultiSelection(list);
+        }
+    });
+    connect(m_mapTimeline, &MapTimelineController::selectionCleared, this, [this] {
+        m_layoutPanel->setNoSelection();
+        m_layoutStack->setCurrentIndex(0);
+    });
+    connect(m_recView, &RecordingProxyModel::filterEnd, this, [this] { m_timeline->recalculateScale(false); });
+
+    // Exports and batch actions.
+    connect(m_timeline, &Timeline::exportRec, this, [this] { openRecExporter(true, ExpRecMetaCsv); });
+    connect(m_map, &Map::exportSelected, this, [this] { openRecExporter(true, ExpRecMetaCsv); });
+    connect(m_map, &Map::exportCSV, this, [this] { openRecExporter(true, ExpRecMetaCsv); });
+    connect(m_map, &Map::exportKML, this, [this] { openRecExporter(true, ExpRecKml); });
+    connect(m_layoutPanel, &DialogLayout::exportTimeSeries, this, [this] { openRecExporter(true, ExpRecTsJson); });
+}
+
+void ProjectWindow::setMultiSelection(const QList<QPersistentModelIndex>& list) { m_multiSelectionList = list; }
+
+void ProjectWindow::setRecModelFilter(const QVariant& value, const char* kind) {
+    auto* layer = value.value<RecordingFilterLayer*>();
+    if (!layer) {
+        qWarning() << "the recording library's" << kind << "filter holds no filter layer; filters kept";
+        return;
+    }
+    m_recView->setFilter(layer);
+    emit clearRecSelection();
+}
+
+void ProjectWindow::setRecModelSearchFilter(QVariant value) { setRecModelFilter(value, "search"); }
+
+void ProjectWindow::setRecModelGroupFilter(QVariant value) { setRecModelFilter(value, "group"); }
+
+void ProjectWindow::setRecModelUserFilter(QVariant value) { setRecModelFilter(value, "user"); }
+
+void ProjectWindow::createRecLinks() {
+    const TdemTxLinker::Result result = TdemTxLinker::link(m_recModel);
+    regenerateTdemSites(result.changed, result.tdem);
+}
+
+void ProjectWindow::regenerateTdemSites(const QList<QPersistentModelIndex>&, const QList<QPersistentModelIndex>&) {
+    // No TDEM site controller in this build: nothing is built from the links yet.
+}
