@@ -5,7 +5,11 @@
 StackRejectionCommand::StackRejectionCommand(const QModelIndex& index, const QVariant& newValue,
                                              StackRejectionModel* model)
     : m_model(model), m_oldValue(index.model() ? index.data(Qt::DisplayRole) : QVariant()), m_newValue(newValue),
-      m_row(index.row()), m_column(index.column()), m_parentRow(index.model() ? index.parent().row() : -1) {
+      m_row(index.row()), m_column(index.column()), m_parentRow(index.model() ? index.parent().row() : -1),
+      m_workbenchId(-1) {
+    const QModelIndex workbench = index.parent();
+    if (index.model() && workbench.isValid())
+        m_workbenchId = workbench.sibling(workbench.row(), StackRejectionModel::WbName).data(Qt::UserRole).toInt();
     const QString text = QStringLiteral("Stack %1 - %3[Hz]")
                              .arg(m_row + 1)
                              .arg(model ? double(model->frequencyAt(m_row)) : 0.0);
@@ -23,9 +27,11 @@ void StackRejectionCommand::redo() {
 }
 
 void StackRejectionCommand::apply(const QVariant& value) {
-    if (!m_model)
+    if (!m_model || m_workbenchId < 0)
         return;
-    const QModelIndex parent = m_model->index(m_parentRow, 0, QModelIndex());
+    const QModelIndex parent = m_model->indexByID(unsigned(m_workbenchId), StackRejectionModel::WbName);
+    if (!parent.isValid())
+        return;
     const QModelIndex target = m_model->index(m_row, m_column, parent);
     m_model->setStackFlag(target, value.toBool());
 }

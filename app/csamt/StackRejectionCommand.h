@@ -7,8 +7,9 @@
 class StackRejectionModel;
 
 // One accept/reject decision on one stack, as an entry of its workbench's undo history. It finds
-// the stack again by position (workbench row, stack row, column) and writes the flag straight into
-// the stack item, so undoing and redoing never make further commands.
+// its workbench again by id (rows move when a workbench above is removed) and the stack by row and
+// column, and writes the flag straight into the stack item, so undoing and redoing never make
+// further commands. Once its workbench is gone it changes nothing.
 class StackRejectionCommand : public QUndoCommand {
 public:
     StackRejectionCommand(const QModelIndex& index, const QVariant& newValue, StackRejectionModel* model);
@@ -26,4 +27,5 @@ private:
     int m_row;
     int m_column;
     int m_parentRow;
+    int m_workbenchId; // -1 when the edited index had no workbench
 };
