@@ -1,3 +1,4 @@
+#include "SelectorTestSupport.h"
 #include "TxFixture.h"
 
 #include "filters/RecordingFilterLayer.h"
@@ -30,31 +31,8 @@ protected:
     std::unique_ptr<DialogCSAMTMagneticSelector> open(const QModelIndex& rec) {
         auto d = std::make_unique<DialogCSAMTMagneticSelector>(&proxy, QPersistentModelIndex(rec), &sensorProxy,
                                                                QString(), nullptr);
-        auto* map = d->findChild<ProcSetupMap*>("map");
-        map->getMapLayer()->setServiceEndpoint(false, "127.0.0.1:1/tiles/");
-        QSignalSpy painted(map, &Map::mapUpdated);
-        d->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
-        for (int i = 0; i < 100 && painted.isEmpty(); ++i)
-            QTest::qWait(10);
-        EXPECT_FALSE(painted.isEmpty());
+        showUntilMapPainted(*d);
         return d;
-    }
-    static QStringList listed(const DialogCSAMTMagneticSelector& d) {
-        QStringList ids;
-        const QAbstractItemModel* m = d.findChild<QComboBox*>("recsComboBox")->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            ids << m->index(r, RC::UniqueID).data().toString();
-        return ids;
-    }
-    static bool enabledOnMapAndTimeline(const DialogCSAMTMagneticSelector& d, const QString& id) {
-        TimelineItem* bar = d.timeline()->bar(id);
-        const auto items = d.findChild<ProcSetupMap*>("map")->getMapItems().value(id);
-        EXPECT_NE(bar, nullptr) << id.toStdString();
-        bool on = bar && bar->isEnabled();
-        for (VtMapItem* item : items)
-            on = on && item->isEnabled();
-        return on;
     }
     static QPushButton* save(const DialogCSAMTMagneticSelector& d) {
         return d.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save);
@@ -83,10 +61,10 @@ TEST_F(DialogCSAMTMagneticSelectorTest, OffersCompatibleRecordingsAndWarnsAboutO
         rows << load(csamt(k.station, k.start, 600, k.schedule, k.receiver));
     auto d = open(c);
 
-    EXPECT_TRUE(listed(*d).contains(id(c)));
+    EXPECT_TRUE(listedIds(*d).contains(id(c)));
     EXPECT_TRUE(enabledOnMapAndTimeline(*d, id(c)));
     for (int i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(listed(*d).contains(id(rows[i])), cases[i].listed) << cases[i].station;
+        EXPECT_EQ(listedIds(*d).contains(id(rows[i])), cases[i].listed) << cases[i].station;
         EXPECT_EQ(enabledOnMapAndTimeline(*d, id(rows[i])), cases[i].enabled) << cases[i].station;
     }
     EXPECT_FALSE(d->findChild<QLabel*>("warningLblDiffScd")->isHidden());
@@ -104,7 +82,7 @@ TEST_F(DialogCSAMTMagneticSelectorTest, WithoutScheduleOtherSchedulesAreNamedBut
     const QModelIndex three = load(csamt("S", kStart + 100, 600, {1, 2, 4}));
     auto d = open(c);
     EXPECT_EQ(d->findChild<QLabel*>("DiffRecLabel")->text(), id(three));
-    EXPECT_TRUE(listed(*d).contains(id(three)));
+    EXPECT_TRUE(listedIds(*d).contains(id(three)));
     EXPECT_FALSE(enabledOnMapAndTimeline(*d, id(three)));
 }
 
@@ -125,7 +103,7 @@ TEST_F(DialogCSAMTMagneticSelectorTest, StoredSourceIsCurrentAndChannelsFollowTh
     EXPECT_EQ(panel->getData("H2", CsamtMagSelectMetaWidget::TagKey).toString(), "H2 [current]");
 
     // A source whose magnetic channels are all off cannot be saved.
-    combo->setCurrentIndex(listed(*d).indexOf(id(allOff)));
+    combo->setCurrentIndex(listedIds(*d).indexOf(id(allOff)));
     EXPECT_EQ(d->getRecSourceId(), id(allOff));
     EXPECT_FALSE(d->findChild<QLabel*>("warningLblNoCH")->isHidden());
     EXPECT_EQ(d->findChild<QLabel*>("warningLblNoCH")->text(), "No available magnetic channels to select");

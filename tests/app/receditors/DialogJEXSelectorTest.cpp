@@ -1,3 +1,4 @@
+#include "SelectorTestSupport.h"
 #include "TxFixture.h"
 
 #include "filters/RecordingFilterLayer.h"
@@ -35,31 +36,8 @@ protected:
     }
     std::unique_ptr<DialogJEXSelector> open(const QModelIndex& rec) {
         auto d = std::make_unique<DialogJEXSelector>(&proxy, QPersistentModelIndex(rec), QString(), nullptr);
-        auto* map = d->findChild<ProcSetupMap*>("map");
-        map->getMapLayer()->setServiceEndpoint(false, "127.0.0.1:1/tiles/");
-        QSignalSpy painted(map, &Map::mapUpdated);
-        d->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
-        for (int i = 0; i < 100 && painted.isEmpty(); ++i)
-            QTest::qWait(10);
-        EXPECT_FALSE(painted.isEmpty());
+        showUntilMapPainted(*d);
         return d;
-    }
-    static QStringList listed(const DialogJEXSelector& d) {
-        QStringList ids;
-        const QAbstractItemModel* m = d.findChild<QComboBox*>("recsComboBox")->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            ids << m->index(r, RC::UniqueID).data().toString();
-        return ids;
-    }
-    static bool enabled(const DialogJEXSelector& d, const QString& id) {
-        TimelineItem* bar = d.timeline()->bar(id);
-        const auto items = d.findChild<ProcSetupMap*>("map")->getMapItems().value(id);
-        EXPECT_NE(bar, nullptr) << id.toStdString();
-        bool on = bar && bar->isEnabled();
-        for (VtMapItem* item : items)
-            on = on && item->isEnabled();
-        return on;
     }
     QModelIndex j1, j2, j3, t;
 };
@@ -67,11 +45,11 @@ protected:
 TEST_F(DialogJEXSelectorTest, OffersExactlyTheOverlappingRecordings) {
     link(t, {id(j1), id(j2)}, j1);
     auto d = open(t);
-    EXPECT_EQ(listed(*d), QStringList({id(j1), id(j2)}));
-    EXPECT_TRUE(enabled(*d, id(j1)));
-    EXPECT_TRUE(enabled(*d, id(j2)));
-    EXPECT_FALSE(enabled(*d, id(j3)));
-    EXPECT_FALSE(enabled(*d, id(t)));
+    EXPECT_EQ(listedIds(*d), QStringList({id(j1), id(j2)}));
+    EXPECT_TRUE(enabledOnMapAndTimeline(*d, id(j1)));
+    EXPECT_TRUE(enabledOnMapAndTimeline(*d, id(j2)));
+    EXPECT_FALSE(enabledOnMapAndTimeline(*d, id(j3)));
+    EXPECT_FALSE(enabledOnMapAndTimeline(*d, id(t)));
     EXPECT_TRUE(d->findChild<QLabel*>("warningLbl")->isHidden());
     // The linked recording is current; a pick of the TDEM recording chooses nothing.
     EXPECT_EQ(d->getRecSourceId(), id(j1));
@@ -126,7 +104,7 @@ TEST_F(DialogJEXSelectorTest, RecordingHiddenByTheLibraryIsNotListed) {
     const QModelIndex tdemRow = proxy.recIndex(tdemId, 0);
     link(tdemRow, {a, b}, proxy.recIndex(a, 0));
     auto d = open(tdemRow);
-    EXPECT_EQ(listed(*d), QStringList({a}));
+    EXPECT_EQ(listedIds(*d), QStringList({a}));
     EXPECT_EQ(d->timeline()->bar(b), nullptr);
     proxy.filterLayers.remove(hide.useType);
     proxy.invalidate();

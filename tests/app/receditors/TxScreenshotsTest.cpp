@@ -1,3 +1,4 @@
+#include "SelectorTestSupport.h"
 #include "TxFixture.h"
 
 #include "maps/ProcSetupMap.h"
@@ -27,15 +28,6 @@ protected:
         if (!dir.isEmpty())
             shot.save(QDir(dir).absoluteFilePath(QString::fromLatin1(name)));
     }
-    template <typename D>
-    void paintMap(D& d) {
-        auto* map = d.template findChild<ProcSetupMap*>("map");
-        map->getMapLayer()->setServiceEndpoint(false, "127.0.0.1:1/tiles/");
-        QSignalSpy painted(map, &Map::mapUpdated);
-        d.show();
-        for (int i = 0; i < 100 && painted.isEmpty(); ++i)
-            QTest::qWait(10);
-    }
 };
 
 TEST_F(TxScreenshotsTest, PanelsAndDialogs) {
@@ -61,10 +53,10 @@ TEST_F(TxScreenshotsTest, PanelsAndDialogs) {
     grab(&host.area, "receditors_tdem.png");
 
     DialogCSAMTMagneticSelector mag(&proxy, QPersistentModelIndex(c1), &sensorProxy, QString(), nullptr);
-    paintMap(mag);
+    showUntilMapPainted(mag);
     grab(&mag, "receditors_mag_selector.png");
     DialogJEXSelector jexSel(&proxy, QPersistentModelIndex(t), QString(), nullptr);
-    paintMap(jexSel);
+    showUntilMapPainted(jexSel);
     grab(&jexSel, "receditors_jex_selector.png");
     DialogAdvTDEMProcSettings adv(&proxy, QPersistentModelIndex(t), nullptr);
     adv.show();
