@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
     mask->setData(mask->index(5, StackRejectionModel::StackAccepted, mask->indexByID(unsigned(w2), 0)), false);
     site->recalculateOutput(unsigned(w2));
     const long rssThree = statusKb("VmRSS:");
+    // The JEX cache alone: rebuilt, while the workbench's inputs are unchanged (no computation).
+    site->invalidateJEXCache();
+    clock.start();
+    site->recalculateOutput(unsigned(w2));
+    const double jexOnly = ms(clock);
 
     const double one = double(rssOne - rssBefore), three = double(rssThree - rssBefore);
     std::printf("TDEM site, %u stacks of %u samples (%.0f Hz at %.0f Hz), linked JEX recording\n", kStacks, kSamples,
@@ -164,6 +169,7 @@ int main(int argc, char** argv) {
                 first <= 2 * bare ? "ok" : "ABOVE");
     std::printf("repeat, unchanged inputs     %9.3f ms  (floor < 1 ms)  %s  computations %d\n", repeat,
                 repeat < 1 ? "ok" : "ABOVE", site->computationCount());
+    std::printf("JEX cache rebuild alone      %9.1f ms\n", jexOnly);
     std::printf("one stack toggle + recompute %9.1f ms  (floor < 250 ms)  %s\n", toggle,
                 toggle < 250 ? "ok" : "ABOVE");
     std::printf("resident memory added, 1 wb  %9.1f MB\n", one / 1024);
