@@ -17,6 +17,8 @@
 #include "maps/RecLibraryMap.h"
 #include "maps/VtMapProjection.h"
 #include "pnt/PNTSiteTab.h"
+#include "recordings/MultiRecSelectionWidget.h"
+#include "sitebrowser/ProcessSiteTab.h"
 #include "projectsettings/GridManager.h"
 #include "projectsettings/ProjectSettingsDlg.h"
 #include "recordings/MapTimelineController.h"
@@ -249,7 +251,9 @@ void ProjectWindow::saveSettings() {
     settings.endGroup();
 }
 
-QWidget* ProjectWindow::createMTTab() { return placeholderPage(tr("Processed MT sites are not available yet.")); }
+QWidget* ProjectWindow::createMTTab() {
+    return new ProcessSiteTab(m_siteSensorView, m_processData, m_siteLoader, m_path);
+}
 
 QWidget* ProjectWindow::createCSAMTTab() {
     return placeholderPage(tr("Processed CSAMT sites are not available yet."));
@@ -263,7 +267,19 @@ QWidget* ProjectWindow::createProcessQueueDialog() {
     return dialog;
 }
 
-QWidget* ProjectWindow::createMultiSelectionBar() { return placeholderPage(tr("Several recordings selected.")); }
+QWidget* ProjectWindow::createMultiSelectionBar() {
+    auto* bar = new MultiRecSelectionWidget(this);
+    bar->setSrcModel(m_recView);
+    connect(bar, &MultiRecSelectionWidget::exportSelection, this, [this] { openRecExporter(true, ExpRecMetaCsv); });
+    connect(bar, &MultiRecSelectionWidget::editSelection, this, [this] {
+        const QStringList ids = m_timeline->getSelectedItemsByID();
+        openMultiRecEditor(QSet<QString>(ids.begin(), ids.end()));
+    });
+    // The bar's delete keeps the map-and-timeline selection.
+    connect(bar, &MultiRecSelectionWidget::deleteSelection, this,
+            [this] { prepareDeletion(m_timeline->getSelectedIndices()); });
+    return bar;
+}
 
 void ProjectWindow::setCurrentTab(ProjectTabTypes tab) {
     if (m_tabs)

@@ -10,6 +10,7 @@
 #include "pnt/PNTSiteTab.h"
 #include "projectsettings/ProjectSettingsDlg.h"
 #include "recordings/MapTimelineController.h"
+#include "recordings/MultiRecSelectionWidget.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingModel.h"
@@ -146,7 +147,11 @@ void ProjectWindow::initConnections() {
     connect(m_layoutPanel, &DialogLayout::exportTimeSeries, this, [this] { openRecExporter(true, ExpRecTsJson); });
 }
 
-void ProjectWindow::setMultiSelection(const QList<QPersistentModelIndex>& list) { m_multiSelectionList = list; }
+void ProjectWindow::setMultiSelection(const QList<QPersistentModelIndex>& list) {
+    m_multiSelectionList = list;
+    if (auto* bar = qobject_cast<MultiRecSelectionWidget*>(m_multiSelection))
+        bar->setSelection(list);
+}
 
 void ProjectWindow::setRecModelFilter(const QVariant& value, const char* kind) {
     auto* layer = value.value<RecordingFilterLayer*>();
