@@ -17,6 +17,8 @@
 #include "maps/RecLibraryMap.h"
 #include "maps/VtMapProjection.h"
 #include "pnt/PNTSiteTab.h"
+#include "setup/DialogProcessQueue.h"
+#include "setup/ProcessQueue.h"
 #include "recordings/MultiRecSelectionWidget.h"
 #include "sitebrowser/ProcessSiteTab.h"
 #include "projectsettings/GridManager.h"
@@ -134,6 +136,9 @@ ProjectWindow::~ProjectWindow() {
     // Processing tasks end before the models they read go.
     delete m_processDialog;
     m_processDialog = nullptr;
+    // The queue's tasks read the calibration model and sensor views created before it.
+    delete m_processQueue;
+    m_processQueue = nullptr;
     if (m_lock && QFile::exists(m_lockFileName))
         m_lock.reset();
     delete m_layoutPanel;
@@ -163,6 +168,7 @@ void ProjectWindow::openProject(const Project& project) {
     m_sensorView = new SensorProxyModel(&m_sensorCatalogue, this);
     m_siteSensorView = new SensorProxyModel(&m_sensorCatalogue, this);
     m_processDialog = createProcessQueueDialog();
+    m_processQueue = new ProcessQueue(m_sensorView, m_calModel, m_path, this);
 
     m_processData = new ProcessDataModel(this);
     m_siteLoader = new ProcessSiteLoader(m_path, this);
@@ -261,11 +267,7 @@ QWidget* ProjectWindow::createCSAMTTab() {
 
 QWidget* ProjectWindow::createTDEMTab() { return placeholderPage(tr("Processed TDEM sites are not available yet.")); }
 
-QWidget* ProjectWindow::createProcessQueueDialog() {
-    auto* dialog = new QWidget(this, Qt::Window);
-    dialog->setWindowTitle(tr("Processing Queue"));
-    return dialog;
-}
+QWidget* ProjectWindow::createProcessQueueDialog() { return new DialogProcessQueue(m_sensorView, m_calModel, m_path, this); }
 
 QWidget* ProjectWindow::createMultiSelectionBar() {
     auto* bar = new MultiRecSelectionWidget(this);
@@ -290,7 +292,7 @@ void ProjectWindow::setCurrentTab(int tab) { setCurrentTab(ProjectTabTypes(tab))
 
 QWidget* ProjectWindow::getProcessWindow() const { return m_processDialog; }
 
-ProcessQueue* ProjectWindow::getProcessQueue() const { return nullptr; }
+ProcessQueue* ProjectWindow::getProcessQueue() const { return m_processQueue; }
 
 QStringList ProjectWindow::getXPeditorsOpenList() const { return {}; }
 
@@ -307,9 +309,12 @@ QList<QSharedPointer<MTProcessSite>> ProjectWindow::getAvailableMTSites() const 
     return m_processData->getSites<MTProcessSite>(PSITE_MT);
 }
 
-bool ProjectWindow::isMTProcessing() const { return false; }
+bool ProjectWindow::isMTProcessing() const {
+    auto* dialog = qobject_cast<DialogProcessQueue*>(m_processDialog);
+    return dialog && dialog->isProcessing();
+}
 
-bool ProjectWindow::isPNTProcessing() const { return false; }
+bool ProjectWindow::isPNTProcessing() const { return m_processQueue && m_processQueue->taskCount() > 0; }
 
 bool ProjectWindow::isProcessing() const { return isPNTProcessing() || isMTProcessing(); }
 
@@ -321,6 +326,17 @@ void ProjectWindow::forceCloseEditors() {}
 
 int ProjectWindow::numSelectedRecordings() const { return m_mapTimeline ? m_mapTimeline->getNumSelected() : 0; }
 
-bool ProjectWindow::startProcess(const ProcParams&) { return false; }
+bool ProjectWindow::startProcess(const ProcParams& params) {
+    auto* dialog = qobject_cast<DialogProcessQueue*>(m_processDialog);
+    if (!dialog)
+        return false;
+    dialog->startProcess(params);
+    return true;
+}
 
-bool ProjectWindow::startProcessing(const ProcParams&) { return false; }
+bool ProjectWindow::startProcessing(const ProcParams& params) {
+    if (!m_processQueue)
+        return false;
+    m_processQueue->startProcessing(params);
+    return true;
+}

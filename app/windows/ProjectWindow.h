@@ -179,6 +179,7 @@ private:
     QString m_lockFileName;
     std::unique_ptr<ProjectLock> m_lock;
     QWidget* m_processDialog = nullptr;
+    ProcessQueue* m_processQueue = nullptr;
     SensorModel m_sensorCatalogue;
     SensorProxyModel* m_sensorView = nullptr;
     SensorProxyModel* m_siteSensorView = nullptr;
