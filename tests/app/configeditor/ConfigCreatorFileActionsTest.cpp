@@ -320,7 +320,10 @@ TEST_F(FileActions, LoadOfAnotherTechniqueOrLayoutLeavesTheWindowAsItWas) {
         VtFileDialog::setAnswerer([this](const VtFileDialog::Request&) { return QStringList{loadPath}; });
         {
             ScriptedBoxes quiet;
-            ASSERT_TRUE(ConfigJsonFileIO(&other).writeToJSON());
+            ConfigJsonFileIO writer(&other);
+            // Calibration layouts check the card's free space; this folder stands for a large card.
+            writer.volumeSpace = [](const QString&) { return ConfigJsonFileIO::VolumeSpace{1LL << 40, 1LL << 40}; };
+            ASSERT_TRUE(writer.writeToJSON());
         }
         ConfigTreeModel source;
         prepareMt(source);
