@@ -222,8 +222,8 @@ void DialogProcessQueue::beginCancel(const QString& id) {
     task->cancelProcessing();
     if (ResistivityPlotterWidget* p = m_plotters.value(id))
         p->setProgress(-1);
-    // Only an empty folder goes: the calibration files arrive at the end of a run.
-    QDir().rmdir(task->siteFolder());
+    // The folder goes only once the run has ended as cancelled: a run that finishes in the
+    // moment of the click is done and saves its site there.
 }
 
 bool DialogProcessQueue::ProcessSiteExists(QString name) const {
@@ -301,6 +301,9 @@ void DialogProcessQueue::statusUpdated(QString id, ProcessStatus val) {
         break;
     case PROCESS_CANCELLED:
         TrayMessageHook::push(tr("Processing Canceled"), tr("Processing of %1 was canceled").arg(name));
+        // Only an empty folder goes: the calibration files arrive at the end of a run.
+        if (task)
+            QDir().rmdir(task->siteFolder());
         removeProcessQueueRow(id);
         discardTask(id);
         break;

@@ -3,6 +3,7 @@
 #include "core/ProcessTable.h"
 #include "plots/ResistivityPlotterWidget.h"
 #include "setup/DialogProcessQueue.h"
+#include "setup/ProcessSiteFolder.h"
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "plots/MTProcessOutput.h"
 #include "sites/MTProcessSite.h"
@@ -170,11 +171,20 @@ TEST(DialogProcessQueueTest, SecondRunBecomesCurrentAndRemoveCancels) {
     dialog.table()->selectRow(0);
     ASSERT_TRUE(dialog.removeButton()->isEnabled());
     dialog.removeButton()->click();
-    EXPECT_FALSE(dialog.ProcessSiteExists(first));
-    ASSERT_TRUE(waitUntil([&] { return dialog.table()->rowCount() == 1; }));
-    EXPECT_EQ(idOfRow(dialog, 0), second);
-    EXPECT_TRUE(boxes.tray.contains("Processing Canceled|Processing of First was canceled"));
-    EXPECT_TRUE(waitUntil([&] { return task.isNull(); }, 5000));
+    // A short run may end in the moment of the click: then it stays as done, with its site.
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog.table()->rowCount() == 1 || statusOf(dialog, first) == "Done";
+    }));
+    if (dialog.table()->rowCount() == 1) {
+        EXPECT_FALSE(dialog.ProcessSiteExists(first)) << "the empty folder of a cancelled run goes";
+        EXPECT_EQ(idOfRow(dialog, 0), second);
+        EXPECT_TRUE(boxes.tray.contains("Processing Canceled|Processing of First was canceled"));
+        EXPECT_TRUE(waitUntil([&] { return task.isNull(); }, 5000));
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(ProcessSiteFolder::sitePath(project.projectPath, first) +
+                                                         "/10128.rxcal"); }))
+            << "a run done in the moment of the click keeps its site";
+    }
     ASSERT_TRUE(waitUntil([&] { return !dialog.isProcessing(); }));
 }
 
