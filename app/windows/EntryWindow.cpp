@@ -11,6 +11,7 @@
 #include "calibration/DialogCalibration.h"
 #include "calibration/SensorModel.h"
 #include "calibration/SensorProxyModel.h"
+#include "configeditor/DialogConfigPreSettings.h"
 #include "common/VtFileDialog.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/ThreadQueueManager.h"
@@ -52,10 +53,6 @@ EntryWindow::EntryWindow(QWidget* parent) : QWidget(parent), ui(std::make_unique
     ui->setupUi(this);
     ui->labelVersionInfo->setText(QCoreApplication::applicationVersion());
 
-    // The receiver configuration editor is not part of the program yet.
-    ui->pushButtonPrepare->setEnabled(false);
-    ui->pushButtonPrepare->setToolTip(ui->pushButtonPrepare->toolTip() + tr(NOT_AVAILABLE));
-
     connect(ui->pushButtonPrepare, &QPushButton::clicked, this, &EntryWindow::openConfigWindow);
     connect(ui->pushButtonEvaluate, &QPushButton::clicked, this, &EntryWindow::openEvaluateSelectType);
     connect(ui->pushButtonManage, &QPushButton::clicked, this, &EntryWindow::openManageWindow);
@@ -69,8 +66,12 @@ bool EntryWindow::isWaitingToQuit() const {
     return m_quitTimer && m_quitTimer->isActive();
 }
 
-// Prepare (button and key 1) does nothing until the configuration editor is built in.
-void EntryWindow::openConfigWindow() {}
+// Prepare (button and key 1): the new-configuration dialog leads to the editors and prompts.
+void EntryWindow::openConfigWindow() {
+    DialogConfigPreSettings dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.exec();
+}
 
 void EntryWindow::openEvaluateSelectType() {
     EvaluateSelectType chooser(this);

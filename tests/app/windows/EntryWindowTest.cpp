@@ -3,6 +3,9 @@
 #include "windows/DialogOpenProject.h"
 #include "windows/EntryWindow.h"
 
+#include "configeditor/DialogConfigPreSettings.h"
+#include "support/ModalDriver.h"
+
 #include "core/ThreadQueueManager.h"
 #include "core/VtCopyThread.h"
 
@@ -149,7 +152,7 @@ TEST_F(EntryWindowExit, ManageHandsOnTheProjectChosenInTheDialog) {
     QSettings().setValue("Global/lastOpenProject", b.path);
 
     TestEntryWindow w;
-    EXPECT_FALSE(w.button("pushButtonPrepare")->isEnabled());
+    EXPECT_TRUE(w.button("pushButtonPrepare")->isEnabled());
     EXPECT_TRUE(w.button("pushButtonEvaluate")->isEnabled());
     QSignalSpy chosen(&w, &EntryWindow::projectChosen);
     bool dialogSeen = false;
@@ -175,4 +178,19 @@ TEST_F(EntryWindowExit, ManageHandsOnTheProjectChosenInTheDialog) {
     EXPECT_EQ(p.path, b.path);
     EXPECT_EQ(p.identifier, "{b}");
     EXPECT_TRUE(p.opened);
+}
+
+TEST_F(EntryWindowExit, PrepareOpensTheNewConfigurationDialogWindowModally) {
+    TestEntryWindow w;
+    w.show();
+    Qt::WindowModality modality = Qt::NonModal;
+    ModalDriver driver;
+    driver.then([](QWidget* m) { return qobject_cast<DialogConfigPreSettings*>(m) != nullptr; },
+                [&](QWidget* m) {
+                    modality = m->windowModality();
+                    static_cast<QDialog*>(m)->reject();
+                });
+    w.button("pushButtonPrepare")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(modality, Qt::WindowModal);
 }
