@@ -358,7 +358,7 @@ TEST_F(DialogLayoutTest, SameMagneticSourceChangesNothing) {
     const QString sourceRec = proxy.index(0, RC::MagSourceRecording).data().toString();
     const QString sourceTag = proxy.index(0, RC::MagSourceChannel).data().toString();
     ModalDriver driver;
-    driver.then([](QWidget* w) { return w->windowTitle() == "Magnetic Source"; },
+    driver.then([](QWidget* w) { return w->objectName() == "DialogCSAMTMagneticSelector"; },
                 [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     d->editCsamtMagSourceRequested();
     EXPECT_TRUE(driver.done());

@@ -1,44 +1,6 @@
-// Test main of the TDEM folder: a failed save is reported through the error reporter, which also
-// writes the session log under the home folder. The log path is fixed during static
-// initialisation, so the process starts again with a temporary home; boxes that no test expects
-// fail the running test instead of waiting for a user.
-#include "core/MessageBoxPresenter.h"
-#include "core/VtExceptionHandler.h"
-#include "support/TemporaryHome.h"
-
-#include <QApplication>
-#include <QStandardPaths>
-#include <gtest/gtest.h>
-
-namespace {
-class UnexpectedBoxPresenter : public MessageBoxPresenter {
-public:
-    void showError(const QString& title, const QString& text, QMessageBox::Icon) override {
-        ADD_FAILURE() << "Unexpected error box: " << title.toStdString() << ": " << text.toStdString();
-    }
-    bool askQuestion(const QString& title, const QString&, const QString&, const QString&) override {
-        ADD_FAILURE() << "Unexpected question: " << title.toStdString();
-        return false;
-    }
-    void showLogFileError(const QString&, const QString&) override {}
-};
-} // namespace
+// Test main of the TDEM folder: see support/HomeTestMain.h.
+#include "support/HomeTestMain.h"
 
 int main(int argc, char** argv) {
-    if (!orvtest::runWithTemporaryHome("ORV_TDEM_TEST_HOME", argv))
-        return 2;
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        UnexpectedBoxPresenter unexpected;
-        VtExceptionHandler::setPresenter(&unexpected);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-        VtExceptionHandler::setPresenter(nullptr);
-    }
-    orvtest::removeTemporaryHome("ORV_TDEM_TEST_HOME");
-    return result;
+    return orvtest::runTestsWithTemporaryHome(argc, argv, "ORV_TDEM_TEST_HOME");
 }

@@ -58,12 +58,16 @@ TEST(CrosspowerDataInterfaceTest, IndexFrequenciesAndPresentRecordsAreReadAsWrit
         EXPECT_EQ(cache.frequencies(), (QVector<double>{1, 2, 4, 8}));
         const auto index = cache.index();
         ASSERT_EQ(index.size(), 4);
-        EXPECT_EQ(index[2].count, 6);
-        EXPECT_EQ(index[1].offset, 63u + uint32_t(layout.jsonLength) + 4 * 15 + 6 * 426);
+        // Packed records: fields are copied out, never bound by reference.
+        const unsigned count = index[2].count;
+        const uint32_t offset = index[1].offset;
+        EXPECT_EQ(count, 6u);
+        EXPECT_EQ(offset, 63u + uint32_t(layout.jsonLength) + 4 * 15 + 6 * 426);
 
         const auto all = cache.getCrosspowersByFreq(1.0);
         ASSERT_EQ(all.size(), 6u);
-        EXPECT_EQ(all[4].time, 4.0);
+        const double time = all[4].time;
+        EXPECT_EQ(time, 4.0);
         const auto some = cache.getCrosspowersByFreq(2.0);
         ASSERT_EQ(some.size(), 4u);
         EXPECT_EQ((std::vector<double>{some[0].time, some[1].time, some[2].time, some[3].time}),
