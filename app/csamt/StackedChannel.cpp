@@ -18,14 +18,14 @@ QString StackedChannel::channelFolder(const ChannelProcessInfo& channel, const Q
     return QDir(recordingFolder + QDir::separator() + QString::number(fileIndex)).absolutePath();
 }
 
-QString StackedChannel::singleStackedFile(const QString& folder) {
+QString StackedChannel::singleStackedFile(const QString& folder, const char* warning) {
     QFileInfoList entries;
     if (!folder.isEmpty())
         entries = QDir(folder).entryInfoList({QStringLiteral("*.stacked")},
                                              QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     if (entries.size() == 1)
         return entries.first().absoluteFilePath();
-    qWarning() << "Unexpected number of files found when loading channel stacked time series";
+    qWarning() << (warning ? warning : "Unexpected number of files found when loading channel stacked time series");
     return QString();
 }
 

@@ -16,8 +16,8 @@ public:
     // carries another tag.
     static QString channelFolder(const ChannelProcessInfo& channel, const QString& recordingFolder);
     // The one "*.stacked" file of the folder (files only, no links); empty when there are none or
-    // several, with the warning the caller reports through its site flags.
-    static QString singleStackedFile(const QString& folder);
+    // several, logged with `warning` (by default the one the sites report through their flags).
+    static QString singleStackedFile(const QString& folder, const char* warning = nullptr);
     // A stack-mask model over the stack headers of the file, with "mask.bin" in the folder. The
     // reader's VtException passes; an unreadable mask file leaves its text in the model.
     static StackRejectionModel* openMaskModel(const std::string& stackedFile, const QString& folder,

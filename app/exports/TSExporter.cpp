@@ -4,6 +4,7 @@
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
 #include "plots/TrayMessageHook.h"
+#include "csamt/StackedChannel.h"
 #include "exports/TimeSeriesExporterThread.h"
 #include "receiverconfig/DecimationInterpreter.h"
 #include "recordings/ChannelDataItem.h"
@@ -159,16 +160,10 @@ void TSExporter::fillStacked(const RecordingDataItem* recording, QDateTime start
 }
 
 QString TSExporter::getChanDataPath(const ChannelDataItem* channel, const RecordingDataItem* recording) {
-    const QDir folder(recording->data(RC::FilePath, Qt::DisplayRole).toString() + QDir::separator() +
-                      QString::number(channel->data(CC::ChanFileIndex, Qt::DisplayRole).toInt()));
-    const QFileInfoList found = folder.entryInfoList({QStringLiteral("*.stacked")},
-                                                     QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                                                     QDir::Unsorted);
-    if (found.size() == 1)
-        return found.first().absoluteFilePath();
-    qWarning() << "Unexpected number of files found when finding channel stacked time series in "
-                  "DialogFeildCSAMT::getChanDataPath";
-    return {};
+    const QString folder = recording->data(RC::FilePath, Qt::DisplayRole).toString() + QDir::separator() +
+                           QString::number(channel->data(CC::ChanFileIndex, Qt::DisplayRole).toInt());
+    return StackedChannel::singleStackedFile(folder, "Unexpected number of files found when finding channel stacked "
+                                                     "time series in DialogFeildCSAMT::getChanDataPath");
 }
 
 void TSExporter::runThread() {

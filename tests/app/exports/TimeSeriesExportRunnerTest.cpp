@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,8 @@ TEST_F(RunnerTest, ThreeRecordingsExportOneAfterAnotherAndTheDialogClosesItself)
     ExportRecProgressDlg dlg(list, "P", out, {}, {});
     EXPECT_EQ(dlg.findChild<QLabel*>("progressLabel")->text(), "Exporting Recording 1 of 3...");
     ModalDriver running(30000); // the dialog runs by itself; nothing to answer
+    if (const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR"); !folder.isEmpty())
+        QTimer::singleShot(100, &dlg, [&dlg, folder] { dlg.grab().save(folder + "/export_progress.png"); });
     QElapsedTimer clock;
     clock.start();
     dlg.exec();
