@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Writes a demo folder for a first start: synthetic receiver recordings of every kind with their
+# calibration files ("receiver-data") and an empty project listed by Manage ("project").
+#
+#   scripts/demo-project.sh [folder]      (default: "$HOME/Orvanta Demo")
+#
+# Builds the small demo tool once (in build-demo, beside run.sh's build-release) from the same
+# synthetic writers the tests use.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+FOLDER="${1:-$HOME/Orvanta Demo}"
+if [ -e "$FOLDER/receiver-data" ] || [ -e "$FOLDER/project" ]; then
+  echo "demo-project: \"$FOLDER\" already holds a demo; name a new folder." >&2
+  exit 1
+fi
+./scripts/deps.sh
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
+BUILD="$ROOT/build-demo"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target orvanta_demo
+"$BUILD/tests/tools/orvanta_demo" "$FOLDER"
+cat <<TEXT
+
+Next: start ./run.sh, choose Manage, open the project "project" ($FOLDER/project),
+import the recording folders of $FOLDER/receiver-data (and its calibration folder),
+then set up MT processing of the MT01 recording with RR01 as its remote reference.
+TEXT

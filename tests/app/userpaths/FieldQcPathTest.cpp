@@ -1,0 +1,115 @@
+// Path of Field QC without a project: from the entry window a single recording folder opens in the
+// layout dialog, whose tools open the viewers; a test-jig recording gives a self-check PDF.
+#include "UserPathFixture.h"
+
+#include "fieldqc/DialogLayout.h"
+#include "fieldqc/EvaluateSelectType.h"
+#include "fieldqc/InstrumentSelfCheck.h"
+#include "support/ModalDriver.h"
+#include "support/SyntheticRecording.h"
+#include "windows/EntryWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace userpaths {
+namespace {
+
+using FieldQcPath = UserPath;
+
+QSet<QWidget*> topLevels() {
+    QSet<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.insert(w);
+    return out;
+}
+
+TEST_F(FieldQcPath, RecordingFolderOpensInTheLayoutDialogAndItsViewers) {
+    dialogAnswers << QStringList{qs(demo().mtLocal)};
+    EntryWindow window;
+    window.show();
+    QString station, id;
+    QStringList opened;
+    ModalDriver driver(30000);
+    driver
+        .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
+              [](QWidget* w) { w->findChild<QPushButton*>("pushButtonView")->click(); })
+        .then([](QWidget* w) { return qobject_cast<DialogLayout*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  auto* layout = static_cast<DialogLayout*>(w);
+                  EXPECT_EQ(layout->getLayoutMode(), LayoutFieldQC);
+                  station = w->findChild<QLineEdit*>("edtSiteName")->text();
+                  id = w->findChild<QLabel*>("lblInstrumentID")->text();
+                  for (const char* tool : {"buttonTs", "buttonSpectra"}) {
+                      const QSet<QWidget*> before = topLevels();
+                      auto* button = w->findChild<QPushButton*>(tool);
+                      ASSERT_NE(button, nullptr) << tool;
+                      EXPECT_TRUE(button->isEnabled()) << tool;
+                      button->click();
+                      waitUntil([&] { return topLevels().size() > before.size(); }, 10000);
+                      for (QWidget* shown : topLevels() - before) {
+                          opened << QString::fromLatin1(shown->metaObject()->className());
+                          shown->close();
+                      }
+                  }
+                  layout->close();
+              });
+    window.findChild<QPushButton*>("pushButtonEvaluate")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(station, "MT01");
+    EXPECT_EQ(id, QDir(qs(demo().mtLocal)).dirName());
+    EXPECT_EQ(opened.size(), 2) << opened.join(", ").toStdString();
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
+// The self-check button of the entry window's Field QC chooser stays disabled: the entry window
+// does not run the self-check dialog yet (the dialog itself is built and tested in its folder).
+TEST_F(FieldQcPath, DISABLED_TestJigRecordingGivesASelfCheckReport) {
+    const QString jig = home("jig");
+    QDir().mkpath(jig);
+    orvtest::SyntheticRecording rec(jig.toStdString());
+    rec.recmetaFileName = "recmeta.json";
+    rec.durationSeconds = 20;
+    for (int i = 0; i < 4; ++i) {
+        auto& e = rec.addChannel(i, "E" + std::to_string(i + 1));
+        e.potP = 1000;
+        e.potN = 1010;
+    }
+    auto& h = rec.addChannel(4, "H1");
+    h.sensorType = 1;
+    h.sensorTypeName = "ZKCR-20";
+    h.chansExtra["type_name_detected"] = InstrumentSelfCheck::kExpectedSensor;
+    const QString folder = qs(rec.write());
+    const QString pdf = home("self-check.pdf");
+    dialogAnswers << QStringList{folder} << QStringList{pdf};
+
+    EntryWindow window;
+    window.show();
+    ModalDriver driver(30000);
+    driver
+        .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
+              [](QWidget* w) {
+                  auto* button = w->findChild<QPushButton*>("pushButtonSelfTest");
+                  ASSERT_TRUE(button->isEnabled());
+                  button->click();
+              })
+        .then([](QWidget* w) { return qobject_cast<InstrumentSelfCheck*>(w) != nullptr; },
+              [](QWidget* w) {
+                  w->findChild<QPushButton*>("generateReport")->click();
+                  w->close();
+              });
+    window.findChild<QPushButton*>("pushButtonEvaluate")->click();
+    EXPECT_TRUE(driver.done());
+    QFile report(pdf);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.read(5) == "%PDF-");
+}
+
+} // namespace
+} // namespace userpaths

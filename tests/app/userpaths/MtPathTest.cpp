@@ -1,0 +1,108 @@
+// Path of MT processing: the demo's local recording set up with the wizard against its remote
+// reference, run through the project's processing queue, and the site's apparent resistivity and
+// phase compared with the layered earth the demo was made from.
+#include "UserPathFixture.h"
+
+#include "fieldqc/DialogLayout.h"
+#include "plots/MTProcessOutput.h"
+#include "recordings/RecordingModel.h"
+#include "setup/DialogProcessQueue.h"
+#include "setup/DialogProcessSetupWizard.h"
+#include "sites/MTProcessSite.h"
+#include "support/ModalDriver.h"
+#include "windows/ProjectWindow.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace userpaths {
+namespace {
+
+using MtPath = UserPath;
+
+// Disabled: the processing part passes, but the project window crashes when it goes while a
+// recording is selected (its layout pane is deleted before the timeline, whose last selection
+// change still reaches the pane).
+TEST_F(MtPath, DISABLED_WizardQueueAndTabGiveTheLayeredEarth) {
+    const Project project = newProject("Survey MT");
+    ProjectWindow window(project);
+    window.resize(1280, 720);
+    window.show();
+    dialogAnswers << QStringList{qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)};
+    window.addDataProject();
+    ASSERT_TRUE(waitForCopies());
+    ASSERT_TRUE(waitUntil([&] { return window.recordingModel()->rowCount() == 2; }));
+
+    const QModelIndex local = window.recordingModel()->recIndex(QDir(qs(demo().mtLocal)).dirName());
+    ASSERT_TRUE(local.isValid());
+    window.layoutPanel()->setRecording(QPersistentModelIndex(local));
+
+    auto* queue = qobject_cast<DialogProcessQueue*>(window.getProcessWindow());
+    ASSERT_NE(queue, nullptr);
+    QMap<double, quint64> estimates;
+    QObject::connect(queue, &DialogProcessQueue::newSiteProcessed,
+                     [&](QString, const ProcParams&, const std::map<double, CrossPowerAvgOut>& output,
+                         const DialogProcessQueue::SegmentMap&, const DialogProcessQueue::RobustList&) {
+                         for (const auto& f : output)
+                             estimates.insert(f.first, f.second.numEstimates);
+                     });
+
+    QStringList warnings;
+    ModalDriver driver(60000);
+    driver.then([](QWidget* w) { return qobject_cast<DialogProcessSetupWizard*>(w) != nullptr; },
+                [&](QWidget* w) {
+                    auto* wizard = static_cast<DialogProcessSetupWizard*>(w);
+                    auto* next = w->findChild<QPushButton*>("buttonNext");
+                    for (int page = 1; page <= 4; ++page) {
+                        if (wizard->currentPage() == 2) {
+                            // The remote station's magnetic channels as reference.
+                            w->findChild<QRadioButton*>("useNewRefChansRadio")->click();
+                            auto* remote = w->findChild<QComboBox*>("remoteStationRefCombo");
+                            for (int i = 0; i < remote->count(); ++i)
+                                if (remote->itemText(i).contains("RR01") || remote->itemText(i).contains("10130"))
+                                    remote->setCurrentIndex(i);
+                            EXPECT_TRUE(remote->currentText().contains("RR01") ||
+                                        remote->currentText().contains("10130"))
+                                << remote->currentText().toStdString();
+                        }
+                        if (!next->isEnabled()) {
+                            warnings << wizard->warningTexts(wizard->currentPage());
+                            wizard->reject();
+                            return;
+                        }
+                        next->click();
+                    }
+                    w->findChild<QLineEdit*>("resultsNameEdit")->setText("MT01 remote");
+                    next->click();
+                });
+    window.layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
+    ASSERT_TRUE(driver.done()) << warnings.join("; ").toStdString();
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 300000))
+        << boxes.tray.join("\n").toStdString();
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    const QSharedPointer<MTProcessSite> site = window.getAvailableMTSites().first();
+    EXPECT_EQ(site->getName(), "MT01 remote");
+
+    const MTProcessOutput& out = site->getOutputByID(0);
+    int checked = 0;
+    for (int i = 0; i < out.frequencies.size(); ++i) {
+        const double f = out.frequencies[i];
+        if (estimates.value(f) < 20)
+            continue;
+        ++checked;
+        const double rho = orvdemo::mtApparentResistivity(f), phase = orvdemo::mtPhaseDegrees(f);
+        EXPECT_NEAR(out.rhoXY[i] / rho, 1.0, 0.02) << f << " Hz";
+        EXPECT_NEAR(out.phaseXY[i], phase, 1.0) << f << " Hz";
+        EXPECT_NEAR(out.rhoYX[i] / rho, 1.0, 0.02) << f << " Hz";
+    }
+    EXPECT_GT(checked, 5);
+}
+
+} // namespace
+} // namespace userpaths

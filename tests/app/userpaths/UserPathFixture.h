@@ -1,0 +1,202 @@
+#pragma once
+
+// What every user path needs: settings, prompts, file dialogs and message boxes of its own (no
+// test waits for a person), the demo's receiver data written once per test program, and helpers
+// to open a project window and wait for the copy queue.
+
+#include "DemoReceiverData.h"
+
+#include "app/setup/QueueFixtures.h"
+
+#include "common/VtFileDialog.h"
+#include "core/MessageBoxPresenter.h"
+#include "core/ThreadQueueManager.h"
+#include "core/VtExceptionHandler.h"
+#include "plots/TrayMessageHook.h"
+#include "windows/Project.h"
+#include "windows/ProjectManager.h"
+#include "windows/ProjectPrompts.h"
+
+#include "support/TempDir.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace userpaths {
+
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+using queuetest::waitUntil;
+
+// Every message box the program shows, answered with its default and recorded with its details.
+class BoxLog : public MessageBoxPresenter {
+public:
+    struct Box {
+        QString title, text, details;
+    };
+    BoxLog() : m_previous(VtExceptionHandler::presenter()) {
+        VtExceptionHandler::setPresenter(this);
+        TrayMessageHook::setHandler([this](const QString& t, const QString& x) { tray << t + "|" + x; });
+    }
+    ~BoxLog() override {
+        VtExceptionHandler::setPresenter(m_previous);
+        TrayMessageHook::setHandler(nullptr);
+    }
+    int execBox(QMessageBox& box) override {
+        boxes.push_back({box.windowTitle(), box.text(), box.detailedText()});
+        return QMessageBox::Ok;
+    }
+    void showError(const QString& title, const QString& text, QMessageBox::Icon) override {
+        boxes.push_back({title, text, QString()});
+    }
+    void showWarning(QWidget*, const QString& title, const QString& text) override {
+        boxes.push_back({title, text, QString()});
+    }
+    bool askQuestion(const QString& title, const QString& text, const QString&, const QString&) override {
+        boxes.push_back({title, text, QString()});
+        return answer;
+    }
+    void showLogFileError(const QString&, const QString&) override {}
+    std::vector<Box> boxes;
+    QStringList tray;
+    bool answer = true;
+
+private:
+    MessageBoxPresenter* m_previous;
+};
+
+// Project prompts answered from the test: folders to pick, yes or no.
+class Prompts : public ProjectPrompts {
+public:
+    QStringList folders; // existingDirectory, existingProjectDir, saveProjectDir (made)
+    bool yes = true;
+    QStringList asked;
+    RelocateChoice askRelocate() override {
+        asked << "relocate";
+        return Later;
+    }
+    bool askRetryInvalidProjectDir(QWidget*) override { return false; }
+    bool askYesNo(QWidget*, const QString& title, const QString&) override {
+        asked << title;
+        return yes;
+    }
+    void critical(QWidget*, const QString& title, const QString& text) override { asked << title + "|" + text; }
+    void information(QWidget*, const QString& title, const QString& text) override { asked << title + "|" + text; }
+    QString existingDirectory(const QString&, QWidget*, const QString&, const QString&, QFileDialog::Options) override {
+        return next();
+    }
+    QString existingProjectDir(const QString&, QWidget*, const QString&, const QString&, QFileDialog::Options) override {
+        return next();
+    }
+    QString saveProjectDir(const QString&, QWidget*, const QString&, const QString&, QFileDialog::Options) override {
+        const QString path = next();
+        if (!path.isEmpty())
+            QDir().mkpath(path);
+        return path;
+    }
+
+private:
+    QString next() { return folders.isEmpty() ? QString() : folders.takeFirst(); }
+};
+
+// Checksums of every file below a folder, by path relative to it.
+inline QMap<QString, QByteArray> checksums(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&f);
+        out.insert(QDir(folder).relativeFilePath(path), hash.result());
+    }
+    return out;
+}
+
+class UserPath : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_demoDir = new orvtest::TempDir("orv_demo");
+        s_demo = new orvdemo::DemoFolders(orvdemo::writeReceiverData(s_demoDir->path()));
+    }
+    static void TearDownTestSuite() {
+        delete s_demo;
+        delete s_demoDir;
+        s_demo = nullptr;
+        s_demoDir = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); // loopback only: no map tiles
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.filePath("config"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.filePath("config"));
+        QSettings().clear();
+        ProjectPrompts::setInstance(&prompts);
+        VtFileDialog::setAnswerer([this](const VtFileDialog::Request& r) {
+            requests << r.function + "|" + r.key;
+            QStringList answer = dialogAnswers.isEmpty() ? QStringList() : dialogAnswers.takeFirst();
+            return answer;
+        });
+    }
+    void TearDown() override {
+        VtFileDialog::setAnswerer(nullptr);
+        ProjectPrompts::setInstance(nullptr);
+        QSettings().clear();
+    }
+
+    const orvdemo::DemoFolders& demo() const { return *s_demo; }
+    QString home(const QString& relative) const { return m_home.filePath(relative); }
+
+    // A new project as "Create New Project" makes it: marker written, listed first.
+    Project newProject(const QString& name) {
+        Project p;
+        p.name = name;
+        p.path = home(name);
+        p.identifier = QUuid::createUuid().toString();
+        p.opened = true;
+        QDir().mkpath(p.path);
+        EXPECT_EQ(ProjectManager::newProject(p), int(ProjectManager::Created));
+        return p;
+    }
+
+    // Waits for the copy queue to run dry.
+    static bool waitForCopies(int ms = 120000) {
+        return waitUntil([] { return ThreadQueueManager::getInstance()->getNumTasks() == 0; }, ms);
+    }
+
+    Prompts prompts;
+    BoxLog boxes;
+    QList<QStringList> dialogAnswers; // answers of the file dialogs, in order
+    QStringList requests;             // "function|key" of each file dialog asked
+
+private:
+    QTemporaryDir m_home;
+    static orvtest::TempDir* s_demoDir;
+    static orvdemo::DemoFolders* s_demo;
+};
+
+inline orvtest::TempDir* UserPath::s_demoDir = nullptr;
+inline orvdemo::DemoFolders* UserPath::s_demo = nullptr;
+
+} // namespace userpaths
