@@ -10,6 +10,7 @@
 #include "sitebrowser/ProcessDataModel.h"
 
 #include "support/SyntheticRecording.h"
+#include "support/SyntheticTxSchedule.h"
 #include "support/TempDir.h"
 
 #include <QPersistentModelIndex>
@@ -74,6 +75,7 @@ struct TdemLayout {
     bool overrideTx = false;
     double gateDelay = 0;
     std::string timezone; // empty: UTC
+    std::vector<float> schedule; // transmitter frequencies; empty: no schedule
 };
 
 class TdemProject : public ::testing::Test {
@@ -107,6 +109,8 @@ protected:
                                           {"manual_gate_delay_s", layout.gateDelay}};
             if (!layout.timezone.empty())
                 j["layout"]["timezone"] = layout.timezone;
+            if (!layout.schedule.empty())
+                j["jexconfig"] = orvtest::txScheduleJexconfig(layout.schedule);
         };
         return r;
     }
