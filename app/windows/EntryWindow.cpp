@@ -4,6 +4,7 @@
 
 #include "windows/DialogAbout.h"
 #include "windows/DialogOpenProject.h"
+#include "windows/ManageMainWindow.h"
 #include "windows/ProjectManager.h"
 #include "windows/ProjectPrompts.h"
 
@@ -177,8 +178,15 @@ void EntryWindow::openManageWindow() {
     Project project;
     project.path = ProjectManager::getLastProjPath();
     DialogOpenProject dialog(&project, this);
-    if (dialog.exec() == QDialog::Accepted)
-        emit projectChosen(project);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_mainWindow) {
+        m_mainWindow->openProject(project);
+        return;
+    }
+    // A project that cannot be opened throws out of the constructor: no main window is kept.
+    m_mainWindow = new ManageMainWindow(project);
+    connect(m_mainWindow, &QObject::destroyed, this, [this] { m_mainWindow = nullptr; });
 }
 
 void EntryWindow::openAboutDialog() {
@@ -196,6 +204,12 @@ void EntryWindow::quitApp() {
         if (--m_resetCountdown <= 0)
             factoryReset();
         return;
+    }
+    if (m_mainWindow) {
+        // The main window's checks may keep it open; then the program keeps running.
+        if (!m_mainWindow->close())
+            return;
+        delete m_mainWindow;
     }
     cleanupAndQuit();
 }

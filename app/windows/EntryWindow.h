@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ManageMainWindow;
 class QKeyEvent;
 class QTimer;
 
@@ -18,8 +19,8 @@ class EntryWindow;
 // before it closes every window. Exit activated five times while Control and Alt are
 // held resets all settings.
 //
-// Prepare stays disabled until its tool is part of the program; Field QC runs the chooser; Manage
-// runs the open-project dialog and hands the chosen project on through projectChosen.
+// Manage runs the open-project dialog and opens the chosen project in the one main window, which
+// it creates the first time; Exit asks that window to close first.
 class EntryWindow : public QWidget {
     Q_OBJECT
 
@@ -33,10 +34,8 @@ public:
     int resetCountdown() const { return m_resetCountdown; }
     // True while Exit waits for queued copies to finish.
     bool isWaitingToQuit() const;
-
-signals:
-    // Manage chose a project to open (opened is set).
-    void projectChosen(const Project& project);
+    // The main window once Manage has created it; null again when it is destroyed.
+    ManageMainWindow* mainWindow() const { return m_mainWindow; }
 
 public slots:
     void openConfigWindow();
@@ -64,4 +63,5 @@ private:
     std::unique_ptr<Ui::EntryWindow> ui;
     int m_resetCountdown = RESET_PRESSES;
     QTimer* m_quitTimer = nullptr;
+    ManageMainWindow* m_mainWindow = nullptr;
 };

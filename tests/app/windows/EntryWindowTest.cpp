@@ -1,15 +1,23 @@
-#include "WindowsTestSupport.h"
+#include "ManageMainWindowTestSupport.h"
 
 #include "windows/DialogOpenProject.h"
 #include "windows/EntryWindow.h"
+#include "windows/ManageMainWindow.h"
+#include "windows/ProjectWindow.h"
 
 #include "configeditor/DialogConfigPreSettings.h"
 #include "support/ModalDriver.h"
 
 #include "core/ThreadQueueManager.h"
 #include "core/VtCopyThread.h"
+#include "vtlib/base/VtException.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -29,31 +37,6 @@ public:
 protected:
     Qt::KeyboardModifiers heldModifiers() const override { return held; }
 };
-
-// A copy that runs until the test lets it finish.
-class GatedCopy : public VtCopyThread {
-public:
-    explicit GatedCopy(const QString& id) : VtCopyThread(id, "/proj", id, VT_THREAD_RECORDING_COPY) {}
-    void release() { m_gate.release(); }
-
-protected:
-    void run() override {
-        while (m_keepRunning && !m_gate.tryAcquire(1, 5)) {
-        }
-        emit finished(m_id);
-    }
-
-private:
-    QSemaphore m_gate;
-};
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms)
-        QTest::qWait(5);
-    return condition();
-}
 
 class EntryWindowExit : public IsolatedRegistry {};
 
@@ -145,39 +128,94 @@ TEST_F(EntryWindowExit, ControlAltAndExitFiveTimesResetsTheSettings) {
     }
 }
 
-TEST_F(EntryWindowExit, ManageHandsOnTheProjectChosenInTheDialog) {
+// Opens the project `path` with Manage: the open-project dialog preselects the last project opened.
+static void chooseInOpenDialog(TestEntryWindow& w, const QString& path) {
+    QSettings().setValue("Global/lastOpenProject", path);
+    ModalDriver driver;
+    driver.then([](QWidget* m) { return qobject_cast<DialogOpenProject*>(m) != nullptr; },
+                [](QWidget* m) { m->findChild<QPushButton*>("openButton")->click(); });
+    w.button("pushButtonManage")->click();
+    EXPECT_TRUE(driver.done());
+}
+
+TEST_F(EntryWindowExit, ManageOpensProjectsAsPagesOfOneMainWindowAndForgetsItWhenItCloses) {
     const Project a = makeProject("a", "Alpha", "{a}");
     const Project b = makeProject("b", "Beta", "{b}");
     ProjectManager::setProjectList({a, b});
-    QSettings().setValue("Global/lastOpenProject", b.path);
+    QSettings().setValue("Global/lastOpenProject", a.path);
 
     TestEntryWindow w;
-    EXPECT_TRUE(w.button("pushButtonPrepare")->isEnabled());
-    EXPECT_TRUE(w.button("pushButtonEvaluate")->isEnabled());
-    QSignalSpy chosen(&w, &EntryWindow::projectChosen);
-    bool dialogSeen = false;
-    int attempts = 0;
-    // Opens the current item, the last project opened, once the dialog is up.
-    std::function<void()> answer = [&] {
-        auto* d = qobject_cast<DialogOpenProject*>(QApplication::activeModalWidget());
-        if (!d) {
-            if (++attempts < 500)
-                QTimer::singleShot(10, answer);
-            else if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                other->reject(); // never left waiting on an unexpected dialog
-            return;
-        }
-        dialogSeen = true;
-        d->findChild<QPushButton*>("openButton")->click();
-    };
-    QTimer::singleShot(0, answer);
-    w.button("pushButtonManage")->click();
-    ASSERT_TRUE(dialogSeen);
-    ASSERT_EQ(chosen.size(), 1);
-    const Project p = chosen[0][0].value<Project>();
-    EXPECT_EQ(p.path, b.path);
-    EXPECT_EQ(p.identifier, "{b}");
-    EXPECT_TRUE(p.opened);
+    w.show();
+    chooseInOpenDialog(w, a.path);
+    QPointer<ManageMainWindow> main = w.mainWindow();
+    ASSERT_FALSE(main.isNull());
+    ASSERT_EQ(main->getAllProjectWindows().size(), 1);
+    EXPECT_EQ(main->getAllProjectWindows()[0]->getPath(), a.path);
+
+    chooseInOpenDialog(w, b.path);
+    EXPECT_EQ(w.mainWindow(), main.data());
+    ASSERT_EQ(main->getAllProjectWindows().size(), 2);
+    EXPECT_EQ(main->activePrjWindow()->getPath(), b.path);
+
+    // Refused: the program goes on, the main window stays and no wait for copies starts.
+    ModalDriver refuse;
+    refuse.then([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+                [](QWidget* m) {
+                    for (QAbstractButton* b : static_cast<QMessageBox*>(m)->buttons())
+                        if (b->text() == "Do not close")
+                            b->click();
+                });
+    w.button("pushButtonExit")->click();
+    EXPECT_TRUE(refuse.done());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isWaitingToQuit());
+    ASSERT_FALSE(main.isNull());
+    EXPECT_EQ(w.mainWindow(), main.data());
+    EXPECT_EQ(main->getAllProjectWindows().size(), 2);
+
+    // Closed by its user: the entry window forgets it and stays.
+    ModalDriver accept;
+    accept.then([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+                [](QWidget* m) {
+                    for (QAbstractButton* b : static_cast<QMessageBox*>(m)->buttons())
+                        if (b->text() == "Close")
+                            b->click();
+                });
+    main->close();
+    EXPECT_TRUE(accept.done());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(w.mainWindow(), nullptr);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(EntryWindowExit, ExitClosesTheMainWindowFirstAndAProjectThatCannotOpenLeavesNone) {
+    const Project a = makeProject("a", "Alpha", "{a}");
+    ProjectManager::setProjectList({a});
+    QSettings().setValue("Global/lastOpenProject", a.path);
+    {
+        QLockFile held(a.path + "/.opened");
+        ASSERT_TRUE(held.tryLock(0));
+        TestEntryWindow w;
+        ModalDriver driver;
+        driver.then([](QWidget* m) { return qobject_cast<DialogOpenProject*>(m) != nullptr; },
+                    [](QWidget* m) { m->findChild<QPushButton*>("openButton")->click(); });
+        EXPECT_THROW(w.openManageWindow(), VtException);
+        EXPECT_EQ(w.mainWindow(), nullptr);
+    }
+
+    TestEntryWindow w;
+    w.show();
+    chooseInOpenDialog(w, a.path);
+    QPointer<ManageMainWindow> main = w.mainWindow();
+    ASSERT_FALSE(main.isNull());
+    // One page with nothing running: no question, the main window goes, then every window closes.
+    w.button("pushButtonExit")->click();
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(w.mainWindow(), nullptr);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(a.path + "/.opened"));
 }
 
 TEST_F(EntryWindowExit, PrepareOpensTheNewConfigurationDialogWindowModally) {

@@ -1,0 +1,239 @@
+#include "ManageMainWindowTestSupport.h"
+
+#include "common/VtFileDialog.h"
+#include "core/ThreadQueueManager.h"
+#include "core/ThreadQueueWidget.h"
+#include "recordings/RecordingModel.h"
+
+#include "support/SyntheticRecording.h"
+
+#include <QFileInfo>
+#include <QScreen>
+
+namespace {
+
+class MainWindowClosing : public MainWindowTest {
+protected:
+    // Opens one page per name, in order; the first page is current afterwards.
+    void openPages(const QStringList& names) {
+        for (int i = 0; i < names.size(); ++i) {
+            const Project p = known(QString("p%1").arg(i), names[i]);
+            if (i == 0)
+                open(p);
+            else
+                window->openProject(p);
+        }
+        window->setActiveSubWindow(window->getAllProjectWindows().value(0));
+    }
+    bool windowGone() {
+        flushDeletes();
+        return window.isNull();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowClosing, TheOnlyPageWithNothingRunningClosesTheWindowUnasked) {
+    const Project a = known("a", "Alpha");
+    open(a);
+    ASSERT_TRUE(QFileInfo::exists(a.path + "/.opened"));
+    entry("&File", "&Close Current Project")->trigger();
+    EXPECT_TRUE(windowGone());
+    EXPECT_FALSE(QFileInfo::exists(a.path + "/.opened"));
+    EXPECT_EQ(QSettings().value("Global/lastOpenProject").toString(), a.path);
+}
+
+TEST_F(MainWindowClosing, ConfirmClosingNamesTheProjectsAndDoNotCloseKeepsThemAll) {
+    struct Case {
+        const char* name;
+        QStringList pages;
+        bool wholeWindow; // Exit, else Close Current Project
+        QString text;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"one of two pages", {"A", "B"}, false, "Do you want to close the following project:\nA", {"B"}},
+        {"exit with three pages", {"A", "B", "C"}, true,
+         "Do you want to close the following projects:\nA\nB\nC\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().clear();
+        openPages(c.pages);
+        QAction* command = c.wholeWindow ? entry("&File", "E&xit") : entry("&File", "&Close Current Project");
+        for (const char* answer : {"Do not close", "Close"}) {
+            std::vector<SeenBox> seen;
+            ModalDriver driver;
+            answerBox(driver, answer, &seen);
+            command->trigger();
+            EXPECT_TRUE(driver.done());
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].title, "Confirm Closing");
+            EXPECT_EQ(seen[0].text, c.text);
+            if (QString(answer) == "Do not close") {
+                ASSERT_FALSE(windowGone());
+                EXPECT_EQ(pageNames(), c.pages);
+            }
+        }
+        if (c.left.isEmpty()) {
+            EXPECT_TRUE(windowGone());
+        } else {
+            ASSERT_FALSE(windowGone());
+            EXPECT_EQ(pageNames(), c.left);
+            EXPECT_EQ(window->windowTitle(), c.left[0] + " (" + window->activePrjWindow()->getPath() + ")");
+            delete window.data();
+        }
+    }
+}
+
+TEST_F(MainWindowClosing, AnImportAsksWithTheOperationsBoxAndWaitKeepsEverythingRunning) {
+    openPages({"A", "B"});
+    ThreadQueueManager* queue = ThreadQueueManager::getInstance();
+    ASSERT_EQ(queue->getNumTasks(), 0);
+    auto* copy = new GatedCopy("/rec/slow", window->getAllProjectWindows()[1]->getPath());
+    queue->addThread(copy, "Waiting to Copy /rec/slow");
+    queue->startQueue();
+    ASSERT_TRUE(window->getAllProjectWindows()[1]->isImporting());
+
+    std::vector<SeenBox> seen;
+    {
+        ModalDriver driver;
+        answerBox(driver, "&Wait", &seen);
+        entry("&File", "E&xit")->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Operations still in progress.");
+    EXPECT_EQ(seen[0].text, "Exiting Orvanta now will cancel all active operations for all projects.\n\nExit anyway?");
+    EXPECT_EQ(seen[0].detail,
+              "Closing the projects A, B .\n\nData is being added to the following projects:\nB");
+    ASSERT_FALSE(windowGone());
+    EXPECT_EQ(pageNames(), (QStringList{"A", "B"}));
+    EXPECT_TRUE(window->getAllProjectWindows()[1]->isImporting());
+    EXPECT_EQ(queue->getNumTasks(), 1);
+    // The pages still switch and the title follows.
+    window->setActiveSubWindow(window->getAllProjectWindows()[1]);
+    EXPECT_EQ(window->windowTitle(), "B (" + window->getAllProjectWindows()[1]->getPath() + ")");
+
+    copy->release();
+    ASSERT_TRUE(waitUntil([&] { return queue->getNumTasks() == 0; }));
+    delete window.data();
+}
+
+TEST_F(MainWindowClosing, TheWarningListsProcessingThenImportingThenExporting) {
+    openPages({"Solo"});
+    EXPECT_EQ(window->buildExitWarningMessage({"I"}, {"P1", "P2"}, {"E"}),
+              "Data processing is still in progress for the following projects:\nP1\nP2\n\n"
+              "Data is being added to the following projects:\nI\n\n"
+              "Time series are being exported in the following projects:\nE");
+    EXPECT_EQ(window->buildExitWarningMessage({}, {}, {"E"}),
+              "Time series are being exported in the following projects:\nE");
+
+    // A running recording export asks; Exit closes the window anyway.
+    window->activePrjWindow()->exportingTimeSeries = true;
+    std::vector<SeenBox> seen;
+    ModalDriver driver;
+    answerBox(driver, "E&xit", &seen);
+    window->close();
+    EXPECT_TRUE(driver.done());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].detail, "Time series are being exported in the following projects:\nSolo");
+    EXPECT_TRUE(windowGone());
+}
+
+// Two open projects may share a name: each Window-menu entry acts on its own page.
+TEST_F(MainWindowClosing, TheContextMenuActsOnTheEntrysPageWhenTwoProjectsShareAName) {
+    openPages({"Survey", "Survey", "Other"});
+    const QList<ProjectWindow*> pages = window->getAllProjectWindows();
+
+    std::vector<SeenBox> seen;
+    {
+        ModalDriver driver;
+        answerBox(driver, "Close", &seen);
+        QMenu* menu = contextMenuOf(2);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(window->chosenProjectName(), "Survey");
+        contextEntry(menu, "Close Project")->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(window->getAllProjectWindows().size(), 2);
+    EXPECT_EQ(window->getAllProjectWindows()[0], pages[0]);
+    EXPECT_EQ(window->getAllProjectWindows()[1], pages[2]);
+
+    // Add Data on the first entry hands the folders to that page's own loader.
+    window->openProject(known("again", "Survey"));
+    const QList<ProjectWindow*> now = window->getAllProjectWindows();
+    ASSERT_EQ(now.size(), 3);
+    ASSERT_EQ(now[2]->getName(), "Survey");
+    window->setActiveSubWindow(now[2]);
+    orvtest::SyntheticRecording rec(folder("card").toStdString());
+    rec.durationSeconds = 60;
+    rec.addChannel(0, "E1");
+    rec.addChannel(2, "H1");
+    const QString recFolder = QString::fromStdString(rec.write());
+    VtFileDialog::setAnswerer([&](const VtFileDialog::Request&) { return QStringList{recFolder}; });
+    QMenu* menu = contextMenuOf(1);
+    ASSERT_NE(menu, nullptr);
+    contextEntry(menu, "Add Data to Project")->trigger();
+    VtFileDialog::setAnswerer(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return now[0]->recordingModel()->rowCount() == 1; }));
+    EXPECT_TRUE(QDir(now[0]->getPath() + "/" + QFileInfo(recFolder).fileName()).exists());
+    EXPECT_EQ(now[2]->recordingModel()->rowCount(), 0);
+    EXPECT_FALSE(QDir(now[2]->getPath() + "/" + QFileInfo(recFolder).fileName()).exists());
+}
+
+// Pictures for a person to look at, under a real display: ORV_SCREENSHOT_DIR names their folder.
+TEST_F(MainWindowClosing, ScreenshotsOfTheWindowMenuAndTheOperationsBox) {
+    const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "set ORV_SCREENSHOT_DIR and run under a display";
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
+    };
+    openPages({"North Ridge", "South Basin"});
+    window->showNormal();
+    window->resize(1200, 800);
+    window->move(0, 0);
+    QTest::qWait(300);
+    shoot("main-window");
+
+    window->updateOpenedPrjMenu();
+    QAction* windowEntry = nullptr;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->menu() == window->windowMenu())
+            windowEntry = a;
+    window->windowMenu()->popup(window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(windowEntry).bottomLeft()));
+    shoot("window-menu");
+    QList<QAction*> entries = window->windowMenu()->actions();
+    emit window->windowMenu()->hovered(entries.last());
+    window->windowMenu()->setActiveAction(entries.last());
+    window->showProjectWindowSubMenu(window->windowMenu()->actionGeometry(entries.last()).center());
+    shoot("window-menu-context");
+    if (window->projectContextMenu())
+        window->projectContextMenu()->close();
+    window->windowMenu()->close();
+
+    ThreadQueueManager* queue = ThreadQueueManager::getInstance();
+    auto* copy = new GatedCopy("/rec/shot", window->getAllProjectWindows()[1]->getPath());
+    queue->addThread(copy, "Waiting to Copy /rec/shot");
+    queue->startQueue();
+    ModalDriver driver;
+    driver.then([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+                [&](QWidget* m) {
+                    auto* box = static_cast<QMessageBox*>(m);
+                    for (QAbstractButton* b : box->buttons())
+                        if (box->buttonRole(b) == QMessageBox::ActionRole)
+                            b->click(); // Show Details...
+                    shoot("operations-box");
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == "&Wait")
+                            b->click();
+                });
+    window->close();
+    EXPECT_TRUE(driver.done());
+    copy->release();
+    ASSERT_TRUE(waitUntil([&] { return queue->getNumTasks() == 0; }));
+    if (ThreadQueueManager::widget)
+        ThreadQueueManager::widget->hide();
+}
