@@ -5,8 +5,17 @@
 #include "vtlib/results/CsamtTSJsonExporter.h"
 #include "vtlib/results/MTTSJsonExporter.h"
 
+TimeSeriesExporterThread::WriterFactory& TimeSeriesExporterThread::writerFactory() {
+    static WriterFactory factory;
+    return factory;
+}
+
+void TimeSeriesExporterThread::setWriterFactory(WriterFactory factory) { writerFactory() = std::move(factory); }
+
 TimeSeriesExporterThread::TimeSeriesExporterThread(TSExporterData data, QObject* parent) : QThread(parent) {
-    if (data.recordingKind == 0)
+    if (writerFactory())
+        m_writer = writerFactory()(std::move(data));
+    else if (data.recordingKind == 0)
         m_writer = std::make_unique<MTTSJsonExporter>(std::move(data));
     else
         m_writer = std::make_unique<CsamtTSJsonExporter>(std::move(data));
@@ -32,6 +41,11 @@ void TimeSeriesExporterThread::run() {
         VtExceptionHandler::getInstance()->showError(tr("An unknown error occurred."),
                                                      QStringLiteral("tools/TSExporter:39"), VtExceptionType(27));
         failed = true;
+    }
+    if (!failed && m_writer->isCancelled()) {
+        // Gone before the dialog that waits for this thread closes, not only when the thread
+        // object is deleted later.
+        m_writer->removeExportedFiles();
     }
     if (failed) {
         // A partial file would later pass for a finished export.

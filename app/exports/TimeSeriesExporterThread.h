@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 class TimeSeriesExporter;
@@ -17,6 +18,10 @@ public:
 
     void run() override;
 
+    // Test seam: while set, builds the writer of every new thread in place of the JSON writers.
+    using WriterFactory = std::function<std::unique_ptr<TimeSeriesExporter>(TSExporterData data)>;
+    static void setWriterFactory(WriterFactory factory);
+
 signals:
     void statusUpdated(int currentValue);
     void abortExporting();
@@ -26,5 +31,7 @@ public slots:
     void updateCurrentValue();
 
 private:
+    static WriterFactory& writerFactory();
+
     std::unique_ptr<TimeSeriesExporter> m_writer;
 };

@@ -1,7 +1,10 @@
 #include "exports/ExportRecProgressDlg.h"
 #include "exports/TSExporter.h"
+#include "exports/TimeSeriesExporterThread.h"
 
 #include "common/ChannelDataCols.h"
+#include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
 #include "plots/TrayMessageHook.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingLoader.h"
@@ -10,17 +13,26 @@
 #include "support/SyntheticKinds.h"
 #include "support/TempDir.h"
 
+#include "vtlib/base/VtException.h"
+#include "vtlib/results/TimeSeriesExporter.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <thread>
 #include <deque>
 #include <memory>
 
@@ -60,6 +72,74 @@ protected:
     std::deque<orvtest::SyntheticRecording> recs;
     std::vector<std::unique_ptr<RecordingDataItem>> items;
     QStringList tray;
+};
+
+// A writer that takes its time: one byte per step into "<ID>_150.ts.json", stopping when cancelled;
+// the writer of recording `throwFor` throws at step 5.
+class FixtureWriter : public TimeSeriesExporter {
+public:
+    static inline std::atomic<int> running{0};
+    static inline std::atomic<int> steps{400};
+    static inline QString throwFor;
+
+    explicit FixtureWriter(TSExporterData data) : m_data(std::move(data)) {}
+    void startExporting() override {
+        ++running;
+        struct Leave {
+            ~Leave() { --running; }
+        } leave;
+        const std::string path = m_data.outputFolder + "/" + m_data.recordingId + "_150.ts.json";
+        std::ofstream out(path);
+        m_exportedFiles.push_back(path);
+        for (int i = 0; i < steps && !isCancelled(); ++i) {
+            if (i == 5 && m_data.recordingId == throwFor.toStdString())
+                throw VtException("Disk full", VT_LOCATION("test"), VT_WRITING_FAILED);
+            out << 'x' << std::flush;
+            m_progress = i + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_finished = true;
+    }
+
+private:
+    TSExporterData m_data;
+};
+
+class ErrorRecorder : public MessageBoxPresenter {
+public:
+    void showError(const QString& title, const QString& text, QMessageBox::Icon) override { errors << title + "|" + text; }
+    QStringList errors;
+};
+
+class FixtureRunnerTest : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        FixtureWriter::steps = 400;
+        FixtureWriter::throwFor.clear();
+        TimeSeriesExporterThread::setWriterFactory(
+            [](TSExporterData data) { return std::make_unique<FixtureWriter>(std::move(data)); });
+        VtExceptionHandler::setPresenter(&errors);
+    }
+    void TearDown() override {
+        TimeSeriesExporterThread::setWriterFactory({});
+        VtExceptionHandler::setPresenter(nullptr);
+        RunnerTest::TearDown();
+    }
+    QList<RecordingDataItem*> decimated(int count) {
+        QList<RecordingDataItem*> list;
+        for (int i = 0; i < count; ++i) {
+            auto& r = recording(180);
+            r.decimationScheme = orvtest::makeScheme(1, 0, 10, 0, true, false);
+            r.addChannel(0, "E1");
+            list << load(r);
+        }
+        return list;
+    }
+    QStringList written() const { return QDir(out).entryList({"*.ts.json"}, QDir::Files, QDir::Name); }
+
+    QString out = QString::fromStdString(tmp.path());
+    ErrorRecorder errors;
 };
 
 } // namespace
@@ -158,4 +238,44 @@ TEST_F(RunnerTest, ThreeRecordingsExportOneAfterAnotherAndTheDialogClosesItself)
         EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString& f) {
             return f.startsWith(QString::fromStdString(r.instrumentId));
         })) << r.instrumentId;
+}
+
+TEST_F(FixtureRunnerTest, CancelReturnsOnlyOnceTheWriterHasStoppedAndLeavesNoFile) {
+    FixtureWriter::steps = 100000; // minutes: only a cancel ends it
+    ExportRecProgressDlg dlg(decimated(2), "P", out, {}, {});
+    QStringList seen;
+    ModalDriver driver(20000);
+    driver.then([&](QWidget* w) { return w == &dlg && FixtureWriter::running == 1 && !written().isEmpty(); },
+                [&](QWidget*) {
+                    QTest::qWait(300);
+                    seen = written();
+                    dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                    EXPECT_EQ(dlg.findChild<QLabel*>("progressLabel")->text(), "Canceling...");
+                });
+    QElapsedTimer clock;
+    clock.start();
+    dlg.exec();
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(FixtureWriter::running, 0) << "exec() returned while the writer still ran";
+    EXPECT_EQ(seen.size(), 1);
+    EXPECT_TRUE(written().isEmpty()) << written().join(", ").toStdString();
+    EXPECT_EQ(tray, QStringList{"Export canceled"});
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(FixtureRunnerTest, AWriterThatThrowsLeavesNoFileAndTheNextRecordingStarts) {
+    FixtureWriter::steps = 20;
+    const QList<RecordingDataItem*> list = decimated(2);
+    const QString first = list[0]->data(0, Qt::DisplayRole).toString();
+    const QString second = list[1]->data(0, Qt::DisplayRole).toString();
+    FixtureWriter::throwFor = first;
+    ExportRecProgressDlg dlg(list, "P", out, {}, {});
+    ModalDriver running(30000);
+    dlg.exec();
+    EXPECT_FALSE(running.timedOut());
+    EXPECT_EQ(errors.errors.size(), 1) << errors.errors.join("; ").toStdString();
+    EXPECT_TRUE(errors.errors.value(0).endsWith("|Disk full"));
+    EXPECT_EQ(tray, (QStringList{"Export aborted", "Export finished"}));
+    EXPECT_EQ(written(), QStringList{second + "_150.ts.json"}) << "the aborted export of " << first.toStdString();
 }
