@@ -5,6 +5,7 @@
 #include "support/SyntheticKinds.h"
 #include "support/SyntheticRecording.h"
 #include "support/SyntheticScheme.h"
+#include "support/SyntheticTxSchedule.h"
 #include "vtlib/engine/MtSynth.h"
 
 #include <cmath>
@@ -34,9 +35,16 @@ constexpr double kCoilArea = 1000.0; // m^2, effective area of the TDEM receiver
 // One channel's samples per level, in the order of the recording's channels.
 using LevelContent = std::function<std::vector<std::vector<double>>(size_t samples, double rate, unsigned level)>;
 
+// The receiver notes each channel's low-pass filter; the system response needs it.
+std::string writeWithLowPass(orvtest::SyntheticRecording& rec) {
+    for (orvtest::SyntheticChannel& ch : rec.channels)
+        ch.chansExtra["lp"] = 10000;
+    return rec.write();
+}
+
 // Writes the recording's layout, then fills every continuous decimated level with `content`.
 std::string writeContinuous(orvtest::SyntheticRecording& rec, const LevelContent& content) {
-    const std::string folder = rec.write(); // every file in place, with zero samples
+    const std::string folder = writeWithLowPass(rec); // every file in place, with zero samples
     unsigned levelIndex = 0;
     for (const orvtest::SyntheticLevel& level : rec.levels()) {
         if (level.segmented)
@@ -260,6 +268,11 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     orvtest::SyntheticRecording& csamtTx =
         newRecording(recs, parent, "30001", "TX01", kCsamtStart - 30, csamtSeconds + 60, 49.3502, -123.1507);
     orvtest::makeJex(csamtTx);
+    csamtTx.editRecmeta = [jex = csamtTx.editRecmeta, freqs = csamtFrequencies()](nlohmann::json& j) {
+        jex(j);
+        j["jexconfig"]["jexSched"] =
+            orvtest::txScheduleJexconfig(std::vector<float>(freqs.begin(), freqs.end()))["jexSched"];
+    };
     csamtTx.writeRaw = false;
     csamtTx.writeDecimated = false;
     orvtest::SyntheticChannel& c = csamtTx.channel("C1");
@@ -281,8 +294,8 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
             add(c, [=](double s) { return std::sin(w * s) >= 0 ? kTxCurrent : -kTxCurrent; });
         }
     }
-    out.csamt = csamt.write();
-    out.csamtTx = csamtTx.write();
+    out.csamt = writeWithLowPass(csamt);
+    out.csamtTx = writeWithLowPass(csamtTx);
 
     // TDEM: twenty stacks of the half-space's decay in a square loop, and the loop's current.
     orvtest::SyntheticRecording& tdem =
@@ -306,6 +319,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     tdemTx.writeDecimated = false;
     tdemTx.editRecmeta = [jex = tdemTx.editRecmeta](nlohmann::json& j) {
         jex(j);
+        j["jexconfig"]["jexSched"] = orvtest::txScheduleJexconfig({float(kTdemFrequency)})["jexSched"];
         j["layout"]["tx_layout"] = tdemLoop();
     };
     const unsigned tdemSamples = unsigned(kStackRate / kTdemFrequency);
@@ -316,8 +330,8 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         tdemTx.channel("C1").stacks.push_back(
             orvtest::makeStacks(1, tdemSamples, kStackRate, float(kTdemFrequency), when, 1, &tdemCurrent)[0]);
     }
-    out.tdem = tdem.write();
-    out.tdemTx = tdemTx.write();
+    out.tdem = writeWithLowPass(tdem);
+    out.tdemTx = writeWithLowPass(tdemTx);
 
     for (const orvtest::SyntheticRecording& r : recs) {
         writeReceiverCal(out.calibration, r);
