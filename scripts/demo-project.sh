@@ -23,7 +23,8 @@ cmake --build "$BUILD" -j "$(nproc)" --target orvanta_demo
 "$BUILD/tests/tools/orvanta_demo" "$FOLDER"
 cat <<TEXT
 
-Next: start ./run.sh, choose Manage, open the project "project" ($FOLDER/project),
-import the recording folders of $FOLDER/receiver-data (and its calibration folder),
-then set up MT processing of the MT01 recording with RR01 as its remote reference.
+Next: start ./run.sh, choose Manage and open the project "project" ($FOLDER/project).
+File > Import Recordings: open $FOLDER/receiver-data and select every folder inside it
+(the seven recordings and "calibration"). Then select MT01 in the library, press Process
+and choose RR01 as the remote station on the wizard's reference page.
 TEXT
