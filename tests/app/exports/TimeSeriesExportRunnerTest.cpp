@@ -249,8 +249,13 @@ TEST_F(FixtureRunnerTest, CancelReturnsOnlyOnceTheWriterHasStoppedAndLeavesNoFil
                 [&](QWidget*) {
                     QTest::qWait(300);
                     seen = written();
+                    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+                    if (!shots.isEmpty())
+                        dlg.grab().save(shots + "/export_progress_running.png");
                     dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
                     EXPECT_EQ(dlg.findChild<QLabel*>("progressLabel")->text(), "Canceling...");
+                    if (!shots.isEmpty())
+                        dlg.grab().save(shots + "/export_progress_canceling.png");
                 });
     QElapsedTimer clock;
     clock.start();
