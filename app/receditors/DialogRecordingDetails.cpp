@@ -1,25 +1,74 @@
 #include "receditors/DialogRecordingDetails.h"
+#include "ui_DialogRecordingDetails.h"
+
+#include "receditors/RecordingDetailsInfosMT.h"
 
 #include "common/RecordingDataCol.h"
+#include "common/VeltropUtil.h"
+#include "recordings/RecordingDetailsPlotter.h"
 #include "recordings/RecordingProxyModel.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+const char* const kGroup = "DialogRecDetails";
+}
 
 DialogRecordingDetails::DialogRecordingDetails(RecordingProxyModel* model, QPersistentModelIndex recording,
-                                               LayoutMode, QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(tr("Recording Details"));
-    auto* form = new QFormLayout(this);
-    using namespace RecordingDataCol;
-    for (int col : {UniqueID, InstrumentID, StartTimeText, StopTimeText, Duration, DecimationScheme, FilePath}) {
-        const QString name = model->headerData(col, Qt::Horizontal).toString();
-        auto* value = new QLabel(recording.sibling(recording.row(), col).data().toString(), this);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(name + QLatin1Char(':'), value);
+                                               LayoutMode mode, QWidget* parent)
+    : QDialog(parent), ui(new Ui::DialogRecordingDetails), m_model(model), m_recording(std::move(recording)),
+      m_mode(mode) {
+    ui->setupUi(this);
+    setup();
+    loadSettings();
+}
+
+DialogRecordingDetails::~DialogRecordingDetails() {
+    saveSettings();
+    delete ui;
+}
+
+void DialogRecordingDetails::setup() {
+    const QString id = m_recording.sibling(m_recording.row(), RecordingDataCol::UniqueID).data().toString();
+    setWindowTitle(tr("Recording Details: ") + id);
+    createInfosWidget();
+    m_page->setEnabled(true);
+}
+
+void DialogRecordingDetails::createInfosWidget() {
+    m_page = new RecordingDetailsInfosMT(m_model, m_recording, ui->scrollArea);
+    ui->scrollArea->setWidget(m_page);
+    ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void DialogRecordingDetails::loadSettings() {
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    if (!settings.contains(QStringLiteral("size")))
+        return;
+    resize(settings.value(QStringLiteral("size")).toSize());
+    const QPoint pos = settings.value(QStringLiteral("pos")).toPoint();
+    if (VeltropUtil::pointExistsInScreenGeometry(pos))
+        move(pos);
+}
+
+void DialogRecordingDetails::saveSettings() {
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    settings.setValue(QStringLiteral("size"), size());
+    settings.setValue(QStringLiteral("pos"), pos());
+}
+
+void DialogRecordingDetails::openStatusIndicatorPlotDialog(RecordingDetailsDataTypes type, QStringList constellations) {
+    const bool perChannel = type == MissingFrames || type == SaturatedFrames || type == TimeSeriesLevel;
+    RecordingDetailsPlotData data = m_page->getVariableForPlotting(type, perChannel);
+    data.constellations = std::move(constellations);
+    if (data.times.isEmpty()) {
+        QMessageBox::warning(this, tr("No Data"), tr("Plot data is empty. Nothing to display."), QMessageBox::Ok);
+        return;
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    RecordingDetailsPlotter plotter(type, data, m_mode, m_page->getSelectedTag(), this);
+    plotter.exec();
 }
