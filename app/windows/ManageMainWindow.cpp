@@ -14,6 +14,7 @@
 #include "exports/MTSiteExportType.h"
 #include "live/VtRemoteControlDialog.h"
 #include "sitebrowser/ProcessSiteTab.h"
+#include "tdem/TDEMDataTab.h"
 #include "vtlib/base/VtException.h"
 #include "writers/MTMergingTool.h"
 
@@ -29,7 +30,6 @@
 #include <QSignalMapper>
 #include <QStackedWidget>
 #include <QUuid>
-#include <QtDebug>
 
 namespace {
 const char* const GLOBAL_LAST_PROJECT = "Global/lastOpenProject";
@@ -476,10 +476,8 @@ void ManageMainWindow::exportAllCSAMTSites() {
 
 void ManageMainWindow::exportAllTDEMSites() {
     ProjectWindow* page = activePrjWindow();
-    QWidget* tab = page ? page->getTDEMSiteTab() : nullptr;
-    // Reached by name: the page may still hold a stand-in without exports.
-    if (tab && !QMetaObject::invokeMethod(tab, "exportSites", Q_ARG(bool, false)))
-        qWarning() << "The TDEM page of" << page->getName() << "cannot export its sites";
+    if (auto* tab = page ? qobject_cast<TDEMDataTab*>(page->getTDEMSiteTab()) : nullptr)
+        tab->exportSites(false);
 }
 
 void ManageMainWindow::openProjectSettings(int page) {
