@@ -178,6 +178,12 @@ TEST_F(ExportRecordingDlgTest, OneRecordingTheFormatCannotTakeDisablesSave) {
     ExportRecordingDlg two({raw, add(MtDecimated)}, "P", ExpRecMetaCsv, nullptr);
     EXPECT_EQ(child<QGroupBox>(&two, "recListGrpBox")->title(), "Target Recordings - (2 items to export)");
 
+    ExportRecordingDlg three({raw, add(MtDecimated), add(Csamt)}, "P", ExpRecTsJson, nullptr);
+    EXPECT_EQ(child<QLabel>(&three, "infoLbl")->text(),
+              "* 2 out of 3 recordings will be exported to the selected format");
+    EXPECT_TRUE(saveButton(&three)->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(&three, "timeSpanCheckBox")->isEnabled());
+
     ExportRecordingDlg none({}, "P", ExpRecKml, nullptr);
     EXPECT_FALSE(saveButton(&none)->isEnabled());
     ModalDriver driver;
