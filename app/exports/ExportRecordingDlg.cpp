@@ -238,6 +238,11 @@ void ExportRecordingDlg::exportTimeSeries() {
         accept();
         return;
     }
+    if (m_recordings.isEmpty()) {
+        // Save is enabled only with an exportable recording; nothing is left to run all the same.
+        accept();
+        return;
+    }
     if (duplicate)
         QMessageBox::warning(this, tr("Duplicate Files Found"),
                              tr("Some of the recordings scheduled for export already exist in the selected folder. "
