@@ -14,6 +14,8 @@
 #include "support/SyntheticRecording.h"
 #include "support/TempDir.h"
 
+#include "bench_app_tdem_stacks.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,10 +25,10 @@
 #include <cstdio>
 
 namespace {
-constexpr unsigned kStacks = 1000;
-constexpr unsigned kSamples = 4800;
-constexpr float kRate = 24000.0f;
-constexpr float kFreq = 5.0f;
+using tdembench::kFreq;
+using tdembench::kRate;
+using tdembench::kSamples;
+using tdembench::kStacks;
 constexpr uint32_t kStart = 1600000000u;
 
 long statusKb(const char* key) {
@@ -40,19 +42,7 @@ long statusKb(const char* key) {
 }
 
 std::vector<orvtest::StackRecord> makeStacks(const orvtest::Signal& signal) {
-    std::vector<orvtest::StackRecord> out;
-    out.reserve(kStacks);
-    for (unsigned k = 0; k < kStacks; ++k) {
-        orvtest::StackRecord s;
-        s.sampleRate = kRate;
-        s.txFrequency = kFreq;
-        s.time = kStart + 1 + k;
-        s.samples.resize(kSamples);
-        for (unsigned i = 0; i < kSamples; ++i)
-            s.samples[i] = float(signal(i / double(kRate)) * (1 + 1e-3 * (k % 7)));
-        out.push_back(std::move(s));
-    }
-    return out;
+    return tdembench::stacks(kStart, signal);
 }
 
 double ms(QElapsedTimer& t) {

@@ -112,6 +112,10 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
     m_rhoPlot->setNoDataWarningText(tr("Cannot calculate this plot without a value\nfor the transmitter current. "
                                        "Either import\ncorresponding JEX data or manually enter the\ncurrent value "
                                        "transmitted during on-time."));
+    // The warning runs to five lines; the plot's own large label would be cut at the sides.
+    QFont warningFont = m_rhoPlot->noDataLabel->font();
+    warningFont.setPixelSize(16);
+    m_rhoPlot->noDataLabel->setFont(warningFont);
     m_waveformPlot->enableOverlaying(true);
     m_decayPlot->enableOverlaying(true);
     m_rhoPlot->enableOverlaying(true);
@@ -376,7 +380,11 @@ void TDEMDataTab::removeSiteFromPlot(SiteFingerprint fingerprint) {
         m_rhoPlot->removeGroup(m_rhoGroups.take(fingerprint));
     m_plottedSites.remove(fingerprint);
 
-    if (m_rhoPlot->getWarningLegendItemsCount() == 1 && !m_plottedSites.isEmpty()) {
+    // A single remaining entry shows its own warning, whatever legend items the overlay kept.
+    if (m_plottedSites.size() == 1) {
+        m_rhoPlot->setNoDataWarningVisible(false);
+        checkSiteMetadata(m_plottedSites.first());
+    } else if (m_rhoPlot->getWarningLegendItemsCount() == 1 && !m_plottedSites.isEmpty()) {
         if (const auto first = getSite(m_plottedSites.firstKey().siteId))
             checkSiteMetadata(first);
     } else if (!m_plottedSites.isEmpty() && m_rhoPlot->getWarningLegendItemsCount() == 0) {
