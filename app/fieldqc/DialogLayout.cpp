@@ -12,7 +12,15 @@
 #include "common/VeltropUtil.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
+#include "common/ProcParams.h"
+#include "fieldqc/DialogFieldCSAMT.h"
+#include "fieldqc/DialogFieldResistivity.h"
 #include "fieldqc/FieldQcProjectWindow.h"
+#include "fieldqc/ZKJ31APNTSetup.h"
+#include "pnt/DialogPNTPlot.h"
+#include "pnt/DialogPNTSetup.h"
+#include "setup/DialogProcessSetupWizard.h"
+#include "tdem/DialogFieldTDEM.h"
 #include "fieldqc/TdemEditStationWidget.h"
 #include "receditors/DialogAdvTDEMProcSettings.h"
 #include "receditors/DialogCSAMTMagneticSelector.h"
@@ -827,9 +835,132 @@ void DialogLayout::updateProcessButtonText() {
 }
 
 void DialogLayout::processClicked() {
-    // The processing set-ups and field views are not part of the program yet.
-    qInfo() << "Process requested for" << recordingValue(RC::UniqueID).toString() << "with process type"
-            << processType;
+    if (!currentIndex.isValid())
+        return;
+    // 1. Unsaved edits
+    if (editState == Editing) {
+        QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"),
+                        tr("There are unsaved changes made to the current layout."));
+        QPushButton* saveBtn = box.addButton(QStringLiteral("&Save changes and Process"), QMessageBox::AcceptRole);
+        QPushButton* discardBtn =
+            box.addButton(QStringLiteral("&Discard changes and Process"), QMessageBox::RejectRole);
+        box.addButton(QStringLiteral("&Continue Editing"), QMessageBox::RejectRole);
+        box.setDefaultButton(saveBtn);
+        VtExceptionHandler::presenter()->execBox(box);
+        if (box.clickedButton() == saveBtn)
+            save();
+        else if (box.clickedButton() == discardBtn)
+            revertChanges();
+        else
+            return;
+    }
+
+    // 2.-4. Checks
+    QStringList missing;
+    if (!validateSensorTypes(missing))
+        throw VtException(tr("Sensor type for %1 %2 not detected\nAt least two sensors must have a sensor type "
+                             "assigned before processing.")
+                              .arg(missing.join(QLatin1Char(',')),
+                                   missing.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                              .toStdString(),
+                          "dialogs/DialogLayout.cpp:736", VT_UNIDENTIFIED_SENSOR_TYPE);
+    const RecordingType type = recordingType();
+    if ((type == REC_TYPE_MT || type == REC_TYPE_CSAMT) && !dipolesValid())
+        throw VtException("Dipole lengths must be greater than 0.", "dialogs/DialogLayout.cpp:739", VT_INVALID_INPUT);
+    if (!checkSerialNumbersValid())
+        throw VtException("Serial numbers between non-triaxial sensors must be unique.",
+                          "dialogs/DialogLayout.cpp:818", VT_INVALID_INPUT);
+
+    if (layoutMode == LayoutProjectLibrary)
+        processInProject();
+    else
+        processInField();
+}
+
+void DialogLayout::processInProject() {
+    if (projectWindow && projectWindow->numSelectedRecordings() >= 2) {
+        QMessageBox box(QMessageBox::Information, tr("Error"), tr("Cannot set up more than one process at the same time."),
+                        QMessageBox::Ok, this);
+        VtExceptionHandler::presenter()->execBox(box);
+        return;
+    }
+    // An accepted set-up that no queue takes is said so, never dropped silently.
+    const auto notStarted = [this] {
+        VtExceptionHandler::presenter()->showWarning(
+            this, tr("Processing Not Started"), tr("The project has no processing queue; the processing was not started."));
+    };
+    switch (processType) {
+    case PROCESS_ORTHOGONAL:
+    case PROCESS_WHITE_NOISE: {
+        DialogProcessSetupWizard wizard(recordingModel, currentIndex, calibrationModel, sensorModel,
+                                        parentWindow ? parentWindow : this, static_cast<ProcessType>(processType));
+        if (wizard.exec() != QDialog::Accepted)
+            return;
+        if (!projectWindow || !projectWindow->startProcess(wizard.m_procParams))
+            notStarted();
+        return;
+    }
+    case PROCESS_PARALLEL:
+    case PROCESS_PARALLEL_WHITE_NOISE: {
+        ProcParams params;
+        if (recordingValue(RC::RxType).toInt() == 11) {
+            ZKJ31APNTSetup setup(recordingModel, currentIndex, this);
+            if (setup.exec() != QDialog::Accepted)
+                return;
+            params = setup.getProcParams();
+        } else {
+            DialogPNTSetup setup(recordingModel, currentIndex, calibrationModel, LayoutProjectLibrary, nullptr);
+            if (setup.exec() != QDialog::Accepted)
+                return;
+            params = setup.params();
+        }
+        if (projectWindow && projectWindow->startProcessing(params))
+            projectWindow->setCurrentTab(4);
+        else
+            notStarted();
+        return;
+    }
+    default: qWarning() << "Unsupported process type in DialogLayout::processClicked()"; return;
+    }
+}
+
+void DialogLayout::processInField() {
+    switch (processType) {
+    case PROCESS_ORTHOGONAL:
+    case PROCESS_WHITE_NOISE: {
+        DialogFieldResistivity view(recordingModel, currentIndex, sensorModel, calibrationModel,
+                                    static_cast<ProcessType>(processType), false, this);
+        view.exec();
+        return;
+    }
+    case PROCESS_PARALLEL: {
+        DialogPNTSetup setup(recordingModel, currentIndex, calibrationModel, LayoutFieldQC, nullptr);
+        if (setup.exec() != QDialog::Accepted)
+            return;
+        auto* plot = new DialogPNTPlot(setup.params(), currentIndex, calibrationModel, sensorModel, this);
+        plot->setAttribute(Qt::WA_DeleteOnClose);
+        plot->show();
+        return;
+    }
+    case PROCESS_SCALAR_CSAMT: {
+        DialogFieldCSAMT view(recordingModel, currentIndex, this);
+        view.exec();
+        return;
+    }
+    case PROCESS_TDEM: {
+        const int channels = recordingModel->rowCount(currentIndex);
+        for (int row = 0; row < channels; ++row) {
+            const QModelIndex channel = recordingModel->index(row, 0, currentIndex);
+            if (!recordingModel->index(row, CC::ChanOn, currentIndex).data().toBool())
+                continue;
+            auto* view = new DialogFieldTDEM(currentIndex, channel, this);
+            view->setAttribute(Qt::WA_DeleteOnClose);
+            view->show();
+        }
+        return;
+    }
+    default: qWarning() << "Unsupported process type in DialogLayout::processClicked()"; return;
+    }
 }
 
 // ---------------------------------------------------------------------------

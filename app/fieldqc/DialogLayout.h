@@ -130,6 +130,9 @@ private:
     // Moves to the recording of `target` (a proxy index), after resolving unsaved edits.
     void moveTo(const QPersistentModelIndex& target);
     void stationDataChanged(const QSet<QString>& tags);
+    // The set-up or field view that suits the process type, after the checks.
+    void processInProject();
+    void processInField();
 
     int processType = 0;
     LayoutMode layoutMode;

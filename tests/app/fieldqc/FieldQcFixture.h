@@ -12,6 +12,14 @@
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -98,6 +106,24 @@ protected:
     RecordingModel model;
     RecordingProxyModel proxy;
 };
+
+// The widget of that object name under o (a test failure when there is none).
+template <typename T> T* W(QObject& o, const char* name) {
+    T* w = o.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Under Xvfb with ORV_FIELDQC_SHOTS=<folder> a test leaves a picture of a window there.
+inline void shoot(QWidget& w, const QString& name) {
+    const QString folder = qEnvironmentVariable("ORV_FIELDQC_SHOTS");
+    if (folder.isEmpty())
+        return;
+    w.show();
+    for (int i = 0; i < 30; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    w.grab().save(folder + "/" + name + ".png");
+}
 
 inline ModalDriver::Match boxTitled(const QString& title) {
     return [title](QWidget* w) {
