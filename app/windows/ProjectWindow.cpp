@@ -8,7 +8,10 @@
 #include "common/RecordingType.h"
 #include "common/VtFileDialog.h"
 #include "common/WaitCursor.h"
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTSiteController.h"
 #include "core/ThreadQueueManager.h"
+#include "exports/CSAMTSiteExportMan.h"
 #include "exports/ProcessSiteArchiveImporter.h"
 #include "fieldqc/DialogLayout.h"
 #include "filters/RecLibraryFilterToolbar.h"
@@ -29,14 +32,17 @@
 #include "recordings/RecordingModel.h"
 #include "recordings/RecordingProxyModel.h"
 #include "recordings/Timeline.h"
+#include "receditors/WireModel.h"
 #include "setup/MultiSitePNT.h"
 #include "sitebrowser/ProcessDataModel.h"
-#include "sitebrowser/ProcessDataProxyModel.h"
+#include "sitebrowser/ProcessDataRoles.h"
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "sites/MTProcessSite.h"
 #include "sites/PNTProcessSite.h"
+#include "tdem/TDEMSiteController.h"
 #include "viewers/MultiChannelSelector.h"
 #include "vtlib/base/VtException.h"
+#include "windows/MTSiteTabServices.h"
 #include "windows/ProjectLock.h"
 #include "windows/TdemTxLinker.h"
 
@@ -110,7 +116,8 @@ ProjectWindow::ProjectWindow(const Project& project, QWidget* parent) : QWidget(
     } catch (...) {
         // The destructor will not run: pages not yet adopted by the tab widget go here, the
         // lock goes with its owner, the children with the widget base.
-        for (QWidget* page : {m_mtTab, m_csamtTab, m_tdemTab, static_cast<QWidget*>(m_pntTab)})
+        for (QWidget* page : {static_cast<QWidget*>(m_mtTab), static_cast<QWidget*>(m_csamtTab), m_tdemTab,
+                              static_cast<QWidget*>(m_pntTab)})
             if (page && !page->parent())
                 delete page;
         // Innermost first: an outer splitter takes the inner widgets with it.
@@ -145,6 +152,14 @@ ProjectWindow::~ProjectWindow() {
     m_layoutPanel = nullptr;
     delete m_timeline;
     m_timeline = nullptr;
+    // The site tabs close their editors (which save) while the sites, the controllers and the
+    // processed-data model they read still exist; those are children created before the tabs.
+    delete m_tabs;
+    m_tabs = nullptr;
+    m_mtTab = nullptr;
+    m_csamtTab = nullptr;
+    m_tdemTab = nullptr;
+    m_pntTab = nullptr;
 }
 
 void ProjectWindow::step(const QString& name) {
@@ -185,10 +200,16 @@ void ProjectWindow::openProject(const Project& project) {
     m_recView->setSourceModel(m_recModel);
     m_recLoader = new RecordingLoader(QDir(m_path), this);
 
+    m_csamtController = new CSAMTSiteController(m_recModel, m_calModel, m_processData, this);
+    m_tdemController = new TDEMSiteController(m_recModel, m_processData, this);
+    m_wireModel = new WireModel(this);
+
     connect(m_recLoader, &RecordingLoader::recsLoaded, m_recModel, &RecordingModel::insertRecs);
     connect(m_recLoader, &RecordingLoader::recsLoaded, this, &ProjectWindow::createRecLinks);
     connect(m_recLoader, &RecordingLoader::recUpdated, m_recModel, &RecordingModel::updateRec);
     connect(m_recLoader, &RecordingLoader::calibrationFilesFound, m_calModel, &CalibrationModel::addCalibrationFiles);
+    connect(m_calModel, &CalibrationModel::calibrationsAdded, m_csamtController,
+            &CSAMTSiteController::calibrationUpdated);
 
     step(QStringLiteral("loadRecs"));
     m_recLoader->loadRecs(true);
@@ -257,17 +278,28 @@ void ProjectWindow::saveSettings() {
     settings.endGroup();
 }
 
-QWidget* ProjectWindow::createMTTab() {
-    return new ProcessSiteTab(m_siteSensorView, m_processData, m_siteLoader, m_path);
+ProcessSiteTab* ProjectWindow::createMTTab() {
+    auto* tab = new ProcessSiteTab(m_siteSensorView, m_processData, m_siteLoader, m_path);
+    // Stateless, so one serves every window and outlives every tab.
+    static MTSiteTabServices services;
+    tab->setServices(&services);
+    return tab;
 }
 
-QWidget* ProjectWindow::createCSAMTTab() {
-    return placeholderPage(tr("Processed CSAMT sites are not available yet."));
+CSAMTDataTab* ProjectWindow::createCSAMTTab() {
+    auto* tab = new CSAMTDataTab(m_processData, m_csamtController, m_path);
+    CSAMTSiteExport exports;
+    exports.exportSites = [](const CSAMTSiteExport::Request& request) { CSAMTSiteExportMan::runExport(request); };
+    exports.exportAllSites = [](const QList<QSharedPointer<CSAMTProcessSite>>& sites) {
+        CSAMTSiteExportMan::runExportAll(sites);
+    };
+    tab->setExportHandler(exports);
+    return tab;
 }
 
 QWidget* ProjectWindow::createTDEMTab() { return placeholderPage(tr("Processed TDEM sites are not available yet.")); }
 
-QWidget* ProjectWindow::createProcessQueueDialog() { return new DialogProcessQueue(m_sensorView, m_calModel, m_path, this); }
+DialogProcessQueue* ProjectWindow::createProcessQueueDialog() { return new DialogProcessQueue(m_sensorView, m_calModel, m_path, this); }
 
 QWidget* ProjectWindow::createMultiSelectionBar() {
     auto* bar = new MultiRecSelectionWidget(this);
@@ -294,15 +326,14 @@ QWidget* ProjectWindow::getProcessWindow() const { return m_processDialog; }
 
 ProcessQueue* ProjectWindow::getProcessQueue() const { return m_processQueue; }
 
-QStringList ProjectWindow::getXPeditorsOpenList() const { return {}; }
+QStringList ProjectWindow::getXPeditorsOpenList() const { return m_mtTab ? m_mtTab->getXPeditorsOpenList() : QStringList(); }
 
 QString ProjectWindow::getSiteName(const QString& siteId) const {
-    ProcessDataProxyModel proxy(m_processData);
-    proxy.setTechniqueFilter(ProcessDataProxyModel::MT);
-    proxy.setFilter(siteId);
-    if (proxy.rowCount() == 0)
+    // By id: the tree's search text matches what the user sees, never a site id.
+    const QModelIndex row = m_processData->indexOfSite(siteId);
+    if (!row.isValid() || row.siblingAtColumn(NameColumn).data(NodeTypeRole).toInt() != MTSiteNodeType)
         return QString();
-    return proxy.index(0, 0).data().toString();
+    return row.siblingAtColumn(NameColumn).data().toString();
 }
 
 QList<QSharedPointer<MTProcessSite>> ProjectWindow::getAvailableMTSites() const {
@@ -310,8 +341,7 @@ QList<QSharedPointer<MTProcessSite>> ProjectWindow::getAvailableMTSites() const 
 }
 
 bool ProjectWindow::isMTProcessing() const {
-    auto* dialog = qobject_cast<DialogProcessQueue*>(m_processDialog);
-    return dialog && dialog->isProcessing();
+    return m_processDialog && m_processDialog->isProcessing();
 }
 
 bool ProjectWindow::isPNTProcessing() const { return m_processQueue && m_processQueue->taskCount() > 0; }
@@ -320,17 +350,22 @@ bool ProjectWindow::isProcessing() const { return isPNTProcessing() || isMTProce
 
 bool ProjectWindow::isImporting() const { return ThreadQueueManager::getInstance()->isImporting(m_path); }
 
-void ProjectWindow::cancelOperations() {}
+void ProjectWindow::cancelOperations() {
+    if (m_csamtTab)
+        m_csamtTab->cancelCsamtProcFutures();
+}
 
-void ProjectWindow::forceCloseEditors() {}
+void ProjectWindow::forceCloseEditors() {
+    if (m_mtTab)
+        m_mtTab->forceCloseEditorWindows();
+}
 
 int ProjectWindow::numSelectedRecordings() const { return m_mapTimeline ? m_mapTimeline->getNumSelected() : 0; }
 
 bool ProjectWindow::startProcess(const ProcParams& params) {
-    auto* dialog = qobject_cast<DialogProcessQueue*>(m_processDialog);
-    if (!dialog)
+    if (!m_processDialog)
         return false;
-    dialog->startProcess(params);
+    m_processDialog->startProcess(params);
     return true;
 }
 

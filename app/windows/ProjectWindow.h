@@ -18,7 +18,10 @@
 #include <memory>
 
 class CalibrationModel;
+class CSAMTDataTab;
+class CSAMTSiteController;
 class DialogLayout;
+class DialogProcessQueue;
 class MTProcessSite;
 class MapTimelineController;
 class PNTProcessSite;
@@ -26,6 +29,7 @@ class PNTSiteTab;
 class ProcessDataModel;
 class ProcessQueue;
 class ProcessSiteLoader;
+class ProcessSiteTab;
 class ProjectLock;
 class QSplitter;
 class QStackedWidget;
@@ -37,7 +41,9 @@ class RecordingLoader;
 class RecordingModel;
 class RecordingProxyModel;
 class SensorProxyModel;
+class TDEMSiteController;
 class Timeline;
+class WireModel;
 
 // The workspace of one open project: it locks the project folder, builds every model, loader,
 // controller and tab of the project as its own children and keeps them until it goes.
@@ -65,8 +71,8 @@ public:
     ProcessQueue* getProcessQueue() const;
     SensorProxyModel* getSensorModel() const { return m_sensorView; }
     CalibrationModel* getCalModel() const { return m_calModel; }
-    QWidget* getMTSiteTab() const { return m_mtTab; }
-    QWidget* getCSAMTSiteTab() const { return m_csamtTab; }
+    ProcessSiteTab* getMTSiteTab() const { return m_mtTab; }
+    CSAMTDataTab* getCSAMTSiteTab() const { return m_csamtTab; }
     QWidget* getTDEMSiteTab() const { return m_tdemTab; }
     PNTSiteTab* getPNTSiteTab() const { return m_pntTab; }
     QStringList getXPeditorsOpenList() const;
@@ -89,6 +95,9 @@ public:
     RecordingLoader* recordingLoader() const { return m_recLoader; }
     ProcessDataModel* processDataModel() const { return m_processData; }
     ProcessSiteLoader* siteLoader() const { return m_siteLoader; }
+    CSAMTSiteController* csamtSiteController() const { return m_csamtController; }
+    TDEMSiteController* tdemSiteController() const { return m_tdemController; }
+    WireModel* wireModel() const { return m_wireModel; }
     QTabWidget* tabWidget() const { return m_tabs; }
     QSplitter* timelineSplitter() const { return m_timelineSplit; }
     QSplitter* mapSplitter() const { return m_mapSplit; }
@@ -156,10 +165,10 @@ protected:
 private:
     // The pages whose classes are not part of this build yet get a plain widget; each is made
     // in its own function so the real page replaces it in one line.
-    QWidget* createMTTab();
-    QWidget* createCSAMTTab();
+    ProcessSiteTab* createMTTab();
+    CSAMTDataTab* createCSAMTTab();
     QWidget* createTDEMTab();
-    QWidget* createProcessQueueDialog();
+    DialogProcessQueue* createProcessQueueDialog();
     QWidget* createMultiSelectionBar();
     // Rebuilds the TDEM sites of recordings whose transmitter link changed.
     void regenerateTdemSites(const QList<QPersistentModelIndex>& changed, const QList<QPersistentModelIndex>& all);
@@ -178,7 +187,7 @@ private:
     bool m_opened = false;
     QString m_lockFileName;
     std::unique_ptr<ProjectLock> m_lock;
-    QWidget* m_processDialog = nullptr;
+    DialogProcessQueue* m_processDialog = nullptr;
     ProcessQueue* m_processQueue = nullptr;
     SensorModel m_sensorCatalogue;
     SensorProxyModel* m_sensorView = nullptr;
@@ -189,9 +198,12 @@ private:
     RecordingProxyModel* m_recView = nullptr;
     ProcessSiteLoader* m_siteLoader = nullptr;
     ProcessDataModel* m_processData = nullptr;
+    CSAMTSiteController* m_csamtController = nullptr;
+    TDEMSiteController* m_tdemController = nullptr;
+    WireModel* m_wireModel = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QWidget* m_mtTab = nullptr;
-    QWidget* m_csamtTab = nullptr;
+    ProcessSiteTab* m_mtTab = nullptr;
+    CSAMTDataTab* m_csamtTab = nullptr;
     QWidget* m_tdemTab = nullptr;
     PNTSiteTab* m_pntTab = nullptr;
     QSplitter* m_timelineSplit = nullptr;

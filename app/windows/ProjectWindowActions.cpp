@@ -8,12 +8,16 @@
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
 #include "common/VtFileDialog.h"
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTSiteController.h"
 #include "fieldqc/DialogLayout.h"
 #include "live/VtRemoteControlDialog.h"
 #include "maps/RecLibraryMap.h"
 #include "maps/VtMapProjection.h"
 #include "projectsettings/GridManager.h"
 #include "projectsettings/ProjectSettingsDlg.h"
+#include "filters/RecLibraryFilterToolbar.h"
+#include "recordings/MultiRecEditor.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingModel.h"
@@ -73,8 +77,13 @@ void ProjectWindow::findCalibrationFiles() {
         m_calModel->addCalibrationFiles(files);
 }
 
-bool ProjectWindow::csamtSiteOpenInEditor(const QString&) const {
-    // No CSAMT stack editor in this build, so no site can be open in it.
+bool ProjectWindow::csamtSiteOpenInEditor(const QString& recId) const {
+    if (!m_csamtController || !m_csamtTab)
+        return false;
+    const QSet<QString> siteIds = m_csamtController->getCSAMTSiteIDFromRec(recId);
+    for (const QString& siteId : siteIds)
+        if (m_csamtTab->openEditor(siteId))
+            return true;
     return false;
 }
 
@@ -162,7 +171,10 @@ void ProjectWindow::openMultiRecEditor(QSet<QString> recordingIds) {
                               tr("Cannot open the multi-recording editor with no recordings in the project."));
         return;
     }
-    qWarning() << "no multi-recording editor in this build;" << recordingIds.size() << "recordings not edited";
+    MultiRecEditor editor(m_path, m_sensorView, m_recModel, recordingIds, this);
+    editor.initFilters(m_filterToolbar->getCurrentGroupIdx(), m_filterToolbar->getCurrentFilterIdx());
+    if (editor.exec() == QDialog::Accepted)
+        emit m_layoutPanel->updateRequested();
 }
 
 void ProjectWindow::openMultiPntDialog() {
@@ -235,6 +247,7 @@ void ProjectWindow::gridsUpdated() {
         }
         emit m_layoutPanel->updateRequested();
     }
+    m_csamtController->gridOriginUpdated();
 }
 
 void ProjectWindow::addProcessedSitesToProject() {

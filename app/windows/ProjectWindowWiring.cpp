@@ -2,6 +2,8 @@
 #include "windows/ProjectWindow.h"
 
 #include "calibration/CalibrationModel.h"
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTSiteController.h"
 #include "fieldqc/DialogLayout.h"
 #include "filters/RecLibraryFilterToolbar.h"
 #include "filters/RecordingFilterLayer.h"
@@ -17,8 +19,12 @@
 #include "recordings/RecordingProxyModel.h"
 #include "recordings/Timeline.h"
 #include "sitebrowser/ProcessDataModel.h"
+#include "setup/DialogProcessQueue.h"
+#include "setup/ProcessQueue.h"
 #include "sitebrowser/ProcessSiteLoader.h"
+#include "sitebrowser/ProcessSiteTab.h"
 #include "sites/MTProcessSite.h"
+#include "tdem/TDEMSiteController.h"
 #include "windows/TdemTxLinker.h"
 
 #include <QDebug>
@@ -87,18 +93,42 @@ void ProjectWindow::initConnections() {
     connect(m_filterToolbar, &FilterToolbar::filterDataChanged, this, &ProjectWindow::setRecModelUserFilter);
     connect(m_recModel, &QAbstractItemModel::rowsRemoved, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
 
-    // Processed sites and the PNT tab.
+    // Processing queues, processed sites and the PNT tab.
+    connect(m_mtTab, &ProcessSiteTab::removeProcessQueueRow, m_processDialog, &DialogProcessQueue::removeProcessQueueRow);
+    connect(m_processDialog, &DialogProcessQueue::newSiteProcessed, m_siteLoader, &ProcessSiteLoader::addNewMTSite);
+    connect(m_processQueue, &ProcessQueue::newProcessSite, m_siteLoader, &ProcessSiteLoader::addNewPNTSite);
+    connect(m_processQueue, &ProcessQueue::siteFinished, m_pntTab, &PNTSiteTab::finishAndSave);
+    connect(m_pntTab, &PNTSiteTab::siteCancelRequested, m_processQueue, &ProcessQueue::cancelProcess);
+    connect(m_processQueue, &ProcessQueue::updateProgress, m_pntTab, &PNTSiteTab::updateSiteProgress);
+    connect(m_processQueue, &ProcessQueue::updateAvgCrosspowers, m_pntTab, &PNTSiteTab::updateLiveResults);
+    connect(m_processQueue, &ProcessQueue::processingFailed, m_pntTab, &PNTSiteTab::removeInvalidSite);
+    connect(m_mtTab, &ProcessSiteTab::updateProcessQueueRowName, m_processDialog, &DialogProcessQueue::updateSiteName);
     connect(m_siteLoader, &ProcessSiteLoader::newMTSiteAdded, this,
             [this](QSharedPointer<MTProcessSite> site) { m_processData->insertSites({site}); });
     connect(m_siteLoader, &ProcessSiteLoader::newPNTSiteAdded, m_pntTab, &PNTSiteTab::newSiteAdded);
+    connect(m_siteLoader, &ProcessSiteLoader::mtSiteSavingFailed, m_processDialog,
+            &DialogProcessQueue::removeProcessQueueRow);
 
     // CSAMT.
+    connect(m_layoutPanel, &DialogLayout::csamtCalUpdated, m_csamtController, &CSAMTSiteController::calibrationUpdated);
+    connect(m_layoutPanel, &DialogLayout::csamtHChanChanged, m_csamtController, &CSAMTSiteController::magSourceUpdated);
+    connect(m_layoutPanel, &DialogLayout::csamtSensorUpdated, m_csamtController, &CSAMTSiteController::sensorUpdated);
+    connect(m_layoutPanel, &DialogLayout::csamtMetaDataUpdated, m_csamtController,
+            &CSAMTSiteController::metaDataUpdated);
     connect(m_layoutPanel, &DialogLayout::openProjectSettings, this,
             [this] { openProjectSettingsDlg(ProjectSettingsDlg::GridsPage); });
+    connect(m_recLoader, &RecordingLoader::csamtRecUpdated, m_csamtController, &CSAMTSiteController::rebuildSiteFromRec);
     connect(m_recLoader, &RecordingLoader::recsMetadataUpdated, this, [this](QString recId) {
         m_mapTimeline->reconstructMap();
         m_mapTimeline->refreshTimelineMetadata(recId);
+        m_csamtTab->reconstructMap();
     });
+    connect(m_csamtController, &CSAMTSiteController::sitesLocationUpdated, this, [this] {
+        m_mapTimeline->reconstructMap();
+        m_csamtTab->reconstructMap();
+        m_map->updateCsamtSiteLines();
+    });
+    connect(m_csamtController, &CSAMTSiteController::sitesOutputUpdated, m_csamtTab, &CSAMTDataTab::updatePlots);
 
     // Map, timeline and layout panel.
     connect(m_layoutPanel, &DialogLayout::stationLocationUpdated, m_mapTimeline, &MapTimelineController::reconstructMap);
@@ -174,6 +204,15 @@ void ProjectWindow::createRecLinks() {
     regenerateTdemSites(result.changed, result.tdem);
 }
 
-void ProjectWindow::regenerateTdemSites(const QList<QPersistentModelIndex>&, const QList<QPersistentModelIndex>&) {
-    // No TDEM site controller in this build: nothing is built from the links yet.
+void ProjectWindow::regenerateTdemSites(const QList<QPersistentModelIndex>& changed,
+                                        const QList<QPersistentModelIndex>& all) {
+    // A new link changes the transmitter data of the recording's sites: they are built anew.
+    for (const QPersistentModelIndex& rec : changed)
+        if (rec.isValid())
+            m_tdemController->removeSites(rec.parent(), rec.row(), rec.row());
+    QList<QModelIndex> recordings;
+    for (const QPersistentModelIndex& rec : all)
+        if (rec.isValid())
+            recordings.append(rec);
+    m_tdemController->generateSites(recordings);
 }

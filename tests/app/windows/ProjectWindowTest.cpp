@@ -2,17 +2,42 @@
 
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTSiteController.h"
+#include "csamt/StackRejectionDialog.h"
+#include "common/DipoleLocRef.h"
 #include "fieldqc/DialogLayout.h"
+#include "maps/RecLibraryMap.h"
+#include "maps/VtMapProjection.h"
+#include "projectsettings/GridManager.h"
+#include "projectsettings/ProjectSettingsDlg.h"
 #include "filters/RecordingFilterLayer.h"
+#include "recordings/MapTimelineController.h"
+#include "recordings/MultiRecEditor.h"
+#include "recordings/MultiRecEditorProxyModel.h"
+#include "recordings/MultiRecSelectionWidget.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingModel.h"
 #include "recordings/RecordingProxyModel.h"
+#include "recordings/Timeline.h"
 #include "sitebrowser/ProcessDataModel.h"
+#include "sitebrowser/ProcessDataRoles.h"
 #include "vtlib/base/VtException.h"
 #include "windows/TdemTxLinker.h"
 
+#include "app/setup/QueueFixtures.h"
+#include "core/ProcessTask.h"
+#include "pnt/PNTSiteTab.h"
+#include "sites/PNTProcessSite.h"
+#include "setup/DialogProcessQueue.h"
+#include "setup/ProcessQueue.h"
+#include "core/ProcessTable.h"
+#include "setup/ProcessSiteFolder.h"
+#include "sites/MTProcessSite.h"
 #include "support/ModalDriver.h"
+#include "support/SyntheticChannel.h"
+#include "support/SyntheticRecording.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -21,6 +46,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPointer>
+#include <QMessageBox>
 #include <QNetworkProxy>
 #include <QSettings>
 #include <QSignalSpy>
@@ -33,6 +60,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace RC = RecordingDataCol;
@@ -83,9 +112,99 @@ protected:
         return w.recordingModel()->recIndex(id);
     }
 
+    // A CSAMT recording on disk with E1 and H1 stacks at 8 Hz, so its site opens in the stack
+    // editor; returns its folder name, which is its id.
+    QString writeCsamtRecording(const std::string& serial, uint32_t start) {
+        orvtest::SyntheticRecording rec(dir.path());
+        rec.instrumentId = serial;
+        rec.start = start;
+        rec.surveyTechnique = 2;
+        rec.writeRaw = false;
+        rec.writeDecimated = false;
+        auto sine = [](double t) { return std::sin(2 * M_PI * 8 * t); };
+        rec.addChannel(0, "E1").stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
+        auto& h = rec.addChannel(1, "H1");
+        h.sensorType = 1;
+        h.sensorTypeName = "ZKCR-20";
+        h.sensorSerial = 2001;
+        h.stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
+        rec.editRecmeta = [](nlohmann::json& j) {
+            j["layout"]["csamt_layout"] = {{"line_idx", 1}};
+            for (auto& ch : j["chconfig"]["chans"])
+                ch["lp"] = 10000;
+        };
+        rec.write();
+        return QString::fromStdString(rec.folderName());
+    }
+
+    // A TDEM recording (H1 on, a few stacks) or a transmitter-current recording of the project,
+    // 600 s long, named by `name`; returns its id.
+    QString writeTdemRecording(const std::string& name, uint32_t start, bool transmitter) {
+        orvtest::SyntheticRecording rec(dir.path());
+        rec.folderNameOverride = name;
+        rec.instrumentId = transmitter ? "30001" : "20001";
+        rec.start = start;
+        rec.durationSeconds = 600;
+        rec.writeRaw = false;
+        rec.writeDecimated = false;
+        auto decay = [](double t) { return std::exp(-1000.0 * t); };
+        if (transmitter) {
+            rec.receiverModel = "JEX01";
+            rec.surveyTechnique = 2;
+            auto& c1 = rec.addChannel(0, "C1");
+            c1.boardName = "KBX06-B";
+            c1.stacks = orvtest::makeStacks(2, 240, 24000.0f, 25.0f, start + 1, 1, decay);
+            rec.editRecmeta = [](nlohmann::json& j) {
+                j["channel_map"]["mapping"] = nlohmann::json::array({{{"tag", "C1"}, {"idx", 0}}});
+                j["jexconfig"] = {{"version", 2}, {"chanconfig", {{{"tag", "C1"}, {"type", 9}}}}};
+            };
+        } else {
+            rec.surveyTechnique = 3;
+            auto& h1 = rec.addChannel(0, "H1");
+            h1.boardName = "KBX03-A";
+            h1.stacks = orvtest::makeStacks(2, 240, 24000.0f, 25.0f, start + 1, 1, decay);
+            rec.editRecmeta = [](nlohmann::json& j) {
+                j["layout"]["tdem_layout"] = {{"version", 1}, {"tx_loop_width_m", 50.0}, {"tx_loop_len_m", 50.0},
+                                              {"tx_loop_turns", 1}, {"current_A", 10.0}};
+            };
+        }
+        rec.write();
+        return QString::fromStdString(name);
+    }
+
     orvtest::TempDir dir;
     Project project;
 };
+
+// The transmitter recording each TDEM site of the window reads, by the site's TDEM recording.
+// The id the library gave the recording in `folder`.
+QString idOfFolder(ProjectWindow& w, const QString& folder) {
+    RecordingModel* m = w.recordingModel();
+    for (int row = 0; row < m->rowCount(); ++row)
+        if (m->index(row, RC::FilePath).data().toString().endsWith("/" + folder))
+            return m->index(row, 0).data().toString();
+    return QString();
+}
+
+std::string text(const QMap<QString, QString>& map) {
+    QStringList pairs;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        pairs << it.key() + " -> " + it.value();
+    return pairs.join("; ").toStdString();
+}
+
+QMap<QString, QString> tdemSiteLinks(ProjectWindow& w) {
+    QMap<QString, QString> links;
+    ProcessDataModel* sites = w.processDataModel();
+    for (int row = 0; row < sites->rowCount(); ++row) {
+        if (sites->index(row, JexRecordingColumn).data(NodeTypeRole).toInt() != TDEMSiteNodeType)
+            continue;
+        const QString tdem = sites->index(row, TdemChannelColumn).data(Qt::UserRole).toString();
+        EXPECT_FALSE(links.contains(tdem)) << "one site per TDEM channel";
+        links.insert(tdem, sites->index(row, JexRecordingColumn).data(Qt::UserRole).toString());
+    }
+    return links;
+}
 
 qint64 pidNotRunning() {
     for (qint64 pid = 4190000; pid > 100000; pid -= 997)
@@ -345,6 +464,69 @@ TEST_F(ProjectWindowTest, DeletionAsksOnceAndHonoursTheAnswer) {
     EXPECT_EQ(sites.count(), 1);
 }
 
+TEST_F(ProjectWindowTest, CsamtRecordingWhoseSiteIsInTheStackEditorIsNotDeleted) {
+    const QString open = writeCsamtRecording("10231", 1600000000u);
+    const QString other = writeCsamtRecording("10232", 1600003600u);
+    ProjectWindow w(project);
+    ASSERT_TRUE(w.recordingModel()->recIndex(open).isValid());
+    const QString openSite = open + "_E1";
+    const QString otherSite = other + "_E1";
+    ASSERT_TRUE(w.processDataModel()->indexOfSite(openSite).isValid()) << "the controller built the sites";
+    ASSERT_TRUE(w.processDataModel()->indexOfSite(otherSite).isValid());
+    EXPECT_EQ(w.csamtSiteController()->getCSAMTSiteIDFromRec(open), QSet<QString>({openSite}));
+
+    w.getCSAMTSiteTab()->launchStackEditor({openSite, 0});
+    ASSERT_NE(w.getCSAMTSiteTab()->openEditor(openSite), nullptr);
+
+    ModalDriver driver;
+    driver.answerBox().answerBox();
+    w.prepareDeletion({QPersistentModelIndex(w.recordingModel()->recIndex(open)),
+                       QPersistentModelIndex(w.recordingModel()->recIndex(other))});
+    ASSERT_EQ(driver.boxes().size(), 2u);
+    EXPECT_EQ(driver.boxes()[1].title, "Currently Editing");
+    EXPECT_EQ(driver.boxes()[1].text, "Cannot delete a CSAMT recording that related to a site that is open in the editor.");
+    EXPECT_TRUE(w.recordingModel()->recIndex(open).isValid());
+    EXPECT_TRUE(w.processDataModel()->indexOfSite(openSite).isValid());
+    EXPECT_FALSE(w.recordingModel()->recIndex(other).isValid());
+    EXPECT_FALSE(w.processDataModel()->indexOfSite(otherSite).isValid()) << "its sites went with it";
+
+    // Once the editor is closed the recording can go.
+    w.getCSAMTSiteTab()->openEditor(openSite)->close();
+    ASSERT_TRUE(queuetest::waitUntil([&w, &openSite] { return !w.getCSAMTSiteTab()->openEditor(openSite); }, 3000));
+    ModalDriver again;
+    again.answerBox();
+    w.prepareDeletion({QPersistentModelIndex(w.recordingModel()->recIndex(open))});
+    EXPECT_FALSE(w.recordingModel()->recIndex(open).isValid());
+    EXPECT_FALSE(w.processDataModel()->indexOfSite(openSite).isValid());
+}
+
+TEST_F(ProjectWindowTest, TdemSitesAreBuiltWithTheirLinkAndRebuiltWhenABetterTransmitterArrives) {
+    const uint32_t t0 = 1600000000u;
+    writeTdemRecording("tdem_a", t0, false);
+    writeTdemRecording("jex_early", t0 - 300, true); // covers half
+    ProjectWindow w(project);
+    ASSERT_EQ(w.recordingModel()->rowCount(), 2);
+    const QString tdem = idOfFolder(w, "tdem_a");
+    const QString early = idOfFolder(w, "jex_early");
+    const auto firstLinks = tdemSiteLinks(w);
+    ASSERT_FALSE(firstLinks.isEmpty()) << "the TDEM recording's site was built";
+    for (const QString& link : firstLinks)
+        EXPECT_EQ(link.toStdString(), early.toStdString());
+
+    // An import that brings a transmitter recording covering the whole TDEM recording.
+    writeTdemRecording("jex_full", t0 - 10, true);
+    RecordingDataItem* item = RecordingLoader::populateRecItem(project.path + "/jex_full");
+    ASSERT_NE(item, nullptr);
+    emit w.recordingLoader()->recsLoaded({item});
+    const QString full = idOfFolder(w, "jex_full");
+    EXPECT_EQ(w.recordingModel()->recIndex(tdem, 74).data().toStringList().join(",").toStdString(),
+              QStringList({early, full}).join(",").toStdString());
+    const auto links = tdemSiteLinks(w);
+    EXPECT_EQ(links.keys(), firstLinks.keys()) << "the sites were built anew, once each: " << text(links);
+    for (const QString& link : links)
+        EXPECT_EQ(link.toStdString(), full.toStdString());
+}
+
 TEST_F(ProjectWindowTest, TimeSeriesExportMarksItsRecordingAndRefusesItsDeletion) {
     ProjectWindow w(project);
     addRecording(w, REC_TYPE_MT, "b", 0, 100);
@@ -413,11 +595,265 @@ TEST_F(ProjectWindowTest, BatchEditorWithNoRecordingsSaysSoAndStopsIgnoringChang
     EXPECT_FALSE(ignoring[1][0].toBool());
 }
 
+TEST_F(ProjectWindowTest, SelectionChoosesThePanelOrTheBarAndDeletesClearOnlyFromThePanel) {
+    ProjectWindow w(project);
+    const QPersistentModelIndex r1 = addRecording(w, REC_TYPE_MT, "r1", 0, 100);
+    const QPersistentModelIndex r2 = addRecording(w, REC_TYPE_MT, "r2", 200, 300);
+    MapTimelineController* controller = w.mapTimelineController();
+    auto shownId = [&w] { return QModelIndex(w.layoutPanel()->getCurrentIndex()).siblingAtColumn(0).data().toString(); };
+
+    emit controller->itemsSelected({r1});
+    EXPECT_EQ(w.layoutStack()->currentIndex(), 0);
+    EXPECT_EQ(shownId(), "r1");
+    emit controller->itemsSelected({r1, r2});
+    EXPECT_EQ(w.layoutStack()->currentIndex(), 1);
+    EXPECT_EQ(w.multiSelection(), QList<QPersistentModelIndex>({r1, r2}));
+    emit controller->itemSelected(r2);
+    EXPECT_EQ(w.layoutStack()->currentIndex(), 0);
+    EXPECT_EQ(shownId(), "r2");
+    emit controller->selectionCleared();
+    EXPECT_EQ(w.layoutStack()->currentIndex(), 0);
+    EXPECT_EQ(shownId(), QString());
+
+    // A delete answered No: the panel's clears the map-and-timeline selection, the bar's keeps it.
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        bool selectionKept;
+    };
+    auto* bar = qobject_cast<MultiRecSelectionWidget*>(w.multiSelectionBar());
+    ASSERT_NE(bar, nullptr);
+    const Case cases[] = {
+        {"panel", [&w] { emit w.layoutPanel()->deleteRequested(); }, false},
+        {"bar", [bar] { emit bar->deleteSelection(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->selectItem("r1");
+        ASSERT_EQ(w.timeline()->getSelectedIndices().size(), 1);
+        ModalDriver driver;
+        driver.then([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+                    [](QWidget* m) { qobject_cast<QMessageBox*>(m)->button(QMessageBox::No)->click(); });
+        c.request();
+        EXPECT_TRUE(driver.done()) << "the question was asked for the selection";
+        EXPECT_EQ(w.timeline()->getSelectedIndices().size(), c.selectionKept ? 1 : 0);
+        EXPECT_EQ(w.recordingModel()->rowCount(), 2);
+    }
+
+    // A toolbar filter change clears every selection of the page.
+    controller->selectItem("r2");
+    emit controller->itemSelected(r2);
+    ASSERT_EQ(shownId(), "r2");
+    RecordingFilterLayer layer("search");
+    w.setRecModelSearchFilter(QVariant::fromValue(&layer));
+    EXPECT_TRUE(w.timeline()->getSelectedIndices().isEmpty());
+    EXPECT_EQ(w.libraryMap()->getIdOfSelectedItem(), QString());
+    EXPECT_EQ(shownId(), QString());
+}
+
+TEST_F(ProjectWindowTest, BatchEditorRefreshesThePanelOnlyWhenSaved) {
+    ProjectWindow w(project);
+    addRecording(w, REC_TYPE_MT, "r1", 0, 100);
+    addRecording(w, REC_TYPE_MT, "r2", 200, 300);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        QSignalSpy ignoring(w.layoutPanel(), &DialogLayout::ignoreChanges);
+        QSignalSpy refreshed(w.layoutPanel(), &DialogLayout::updateRequested);
+        int shown = -1;
+        ModalDriver driver;
+        driver.then([](QWidget* m) { return qobject_cast<MultiRecEditor*>(m) != nullptr; },
+                    [&shown, save](QWidget* m) {
+                        auto* editor = qobject_cast<MultiRecEditor*>(m);
+                        shown = editor->editorModel()->rowCount();
+                        // A save of no edits is refused by the editor itself; the window sees only the result.
+                        save ? editor->QDialog::accept() : editor->reject();
+                    });
+        w.openMultiRecEditor(QSet<QString>({"r2"}));
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(shown, 1) << "only the chosen recording is listed";
+        EXPECT_EQ(refreshed.count(), save ? 1 : 0);
+        ASSERT_EQ(ignoring.count(), 2);
+        EXPECT_TRUE(ignoring[0][0].toBool());
+        EXPECT_FALSE(ignoring[1][0].toBool());
+    }
+}
+
+namespace {
+
+GridData grid(const char* id, double lat, double lon, bool isDefault) {
+    GridData g;
+    g.id = id;
+    g.name = id;
+    g.lat = lat;
+    g.lon = lon;
+    g.isDefault = isDefault;
+    return g;
+}
+
+} // namespace
+
+TEST_F(ProjectWindowTest, GridCheckGivesCsamtRecordingsTheDefaultGridOnDisk) {
+    const QString none = writeCsamtRecording("10231", 1600000000u);
+    const QString unknown = writeCsamtRecording("10232", 1600003600u);
+    const QString valid = writeCsamtRecording("10233", 1600007200u);
+    GridManager* grids = GridManager::getInstance(project.path);
+    grids->save({grid("{g-default}", 45.0, -75.0, true), grid("{g-other}", 46.0, -75.0, false)});
+    ProjectWindow w(project);
+    RecordingModel* model = w.recordingModel();
+    ASSERT_EQ(model->rowCount(), 3);
+    model->setData(model->recIndex(unknown, RC::GridId), "{gone}");
+    model->setData(model->recIndex(valid, RC::GridId), "{g-other}");
+
+    QSignalSpy refreshed(w.layoutPanel(), &DialogLayout::updateRequested);
+    QSignalSpy closed(&w, &ProjectWindow::gridSettingsDialogClosed);
+    ModalDriver driver;
+    driver.then([](QWidget* m) { return qobject_cast<ProjectSettingsDlg*>(m) != nullptr; },
+                [](QWidget* m) {
+                    emit qobject_cast<ProjectSettingsDlg*>(m)->currentGridsUpdated();
+                    qobject_cast<QDialog*>(m)->reject();
+                });
+    w.openProjectSettingsDlg(ProjectSettingsDlg::GridsPage);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(refreshed.count(), 1);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed[0][0].toString(), project.path);
+    EXPECT_EQ(closed[0][1].toString(), "{g-default}");
+
+    const struct {
+        QString id;
+        QString inModel;
+        QString onDisk; // the valid one is not written
+    } expected[] = {{none, "{g-default}", "{g-default}"}, {unknown, "{g-default}", "{g-default}"}, {valid, "{g-other}", ""}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id.toStdString());
+        EXPECT_EQ(model->recIndex(e.id, RC::GridId).data().toString().toStdString(), e.inModel.toStdString());
+        // Read back from the folder, as the next opening would.
+        std::unique_ptr<RecordingDataItem> item(RecordingLoader::populateRecItem(project.path + "/" + e.id));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->data(RC::GridId, Qt::DisplayRole).toString().toStdString(), e.onDisk.toStdString());
+        if (!e.onDisk.isEmpty()) {
+            EXPECT_EQ(item->data(RC::DipoleLocationRef, Qt::DisplayRole).toInt(), int(GridOrigin));
+        }
+    }
+}
+
+TEST_F(ProjectWindowTest, GridCheckWithoutDefaultChangesNothingAndZeroGridsLeaveTheLocalProjection) {
+    const QString rec = writeCsamtRecording("10231", 1600000000u);
+    GridManager* grids = GridManager::getInstance(project.path);
+    grids->save({grid("{g-a}", 0.0, 0.0, false), grid("{g-b}", 0.0, 0.0, false)});
+    ProjectWindow w(project);
+    w.libraryMap()->setProjection(VtMapProjection(UTM, QGeoCoordinate(45.0, -75.0)));
+    ASSERT_EQ(w.libraryMap()->getProjection().type(), UTM);
+
+    auto runCheck = [&w](ProjectSettingsDlg::SettingsPages page, bool warns) {
+        ModalDriver driver;
+        driver.then([](QWidget* m) { return qobject_cast<ProjectSettingsDlg*>(m) != nullptr; },
+                    [](QWidget* m) {
+                        emit qobject_cast<ProjectSettingsDlg*>(m)->currentGridsUpdated();
+                        qobject_cast<QDialog*>(m)->accept();
+                    });
+        if (warns)
+            driver.answerBox();
+        w.openProjectSettingsDlg(page);
+        EXPECT_TRUE(driver.done());
+        if (warns && driver.boxes().size() == 1) {
+            EXPECT_EQ(driver.boxes()[0].title, "Uninitialized Grid");
+        }
+        return driver.boxes().size();
+    };
+    {
+        // No default grid: nothing written, the panel still refreshed, the map left alone.
+        QSignalSpy refreshed(w.layoutPanel(), &DialogLayout::updateRequested);
+        QSignalSpy closed(&w, &ProjectWindow::gridSettingsDialogClosed);
+        EXPECT_EQ(runCheck(ProjectSettingsDlg::RobustTemplatesPage, false), 0u);
+        EXPECT_EQ(refreshed.count(), 1);
+        EXPECT_EQ(closed.count(), 0) << "only the grid page reports its closing";
+        EXPECT_EQ(w.recordingModel()->recIndex(rec, RC::GridId).data().toString(), QString());
+        EXPECT_EQ(w.libraryMap()->getProjection().type(), UTM);
+    }
+    // With a default grid, two grids at (0, 0) give one warning and the world projection.
+    grids->save({grid("{g-a}", 0.0, 0.0, true), grid("{g-b}", 0.0, 0.0, false)});
+    EXPECT_EQ(runCheck(ProjectSettingsDlg::GridsPage, true), 1u);
+    EXPECT_EQ(w.libraryMap()->getProjection().type(), WebMercator);
+    EXPECT_EQ(w.recordingModel()->recIndex(rec, RC::GridId).data().toString(), "{g-a}");
+}
+
+namespace {
+
+// The MT run of the Processing Queue window and the noise-test run of the queue over one
+// half-space recording: seconds of real work each.
+struct RunningProject {
+    queuetest::HalfSpaceProject data;
+    queuetest::BoxRecorder boxes;
+    Project project;
+    RunningProject() {
+        project.name = "Runs" + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        project.path = data.projectPath;
+        project.identifier = QUuid::createUuid().toString();
+    }
+    ProcParams pntParams() const {
+        ProcParams p = data.params("Noise pair");
+        p.processType = PROCESS_PARALLEL_WHITE_NOISE;
+        return p;
+    }
+    static QPointer<ProcessTask> mtTask(ProjectWindow& w) {
+        auto* dialog = static_cast<DialogProcessQueue*>(w.getProcessWindow());
+        if (dialog->table()->rowCount() == 0)
+            return nullptr;
+        return dialog->task(dialog->table()->item(0, ProcessTable::SiteName)->data(ProcessTable::ProcessIdRole).toString());
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectWindowTest, FinishedRunsReachTheirTabs) {
+    RunningProject run;
+    ProjectWindow w(run.project);
+    QString pntId;
+    QObject::connect(w.getProcessQueue(), &ProcessQueue::newProcessSite, &w,
+            [&pntId](QString, ProcParams params) { pntId = params.uuid; });
+
+    ASSERT_TRUE(w.startProcess(run.data.params("Halfspace A")));
+    EXPECT_TRUE(w.isMTProcessing());
+    EXPECT_TRUE(w.isProcessing());
+    ASSERT_TRUE(queuetest::waitUntil([&w] { return w.getAvailableMTSites().size() == 1; }))
+        << run.boxes.boxes.join("; ").toStdString();
+    EXPECT_EQ(w.getAvailableMTSites().first()->getName(), "Halfspace A");
+    // The name column's text, as the site tree shows it.
+    EXPECT_TRUE(w.getSiteName(w.getAvailableMTSites().first()->getUuid()).startsWith("Halfspace A"));
+
+    ASSERT_TRUE(w.startProcessing(run.pntParams()));
+    ASSERT_FALSE(pntId.isEmpty());
+    EXPECT_TRUE(w.isPNTProcessing());
+    EXPECT_TRUE(w.getPNTSiteTab()->site(pntId)) << "the loader handed the new run to the PNT tab";
+    ASSERT_TRUE(queuetest::waitUntil([&w] { return !w.isProcessing(); })) << run.boxes.boxes.join("; ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ProcessSiteFolder::sitePath(run.project.path, pntId)));
+}
+
+// Closing the window while an MT and a noise-test run work: every task ends before the models it
+// reads go (run under the address sanitizer as well).
+TEST_F(ProjectWindowTest, ClosingWhileBothQueuesRunEndsTheirTasksFirst) {
+    RunningProject run;
+    auto* w = new ProjectWindow(run.project);
+    ASSERT_TRUE(w->startProcess(run.data.params("Halfspace A")));
+    ASSERT_TRUE(w->startProcessing(run.pntParams()));
+    QPointer<ProcessTask> mt = RunningProject::mtTask(*w);
+    ASSERT_TRUE(mt);
+    ASSERT_TRUE(queuetest::waitUntil([&] { return mt && mt->status() == PROCESS_PROCESSING; }, 30000));
+    ASSERT_TRUE(w->isPNTProcessing());
+    ASSERT_TRUE(w->isMTProcessing());
+    delete w;
+    EXPECT_TRUE(mt.isNull());
+    EXPECT_FALSE(QFile::exists(run.project.path + "/.opened"));
+}
+
 // With ORV_SCREENSHOT_DIR set, shows a window over a few recordings and saves each page.
 TEST_F(ProjectWindowTest, ScreenshotsOfEachPageWhenAFolderIsGiven) {
     const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "no screenshot folder given";
+    writeCsamtRecording("10231", 1600000000u);
+    writeCsamtRecording("10232", 1600003600u);
     ProjectWindow w(project);
     addRecording(w, REC_TYPE_MT, "mt-a", 0, 3600);
     addRecording(w, REC_TYPE_CSAMT, "cs-a", 4000, 7000);
@@ -433,3 +869,6 @@ TEST_F(ProjectWindowTest, ScreenshotsOfEachPageWhenAFolderIsGiven) {
         w.grab().save(QString("%1/project_window_%2.png").arg(folder).arg(i));
     }
 }
+
+// The engine tests' synthetic MT fields behind the half-space project of the queue tests.
+#include "vtlib/engine/MtSynth.cpp"
