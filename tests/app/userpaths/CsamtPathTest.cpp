@@ -1,0 +1,49 @@
+// Path of CSAMT: the demo's CSAMT recording and its transmitter recording imported into a new
+// project; the CSAMT page's site gives the half-space the stacks were made from.
+#include "UserPathFixture.h"
+
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTProcessSite.h"
+#include "recordings/RecordingModel.h"
+#include "windows/ProjectWindow.h"
+
+namespace userpaths {
+namespace {
+
+using CsamtPath = UserPath;
+
+TEST_F(CsamtPath, ImportedStacksGiveTheHalfSpaceOnTheCsamtPage) {
+    const Project project = newProject("Survey CSAMT");
+    ProjectWindow window(project);
+    dialogAnswers << QStringList{qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)};
+    window.addDataProject();
+    ASSERT_TRUE(waitForCopies());
+    ASSERT_TRUE(waitUntil([&] { return window.recordingModel()->rowCount() == 2; }));
+
+    auto* tab = qobject_cast<CSAMTDataTab*>(window.getCSAMTSiteTab());
+    ASSERT_NE(tab, nullptr);
+    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
+    QSharedPointer<CSAMTProcessSite> site;
+    ASSERT_TRUE(waitUntil([&] {
+        site = tab->getSite(siteId);
+        return site && site->getOutputByID(0) && site->getOutputByID(0)->frequencies.size() > 0;
+    }, 30000)) << siteId.toStdString();
+    const CSAMTProcessOutput& out = *site->getOutputByID(0);
+    QList<double> seen;
+    for (int i = 0; i < out.frequencies.size(); ++i) {
+        const double f = out.frequencies[i];
+        seen << f;
+        EXPECT_NEAR(out.rhoXY[i] / orvdemo::kHalfSpaceRho, 1.0, 0.01) << f << " Hz";
+        // Above 1 kHz the phase moves by a constant 1.8 us between E and H (1.3 degrees at
+        // 2 kHz, 5.1 at 8 kHz): the site's timing of the two channels, which the stacks do not have.
+        if (f <= 1000.0) {
+            EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << f << " Hz";
+        }
+    }
+    EXPECT_EQ(seen.size(), int(orvdemo::csamtFrequencies().size()));
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
+} // namespace
+} // namespace userpaths
