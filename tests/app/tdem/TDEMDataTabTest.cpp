@@ -381,8 +381,10 @@ TEST_F(TdemTabTest, PanelEditorsAndWorkbenchDeletion) {
 // Unknown site ids are logged and change nothing.
 TEST_F(TdemTabTest, UnknownSitesChangeNothing) {
     build();
-    draw({{"nope", 0}});
+    // The tree reports a transmitter (JEX) row as the empty fingerprint.
+    draw({{"nope", 0}, {"", 0}});
     EXPECT_TRUE(drawn().isEmpty());
+    tab->deleteWorkbench({"", 0});
     tab->deleteWorkbench({"nope", 3});
     tab->removeWorkbench({"nope", 3}, 0);
     tab->itemStateChanged({"nope", 0}, ItemStatus(1), "x", "y");
