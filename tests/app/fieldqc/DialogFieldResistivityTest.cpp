@@ -208,6 +208,7 @@ TEST_F(DialogFieldResistivityTest, ProcessingRecordFromTheChoices) {
     auto& r = make("rec", "ZMK03", {{"E1", true}, {"E2", true}, {"H1", true}, {"H2", true}, {"H3", true}});
     auto dialog = open(r, PROCESS_ORTHOGONAL);
     EXPECT_EQ(dialog->getFilter(), 50);
+    EXPECT_EQ(dialog->buildProcParams().referenceType, 1) << "magnetic reference by default";
     W<QRadioButton>(*dialog, "rdoNone")->setChecked(true);
     W<QComboBox>(*dialog, "refTypeCombo")->setCurrentText("Electric");
     const ProcParams p = dialog->buildProcParams();

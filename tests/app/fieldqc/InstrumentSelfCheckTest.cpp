@@ -304,5 +304,7 @@ TEST_F(InstrumentSelfCheckTest, PdfReplacesAnOldReportOnlyWhenComplete) {
     EXPECT_GT(old.size(), 500);
     old.close();
     EXPECT_EQ(tray, QStringList{"Report Saved|File saved to " + target});
+    if (!qEnvironmentVariable("ORV_FIELDQC_SHOTS").isEmpty())
+        QFile::copy(target, qEnvironmentVariable("ORV_FIELDQC_SHOTS") + "/report.pdf");
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
