@@ -93,6 +93,12 @@ RecordingDetailsInfosMT::RecordingDetailsInfosMT(RecordingProxyModel* model, QPe
     connect(ui->cpuTempDetailsBtn, &QPushButton::clicked, this, [this] { openStatusIndicatorPlotDialog(CpuTemperature); });
     connect(ui->numSatelliteDetailsBtn, &QPushButton::clicked, this, [this] { openStatusIndicatorPlotDialog(Satellites); });
     ui->channelTable->setFocusPolicy(Qt::NoFocus);
+    // The table follows the page's width (its sections stretch) instead of widening the page.
+    ui->channelTable->setSizePolicy(QSizePolicy::Ignored, ui->channelTable->sizePolicy().verticalPolicy());
+    ui->channelTable->verticalHeader()->hide();
+    // Long time texts wrap rather than push the page wider than the dialog.
+    ui->startTimeLabel->setWordWrap(true);
+    ui->stopTimeLabel->setWordWrap(true);
 
     loadData();
 
@@ -600,7 +606,12 @@ void RecordingDetailsInfosMT::updateChannelDetails() {
     table->setColumnHidden(LevelsCol, !anyLevels);
 
     table->setSortingEnabled(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Sections as wide as their texts and buttons, the last one taking what is left: equal
+    // shares would cut headers and button texts at the dialog's width.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    // The rows are sorted once by tag; no section needs room for a sort arrow.
+    table->horizontalHeader()->setSortIndicatorShown(false);
     table->sortByColumn(TagCol, Qt::AscendingOrder);
     validateTableData();
 }

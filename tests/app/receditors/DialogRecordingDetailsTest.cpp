@@ -8,7 +8,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 
@@ -142,8 +144,14 @@ TEST_F(DialogRecordingDetailsTest, Screenshot) {
     QApplication::processEvents();
     const QPixmap shot = dialog.grab();
     EXPECT_FALSE(shot.isNull());
-    if (dir)
+    // On a real display the page fits the dialog's width (offscreen fonts measure differently).
+    if (QGuiApplication::platformName() != "offscreen") {
+        EXPECT_FALSE(dialog.findChild<QScrollArea*>("scrollArea")->horizontalScrollBar()->isVisible());
+    }
+    if (dir) {
         shot.save(QDir(dir).absoluteFilePath("receditors_details.png"));
+        dialog.page()->grab().save(QDir(dir).absoluteFilePath("receditors_details_page.png"));
+    }
     auto& c = csamt("shotcs", kStart, 600, {8.0f, 4.0f, 2.0f});
     c.stats = makeStats(10, {0, 1, 2, 3, 4});
     DialogRecordingDetails cs(&proxy, QPersistentModelIndex(load(c)), LayoutProjectLibrary);
