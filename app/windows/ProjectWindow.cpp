@@ -26,7 +26,9 @@
 #include "sitebrowser/ProcessSiteTab.h"
 #include "projectsettings/GridManager.h"
 #include "projectsettings/ProjectSettingsDlg.h"
+#include "receditors/MultiRecEditDelegate.h"
 #include "recordings/MapTimelineController.h"
+#include "recordings/MultiRecEditor.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingModel.h"
@@ -39,6 +41,7 @@
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "sites/MTProcessSite.h"
 #include "sites/PNTProcessSite.h"
+#include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMSiteController.h"
 #include "viewers/MultiChannelSelector.h"
 #include "vtlib/base/VtException.h"
@@ -66,17 +69,6 @@ namespace {
 ProjectWindow::OpenStepHook& openStepHook() {
     static ProjectWindow::OpenStepHook hook;
     return hook;
-}
-
-// The page of a tab whose class this build does not hold yet.
-QWidget* placeholderPage(const QString& text) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(text, page);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    layout->addWidget(label);
-    return page;
 }
 
 } // namespace
@@ -116,7 +108,7 @@ ProjectWindow::ProjectWindow(const Project& project, QWidget* parent) : QWidget(
     } catch (...) {
         // The destructor will not run: pages not yet adopted by the tab widget go here, the
         // lock goes with its owner, the children with the widget base.
-        for (QWidget* page : {static_cast<QWidget*>(m_mtTab), static_cast<QWidget*>(m_csamtTab), m_tdemTab,
+        for (QWidget* page : {static_cast<QWidget*>(m_mtTab), static_cast<QWidget*>(m_csamtTab), static_cast<QWidget*>(m_tdemTab),
                               static_cast<QWidget*>(m_pntTab)})
             if (page && !page->parent())
                 delete page;
@@ -148,6 +140,10 @@ ProjectWindow::~ProjectWindow() {
     m_processQueue = nullptr;
     if (m_lock && QFile::exists(m_lockFileName))
         m_lock.reset();
+    // A timeline deleted with a selection reports it cleared; the window's handlers of the
+    // controller would then reach the layout panel that is already gone.
+    if (m_mapTimeline)
+        m_mapTimeline->disconnect(this);
     delete m_layoutPanel;
     m_layoutPanel = nullptr;
     delete m_timeline;
@@ -187,6 +183,15 @@ void ProjectWindow::openProject(const Project& project) {
 
     m_processData = new ProcessDataModel(this);
     m_siteLoader = new ProcessSiteLoader(m_path, this);
+    // The batch editor's table edits through the metadata editors' delegate.
+    MultiRecEditor::setDelegateFactory(
+        [](MultiRecEditorProxyModel* model, QObject* parent) -> QAbstractItemDelegate* {
+            return new MultiRecEditDelegate(model, parent);
+        },
+        [](QAbstractItemDelegate* delegate, EditMode mode) {
+            if (auto* d = qobject_cast<MultiRecEditDelegate*>(delegate))
+                d->setMode(mode);
+        });
     // Archive imports of the site tree go through the export controller.
     static ProcessSiteArchiveImporter archiveImporter;
     m_siteLoader->setArchiveImporter(&archiveImporter);
@@ -297,7 +302,7 @@ CSAMTDataTab* ProjectWindow::createCSAMTTab() {
     return tab;
 }
 
-QWidget* ProjectWindow::createTDEMTab() { return placeholderPage(tr("Processed TDEM sites are not available yet.")); }
+TDEMDataTab* ProjectWindow::createTDEMTab() { return new TDEMDataTab(m_processData, m_path); }
 
 DialogProcessQueue* ProjectWindow::createProcessQueueDialog() { return new DialogProcessQueue(m_sensorView, m_calModel, m_path, this); }
 

@@ -2,7 +2,7 @@
 
 #include "calibration/SensorModel.h"
 #include "fieldqc/FieldQcProjectWindow.h"
-#include "windows/ExpRecEntryType.h"
+#include "exports/ExpRecEntryType.h"
 #include "windows/Project.h"
 
 #include <QList>
@@ -41,6 +41,7 @@ class RecordingLoader;
 class RecordingModel;
 class RecordingProxyModel;
 class SensorProxyModel;
+class TDEMDataTab;
 class TDEMSiteController;
 class Timeline;
 class WireModel;
@@ -73,7 +74,7 @@ public:
     CalibrationModel* getCalModel() const { return m_calModel; }
     ProcessSiteTab* getMTSiteTab() const { return m_mtTab; }
     CSAMTDataTab* getCSAMTSiteTab() const { return m_csamtTab; }
-    QWidget* getTDEMSiteTab() const { return m_tdemTab; }
+    TDEMDataTab* getTDEMSiteTab() const { return m_tdemTab; }
     PNTSiteTab* getPNTSiteTab() const { return m_pntTab; }
     QStringList getXPeditorsOpenList() const;
     QString getSiteName(const QString& siteId) const;
@@ -118,7 +119,8 @@ public:
     bool startProcessing(const ProcParams& params) override;
     void setCurrentTab(int tab) override;
 
-    // Runs the recording export dialog: the recordings, the project name, the preselected format.
+    // Test seam: replaces the recording export dialog (the recordings, the project name, the
+    // preselected format); unset, the dialog runs.
     using RecordingExportRunner =
         std::function<void(const QList<RecordingDataItem*>& items, const QString& projectName,
                            ExpRecEntryType entry, QWidget* parent)>;
@@ -163,11 +165,10 @@ protected:
     void initConnections();
 
 private:
-    // The pages whose classes are not part of this build yet get a plain widget; each is made
-    // in its own function so the real page replaces it in one line.
+    // Each page is made in its own function with the hooks it needs.
     ProcessSiteTab* createMTTab();
     CSAMTDataTab* createCSAMTTab();
-    QWidget* createTDEMTab();
+    TDEMDataTab* createTDEMTab();
     DialogProcessQueue* createProcessQueueDialog();
     QWidget* createMultiSelectionBar();
     // Rebuilds the TDEM sites of recordings whose transmitter link changed.
@@ -204,7 +205,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     ProcessSiteTab* m_mtTab = nullptr;
     CSAMTDataTab* m_csamtTab = nullptr;
-    QWidget* m_tdemTab = nullptr;
+    TDEMDataTab* m_tdemTab = nullptr;
     PNTSiteTab* m_pntTab = nullptr;
     QSplitter* m_timelineSplit = nullptr;
     QSplitter* m_mapSplit = nullptr;

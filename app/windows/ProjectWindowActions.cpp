@@ -10,6 +10,7 @@
 #include "common/VtFileDialog.h"
 #include "csamt/CSAMTDataTab.h"
 #include "csamt/CSAMTSiteController.h"
+#include "exports/ExportRecordingDlg.h"
 #include "fieldqc/DialogLayout.h"
 #include "live/VtRemoteControlDialog.h"
 #include "maps/RecLibraryMap.h"
@@ -152,10 +153,12 @@ void ProjectWindow::openRecExporter(bool onlySelected, ExpRecEntryType entry) {
     }
 
     exportingTimeSeries = true;
-    if (recordingExportRunner())
+    if (recordingExportRunner()) {
         recordingExportRunner()(items, m_name, entry, this);
-    else
-        qWarning() << "no recording export dialog in this build;" << items.size() << "recordings not exported";
+    } else {
+        ExportRecordingDlg dialog(items, m_name, entry, this);
+        dialog.exec();
+    }
     exportingTimeSeries = false;
     if (marked.isValid())
         m_recModel->setData(marked, false, Qt::EditRole);

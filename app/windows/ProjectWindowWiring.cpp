@@ -24,6 +24,7 @@
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "sitebrowser/ProcessSiteTab.h"
 #include "sites/MTProcessSite.h"
+#include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMSiteController.h"
 #include "windows/TdemTxLinker.h"
 
@@ -129,6 +130,17 @@ void ProjectWindow::initConnections() {
         m_map->updateCsamtSiteLines();
     });
     connect(m_csamtController, &CSAMTSiteController::sitesOutputUpdated, m_csamtTab, &CSAMTDataTab::updatePlots);
+
+    // TDEM.
+    connect(m_layoutPanel, &DialogLayout::updateRequested, m_tdemTab, &TDEMDataTab::updateDialogProcessSite);
+    connect(m_layoutPanel, &DialogLayout::TDEMMetaDataChanged, m_tdemTab,
+            [this](QString recId, QList<QString> tags) { m_tdemTab->refreshSelectedSite(recId, tags); });
+    connect(m_layoutPanel, &DialogLayout::JEXMetaDataChanged, m_tdemTab, &TDEMDataTab::invalidateJEXData);
+    connect(m_tdemTab, &TDEMDataTab::viewRecordingRequested, this, [this](QString recId) {
+        setCurrentTab(RecordingLibraryTab);
+        m_layoutPanel->setRecording(QPersistentModelIndex(m_recModel->recIndex(recId, 0)));
+        m_mapTimeline->selectItem(recId);
+    });
 
     // Map, timeline and layout panel.
     connect(m_layoutPanel, &DialogLayout::stationLocationUpdated, m_mapTimeline, &MapTimelineController::reconstructMap);

@@ -6,6 +6,7 @@
 #include "csamt/CSAMTSiteController.h"
 #include "csamt/StackRejectionDialog.h"
 #include "common/DipoleLocRef.h"
+#include "exports/ExportRecordingDlg.h"
 #include "fieldqc/DialogLayout.h"
 #include "maps/RecLibraryMap.h"
 #include "maps/VtMapProjection.h"
@@ -23,6 +24,7 @@
 #include "recordings/Timeline.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
+#include "tdem/TDEMDataTab.h"
 #include "vtlib/base/VtException.h"
 #include "windows/TdemTxLinker.h"
 
@@ -525,6 +527,39 @@ TEST_F(ProjectWindowTest, TdemSitesAreBuiltWithTheirLinkAndRebuiltWhenABetterTra
     EXPECT_EQ(links.keys(), firstLinks.keys()) << "the sites were built anew, once each: " << text(links);
     for (const QString& link : links)
         EXPECT_EQ(link.toStdString(), full.toStdString());
+}
+
+TEST_F(ProjectWindowTest, ExportDialogFromThePanelMarksItsRecordingOnlyWhileItRuns) {
+    ProjectWindow w(project);
+    const QPersistentModelIndex rec = addRecording(w, REC_TYPE_MT, "a", 0, 100);
+    w.layoutPanel()->setRecording(rec);
+    bool markedDuring = false;
+    bool exportingDuring = false;
+    ModalDriver driver;
+    driver.then([](QWidget* m) { return qobject_cast<ExportRecordingDlg*>(m) != nullptr; },
+                [&](QWidget* m) {
+                    markedDuring = w.recordingModel()->recIndex("a", 94).data().toBool();
+                    exportingDuring = w.exportingTimeSeries;
+                    qobject_cast<QDialog*>(m)->reject();
+                });
+    emit w.layoutPanel()->exportTimeSeries();
+    EXPECT_TRUE(driver.done()) << "the recording export dialog ran";
+    EXPECT_TRUE(markedDuring);
+    EXPECT_TRUE(exportingDuring);
+    EXPECT_FALSE(w.recordingModel()->recIndex("a", 94).data().toBool());
+    EXPECT_FALSE(w.exportingTimeSeries);
+}
+
+TEST_F(ProjectWindowTest, TdemTabAsksToViewARecordingInTheLibrary) {
+    ProjectWindow w(project);
+    addRecording(w, REC_TYPE_MT, "a", 0, 100);
+    addRecording(w, REC_TYPE_TDEM, "t", 200, 300);
+    w.setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    emit w.getTDEMSiteTab()->viewRecordingRequested("t");
+    EXPECT_EQ(w.tabWidget()->currentIndex(), int(ProjectWindow::RecordingLibraryTab));
+    EXPECT_EQ(QModelIndex(w.layoutPanel()->getCurrentIndex()).siblingAtColumn(0).data().toString(), "t");
+    ASSERT_EQ(w.timeline()->getSelectedIndices().size(), 1);
+    EXPECT_EQ(w.timeline()->getSelectedIndices().first().data().toString(), "t");
 }
 
 TEST_F(ProjectWindowTest, TimeSeriesExportMarksItsRecordingAndRefusesItsDeletion) {
