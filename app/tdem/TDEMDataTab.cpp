@@ -336,14 +336,19 @@ void TDEMDataTab::addSiteToPlot(SiteFingerprint fingerprint, bool zoom) {
     m_rhoPlot->setAxisLabel(XAxis, tr("Time"), QStringLiteral("ms"));
 
     using R = TDEMProcessSite;
+    // Each drawn entry's own ranges are kept, so widening over them reads no series again.
+    QVector<QPair<double, double>> own(R::ResistivityRange + 1);
+    for (int type = 0; type < own.size(); ++type)
+        own[type] = site->getDataRange(R::TDEMDataTypeRanges(type), wb);
     const auto range = [&](R::TDEMDataTypeRanges type) {
-        QPair<double, double> r = site->getDataRange(type, wb);
-        for (auto it = m_plottedSites.cbegin(); it != m_plottedSites.cend(); ++it)
-            r = widened(r, it.value()->getDataRange(type, it.key().workbenchId));
+        QPair<double, double> r = own.at(type);
+        for (auto it = m_entryRanges.cbegin(); it != m_entryRanges.cend(); ++it)
+            r = widened(r, it.value().at(type));
         return r;
     };
     const QPair<double, double> txRange = range(R::TxWaveformRange);
     m_plottedSites.insert(fingerprint, site);
+    m_entryRanges.insert(fingerprint, own);
     m_waveformPlot->setDataRangeLimit(TopRect, range(R::RxWaveformTimeRange), XAxis);
     m_waveformPlot->setDataRangeLimit(TopRect, range(R::RxWaveformRange), YAxis);
     m_waveformPlot->setDataRangeLimit(BottomRect, range(R::TxWaveformTimeRange), XAxis);
@@ -379,6 +384,7 @@ void TDEMDataTab::removeSiteFromPlot(SiteFingerprint fingerprint) {
     if (m_rhoGroups.contains(fingerprint))
         m_rhoPlot->removeGroup(m_rhoGroups.take(fingerprint));
     m_plottedSites.remove(fingerprint);
+    m_entryRanges.remove(fingerprint);
 
     // A single remaining entry shows its own warning, whatever legend items the overlay kept.
     if (m_plottedSites.size() == 1) {

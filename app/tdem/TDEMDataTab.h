@@ -8,10 +8,12 @@
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include <cstdint>
@@ -115,5 +117,7 @@ private:
     ProcessSiteFilterToolbar* m_filterToolbar = nullptr;
     DialogProcessSite* m_siteDialog = nullptr;
     QList<Qt::GlobalColor> m_colourBuffer;
+    // The axis ranges of each drawn entry, by TDEMProcessSite::TDEMDataTypeRanges.
+    QMap<SiteFingerprint, QVector<QPair<double, double>>> m_entryRanges;
     TDEMSiteExport m_export;
 };
