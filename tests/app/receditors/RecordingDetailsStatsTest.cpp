@@ -95,6 +95,12 @@ TEST_F(RecordingDetailsStatsTest, StatisticsWithoutValuesShowNoDataInsteadOfZero
         EXPECT_EQ(help->text(), "No Data") << help->objectName().toStdString();
     for (const QLabel* icon : {ui.temperatureStatusIcon, ui.cpuTempStatusIcon, ui.batteryStatusIcon, ui.satellitesStatusIcon})
         EXPECT_TRUE(showsIcon(icon, kOffline)) << icon->objectName().toStdString();
+    // Nor is a saturated share of 0 % told for a channel without records.
+    auto* sat = qobject_cast<QPushButton*>(ui.channelTable->cellWidget(tableRow(ui.channelTable, "E1"),
+                                                                        RecordingDetailsInfosMT::SatCol));
+    ASSERT_NE(sat, nullptr);
+    EXPECT_EQ(sat->text(), "No Data");
+    EXPECT_FALSE(sat->isEnabled());
     const VariableStats s = p->getStatsForVariable(BatteryVoltage, false);
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.min, 0);
