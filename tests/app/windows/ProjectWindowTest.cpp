@@ -33,10 +33,12 @@
 #include "pnt/PNTSiteTab.h"
 #include "sites/PNTProcessSite.h"
 #include "setup/DialogProcessQueue.h"
+#include "setup/MultiSitePNT.h"
 #include "setup/ProcessQueue.h"
 #include "core/ProcessTable.h"
 #include "setup/ProcessSiteFolder.h"
 #include "sites/MTProcessSite.h"
+#include "sites/SiteMapBridge.h"
 #include "support/ModalDriver.h"
 #include "support/SyntheticChannel.h"
 #include "support/SyntheticRecording.h"
@@ -865,6 +867,33 @@ TEST_F(ProjectWindowTest, FinishedRunsReachTheirTabs) {
     EXPECT_TRUE(QFileInfo::exists(ProcessSiteFolder::sitePath(run.project.path, pntId)));
 }
 
+TEST_F(ProjectWindowTest, AcceptedMultiSiteNoiseTestStartsAndShowsItsPage) {
+    RunningProject run;
+    ProjectWindow w(run.project);
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        w.setCurrentTab(ProjectWindow::RecordingLibraryTab);
+        QSignalSpy started(w.getProcessQueue(), &ProcessQueue::newProcessSite);
+        ModalDriver driver;
+        driver.then([](QWidget* m) { return qobject_cast<MultiSitePNT*>(m) != nullptr; },
+                    [&run, accept](QWidget* m) {
+                        auto* dialog = qobject_cast<MultiSitePNT*>(m);
+                        if (!accept) {
+                            dialog->reject();
+                            return;
+                        }
+                        // The set-up's own pages are its tests'; here only what it hands back counts.
+                        dialog->params = run.pntParams();
+                        dialog->QDialog::accept();
+                    });
+        w.openMultiPntDialog();
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(started.count(), accept ? 1 : 0);
+        EXPECT_EQ(w.tabWidget()->currentIndex(), accept ? int(ProjectWindow::ProcessedPNTTab) : 0);
+    }
+    ASSERT_TRUE(queuetest::waitUntil([&w] { return !w.isProcessing(); }));
+}
+
 // Closing the window while an MT and a noise-test run work: every task ends before the models it
 // reads go (run under the address sanitizer as well).
 TEST_F(ProjectWindowTest, ClosingWhileBothQueuesRunEndsTheirTasksFirst) {
@@ -889,6 +918,7 @@ TEST_F(ProjectWindowTest, ScreenshotsOfEachPageWhenAFolderIsGiven) {
         GTEST_SKIP() << "no screenshot folder given";
     writeCsamtRecording("10231", 1600000000u);
     writeCsamtRecording("10232", 1600003600u);
+    SiteMapBridge::install(); // as the program's start does: the site maps read the sites
     ProjectWindow w(project);
     addRecording(w, REC_TYPE_MT, "mt-a", 0, 3600);
     addRecording(w, REC_TYPE_CSAMT, "cs-a", 4000, 7000);
