@@ -170,6 +170,56 @@ TEST_F(DialogFieldResistivityTest, MagneticBanksAndLabels) {
     EXPECT_FALSE(W<QPushButton>(*d3, "buttonProcess")->isEnabled());
 }
 
+TEST_F(DialogFieldResistivityTest, ManualChoicesReplaceMissingDefaults) {
+    auto& r = make("manual", "ZMK03",
+                   {{"E1", false}, {"E2", true}, {"E3", true}, {"E4", true}, {"H1", false}, {"H2", true}, {"H3", true}});
+    auto dialog = open(r);
+    EXPECT_FALSE(W<QPushButton>(*dialog, "buttonProcess")->isEnabled());
+
+    ModalDriver driver;
+    driver.then([](QWidget* w) { return w->inherits("DialogExEyChannelSelection"); },
+                [](QWidget* w) {
+                    w->findChild<QAbstractButton*>("e3LRadioBtn")->click();
+                    w->findChild<QAbstractButton*>("e4R_RadioButton")->click();
+                    static_cast<QDialog*>(w)->accept();
+                });
+    W<QPushButton>(*dialog, "manualSelectBtn")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(dialog->ex() + dialog->ey(), "E3E4");
+    auto* manual = W<QRadioButton>(*dialog, "manualSelectRadioBtn");
+    EXPECT_FALSE(manual->isHidden());
+    EXPECT_TRUE(manual->isChecked());
+    EXPECT_EQ(manual->text(), "Manually selected\nEx = E3\nEy = E4");
+    EXPECT_TRUE(W<QLabel>(*dialog, "eSelectionWarningLbl")->isHidden());
+    EXPECT_FALSE(W<QPushButton>(*dialog, "buttonProcess")->isEnabled()) << "the magnetic choice is still missing";
+    W<QRadioButton>(*dialog, "e1e2RadioBtn")->click();
+    EXPECT_EQ(dialog->ex() + dialog->ey(), "E1E2");
+    manual->click();
+    EXPECT_EQ(dialog->ex() + dialog->ey(), "E3E4");
+
+    QString hx, hy;
+    driver.then([](QWidget* w) { return w->inherits("DialogMagSelection"); },
+                [&](QWidget* w) {
+                    auto* x = w->findChild<QComboBox*>("hxComboBox");
+                    auto* y = w->findChild<QComboBox*>("hyComboBox");
+                    ASSERT_GE(x->count(), 1);
+                    ASSERT_GE(y->count(), 2);
+                    x->setCurrentIndex(0);
+                    y->setCurrentIndex(y->count() - 1);
+                    hx = x->currentText().right(2);
+                    hy = y->currentText().right(2);
+                    static_cast<QDialog*>(w)->accept();
+                });
+    W<QPushButton>(*dialog, "hManualSelctBtn")->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(dialog->hx(), hx);
+    EXPECT_EQ(dialog->hy(), hy);
+    EXPECT_TRUE(W<QRadioButton>(*dialog, "useManualRadioBtn")->isChecked());
+    EXPECT_EQ(W<QLabel>(*dialog, "manualHxLbl")->text(), "Hx = " + hx);
+    EXPECT_TRUE(W<QLabel>(*dialog, "magChanSelectionWarning")->isHidden());
+    EXPECT_TRUE(W<QPushButton>(*dialog, "buttonProcess")->isEnabled());
+}
+
 TEST_F(DialogFieldResistivityTest, SlidersAndEditsStayCoupled) {
     auto& r = make("frame", "ZMK03", {{"E1", true}, {"E2", true}, {"H1", true}, {"H2", true}, {"H3", true}});
     r.durationSeconds = 605; // not whole minutes

@@ -153,9 +153,9 @@ TEST_F(InstrumentSelfCheckTest, VerdictsAreJudgedOnceAndTheReportRepeatsThem) {
     electrode(r, 2, "E3", 546.0, 546.0);
     electrode(r, 3, "E4", 475.99, 476.0);
     electrode(r, 4, "E5", 546.0, 546.0000001);
-    sensor(r, 5, "H1", "KCR-40H");
+    sensor(r, 5, "H1", "KCR-40H "); // exact name only: passes elsewhere
     sensor(r, 6, "H2", "kcr-40h");
-    sensor(r, 7, "H3", "KCR-40H ", false);
+    sensor(r, 7, "H3", "KCR-40H", false);
     auto d = loaded(r);
     const QString report = d->reportText();
     struct Row {
@@ -164,7 +164,7 @@ TEST_F(InstrumentSelfCheckTest, VerdictsAreJudgedOnceAndTheReportRepeatsThem) {
         bool passed;
     };
     const Row rows[] = {{"E1", "952", false},   {"E2", "952", true},      {"E3", "1092", true},
-                        {"E4", "951.99", false}, {"E5", "1092", false},    {"H1", "KCR-40H", true},
+                        {"E4", "951.99", false}, {"E5", "1092", false},    {"H1", "KCR-40H ", false},
                         {"H2", "kcr-40h", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tag);
