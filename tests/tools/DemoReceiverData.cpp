@@ -144,11 +144,15 @@ double stepOff(double t, double rho, double current) {
            (3 * std::erf(u) - 2 / std::sqrt(kPi) * u * (3 + 2 * u * u) * std::exp(-u * u));
 }
 
+// The receiver's delay from the switch-off to the first sample, as the TDEM site takes it off:
+// 37 samples less the fixed delay of the analogue chain.
+const double kReceiverDelay = 37.0 / kStackRate - static_cast<double>(31.22e-6f);
+
 // One bipolar period sampled from an eighth of a period before each switch-off.
 double tdemResponse(double t) {
     const double half = 0.5 / kTdemFrequency;
     const double sign = t < half ? 1 : -1;
-    const double since = std::fmod(t, half) - 0.125 / kTdemFrequency;
+    const double since = std::fmod(t, half) - 0.125 / kTdemFrequency + kReceiverDelay;
     return since <= 0 ? 0.0 : sign * kCoilArea * stepOff(since, kHalfSpaceRho, kTxCurrent);
 }
 
