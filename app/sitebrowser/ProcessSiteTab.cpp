@@ -560,8 +560,8 @@ void ProcessSiteTab::setSitesSelected(bool select) {
     }
     setTipperWarning();
     m_tree->selectAllSites(select);
-    if (m_plotted.isEmpty())
-        m_removeButton->setEnabled(false);
+    // The tree's report is held back here, so the button follows the plot itself.
+    m_removeButton->setEnabled(!m_plotted.isEmpty());
     updateDialogProcessStatus();
     m_plot->setUpdatesEnabled(true);
     if (m_plot->geoModeCombo)

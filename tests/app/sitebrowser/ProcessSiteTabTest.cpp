@@ -348,23 +348,29 @@ TEST_F(ProcessSiteTabTest, MissingToolsAreReported) {
     EXPECT_TRUE(tab->getXPeditorsOpenList().isEmpty());
 }
 
-// Held back: after select-all the remove button leaves both entries plotted (the tree's
-// deferred re-report of its selection seems to add the entry back); to be looked into.
-TEST_F(ProcessSiteTabTest, DISABLED_RemoveButtonTakesTheHighlightedEntryOff) {
+// Select-all plots every workbench and enables Remove, which takes the highlighted entry off
+// and keeps it off once the tree has told its selection.
+TEST_F(ProcessSiteTabTest, RemoveButtonTakesTheHighlightedEntryOff) {
     auto a = add(1, "Alpha");
     ASSERT_TRUE(a->getWorkbenchView()->addRow("Second", {}));
     open();
     tab->changeSearchBarText("Alpha");
     tab->setSitesSelected(true);
+    ASSERT_EQ(tab->plottedEntries().size(), 2);
+    ASSERT_TRUE(tab->removeButton()->isEnabled());
     const SiteFingerprint highlighted = tab->chooser()->currentData().value<SiteFingerprint>();
+    ASSERT_TRUE(tab->plottedEntries().contains(highlighted));
     tab->removeButton()->click();
     EXPECT_FALSE(tab->plottedEntries().contains(highlighted));
     EXPECT_EQ(tab->plottedEntries().size(), 1);
+    QTest::qWait(50); // the tree's held-back report
+    EXPECT_FALSE(tab->plottedEntries().contains(highlighted));
+    EXPECT_EQ(tab->plottedEntries().size(), 1);
+    EXPECT_FALSE(tab->tree()->isSelected(highlighted));
 }
 
-// Held back: deleting the active workbench removes its cache and plot entry, but its row stays
-// in the site's workbench list (the mask model refuses to remove the row); to be looked into.
-TEST_F(ProcessSiteTabTest, DISABLED_DeletedWorkbenchLeavesTheWorkbenchList) {
+// The deleted active workbench leaves the site's workbench list, also as saved in its mask.
+TEST_F(ProcessSiteTabTest, DeletedWorkbenchLeavesTheWorkbenchList) {
     auto a = add(1, "Alpha");
     ASSERT_TRUE(a->getWorkbenchView()->addRow("Second", {}));
     open();
@@ -372,7 +378,22 @@ TEST_F(ProcessSiteTabTest, DISABLED_DeletedWorkbenchLeavesTheWorkbenchList) {
     ASSERT_TRUE(a->setActiveWorkbench(second));
     tab->tree()->setCurrentIndex(tab->proxyModel()->mapFromSource(model.indexOfWorkbench({id(1), second})));
     tab->itemDeleted({id(1), second});
-    EXPECT_FALSE(a->getWorkbenchView()->indexByID(second).isValid());
+    // (indexByID falls back to the Unedited row for an unknown id, so the rows are read.)
+    auto workbenchIds = [](CPProxyModel* view) {
+        QList<unsigned> ids;
+        for (int row = 0; row < view->rowCount(); ++row)
+            ids << view->index(row, 0).data(WorkbenchIdRole).toUInt();
+        return ids;
+    };
+    EXPECT_EQ(workbenchIds(a->getWorkbenchView()), QList<unsigned>{0});
+    EXPECT_EQ(a->getActiveWorkbench(), 0u);
+    EXPECT_EQ(plotted(), (QList<SiteFingerprint>{{id(1), 0}}));
+
+    QList<QSharedPointer<MTProcessSite>> reloaded;
+    QList<QSharedPointer<PNTProcessSite>> pnt;
+    ProcessSiteLoader(project.path()).loadSitesOnDisk(reloaded, pnt);
+    ASSERT_EQ(reloaded.size(), 1);
+    EXPECT_EQ(workbenchIds(reloaded.first()->getWorkbenchView()), QList<unsigned>{0});
 }
 
 // Three sites plotted; with ORV_SCREENSHOT_DIR set the tab is saved there as a picture.
