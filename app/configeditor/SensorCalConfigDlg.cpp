@@ -138,7 +138,10 @@ void SensorCalConfigDlg::saveConfig() {
             model->setData(on, false, Qt::DisplayRole);
         }
     }
-    ConfigJsonFileIO(model).writeToJSON();
+    ConfigJsonFileIO writer(model);
+    if (volumeSpace)
+        writer.volumeSpace = volumeSpace;
+    writer.writeToJSON();
 }
 
 void SensorCalConfigDlg::clearRows() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/SensorModel.h"
+#include "receiverconfig/ConfigJsonFileIO.h"
 
 #include <QDialog>
 #include <QMap>
@@ -28,6 +29,9 @@ public:
     const QMap<QString, ChanMetadata*>& channelRows() const { return rows; }
     // "H1", "H1 and H2", "H1, H2, and H3": sorted tags as the warnings name them.
     static QString tagList(QStringList tags);
+
+    // The card space the save checks; empty: the volume's own figures. Tests give a card.
+    std::function<ConfigJsonFileIO::VolumeSpace(const QString& folder)> volumeSpace;
 
 public slots:
     void validateConfiguration();

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +61,10 @@ public:
             if ((proxy->data(row, SensorModel::SensorCommsType, Qt::DisplayRole).toInt() == 1) == reportsItself)
                 return row;
         return -1;
+    }
+    // A calibration recording fits whatever the temporary folder's drive holds.
+    static void onLargeCard(SensorCalConfigDlg& dialog) {
+        dialog.volumeSpace = [](const QString&) { return ConfigJsonFileIO::VolumeSpace{1LL << 40, 1LL << 40}; };
     }
     static void setRow(ChanMetadata* row, bool on, int sensorRowIndex, int serial) {
         if (row->isChecked() != on)
@@ -130,11 +135,10 @@ TEST_F(SensorCal, SerialChecksNameTheRowsInOrder) {
     EXPECT_EQ(warning->text(), "At least one magnetic channel is required for a sensor calibration");
 }
 
-// Disabled: Save of a sensor-calibration layout checks the card space of the temporary folder and asks
-// again while it is short; the dialog needs a seam for the volume space first.
-TEST_F(SensorCal, DISABLED_SaveWritesEveryRowAndALoadedFileReplacesTheRows) {
+TEST_F(SensorCal, SaveWritesEveryRowAndALoadedFileReplacesTheRows) {
     receiver(RECEIVER_KVR4M);
     SensorCalConfigDlg dialog(&model);
+    onLargeCard(dialog);
     const int manual = sensorRow(dialog, false);
     const int sensorType = dialog.channelRows().first()->sensorBox()->model()->index(manual, 0).data().toInt();
     setRow(dialog.channelRows().value("H1"), true, manual, 11);
@@ -177,10 +181,45 @@ TEST_F(SensorCal, DISABLED_SaveWritesEveryRowAndALoadedFileReplacesTheRows) {
     EXPECT_EQ(configValueToInt(model.data(model.getMetaIndex(ConfigMetaItem::LayoutGeometry))), 3);
 }
 
-// Disabled for the same reason as the save test above.
-TEST_F(SensorCal, DISABLED_RefusedKvr1mFileLeavesModelAndRowsAsTheyWere) {
+// A card too small for the calibration recording: the box, then the save dialog again, which the user
+// ends by cancelling or by choosing another drive; nothing is written on the small card.
+TEST_F(SensorCal, SmallCardAsksAgainUntilTheUserCancelsOrChoosesAnotherDrive) {
+    receiver(RECEIVER_KVR4M);
+    const QString small = root() + "/small", large = root() + "/large";
+    QDir().mkpath(small);
+    QDir().mkpath(large);
+    struct Case {
+        const char* what;
+        QString second; // the answer to the second save dialog; empty: Cancel
+        bool writtenOnLarge;
+    };
+    for (const Case& c : {Case{"cancel", QString(), false}, Case{"another drive", large + "/config.json", true}}) {
+        QFile::remove(large + "/config.json");
+        SensorCalConfigDlg dialog(&model);
+        setRow(dialog.channelRows().value("H1"), true, sensorRow(dialog, false), 21);
+        dialog.volumeSpace = [&](const QString& folder) {
+            return folder == small ? ConfigJsonFileIO::VolumeSpace{1LL << 30, 1LL << 20}
+                                   : ConfigJsonFileIO::VolumeSpace{1LL << 40, 1LL << 40};
+        };
+        int asked = 0;
+        VtFileDialog::setAnswerer([&](const VtFileDialog::Request&) {
+            ++asked;
+            return asked == 1 ? QStringList{small + "/config.json"}
+                              : (c.second.isEmpty() ? QStringList{} : QStringList{c.second});
+        });
+        QuietBoxes boxes;
+        dialog.findChild<QPushButton*>("btn_Save")->click();
+        EXPECT_EQ(asked, 2) << c.what;
+        EXPECT_EQ(boxes.titles, QStringList{"Insufficient SD Card Memory"}) << c.what;
+        EXPECT_FALSE(QFile::exists(small + "/config.json")) << c.what;
+        EXPECT_EQ(QFile::exists(large + "/config.json"), c.writtenOnLarge) << c.what;
+    }
+}
+
+TEST_F(SensorCal, RefusedKvr1mFileLeavesModelAndRowsAsTheyWere) {
     receiver(RECEIVER_KVR6E);
     SensorCalConfigDlg dialog(&model);
+    onLargeCard(dialog);
     ConfigTreeModel kvr1m;
     kvr1m.saveOnDestroy = false;
     kvr1m.setData(kvr1m.getReceiverIndex(ReceiverPanelItem::ReceiverType), int(RECEIVER_KVR1M));
