@@ -92,6 +92,10 @@ public:
     // there are fewer than four.
     static std::vector<double> drawnTimeGates(const std::vector<double>& boundaries);
 
+    // The processor inputs of the workbench's last computation (a default record before the first):
+    // the loop, current, ramp and receiver area its decay was computed with.
+    TDEMProcessor::TdemProcessingMeta getProcessingMeta(uint workbenchId) const { return m_wbProcMeta.value(workbenchId); }
+
     // Number of computations run (a repeat with unchanged inputs runs none).
     int computationCount() const { return m_computations; }
     int jexReadCount() const { return m_jexReads; }

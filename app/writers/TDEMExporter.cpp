@@ -4,7 +4,9 @@
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 #include "plots/TrayMessageHook.h"
+#include "tdem/TDEMProcessSite.h"
 #include "vtlib/base/VtException.h"
+#include "writers/TDEMSiteSounding.h"
 #include "writers/USFWriter.h"
 
 #include <QApplication>
@@ -22,14 +24,14 @@ void TDEMExporter::setPrompt(Prompt p) {
     prompt() = std::move(p);
 }
 
-void TDEMExporter::exportAllSites(const QList<QSharedPointer<TDEMSoundingSource>>& sites) {
+void TDEMExporter::exportAllSites(const QList<QSharedPointer<TDEMProcessSite>>& sites) {
     SiteMap map;
     for (const auto& site : sites) {
         if (!site) {
             qWarning() << "Invalid site: " << "null";
             continue;
         }
-        map.insert(site, site->workbenchIds());
+        map.insert(site, TDEMSiteSounding::workbenchIds(*site));
     }
     exportSites(map);
 }
@@ -58,7 +60,7 @@ void TDEMExporter::promptUser() {
     QStringList names;
     for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
         for (unsigned id : it.value())
-            names << it.key()->siteName() + " - " + it.key()->workbenchName(id);
+            names << it.key()->getSiteName() + " - " + TDEMSiteSounding::workbenchName(*it.key(), id);
 
     QString path;
     int type = -1;
@@ -71,7 +73,7 @@ void TDEMExporter::promptUser() {
         for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
             for (unsigned id : it.value()) {
                 it.key()->recalculateOutput(id);
-                soundings << it.key()->sounding(id);
+                soundings << TDEMSiteSounding::sounding(*it.key(), id);
             }
         USFWriter::save(path, soundings);
         TrayMessageHook::push(tr("USF Saved"), tr("USF saved to %1").arg(QDir::toNativeSeparators(path)));

@@ -1,62 +1,33 @@
-// USF export of TDEM sites: prompt, skipped entries, written soundings parsed back.
+// USF export of processed TDEM sites: prompt, skipped entries, the sites' values parsed back.
 #include "writers/TDEMExporter.h"
 
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
+#include "csamt/StackRejectionModel.h"
 #include "plots/TrayMessageHook.h"
-#include "support/TempDir.h"
+#include "tdem/TDEMProcessSite.h"
+#include "tdem/TDEMSiteController.h"
+
+#include "app/tdem/TdemFixtures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 
-namespace {
+using namespace tdemtest;
+using SitePtr = QSharedPointer<TDEMProcessSite>;
 
-// A TDEM site with workbenches whose decays follow t^-2.5, as a late-time half-space gives.
-struct FakeSite : TDEMSoundingSource {
-    FakeSite(QString name, QList<unsigned> ids) : name(std::move(name)), ids(std::move(ids)) {}
-    QString siteName() const override { return name; }
-    QList<unsigned> workbenchIds() const override { return ids; }
-    QString workbenchName(unsigned id) const override { return id == 0 ? "Unedited" : QString("WB %1").arg(id); }
-    void recalculateOutput(unsigned id) override { recalculated << id; }
-    USFSounding sounding(unsigned id) const override {
-        USFSounding s;
-        s.name = name + " - " + workbenchName(id);
-        s.offsetLoop = id != 0;
-        s.date = QDate(2024, 5, 6);
-        s.hasLocation = id == 0;
-        s.longitude = 153.0281;
-        s.latitude = -27.4675;
-        s.elevation = 42.0;
-        s.loopLength = s.loopWidth = 100.0;
-        s.coilArea = 31.4;
-        s.current = 12.5;
-        s.frequency = 25.0;
-        s.rampTime = 2.0e-5;
-        const int gates = 5 + int(id);
-        for (int g = 0; g < gates; ++g) {
-            const double ms = 0.01 * std::pow(1.6, g) * (1 + 0.1 * id);
-            s.times.push_back(ms / 1000.0);
-            s.voltages.push_back(3.0e-6 * std::pow(ms, -2.5));
-            s.errors.push_back(0.05 * s.voltages.back());
-        }
-        return s;
-    }
-    QString name;
-    QList<unsigned> ids;
-    QList<unsigned> recalculated;
-};
+namespace {
 
 struct Parsed {
     int soundings = -1;
     struct Sounding {
         QMap<QString, QString> keys;
         std::vector<std::vector<double>> rows;
+        double number(const QString& key, int i = 0) const { return keys.value(key).section(',', i, i).toDouble(); }
     };
     QList<Sounding> list;
 };
@@ -97,7 +68,7 @@ struct Boxes : MessageBoxPresenter {
     QStringList warnings;
 };
 
-struct TDEMExport : ::testing::Test {
+struct TDEMExport : TdemProject {
     void SetUp() override {
         VtExceptionHandler::setPresenter(&boxes);
         TrayMessageHook::setHandler([this](const QString& t, const QString& m) { tray << t + ": " + m; });
@@ -117,22 +88,48 @@ struct TDEMExport : ::testing::Test {
             return accept;
         });
     }
-    QString target() const { return QString::fromStdString(dir.path()) + "/sites.usf"; }
-    orvtest::TempDir dir;
+    SitePtr site(const QModelIndex& tdemRow, const QModelIndex& jexRow = {}) {
+        if (jexRow.isValid())
+            link(tdemRow, jexRow);
+        const auto list = controller.generateSites(tdemRow);
+        EXPECT_EQ(list.size(), 1);
+        return list.value(0);
+    }
+    QString target() const { return qs(tmp.path()) + "/sites.usf"; }
+
+    TDEMSiteController controller{&model, &sites};
     Boxes boxes;
     QStringList tray, names;
     bool cursorDuringPrompt = true;
 };
 
-TEST_F(TDEMExport, AllSitesWriteOneSoundingPerWorkbenchWithTheSitesDecays) {
-    answer(true);
-    // Workbench 1 was removed: the ids are the rows' own, not 0 to n-1.
-    auto site = QSharedPointer<FakeSite>::create("TEM 7", QList<unsigned>{0, 2});
-    TDEMExporter exporter;
-    exporter.exportAllSites({site, nullptr});
+const uint32_t kT0 = 1600000000u; // 2020-09-13 12:26:40 UTC
 
-    EXPECT_EQ(names, (QStringList{"TEM 7 - Unedited", "TEM 7 - WB 2"}));
-    EXPECT_EQ(site->recalculated, (QList<unsigned>{0, 2}));
+TEST_F(TDEMExport, AllSitesWriteEachWorkbenchWithTheSitesDecayAndLayout) {
+    answer(true);
+    TdemLayout layout;
+    layout.loopLength = 80;
+    layout.loopWidth = 60;
+    layout.turns = 2;
+    layout.current = 12.5;
+    layout.ramp = 15; // us
+    auto& r = tdem("A", kT0, layout);
+    SitePtr s = site(load(r));
+    StackRejectionModel* m = s->getStackMaskModel(TdemChan);
+    ASSERT_NE(m, nullptr);
+    // Workbench 1 removed: the ids are the rows' own, not 0 to n-1. Workbench 2 drops the first stack.
+    const unsigned w1 = unsigned(m->createWorkbench("W1", m->key()));
+    const unsigned w2 = unsigned(m->createWorkbench("W2", m->key()));
+    m->removeWorkbench(int(w1));
+    m->setCurrentWBIndex(m->indexByID(w2, 0));
+    ASSERT_TRUE(m->setData(m->index(0, StackRejectionModel::StackAccepted, m->indexByID(w2, 0)), false));
+
+    TDEMExporter exporter;
+    exporter.exportAllSites({s, nullptr});
+
+    const QString name = s->getSiteName();
+    EXPECT_EQ(names, (QStringList{name + " - Unedited", name + " - W2"}));
+    EXPECT_EQ(s->computationCount(), 2) << "each workbench brought up to date before writing";
     EXPECT_FALSE(cursorDuringPrompt);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "cursor restored";
     EXPECT_EQ(tray, QStringList{"USF Saved: USF saved to " + QDir::toNativeSeparators(target())});
@@ -140,41 +137,114 @@ TEST_F(TDEMExport, AllSitesWriteOneSoundingPerWorkbenchWithTheSitesDecays) {
     const Parsed p = parse(target());
     EXPECT_EQ(p.soundings, 2);
     ASSERT_EQ(p.list.size(), 2);
+    const unsigned ids[] = {0, w2};
     for (int i = 0; i < 2; ++i) {
-        const unsigned id = site->ids[i];
-        const USFSounding expected = site->sounding(id);
-        const Parsed::Sounding& s = p.list[i];
-        EXPECT_EQ(s.keys["SOUNDING_NAME"], expected.name);
-        EXPECT_EQ(s.keys["ARRAY"], id == 0 ? "CENTRAL LOOP" : "OFFSET LOOP");
-        EXPECT_EQ(s.keys["DATE"], "2024-05-06");
-        EXPECT_EQ(s.keys.contains("LOCATION"), id == 0);
-        EXPECT_EQ(s.keys["VOLTAGE_UNITS"], "V/M2");
-        ASSERT_EQ(s.keys["POINTS"].toInt(), int(s.rows.size()));
-        ASSERT_EQ(s.rows.size(), expected.times.size());
-        for (size_t g = 0; g < s.rows.size(); ++g) {
-            EXPECT_EQ(s.rows[g][0], double(g + 1));
-            EXPECT_NEAR(s.rows[g][1], expected.times[g], expected.times[g] * 1e-6);
-            EXPECT_NEAR(s.rows[g][2], expected.voltages[g], expected.voltages[g] * 1e-6);
-            EXPECT_NEAR(s.rows[g][3], expected.errors[g], expected.errors[g] * 1e-6);
+        const Parsed::Sounding& u = p.list[i];
+        SCOPED_TRACE(u.keys["SOUNDING_NAME"].toStdString());
+        EXPECT_EQ(u.keys["SOUNDING_NAME"], names[i]);
+        EXPECT_EQ(u.keys["ARRAY"], "CENTRAL LOOP");
+        EXPECT_EQ(u.keys["DATE"], "2020-09-13");
+        EXPECT_NEAR(u.number("LOCATION", 0), r.longitude, 1e-6);
+        EXPECT_NEAR(u.number("LOCATION", 1), r.latitude, 1e-6);
+        EXPECT_NEAR(u.number("LOCATION", 2), r.altitude, 1e-4);
+        EXPECT_DOUBLE_EQ(u.number("LOOP_SIZE", 0), 80);
+        EXPECT_DOUBLE_EQ(u.number("LOOP_SIZE", 1), 60);
+        EXPECT_DOUBLE_EQ(u.number("LOOP_TURNS"), 2);
+        EXPECT_DOUBLE_EQ(u.number("CURRENT"), 12.5);
+        EXPECT_DOUBLE_EQ(u.number("COIL_SIZE"), 1000) << "receiver area of a new TDEM recording";
+        EXPECT_DOUBLE_EQ(u.number("RAMP_TIME"), 15e-6);
+        EXPECT_DOUBLE_EQ(u.number("TIME_DELAY"), 0);
+        EXPECT_DOUBLE_EQ(u.number("FREQUENCY"), kFreq);
+
+        // Rows: the workbench's own decay, times in seconds, volts per m^2 of coil.
+        const QVector<double> ms = s->getData(TDEMProcessSite::DecayTime, ids[i]);
+        const QVector<double> decay = s->getData(TDEMProcessSite::Decay, ids[i]);
+        const QVector<double> stdev = s->getData(TDEMProcessSite::DecayStdev, ids[i]);
+        ASSERT_FALSE(ms.isEmpty());
+        ASSERT_EQ(u.keys["POINTS"].toInt(), ms.size());
+        ASSERT_EQ(int(u.rows.size()), ms.size());
+        int late = 0;
+        for (int g = 0; g < ms.size(); ++g) {
+            const auto& row = u.rows[size_t(g)];
+            EXPECT_EQ(row[0], double(g + 1));
+            EXPECT_NEAR(row[1], ms[g] / 1000, 1e-6 * ms[g] / 1000);
+            EXPECT_NEAR(row[2], decay[g], 1e-6 * std::fabs(decay[g]));
+            EXPECT_NEAR(row[3], stdev[g], 1e-6 * std::fabs(stdev[g]) + 1e-300);
+            if (row[1] >= 1e-3) { // the half-space's step-off (stacks made with 10 A) once the ramp is gone
+                EXPECT_NEAR(row[2], stepOff(row[1], 100, 10), 0.03 * stepOff(row[1], 100, 10)) << row[1];
+                ++late;
+            }
         }
+        EXPECT_GT(late, 5);
+    }
+    EXPECT_NE(p.list[0].rows, p.list[1].rows) << "workbench 2 has one stack fewer";
+}
+
+// The loop, turns, current, ramp and gate delay written are those the decay was computed with.
+TEST_F(TDEMExport, TransmitterValuesFollowTheSitesSource) {
+    TdemLayout txLayout;
+    txLayout.loopLength = 120;
+    txLayout.loopWidth = 110;
+    txLayout.turns = 3;
+    txLayout.current = 20;
+    txLayout.ramp = 40;
+    TdemLayout own;
+    own.loopLength = 50;
+    own.loopWidth = 40;
+    own.current = 7;
+    own.ramp = 10;
+    own.gateDelay = 3e-5;
+    TdemLayout overriding = own;
+    overriding.overrideTx = true;
+
+    auto& j = jex("J", kT0, txLayout);
+    j.channel("C1").stacks = stacks(3, kT0 + 1, [](double) { return 1.0; });
+    const QModelIndex jexRow = load(j);
+
+    struct Case {
+        const char* what;
+        TdemLayout layout;
+        bool linked;
+        double length, width, turns, current, ramp, delay;
+    } cases[] = {
+        {"own layout, no transmitter recording", own, false, 50, 40, 1, 7, 10e-6, 0},
+        {"linked transmitter recording", own, true, 120, 110, 3, 20, 40e-6, 0},
+        {"linked but overridden", overriding, true, 50, 40, 1, 7, 10e-6, 3e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SitePtr s = site(load(tdem(c.what, kT0, c.layout)), c.linked ? jexRow : QModelIndex());
+        answer(true);
+        TDEMExporter().exportSites({{s, {0}}});
+        const Parsed p = parse(target());
+        ASSERT_EQ(p.list.size(), 1);
+        const Parsed::Sounding& u = p.list[0];
+        EXPECT_DOUBLE_EQ(u.number("LOOP_SIZE", 0), c.length);
+        EXPECT_DOUBLE_EQ(u.number("LOOP_SIZE", 1), c.width);
+        EXPECT_DOUBLE_EQ(u.number("LOOP_TURNS"), c.turns);
+        EXPECT_DOUBLE_EQ(u.number("CURRENT"), c.current);
+        EXPECT_DOUBLE_EQ(u.number("RAMP_TIME"), c.ramp);
+        EXPECT_DOUBLE_EQ(u.number("TIME_DELAY"), c.delay);
+        EXPECT_GT(u.rows.size(), 5u);
     }
 }
 
 TEST_F(TDEMExport, CancelEmptyMapAndMissingPromptWriteNothing) {
-    auto site = QSharedPointer<FakeSite>::create("TEM 7", QList<unsigned>{0});
+    SitePtr s = site(load(tdem("A", kT0)));
     answer(false);
-    TDEMExporter().exportSites({{site, {0}}});
+    TDEMExporter().exportSites({{s, {0}}});
     EXPECT_EQ(names.size(), 1);
-    EXPECT_TRUE(site->recalculated.isEmpty());
+    EXPECT_EQ(s->computationCount(), 0) << "nothing computed for a cancelled export";
 
     names.clear();
     answer(true);
     TDEMExporter().exportSites({});
-    TDEMExporter().exportSites({{QSharedPointer<FakeSite>(), {0}}});
+    TDEMExporter().exportSites({{SitePtr(), {0}}});
+    TDEMExporter().exportSites({{s, {}}});
     EXPECT_TRUE(names.isEmpty()) << "nothing to export shows nothing";
 
     TDEMExporter::setPrompt(nullptr);
-    TDEMExporter().exportSites({{site, {0}}});
+    TDEMExporter().exportSites({{s, {0}}});
     EXPECT_EQ(boxes.warnings, QStringList{"USF export is not available in this version."});
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_TRUE(tray.isEmpty());
