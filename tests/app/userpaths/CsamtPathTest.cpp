@@ -13,14 +13,10 @@ namespace {
 using CsamtPath = UserPath;
 
 TEST_F(CsamtPath, ImportedStacksGiveTheHalfSpaceOnTheCsamtPage) {
-    const Project project = newProject("Survey CSAMT");
-    ProjectWindow window(project);
-    dialogAnswers << QStringList{qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)};
-    window.addDataProject();
-    ASSERT_TRUE(waitForCopies());
-    ASSERT_TRUE(waitUntil([&] { return window.recordingModel()->rowCount() == 2; }));
+    const auto window = importIntoNewProject("Survey CSAMT", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
 
-    auto* tab = qobject_cast<CSAMTDataTab*>(window.getCSAMTSiteTab());
+    auto* tab = qobject_cast<CSAMTDataTab*>(window->getCSAMTSiteTab());
     ASSERT_NE(tab, nullptr);
     const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
     QSharedPointer<CSAMTProcessSite> site;

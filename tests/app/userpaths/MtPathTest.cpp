@@ -23,18 +23,17 @@ namespace {
 
 using MtPath = UserPath;
 
-// Disabled: the processing part passes, but the project window crashes when it goes while a
-// recording is selected (its layout pane is deleted before the timeline, whose last selection
-// change still reaches the pane).
+// Disabled: (1) the layout pane's Process now refuses magnetic channels without a detected sensor
+// type, and the demo's coils have none (a type makes the program apply that coil's response,
+// which the demo's fields are not made through); (2) the project window crashes when it goes
+// while a recording is selected (its layout pane is deleted before the timeline, whose last
+// selection change still reaches the pane). Before (1) landed, every check below passed.
 TEST_F(MtPath, DISABLED_WizardQueueAndTabGiveTheLayeredEarth) {
-    const Project project = newProject("Survey MT");
-    ProjectWindow window(project);
+    const auto owner = importIntoNewProject("Survey MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
+    ASSERT_NE(owner, nullptr);
+    ProjectWindow& window = *owner;
     window.resize(1280, 720);
     window.show();
-    dialogAnswers << QStringList{qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)};
-    window.addDataProject();
-    ASSERT_TRUE(waitForCopies());
-    ASSERT_TRUE(waitUntil([&] { return window.recordingModel()->rowCount() == 2; }));
 
     const QModelIndex local = window.recordingModel()->recIndex(QDir(qs(demo().mtLocal)).dirName());
     ASSERT_TRUE(local.isValid());

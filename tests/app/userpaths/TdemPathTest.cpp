@@ -13,14 +13,10 @@ namespace {
 using TdemPath = UserPath;
 
 TEST_F(TdemPath, ImportedStacksGiveTheHalfSpaceOnTheTdemPage) {
-    const Project project = newProject("Survey TDEM");
-    ProjectWindow window(project);
-    dialogAnswers << QStringList{qs(demo().tdem), qs(demo().tdemTx), qs(demo().calibration)};
-    window.addDataProject();
-    ASSERT_TRUE(waitForCopies());
-    ASSERT_TRUE(waitUntil([&] { return window.recordingModel()->rowCount() == 2; }));
+    const auto window = importIntoNewProject("Survey TDEM", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
 
-    auto* tab = qobject_cast<TDEMDataTab*>(window.getTDEMSiteTab());
+    auto* tab = qobject_cast<TDEMDataTab*>(window->getTDEMSiteTab());
     ASSERT_NE(tab, nullptr);
     const QString siteId = QDir(qs(demo().tdem)).dirName() + "_H1";
     QSharedPointer<TDEMProcessSite> site;

@@ -16,6 +16,8 @@
 #include "windows/Project.h"
 #include "windows/ProjectManager.h"
 #include "windows/ProjectPrompts.h"
+#include "windows/ProjectWindow.h"
+#include "recordings/RecordingModel.h"
 
 #include "support/TempDir.h"
 
@@ -178,6 +180,21 @@ protected:
         QDir().mkpath(p.path);
         EXPECT_EQ(ProjectManager::newProject(p), int(ProjectManager::Created));
         return p;
+    }
+
+    // A new project's window with the folders imported through its import action; null (and a
+    // failure) when the library does not reach `rows` recordings.
+    std::unique_ptr<ProjectWindow> importIntoNewProject(const QString& name, const std::vector<std::string>& folders,
+                                                        int rows) {
+        auto window = std::make_unique<ProjectWindow>(newProject(name));
+        QStringList picked;
+        for (const std::string& folder : folders)
+            picked << qs(folder);
+        dialogAnswers << picked;
+        window->addDataProject();
+        const bool done = waitForCopies() && waitUntil([&] { return window->recordingModel()->rowCount() == rows; });
+        EXPECT_TRUE(done) << window->recordingModel()->rowCount() << " recordings";
+        return done ? std::move(window) : nullptr;
     }
 
     // Waits for the copy queue to run dry.
