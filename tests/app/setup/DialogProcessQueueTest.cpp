@@ -94,12 +94,7 @@ TEST(DialogProcessQueueTest, HalfSpaceRunEndsAsASavedSite) {
             statuses << item->text();
     });
     QMap<double, quint64> windows;
-    QObject::connect(&dialog, &DialogProcessQueue::newSiteProcessed,
-                     [&](QString, const ProcParams&, const std::map<double, CrossPowerAvgOut>& output,
-                         const DialogProcessQueue::SegmentMap&, const DialogProcessQueue::RobustList&) {
-                         for (const auto& f : output)
-                             windows.insert(f.first, f.second.numEstimates);
-                     });
+    countWindows(dialog, windows);
     int setups = 0;
     QObject::connect(&dialog, &DialogProcessQueue::processSetupFinished, [&] { ++setups; });
 
@@ -139,16 +134,7 @@ TEST(DialogProcessQueueTest, HalfSpaceRunEndsAsASavedSite) {
     EXPECT_EQ(dialog.table()->rowCount(), 1);
 
     // E = Z H with Z of 100 ohm m: rho 100 and phase 45 degrees wherever enough windows were taken.
-    const MTProcessOutput& out = site->getOutputByID(0);
-    int checked = 0;
-    for (int i = 0; i < out.frequencies.size(); ++i) {
-        if (windows.value(out.frequencies[i]) < 20)
-            continue;
-        ++checked;
-        EXPECT_NEAR(out.rhoXY[i], 100.0, 2.0) << out.frequencies[i] << " Hz";
-        EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << out.frequencies[i] << " Hz";
-    }
-    EXPECT_GT(checked, 3);
+    EXPECT_GT(expectHalfSpace(site->getOutputByID(0), windows), 3);
     EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join("\n").toStdString();
 }
 

@@ -98,7 +98,11 @@ struct HalfSpaceProject {
 
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
+#include "plots/MTProcessOutput.h"
 #include "plots/TrayMessageHook.h"
+#include "setup/DialogProcessQueue.h"
+
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -147,6 +151,32 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
 
 inline QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Keeps the windows taken per frequency of every site the queue hands over.
+inline void countWindows(DialogProcessQueue& queue, QMap<double, quint64>& windows) {
+    QObject::connect(&queue, &DialogProcessQueue::newSiteProcessed,
+                     [&windows](QString, const ProcParams&, const std::map<double, CrossPowerAvgOut>& output,
+                                const DialogProcessQueue::SegmentMap&, const DialogProcessQueue::RobustList&) {
+                         for (const auto& f : output)
+                             windows.insert(f.first, f.second.numEstimates);
+                     });
+}
+
+// E = Z H with Z of 100 ohm m: rho_xy 100 and phi_xy 45 degrees wherever at least 20 windows were
+// taken (rho_yx too when a tolerance is given); the number of frequencies checked.
+inline int expectHalfSpace(const MTProcessOutput& out, const QMap<double, quint64>& windows, double yxTolerance = 0) {
+    int checked = 0;
+    for (int i = 0; i < out.frequencies.size(); ++i) {
+        if (windows.value(out.frequencies[i]) < 20)
+            continue;
+        ++checked;
+        EXPECT_NEAR(out.rhoXY[i], 100.0, 2.0) << out.frequencies[i] << " Hz";
+        EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << out.frequencies[i] << " Hz";
+        if (yxTolerance > 0)
+            EXPECT_NEAR(out.rhoYX[i], 100.0, yxTolerance) << out.frequencies[i] << " Hz";
+    }
+    return checked;
 }
 
 } // namespace queuetest

@@ -81,12 +81,7 @@ TEST(WizardProcessRunTest, AcceptedWizardProcessesTheRecordingIntoASiteOnDisk) {
     QSharedPointer<MTProcessSite> added;
     QObject::connect(&loader, &ProcessSiteLoader::newMTSiteAdded, [&](QSharedPointer<MTProcessSite> s) { added = s; });
     QMap<double, quint64> windows;
-    QObject::connect(&queue, &DialogProcessQueue::newSiteProcessed,
-                     [&](QString, const ProcParams&, const std::map<double, CrossPowerAvgOut>& output,
-                         const DialogProcessQueue::SegmentMap&, const DialogProcessQueue::RobustList&) {
-                         for (const auto& f : output)
-                             windows.insert(f.first, f.second.numEstimates);
-                     });
+    queuetest::countWindows(queue, windows);
 
     queue.startProcess(accepted);
     ASSERT_EQ(queue.table()->rowCount(), 1) << boxes.boxes.join("\n").toStdString();
@@ -107,15 +102,6 @@ TEST(WizardProcessRunTest, AcceptedWizardProcessesTheRecordingIntoASiteOnDisk) {
     for (const char* name : {"procmeta.json", "xp.bin", "mask", "10128.rxcal"})
         EXPECT_TRUE(QFileInfo::exists(site->getFolderPath() + "/" + name)) << name;
 
-    const MTProcessOutput& out = site->getOutputByID(0);
-    int checked = 0;
-    for (int i = 0; i < out.frequencies.size(); ++i) {
-        if (windows.value(out.frequencies[i]) < 20)
-            continue;
-        ++checked;
-        EXPECT_NEAR(out.rhoXY[i], 100.0, 2.0) << out.frequencies[i] << " Hz";
-        EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << out.frequencies[i] << " Hz";
-        EXPECT_NEAR(out.rhoYX[i], 100.0, 3.0) << out.frequencies[i] << " Hz"; // the other mode, same windows
-    }
-    EXPECT_GT(checked, 3);
+    // rho_yx, the other mode from the same windows, within 3 ohm m.
+    EXPECT_GT(queuetest::expectHalfSpace(site->getOutputByID(0), windows, 3.0), 3);
 }

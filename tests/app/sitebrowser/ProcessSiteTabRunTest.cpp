@@ -40,12 +40,7 @@ TEST(ProcessSiteTabRunTest, HalfSpaceRunFromTheQueueToTheTabCsv) {
     QObject::connect(&tab, &ProcessSiteTab::removeProcessQueueRow, &queue, &DialogProcessQueue::removeProcessQueueRow);
     QObject::connect(&tab, &ProcessSiteTab::updateProcessQueueRowName, &queue, &DialogProcessQueue::updateSiteName);
     QMap<double, quint64> windows;
-    QObject::connect(&queue, &DialogProcessQueue::newSiteProcessed,
-                     [&](QString, const ProcParams&, const std::map<double, CrossPowerAvgOut>& output,
-                         const DialogProcessQueue::SegmentMap&, const DialogProcessQueue::RobustList&) {
-                         for (const auto& f : output)
-                             windows.insert(f.first, f.second.numEstimates);
-                     });
+    countWindows(queue, windows);
 
     queue.startProcess(project.params("Halfspace A"));
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 1; }));
