@@ -173,8 +173,9 @@ inline int expectHalfSpace(const MTProcessOutput& out, const QMap<double, quint6
         ++checked;
         EXPECT_NEAR(out.rhoXY[i], 100.0, 2.0) << out.frequencies[i] << " Hz";
         EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << out.frequencies[i] << " Hz";
-        if (yxTolerance > 0)
+        if (yxTolerance > 0) {
             EXPECT_NEAR(out.rhoYX[i], 100.0, yxTolerance) << out.frequencies[i] << " Hz";
+        }
     }
     return checked;
 }
