@@ -19,6 +19,7 @@
 #include "core/VtExceptionHandler.h"
 #include "fieldqc/DialogLayout.h"
 #include "fieldqc/EvaluateSelectType.h"
+#include "fieldqc/InstrumentSelfCheck.h"
 #include "live/DialogLiveInstMonitoring.h"
 #include "recmeta/RecDataIO.h"
 #include "recordings/RecordingDataItem.h"
@@ -38,7 +39,6 @@
 #include <QTimer>
 
 namespace {
-const char* const NOT_AVAILABLE = "\n(Not available in this version.)";
 // How long a calibration folder may take to be read before the viewer opens without it.
 constexpr int CALIBRATION_LOAD_LIMIT_MS = 30000;
 
@@ -76,19 +76,17 @@ void EntryWindow::openConfigWindow() {
 
 void EntryWindow::openEvaluateSelectType() {
     EvaluateSelectType chooser(this);
-    // The self-check report is not part of the program yet.
-    for (const char* name : {"pushButtonSelfTest"}) {
-        if (auto* button = chooser.findChild<QPushButton*>(QLatin1String(name))) {
-            button->setEnabled(false);
-            button->setToolTip(button->toolTip() + tr(NOT_AVAILABLE));
-        }
-    }
     if (chooser.exec() != QDialog::Accepted)
         return;
     switch (chooser.getSelection()) {
     case EvaluateSelectType::ViewData: openEvaluateWindow(); break;
     case EvaluateSelectType::ViewCalibration: openEvaluateCalibration(); break;
     case EvaluateSelectType::MonitorReceiver: openLiveMonitor(); break;
+    case EvaluateSelectType::SelfTest: {
+        InstrumentSelfCheck check(this);
+        check.setup();
+        break;
+    }
     default: break;
     }
 }

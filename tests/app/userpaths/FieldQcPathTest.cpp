@@ -68,9 +68,8 @@ TEST_F(FieldQcPath, RecordingFolderOpensInTheLayoutDialogAndItsViewers) {
         ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
 }
 
-// The self-check button of the entry window's Field QC chooser stays disabled: the entry window
-// does not run the self-check dialog yet (the dialog itself is built and tested in its folder).
-TEST_F(FieldQcPath, DISABLED_TestJigRecordingGivesASelfCheckReport) {
+// The entry window's Field QC chooser runs the self-check dialog on a test-jig recording folder.
+TEST_F(FieldQcPath, TestJigRecordingGivesASelfCheckReport) {
     const QString jig = home("jig");
     QDir().mkpath(jig);
     orvtest::SyntheticRecording rec(jig.toStdString());
