@@ -97,6 +97,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void cancelOperations(const QList<ProjectWindow*>& windows);
     void createMenus();
     QAction* addEntry(QMenu* menu, const QString& text, const QKeySequence& shortcut, void (ManageMainWindow::*slot)());
     QString titleOf(const ProjectWindow* page) const;

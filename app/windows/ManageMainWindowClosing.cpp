@@ -28,7 +28,6 @@ bool ManageMainWindow::canCloseProjects(const QList<ProjectWindow*>& windows) {
     QStringList processing;
     QStringList exporting;
     for (ProjectWindow* window : windows) {
-        window->cancelOperations();
         if (window->isImporting())
             importing << window->getName();
         if (window->isProcessing())
@@ -50,7 +49,10 @@ bool ManageMainWindow::canCloseProjects(const QList<ProjectWindow*>& windows) {
         box.setDetailedText(buildExitWarningMessage(importing, processing, exporting));
         VtExceptionHandler::presenter()->execBox(box);
         // A box closed without an answer keeps the work running.
-        return box.clickedButton() == exit;
+        if (box.clickedButton() != exit)
+            return false;
+        cancelOperations(windows);
+        return true;
     }
 
     if (m_projectWindows.size() > 1) {
@@ -65,9 +67,18 @@ bool ManageMainWindow::canCloseProjects(const QList<ProjectWindow*>& windows) {
         box.setDefaultButton(keep);
         box.setEscapeButton(keep);
         VtExceptionHandler::presenter()->execBox(box);
-        return box.clickedButton() == close;
+        if (box.clickedButton() != close)
+            return false;
     }
+    cancelOperations(windows);
     return true;
+}
+
+// The CSAMT computations stop only once the projects really close: a cancelled CSAMT page
+// computes nothing more, so cancelling before the answer would leave "&Wait" with a dead page.
+void ManageMainWindow::cancelOperations(const QList<ProjectWindow*>& windows) {
+    for (ProjectWindow* window : windows)
+        window->cancelOperations();
 }
 
 bool ManageMainWindow::canCloseProject(ProjectWindow* window) {

@@ -3,9 +3,20 @@
 #include "common/VtFileDialog.h"
 #include "core/ThreadQueueManager.h"
 #include "core/ThreadQueueWidget.h"
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTProcessSite.h"
+#include "csamt/StackRejectionModel.h"
 #include "recordings/RecordingModel.h"
+#include "sitebrowser/ProcessDataModel.h"
+#include "sitebrowser/ProcessSiteTab.h"
+#include "pnt/PNTSiteTab.h"
+#include "setup/ProcessQueue.h"
+#include "setup/ProcessSiteFolder.h"
+#include "sites/SiteFingerprint.h"
 
+#include "app/setup/QueueFixtures.h"
 #include "support/SyntheticRecording.h"
+#include "support/SyntheticXpSite.h"
 
 #include <QFileInfo>
 #include <QScreen>
@@ -28,6 +39,13 @@ protected:
     bool windowGone() {
         flushDeletes();
         return window.isNull();
+    }
+    // A copy into `page`'s folder in the real copy queue, running until the test releases it.
+    static GatedCopy* startSlowImport(ProjectWindow* page, const QString& id) {
+        auto* copy = new GatedCopy(id, page->getPath());
+        ThreadQueueManager::getInstance()->addThread(copy, "Waiting to Copy " + id);
+        ThreadQueueManager::getInstance()->startQueue();
+        return copy;
     }
 };
 
@@ -90,9 +108,7 @@ TEST_F(MainWindowClosing, AnImportAsksWithTheOperationsBoxAndWaitKeepsEverything
     openPages({"A", "B"});
     ThreadQueueManager* queue = ThreadQueueManager::getInstance();
     ASSERT_EQ(queue->getNumTasks(), 0);
-    auto* copy = new GatedCopy("/rec/slow", window->getAllProjectWindows()[1]->getPath());
-    queue->addThread(copy, "Waiting to Copy /rec/slow");
-    queue->startQueue();
+    GatedCopy* copy = startSlowImport(window->getAllProjectWindows()[1], "/rec/slow");
     ASSERT_TRUE(window->getAllProjectWindows()[1]->isImporting());
 
     std::vector<SeenBox> seen;
@@ -182,6 +198,180 @@ TEST_F(MainWindowClosing, TheContextMenuActsOnTheEntrysPageWhenTwoProjectsShareA
     EXPECT_FALSE(QDir(now[2]->getPath() + "/" + QFileInfo(recFolder).fileName()).exists());
 }
 
+// An open cross-power editor is asked about first; "Continue editing " ends the whole close there.
+TEST_F(MainWindowClosing, AnOpenCrossPowerEditorAsksFirstAndContinueEditingStopsTheClose) {
+    orvtest::SyntheticXpSite siteA;
+    orvtest::SyntheticXpSite siteB;
+    ASSERT_TRUE(siteA.written && siteB.written);
+    open(knownAt(QString::fromStdString(siteA.dir.path()), "A"));
+    window->openProject(knownAt(QString::fromStdString(siteB.dir.path()), "B"));
+    const QList<ProjectWindow*> pages = window->getAllProjectWindows();
+    ASSERT_EQ(pages.size(), 2);
+    QList<QPointer<QWidget>> editors;
+    for (ProjectWindow* page : pages) {
+        page->getMTSiteTab()->startEditing(SiteFingerprint{siteA.uuid, 0});
+        editors << page->getMTSiteTab()->editorWindow(siteA.uuid);
+        ASSERT_TRUE(editors.last()) << "a real cross-power editor window";
+        EXPECT_EQ(page->getXPeditorsOpenList(), QStringList{siteA.uuid});
+    }
+
+    struct Case {
+        const char* name;
+        QStringList answers;   // in the order the boxes come
+        QStringList titles;    // the boxes seen
+        bool editorAOpen;
+        bool editorBOpen;
+    };
+    const Case cases[] = {
+        // B's editor is never looked at, and no later box comes.
+        {"continue on A", {"Continue editing "}, {"Confirm Closing: A"}, true, true},
+        {"save A, continue on B", {"Save and close", "Continue editing "},
+         {"Confirm Closing: A", "Confirm Closing: B"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SeenBox> seen;
+        {
+            ModalDriver driver;
+            for (const QString& answer : c.answers)
+                answerBox(driver, answer, &seen);
+            entry("&File", "E&xit")->trigger();
+            EXPECT_TRUE(driver.done());
+        }
+        flushDeletes();
+        ASSERT_EQ(seen.size(), size_t(c.titles.size()));
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].title, c.titles[int(i)]);
+            EXPECT_TRUE(seen[i].text.startsWith(
+                "Do you want to close the cross power editor for the following sites?\nSite X"))
+                << seen[i].text.toStdString();
+        }
+        ASSERT_FALSE(windowGone());
+        EXPECT_EQ(window->getAllProjectWindows(), pages);
+        EXPECT_EQ(!editors[0].isNull(), c.editorAOpen);
+        EXPECT_EQ(!editors[1].isNull(), c.editorBOpen);
+        EXPECT_EQ(pages[0]->getXPeditorsOpenList().isEmpty(), !c.editorAOpen);
+        EXPECT_EQ(pages[1]->getXPeditorsOpenList().isEmpty(), !c.editorBOpen);
+    }
+    // Saving B's editor too leaves only the closing question.
+    std::vector<SeenBox> seen;
+    ModalDriver driver;
+    answerBox(driver, "Save and close", &seen);
+    answerBox(driver, "Close", &seen);
+    entry("&File", "E&xit")->trigger();
+    EXPECT_TRUE(driver.done());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, "Confirm Closing");
+    EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(editors[1].isNull());
+}
+
+// "&Wait" after the closing questions leaves the CSAMT page working: selecting its site again
+// computes the site's result.
+TEST_F(MainWindowClosing, AfterWaitTheCsamtSiteStillComputesItsResult) {
+    const Project a = known("a", "A");
+    writeCsamtStackRecording(a.path.toStdString(), "10231", 1600000000u);
+    open(a);
+    window->openProject(known("b", "B"));
+    ProjectWindow* csamtPage = window->getAllProjectWindows()[0];
+    window->setActiveSubWindow(csamtPage);
+    const auto sites = csamtPage->processDataModel()->getSites<CSAMTProcessSite>(PSITE_CSAMT);
+    ASSERT_EQ(sites.size(), 1);
+    const SiteFingerprint fp{sites[0]->getUuid(), sites[0]->getMaskModel(CsamtE)->getCurrentWBID()};
+    ASSERT_FALSE(sites[0]->areResultsUpToDate(fp.workbenchId));
+
+    ThreadQueueManager* queue = ThreadQueueManager::getInstance();
+    GatedCopy* copy = startSlowImport(window->getAllProjectWindows()[1], "/rec/slow");
+    {
+        std::vector<SeenBox> seen;
+        ModalDriver driver;
+        answerBox(driver, "&Wait", &seen);
+        entry("&File", "E&xit")->trigger();
+        EXPECT_TRUE(driver.done());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, "Operations still in progress.");
+    }
+    ASSERT_FALSE(windowGone());
+
+    CSAMTDataTab* tab = csamtPage->getCSAMTSiteTab();
+    csamtPage->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+    tab->selectionChanged({fp}, {});
+    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(fp); }, 30000)) << "nothing was computed";
+    EXPECT_TRUE(sites[0]->areResultsUpToDate(fp.workbenchId));
+    EXPECT_TRUE(tab->isEnabled());
+
+    copy->release();
+    ASSERT_TRUE(waitUntil([&] { return queue->getNumTasks() == 0; }));
+}
+
+// The exit warning with a run really going: its section names the project, the user is shown
+// where it runs, and "&Wait" lets it finish.
+TEST_F(MainWindowClosing, ARunningProcessingRunIsNamedShownAndKeptByWait) {
+    struct Case {
+        const char* name;
+        bool noiseTest; // else an MT run of the Processing Queue window
+    };
+    for (const Case& c : {Case{"MT run", false}, Case{"noise-test run", true}}) {
+        SCOPED_TRACE(c.name);
+        queuetest::HalfSpaceProject data;
+        open(knownAt(data.projectPath, "Runs"));
+        ProjectWindow* page = window->activePrjWindow();
+        ASSERT_NE(page, nullptr);
+        page->setCurrentTab(ProjectWindow::RecordingLibraryTab);
+        QString pntId;
+        QObject::connect(page->getProcessQueue(), &ProcessQueue::newProcessSite, page,
+                         [&pntId](QString, ProcParams params) { pntId = params.uuid; });
+        if (c.noiseTest) {
+            ProcParams p = data.params("Noise pair");
+            p.processType = PROCESS_PARALLEL_WHITE_NOISE;
+            ASSERT_TRUE(page->startProcessing(p));
+            ASSERT_TRUE(page->isPNTProcessing());
+        } else {
+            ASSERT_TRUE(page->startProcess(data.params("Halfspace A")));
+            ASSERT_TRUE(page->isMTProcessing());
+        }
+        // Starting a run shows the queue; the user has put it away since.
+        page->getProcessWindow()->hide();
+
+        std::vector<SeenBox> seen;
+        bool queueShown = false;
+        int tabShown = -1;
+        {
+            ModalDriver driver;
+            driver.then([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+                        [&](QWidget* m) {
+                            auto* box = static_cast<QMessageBox*>(m);
+                            seen.push_back({box->windowTitle(), box->text(), box->detailedText()});
+                            queueShown = page->getProcessWindow()->isVisible();
+                            tabShown = page->tabWidget()->currentIndex();
+                            for (QAbstractButton* b : box->buttons())
+                                if (b->text() == "&Wait")
+                                    b->click();
+                        });
+            window->close();
+            EXPECT_TRUE(driver.done());
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, "Operations still in progress.");
+        EXPECT_EQ(seen[0].detail, "Data processing is still in progress for the following projects:\nRuns");
+        EXPECT_EQ(queueShown, !c.noiseTest) << "the Processing Queue window is shown for an MT run";
+        EXPECT_EQ(tabShown, c.noiseTest ? int(ProjectWindow::ProcessedPNTTab) : int(ProjectWindow::RecordingLibraryTab));
+        ASSERT_FALSE(windowGone());
+        // The run was left alone: it ends with its site.
+        ASSERT_TRUE(waitUntil([&] { return !page->isProcessing(); }, 120000));
+        if (c.noiseTest) {
+            ASSERT_FALSE(pntId.isEmpty());
+            EXPECT_TRUE(page->getPNTSiteTab()->site(pntId));
+            EXPECT_TRUE(QFileInfo::exists(ProcessSiteFolder::sitePath(page->getPath(), pntId)));
+        } else {
+            EXPECT_EQ(page->getAvailableMTSites().size(), 1);
+        }
+        page->getProcessWindow()->hide();
+        delete window.data();
+        flushDeletes();
+    }
+}
+
 // Pictures for a person to look at, under a real display: ORV_SCREENSHOT_DIR names their folder.
 TEST_F(MainWindowClosing, ScreenshotsOfTheWindowMenuAndTheOperationsBox) {
     const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
@@ -215,9 +405,7 @@ TEST_F(MainWindowClosing, ScreenshotsOfTheWindowMenuAndTheOperationsBox) {
     window->windowMenu()->close();
 
     ThreadQueueManager* queue = ThreadQueueManager::getInstance();
-    auto* copy = new GatedCopy("/rec/shot", window->getAllProjectWindows()[1]->getPath());
-    queue->addThread(copy, "Waiting to Copy /rec/shot");
-    queue->startQueue();
+    GatedCopy* copy = startSlowImport(window->getAllProjectWindows()[1], "/rec/shot");
     ModalDriver driver;
     driver.then([](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
                 [&](QWidget* m) {

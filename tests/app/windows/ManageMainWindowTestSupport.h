@@ -7,6 +7,8 @@
 
 #include "core/VtCopyThread.h"
 #include "support/ModalDriver.h"
+#include "support/SyntheticChannel.h"
+#include "support/SyntheticRecording.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,9 +22,35 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// A CSAMT recording in `dir` with E1 and H1 stacks at 8 Hz, so the project builds its CSAMT site
+// and the site can compute a result; returns its folder name, which is its id.
+inline QString writeCsamtStackRecording(const std::string& dir, const std::string& serial, uint32_t start) {
+    orvtest::SyntheticRecording rec(dir);
+    rec.instrumentId = serial;
+    rec.start = start;
+    rec.surveyTechnique = 2;
+    rec.writeRaw = false;
+    rec.writeDecimated = false;
+    auto sine = [](double t) { return std::sin(2 * M_PI * 8 * t); };
+    rec.addChannel(0, "E1").stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
+    auto& h = rec.addChannel(1, "H1");
+    h.sensorType = 1;
+    h.sensorTypeName = "ZKCR-20";
+    h.sensorSerial = 2001;
+    h.stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
+    rec.editRecmeta = [](nlohmann::json& j) {
+        j["layout"]["csamt_layout"] = {{"line_idx", 1}};
+        for (auto& ch : j["chconfig"]["chans"])
+            ch["lp"] = 10000;
+    };
+    rec.write();
+    return QString::fromStdString(rec.folderName());
+}
 
 // A copy into a project folder that runs in the real copy queue until the test lets it finish.
 class GatedCopy : public VtCopyThread {
@@ -72,6 +100,15 @@ protected:
     // A known project with its folder and marker.
     Project known(const QString& relative, const QString& name) {
         Project p = makeProject(relative, name, "{" + relative + "}");
+        QList<Project> list = ProjectManager::getProjectList();
+        list.append(p);
+        ProjectManager::setProjectList(list);
+        return p;
+    }
+    // A known project over a folder the test has filled (marker written there).
+    Project knownAt(const QString& path, const QString& name) {
+        Project p{name, path, "{" + name + "}", false};
+        EXPECT_TRUE(ProjectManager::writeMarker(p.path, p));
         QList<Project> list = ProjectManager::getProjectList();
         list.append(p);
         ProjectManager::setProjectList(list);

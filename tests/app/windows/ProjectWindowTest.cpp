@@ -28,6 +28,8 @@
 #include "vtlib/base/VtException.h"
 #include "windows/TdemTxLinker.h"
 
+#include "ManageMainWindowTestSupport.h"
+
 #include "app/setup/QueueFixtures.h"
 #include "core/ProcessTask.h"
 #include "pnt/PNTSiteTab.h"
@@ -119,26 +121,7 @@ protected:
     // A CSAMT recording on disk with E1 and H1 stacks at 8 Hz, so its site opens in the stack
     // editor; returns its folder name, which is its id.
     QString writeCsamtRecording(const std::string& serial, uint32_t start) {
-        orvtest::SyntheticRecording rec(dir.path());
-        rec.instrumentId = serial;
-        rec.start = start;
-        rec.surveyTechnique = 2;
-        rec.writeRaw = false;
-        rec.writeDecimated = false;
-        auto sine = [](double t) { return std::sin(2 * M_PI * 8 * t); };
-        rec.addChannel(0, "E1").stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
-        auto& h = rec.addChannel(1, "H1");
-        h.sensorType = 1;
-        h.sensorTypeName = "ZKCR-20";
-        h.sensorSerial = 2001;
-        h.stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
-        rec.editRecmeta = [](nlohmann::json& j) {
-            j["layout"]["csamt_layout"] = {{"line_idx", 1}};
-            for (auto& ch : j["chconfig"]["chans"])
-                ch["lp"] = 10000;
-        };
-        rec.write();
-        return QString::fromStdString(rec.folderName());
+        return writeCsamtStackRecording(dir.path(), serial, start);
     }
 
     // A TDEM recording (H1 on, a few stacks) or a transmitter-current recording of the project,
