@@ -12,6 +12,7 @@
 #include "csamt/CSAMTSiteController.h"
 #include "core/ThreadQueueManager.h"
 #include "exports/CSAMTSiteExportMan.h"
+#include "exports/ExportTDEMSitesDlg.h"
 #include "exports/ProcessSiteArchiveImporter.h"
 #include "fieldqc/DialogLayout.h"
 #include "filters/RecLibraryFilterToolbar.h"
@@ -42,12 +43,15 @@
 #include "sites/MTProcessSite.h"
 #include "sites/PNTProcessSite.h"
 #include "tdem/TDEMDataTab.h"
+#include "tdem/TDEMProcessSite.h"
+#include "tdem/TDEMSiteExport.h"
 #include "tdem/TDEMSiteController.h"
 #include "viewers/MultiChannelSelector.h"
 #include "vtlib/base/VtException.h"
 #include "windows/MTSiteTabServices.h"
 #include "windows/ProjectLock.h"
 #include "windows/TdemTxLinker.h"
+#include "writers/TDEMExporter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -302,7 +306,18 @@ CSAMTDataTab* ProjectWindow::createCSAMTTab() {
     return tab;
 }
 
-TDEMDataTab* ProjectWindow::createTDEMTab() { return new TDEMDataTab(m_processData, m_path); }
+TDEMDataTab* ProjectWindow::createTDEMTab() {
+    auto* tab = new TDEMDataTab(m_processData, m_path);
+    // The writer sits below the export dialogs, so the dialog is handed to it as its prompt.
+    TDEMExporter::setPrompt(&ExportTDEMSitesDlg::prompt);
+    TDEMSiteExport exports;
+    exports.exportSites = [](const TDEMSiteExport::Request& request) { TDEMExporter().exportSites(request); };
+    exports.exportAllSites = [](const QList<QSharedPointer<TDEMProcessSite>>& sites) {
+        TDEMExporter().exportAllSites(sites);
+    };
+    tab->setExportHandler(exports);
+    return tab;
+}
 
 DialogProcessQueue* ProjectWindow::createProcessQueueDialog() { return new DialogProcessQueue(m_sensorView, m_calModel, m_path, this); }
 

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QDir>
 
+#include <algorithm>
+
 TDEMExporter::TDEMExporter(QObject* parent) : QObject(parent) {}
 
 TDEMExporter::Prompt& TDEMExporter::prompt() {
@@ -57,10 +59,16 @@ void TDEMExporter::promptUser() {
                                                      tr("USF export is not available in this version."));
         return;
     }
+    // The map is keyed by pointer: list and write the sites by name so a file does not change
+    // order from one run to the next.
+    QList<QSharedPointer<TDEMProcessSite>> order = m_sites.keys();
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a->getSiteName(), b->getSiteName()) < 0;
+    });
     QStringList names;
-    for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
-        for (unsigned id : it.value())
-            names << it.key()->getSiteName() + " - " + TDEMSiteSounding::workbenchName(*it.key(), id);
+    for (const auto& site : order)
+        for (unsigned id : m_sites.value(site))
+            names << site->getSiteName() + " - " + TDEMSiteSounding::workbenchName(*site, id);
 
     QString path;
     int type = -1;
@@ -70,10 +78,10 @@ void TDEMExporter::promptUser() {
     WaitCursor cursor;
     try {
         QList<USFSounding> soundings;
-        for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it)
-            for (unsigned id : it.value()) {
-                it.key()->recalculateOutput(id);
-                soundings << TDEMSiteSounding::sounding(*it.key(), id);
+        for (const auto& site : order)
+            for (unsigned id : m_sites.value(site)) {
+                site->recalculateOutput(id);
+                soundings << TDEMSiteSounding::sounding(*site, id);
             }
         USFWriter::save(path, soundings);
         TrayMessageHook::push(tr("USF Saved"), tr("USF saved to %1").arg(QDir::toNativeSeparators(path)));

@@ -9,59 +9,19 @@
 #include "tdem/TDEMSiteController.h"
 
 #include "app/tdem/TdemFixtures.h"
+#include "app/writers/UsfReadBack.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
 
 using namespace tdemtest;
+using namespace usftest;
 using SitePtr = QSharedPointer<TDEMProcessSite>;
 
 namespace {
-
-struct Parsed {
-    int soundings = -1;
-    struct Sounding {
-        QMap<QString, QString> keys;
-        std::vector<std::vector<double>> rows;
-        double number(const QString& key, int i = 0) const { return keys.value(key).section(',', i, i).toDouble(); }
-    };
-    QList<Sounding> list;
-};
-
-Parsed parse(const QString& path) {
-    QFile f(path);
-    Parsed p;
-    if (!f.open(QIODevice::ReadOnly))
-        return p;
-    bool inData = false;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith("//SOUNDINGS:"))
-            p.soundings = line.mid(12).trimmed().toInt();
-        else if (line.startsWith("//"))
-            continue;
-        else if (line.startsWith("/SOUNDING_NAME:")) {
-            p.list.append(Parsed::Sounding());
-            p.list.last().keys["SOUNDING_NAME"] = line.mid(15).trimmed();
-            inData = false;
-        } else if (line == "/END")
-            continue;
-        else if (line.startsWith("/"))
-            p.list.last().keys[line.mid(1).section(':', 0, 0)] = line.section(':', 1).trimmed();
-        else if (line.startsWith("INDEX"))
-            inData = true;
-        else if (inData) {
-            std::vector<double> row;
-            for (const QString& cell : line.split(','))
-                row.push_back(cell.trimmed().toDouble());
-            p.list.last().rows.push_back(row);
-        }
-    }
-    return p;
-}
 
 struct Boxes : MessageBoxPresenter {
     void showWarning(QWidget*, const QString&, const QString& text) override { warnings << text; }
@@ -134,12 +94,12 @@ TEST_F(TDEMExport, AllSitesWriteEachWorkbenchWithTheSitesDecayAndLayout) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "cursor restored";
     EXPECT_EQ(tray, QStringList{"USF Saved: USF saved to " + QDir::toNativeSeparators(target())});
 
-    const Parsed p = parse(target());
+    const UsfFile p = readUsf(target());
     EXPECT_EQ(p.soundings, 2);
     ASSERT_EQ(p.list.size(), 2);
     const unsigned ids[] = {0, w2};
     for (int i = 0; i < 2; ++i) {
-        const Parsed::Sounding& u = p.list[i];
+        const Sounding& u = p.list[i];
         SCOPED_TRACE(u.keys["SOUNDING_NAME"].toStdString());
         EXPECT_EQ(u.keys["SOUNDING_NAME"], names[i]);
         EXPECT_EQ(u.keys["ARRAY"], "CENTRAL LOOP");
@@ -216,9 +176,9 @@ TEST_F(TDEMExport, TransmitterValuesFollowTheSitesSource) {
         SitePtr s = site(load(tdem(c.what, kT0, c.layout)), c.linked ? jexRow : QModelIndex());
         answer(true);
         TDEMExporter().exportSites({{s, {0}}});
-        const Parsed p = parse(target());
+        const UsfFile p = readUsf(target());
         ASSERT_EQ(p.list.size(), 1);
-        const Parsed::Sounding& u = p.list[0];
+        const Sounding& u = p.list[0];
         EXPECT_DOUBLE_EQ(u.number("LOOP_SIZE", 0), c.length);
         EXPECT_DOUBLE_EQ(u.number("LOOP_SIZE", 1), c.width);
         EXPECT_DOUBLE_EQ(u.number("LOOP_TURNS"), c.turns);
@@ -227,6 +187,19 @@ TEST_F(TDEMExport, TransmitterValuesFollowTheSitesSource) {
         EXPECT_DOUBLE_EQ(u.number("TIME_DELAY"), c.delay);
         EXPECT_GT(u.rows.size(), 5u);
     }
+}
+
+// Sites are keyed by pointer; the dialog and the file list them by name whatever the memory order.
+TEST_F(TDEMExport, SitesAreListedByName) {
+    QList<SitePtr> list;
+    for (const char* station : {"C", "A", "D", "B"})
+        list << site(load(tdem(station, kT0)));
+    answer(false);
+    TDEMExporter().exportAllSites(list);
+    QStringList sorted = names;
+    sorted.sort();
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names, sorted);
 }
 
 TEST_F(TDEMExport, CancelEmptyMapAndMissingPromptWriteNothing) {
