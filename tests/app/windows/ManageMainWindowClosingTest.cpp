@@ -20,6 +20,11 @@
 
 #include <QFileInfo>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -302,6 +307,39 @@ TEST_F(MainWindowClosing, AfterWaitTheCsamtSiteStillComputesItsResult) {
 
     copy->release();
     ASSERT_TRUE(waitUntil([&] { return queue->getNumTasks() == 0; }));
+}
+
+// A close that goes ahead still stops a CSAMT computation the page waits for: the wait ends at once
+// rather than when the computation would have finished.
+TEST_F(MainWindowClosing, ClosingWhileTheCsamtPageWaitsEndsItsWait) {
+    const Project a = known("a", "A");
+    writeCsamtStackRecording(a.path.toStdString(), "10231", 1600000000u);
+    open(a);
+    ProjectWindow* page = window->activePrjWindow();
+    const auto sites = page->processDataModel()->getSites<CSAMTProcessSite>(PSITE_CSAMT);
+    ASSERT_EQ(sites.size(), 1);
+    const SiteFingerprint fp{sites[0]->getUuid(), sites[0]->getMaskModel(CsamtE)->getCurrentWBID()};
+
+    // Every pool thread busy: the site's computation stays queued until released.
+    std::atomic<bool> release{false};
+    for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
+        QThreadPool::globalInstance()->start([&release] {
+            while (!release)
+                QThread::msleep(2);
+        });
+    QTimer::singleShot(10000, [&release] { release = true; }); // never a hang
+    QElapsedTimer clock;
+    QTimer::singleShot(100, [&] {
+        clock.start();
+        entry("&File", "E&xit")->trigger(); // one page, nothing running: no question
+    });
+    page->getCSAMTSiteTab()->selectionChanged({fp}, {});
+    const qint64 waited = clock.elapsed();
+    release = true;
+    EXPECT_LT(waited, 5000) << "the wait ended only when the computation could run";
+    EXPECT_TRUE(windowGone());
+    EXPECT_FALSE(QFileInfo::exists(a.path + "/.opened"));
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // The exit warning with a run really going: its section names the project, the user is shown
