@@ -75,18 +75,36 @@ void TDEMExporter::promptUser() {
     if (!prompt()(names, &path, &type) || type != 0 || path.isEmpty())
         return;
 
-    WaitCursor cursor;
-    try {
-        QList<USFSounding> soundings;
-        for (const auto& site : order)
-            for (unsigned id : m_sites.value(site)) {
-                site->recalculateOutput(id);
-                soundings << TDEMSiteSounding::sounding(*site, id);
+    // A workbench the site could not compute (e.g. its transmitter file holds no stack) has no
+    // decay: it is left out and named, rather than written as an empty sounding.
+    QStringList withoutDecay;
+    {
+        WaitCursor cursor;
+        try {
+            QList<USFSounding> soundings;
+            for (const auto& site : order)
+                for (unsigned id : m_sites.value(site)) {
+                    site->recalculateOutput(id);
+                    USFSounding sounding = TDEMSiteSounding::sounding(*site, id);
+                    if (sounding.times.empty())
+                        withoutDecay << sounding.name;
+                    else
+                        soundings << sounding;
+                }
+            if (!soundings.isEmpty()) {
+                USFWriter::save(path, soundings);
+                TrayMessageHook::push(tr("USF Saved"), tr("USF saved to %1").arg(QDir::toNativeSeparators(path)));
             }
-        USFWriter::save(path, soundings);
-        TrayMessageHook::push(tr("USF Saved"), tr("USF saved to %1").arg(QDir::toNativeSeparators(path)));
-    } catch (const VtException& e) {
-        VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
-                                                     QString::fromStdString(e.location), e.type);
+        } catch (const VtException& e) {
+            VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
+                                                         QString::fromStdString(e.location), e.type);
+            return;
+        }
+    }
+    if (!withoutDecay.isEmpty()) {
+        qWarning() << "No decay to export for" << withoutDecay;
+        VtExceptionHandler::presenter()->showWarning(
+            nullptr, tr("TDEM Export"),
+            tr("These workbenches have no decay and were not exported:\n%1").arg(withoutDecay.join('\n')));
     }
 }

@@ -202,6 +202,31 @@ TEST_F(TDEMExport, SitesAreListedByName) {
     EXPECT_EQ(names, sorted);
 }
 
+// A site whose transmitter file holds no stack computes nothing: it is named, not written empty.
+TEST_F(TDEMExport, WorkbenchWithoutDecayIsLeftOutAndNamed) {
+    auto& j = jex("J", kT0);
+    j.write();
+    j.writeStackedFile(j.channel("C1")); // the header alone
+    const QModelIndex jexRow = load(j);
+    SitePtr broken = site(load(tdem("A", kT0)), jexRow);
+    SitePtr good = site(load(tdem("B", kT0)));
+    answer(true);
+
+    TDEMExporter().exportSites({{broken, {0}}});
+    EXPECT_FALSE(QFileInfo::exists(target())) << "nothing to write";
+    EXPECT_TRUE(tray.isEmpty());
+    ASSERT_EQ(boxes.warnings.size(), 1);
+    EXPECT_TRUE(boxes.warnings[0].contains(broken->getSiteName() + " - Unedited")) << boxes.warnings[0].toStdString();
+
+    TDEMExporter().exportSites({{broken, {0}}, {good, {0}}});
+    const UsfFile p = readUsf(target());
+    EXPECT_EQ(p.soundings, 1);
+    ASSERT_EQ(p.list.size(), 1);
+    EXPECT_EQ(p.list[0].keys["SOUNDING_NAME"], good->getSiteName() + " - Unedited");
+    EXPECT_EQ(boxes.warnings.size(), 2);
+    EXPECT_EQ(tray.size(), 1);
+}
+
 TEST_F(TDEMExport, CancelEmptyMapAndMissingPromptWriteNothing) {
     SitePtr s = site(load(tdem("A", kT0)));
     answer(false);
