@@ -96,9 +96,30 @@ uint32_t continuousScheme() {
     return orvtest::makeScheme(13, 0, 0, 0, true, true);
 }
 
-orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, const std::string& tag, int serial) {
+// The demo's coils are of one type the program knows; their calibration files are flat in magnitude,
+// and the program takes a coil's output as inverted (it turns every coil's phase by 180 degrees).
+constexpr int kCoilType = 4; // row of "KCR-140" in the sensor table
+const char* const kCoilTypeName = "KCR-140";
+
+// A field as the demo's coil hands it to the receiver.
+double throughCoil(double field) {
+    return -field;
+}
+
+std::vector<double> throughCoil(std::vector<double> field) {
+    for (double& v : field)
+        v = throughCoil(v);
+    return field;
+}
+
+orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, const std::string& tag, int serial,
+                                    bool typed = true) {
     orvtest::SyntheticChannel& ch = r.addChannel(index, tag);
     ch.sensorSerial = serial;
+    if (typed) {
+        ch.sensorType = kCoilType;
+        ch.sensorTypeName = kCoilTypeName;
+    }
     return ch;
 }
 
@@ -125,10 +146,12 @@ void writeReceiverCal(const std::string& folder, const orvtest::SyntheticRecordi
     orvtest::writeFileBytes(folder + "/" + r.instrumentId + ".rxcal", calfix::universalBytes(file));
 }
 
-void writeSensorCal(const std::string& folder, int serial) {
+void writeSensorCal(const std::string& folder, const orvtest::SyntheticChannel& ch) {
+    const int serial = ch.sensorSerial;
     calfix::UniversalFile sensor;
     sensor.fileType = 5;
     sensor.sensorSerial = std::to_string(serial);
+    sensor.sensorType = ch.sensorTypeName;
     calfix::Tag w;
     w.tag = "w";
     w.responses.push_back({"W", flatUnit()});
@@ -220,7 +243,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     magnetic(local, 4, "H3", 5103);
     out.mtLocal = writeContinuous(local, [&](size_t n, double rate, unsigned level) {
         auto f = mtFields(n, rate, level);
-        return std::vector<std::vector<double>>{f[0], f[1], f[2], f[3], f[4]};
+        return std::vector<std::vector<double>>{f[0], f[1], throughCoil(f[2]), throughCoil(f[3]), throughCoil(f[4])};
     });
     orvtest::SyntheticRecording& remote =
         newRecording(recs, parent, "10130", "RR01", kMtStart, options.mtSeconds, 49.4120, -123.0105);
@@ -229,7 +252,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     magnetic(remote, 1, "H2", 5202);
     out.mtRemote = writeContinuous(remote, [&](size_t n, double rate, unsigned level) {
         auto f = mtFields(n, rate, level);
-        return std::vector<std::vector<double>>{f[5], f[6]};
+        return std::vector<std::vector<double>>{throughCoil(f[5]), throughCoil(f[6])};
     });
 
     // PNT: two sensors side by side see the same field, each with its own noise (the second twice
@@ -255,7 +278,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
             s[0][i] += sigma * gauss(rng);
             s[1][i] += 2 * sigma * gauss(rng);
         }
-        return s;
+        return std::vector<std::vector<double>>{throughCoil(s[0]), throughCoil(s[1])};
     });
 
     // CSAMT: per transmitter frequency four stacks of E1 and H1 over the half-space, and the
@@ -293,7 +316,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
             auto add = [&](orvtest::SyntheticChannel& ch, const orvtest::Signal& s) {
                 ch.stacks.push_back(orvtest::makeStacks(1, samples, kStackRate, float(f), t, 1, s)[0]);
             };
-            add(h, [=](double s) { return hAmp * std::sin(w * s); });
+            add(h, [=](double s) { return throughCoil(hAmp * std::sin(w * s)); });
             add(e, [=](double s) { return eAmp * std::sin(w * s + kPi / 4); });
             add(c, [=](double s) { return std::sin(w * s) >= 0 ? kTxCurrent : -kTxCurrent; });
         }
@@ -307,7 +330,8 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     tdem.surveyTechnique = 3;
     tdem.writeRaw = false;
     tdem.writeDecimated = false;
-    orvtest::SyntheticChannel& coil = magnetic(tdem, 0, "H1", 5501);
+    // The TDEM coil's decay is written as its effective area sees it, with no sensor response.
+    orvtest::SyntheticChannel& coil = magnetic(tdem, 0, "H1", 5501, false);
     coil.boardName = "KBX03-A";
     tdem.editRecmeta = [](nlohmann::json& j) {
         nlohmann::json layout = tdemLoop();
@@ -341,7 +365,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         writeReceiverCal(out.calibration, r);
         for (const orvtest::SyntheticChannel& ch : r.channels)
             if (ch.sensorSerial != 0)
-                writeSensorCal(out.calibration, ch.sensorSerial);
+                writeSensorCal(out.calibration, ch);
     }
     return out;
 }

@@ -23,12 +23,7 @@ namespace {
 
 using MtPath = UserPath;
 
-// Disabled: (1) the layout pane's Process now refuses magnetic channels without a detected sensor
-// type, and the demo's coils have none (a type makes the program apply that coil's response,
-// which the demo's fields are not made through); (2) the project window crashes when it goes
-// while a recording is selected (its layout pane is deleted before the timeline, whose last
-// selection change still reaches the pane). Before (1) landed, every check below passed.
-TEST_F(MtPath, DISABLED_WizardQueueAndTabGiveTheLayeredEarth) {
+TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarth) {
     const auto owner = importIntoNewProject("Survey MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
     ASSERT_NE(owner, nullptr);
     ProjectWindow& window = *owner;
@@ -92,7 +87,8 @@ TEST_F(MtPath, DISABLED_WizardQueueAndTabGiveTheLayeredEarth) {
     int checked = 0;
     for (int i = 0; i < out.frequencies.size(); ++i) {
         const double f = out.frequencies[i];
-        if (estimates.value(f) < 20)
+        // Below about 70 estimates the 1 % magnetic noise alone scatters the resistivity by 2-4 %.
+        if (estimates.value(f) < 70)
             continue;
         ++checked;
         const double rho = orvdemo::mtApparentResistivity(f), phase = orvdemo::mtPhaseDegrees(f);
