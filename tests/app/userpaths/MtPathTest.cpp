@@ -1,8 +1,11 @@
 // Path of MT processing: the demo's local recording set up with the wizard against its remote
 // reference, run through the project's processing queue, and the site's apparent resistivity and
-// phase compared with the layered earth the demo was made from.
+// phase compared with the layered earth the demo was made from; the site's EDI export, as the
+// export dialog runs it, read back with the library's reader.
 #include "UserPathFixture.h"
 
+#include "exports/MTSiteExportType.h"
+#include "exports/VtEdiPltExporterThread.h"
 #include "fieldqc/DialogLayout.h"
 #include "plots/MTProcessOutput.h"
 #include "recordings/RecordingModel.h"
@@ -10,6 +13,8 @@
 #include "setup/DialogProcessSetupWizard.h"
 #include "sites/MTProcessSite.h"
 #include "support/ModalDriver.h"
+#include "support/TempDir.h"
+#include "vtlib/results/EDIParser.h"
 #include "windows/ProjectWindow.h"
 
 #include <QComboBox>
@@ -23,7 +28,7 @@ namespace {
 
 using MtPath = UserPath;
 
-TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarth) {
+TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEdiReadsBack) {
     const auto owner = importIntoNewProject("Survey MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
     ASSERT_NE(owner, nullptr);
     ProjectWindow& window = *owner;
@@ -97,6 +102,30 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarth) {
         EXPECT_NEAR(out.rhoYX[i] / rho, 1.0, 0.02) << f << " Hz";
     }
     EXPECT_GT(checked, 5);
+
+    // EDI of the site's first workbench: every frequency's averaged cross powers come back.
+    orvtest::TempDir exportDir("orv_edi");
+    VtEdiPltExporterThread::SiteMap sites;
+    sites.insert(site, {0u});
+    VtEdiPltExporterThread exporter(EDIExport, sites, QString::fromStdString(exportDir.path()), QString(),
+                                    CompactInfo, nullptr);
+    exporter.start();
+    ASSERT_TRUE(exporter.wait(60000));
+    EXPECT_TRUE(exporter.errors.isEmpty()) << exporter.errors.join("; ").toStdString();
+    const QStringList written = QDir(QString::fromStdString(exportDir.path())).entryList({"*.edi"}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+    EDIParser back;
+    back.parse(exportDir.path() + "/" + written.first().toStdString());
+    const auto& results = out.resultHandler.results;
+    ASSERT_FALSE(results.empty());
+    ASSERT_EQ(back.crossPowers.size(), results.size());
+    for (const auto& r : results) {
+        const auto found = back.crossPowers.find(r.first);
+        ASSERT_NE(found, back.crossPowers.end()) << r.first << " Hz";
+        const double scale = r.second.matrix.cwiseAbs().maxCoeff();
+        EXPECT_LT((found->second.matrix - r.second.matrix).cwiseAbs().maxCoeff() / scale, 1e-5) << r.first << " Hz";
+        EXPECT_EQ(found->second.numEstimates, r.second.numEstimates) << r.first << " Hz";
+    }
 }
 
 } // namespace
