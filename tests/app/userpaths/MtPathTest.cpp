@@ -1,14 +1,17 @@
 // Path of MT processing: the demo's local recording set up with the wizard against its remote
 // reference, run through the project's processing queue, and the site's apparent resistivity and
 // phase compared with the layered earth the demo was made from; the site's EDI export, as the
-// export dialog runs it, read back with the library's reader.
+// export dialog runs it, read back with the library's reader; the site's archive imported into a
+// second project.
 #include "UserPathFixture.h"
 
 #include "exports/MTSiteExportType.h"
+#include "exports/ProcessSiteImportExport.h"
 #include "exports/VtEdiPltExporterThread.h"
 #include "fieldqc/DialogLayout.h"
 #include "plots/MTProcessOutput.h"
 #include "recordings/RecordingModel.h"
+#include "sitebrowser/ProcessSiteLoader.h"
 #include "setup/DialogProcessQueue.h"
 #include "setup/DialogProcessSetupWizard.h"
 #include "sites/MTProcessSite.h"
@@ -28,7 +31,7 @@ namespace {
 
 using MtPath = UserPath;
 
-TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEdiReadsBack) {
+TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEdiAndArchiveReadBack) {
     const auto owner = importIntoNewProject("Survey MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
     ASSERT_NE(owner, nullptr);
     ProjectWindow& window = *owner;
@@ -126,6 +129,28 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEdiReadsBack) {
         EXPECT_LT((found->second.matrix - r.second.matrix).cwiseAbs().maxCoeff() / scale, 1e-5) << r.first << " Hz";
         EXPECT_EQ(found->second.numEstimates, r.second.numEstimates) << r.first << " Hz";
     }
+
+    // The site's archive, as the export controller packs it, imported into a second project: the
+    // same site folder, file for file.
+    orvtest::TempDir archiveDir("orv_archive");
+    ProcessSiteImportExport archiving(&window);
+    archiving.exportSites(sites, 1, QString::fromStdString(archiveDir.path()), "MT01 site.vtzip", CompactInfo,
+                          ArchiveExport);
+    ASSERT_TRUE(archiving.getErrors().isEmpty()) << archiving.getErrors().join("; ").toStdString();
+    const QFileInfoList archives = QDir(QString::fromStdString(archiveDir.path())).entryInfoList(QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    auto second = std::make_unique<ProjectWindow>(newProject("Second survey"));
+    second->siteLoader()->addArchivedSites({archives.first().absoluteFilePath()}, {}, second.get());
+    ASSERT_TRUE(waitUntil([&] { return second->getAvailableMTSites().size() == 1; }))
+        << boxes.tray.join("\n").toStdString();
+    const QSharedPointer<MTProcessSite> copy = second->getAvailableMTSites().first();
+    EXPECT_EQ(copy->getName(), site->getName());
+    EXPECT_NE(copy->getFolderPath(), site->getFolderPath());
+    EXPECT_EQ(checksums(copy->getFolderPath()), checksums(site->getFolderPath()));
+    const MTProcessOutput& copied = copy->getOutputByID(0);
+    ASSERT_EQ(copied.frequencies, out.frequencies);
+    EXPECT_EQ(copied.rhoXY, out.rhoXY);
+    EXPECT_EQ(copied.phaseYX, out.phaseYX);
 }
 
 } // namespace
