@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <sys/socket.h>
 
 namespace orvtest {
@@ -61,7 +62,8 @@ private:
     static bool peerClosed(QTcpSocket* s) {
         char c;
         const ssize_t n = ::recv(int(s->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        return n == 0;
+        // An abort arrives as a reset rather than an orderly end of stream.
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
     }
 
     void accept() {
