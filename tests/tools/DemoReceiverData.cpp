@@ -6,9 +6,12 @@
 #include "support/SyntheticRecording.h"
 #include "support/SyntheticScheme.h"
 #include "support/SyntheticTxSchedule.h"
+#include "vtlib/base/RxChanModuleType.h"
+#include "vtlib/calibration/KBXSim.h"
 #include "vtlib/engine/MtSynth.h"
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -303,7 +306,10 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     csamtTx.writeRaw = false;
     csamtTx.writeDecimated = false;
     orvtest::SyntheticChannel& c = csamtTx.channel("C1");
+    e.chansExtra["dipole"] = {{"line_idx", 1}, {"station_idx", 0}, {"name", "CS01"}};
     const double dipole = e.length1 + e.length2;
+    // E reaches the board through its electrodes' input network, which the program takes off.
+    const KBXSim board(CHANNEL_TYPE_ELECTRIC, getChanModule(e.boardName), e.potP, e.potN);
     uint32_t t = kCsamtStart + 10;
     for (double f : freqs) {
         const unsigned period = unsigned(kStackRate / f);
@@ -312,12 +318,14 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         const double z = std::sqrt(5.0 * kHalfSpaceRho * f); // (mV/km)/nT, phase 45 degrees
         const double hAmp = 1e-3;                            // 1 nT
         const double eAmp = z * dipole / 1e6;
+        const std::complex<double> in = board.getEInputResponseAtFrequency(f);
+        const double inGain = std::abs(in), inPhase = std::arg(in);
         for (int k = 0; k < 4; ++k, ++t) {
             auto add = [&](orvtest::SyntheticChannel& ch, const orvtest::Signal& s) {
                 ch.stacks.push_back(orvtest::makeStacks(1, samples, kStackRate, float(f), t, 1, s)[0]);
             };
             add(h, [=](double s) { return throughCoil(hAmp * std::sin(w * s)); });
-            add(e, [=](double s) { return eAmp * std::sin(w * s + kPi / 4); });
+            add(e, [=](double s) { return eAmp * inGain * std::sin(w * s + kPi / 4 + inPhase); });
             add(c, [=](double s) { return std::sin(w * s) >= 0 ? kTxCurrent : -kTxCurrent; });
         }
     }

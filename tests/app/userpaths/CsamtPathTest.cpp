@@ -30,11 +30,7 @@ TEST_F(CsamtPath, ImportedStacksGiveTheHalfSpaceOnTheCsamtPage) {
         const double f = out.frequencies[i];
         seen << f;
         EXPECT_NEAR(out.rhoXY[i] / orvdemo::kHalfSpaceRho, 1.0, 0.01) << f << " Hz";
-        // Above 1 kHz the phase moves by a constant 1.8 us between E and H (1.3 degrees at
-        // 2 kHz, 5.1 at 8 kHz): the site's timing of the two channels, which the stacks do not have.
-        if (f <= 1000.0) {
-            EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << f << " Hz";
-        }
+        EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << f << " Hz";
     }
     EXPECT_EQ(seen.size(), int(orvdemo::csamtFrequencies().size()));
     for (const auto& box : boxes.boxes)
