@@ -4,6 +4,7 @@
 #include "HalfSpaceFixture.h"
 
 #include "app/plots/PlotTestSupport.h"
+#include "common/ChannelDataCols.h"
 #include "csamt/StackRejectionModel.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/calibration/SystemResponse.h"
@@ -79,6 +80,46 @@ TEST(CSAMTProcessSiteTest, HalfSpaceOfHundredOhmMetresEndToEnd) {
             EXPECT_NEAR(out->impXY[i], 5 * 100 * out->frequencies[i], 0.01 * 500 * out->frequencies[i]);
         }
         EXPECT_TRUE(site->areResultsUpToDate(0));
+    }
+}
+
+namespace {
+
+// One leg of the electric input of a KBX05/KBX06 board, solved from its ladder: the electrode
+// (contact plus series resistance) drives node 1 with Cin to ground; Rser and the choke
+// (L with its winding resistance, shunted by Rp) lead to node 2 with Co to ground.
+std::complex<double> electricInputLeg(double f, double contact) {
+    const std::complex<double> s(0.0, 2 * M_PI * f);
+    const double rt = contact + 100.0;
+    const std::complex<double> yin = s * 8.9e-12, yo = s * 1e-9;
+    const std::complex<double> zg = 1.0 / (1.0 / (16.0 + s * 1e-3) + 1.0 / 2490.0);
+    const std::complex<double> zs = 390.0 + zg;
+    // node 2: V1 = V2 (1 + zs yo); node 1: (V1 - Vs) / rt + V1 yin + V2 yo = 0
+    return 1.0 / (rt * ((1.0 + zs * yo) * (1.0 / rt + yin) + yo));
+}
+
+} // namespace
+
+// Electrodes of 1200 and 1300 ohms delay E by about 1.77 us against H on these boards: 5 degrees
+// at 8 kHz, which the E channel's response must take off again.
+TEST(CSAMTProcessSiteTest, ElectrodeInputDelayIsTakenOffUpToEightKilohertz) {
+    HalfSpace survey;
+    survey.rate = 24000.0f;
+    survey.samples = 2400;
+    survey.rec.row(0).set(ChannelDataCols::ChanPositiveResistance, 1200.0, Qt::UserRole);
+    survey.rec.row(0).set(ChannelDataCols::ChanNegativeResistance, 1300.0, Qt::UserRole);
+    survey.eBoardInput = [](double f) {
+        return std::sqrt(electricInputLeg(f, 1200.0) * electricInputLeg(f, 1300.0));
+    };
+    const std::complex<double> at8k = survey.eBoardInput(8000.0);
+    ASSERT_NEAR(std::arg(at8k) * 180 / M_PI, -5.09, 0.01); // the delay is there to take off
+    survey.writeStacks({1000, 2000, 4000, 8000}, 2);
+    auto site = survey.site();
+    const CSAMTProcessOutput* out = site->getOutputByID(0);
+    ASSERT_EQ(out->frequencies.size(), 4);
+    for (int i = 0; i < out->frequencies.size(); ++i) {
+        EXPECT_NEAR(out->phaseXY[i], 45.0, 0.2) << out->frequencies[i] << " Hz";
+        EXPECT_NEAR(out->rhoXY[i], 100.0, 1.0) << out->frequencies[i] << " Hz";
     }
 }
 

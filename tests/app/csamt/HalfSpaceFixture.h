@@ -5,11 +5,13 @@
 
 #include "CsamtSiteFixtures.h"
 
+#include "vtlib/calibration/KBXSim.h"
 #include "vtlib/calibration/SystemResponse.h"
 #include "vtlib/dsp/EstimationMath.h"
 
 #include <cmath>
 #include <complex>
+#include <functional>
 
 namespace csamttest {
 
@@ -34,10 +36,13 @@ inline std::complex<double> responseAt(const CalibrationLUT& lut, double f) {
     return std::polar(mag, (phase + 180.0) * M_PI / 180.0);
 }
 
+inline ChanParams paramsOf(const ChannelProcessInfo& info, const Recording& r) {
+    return info.toChanParams(RECEIVER_KVR6, r.rec.data(11, Qt::DisplayRole).toDateTime(), EXT_FILTER_NONE,
+                             QStringLiteral("2.7.1"), 0);
+}
+
 inline CalibrationLUT tableOf(const ChannelProcessInfo& info, ProcessingComponents c, const Recording& r) {
-    const ChanParams p = info.toChanParams(RECEIVER_KVR6, r.rec.data(11, Qt::DisplayRole).toDateTime(),
-                                           EXT_FILTER_NONE, QStringLiteral("2.7.1"), 0);
-    SystemResponse response({{c, p}}, ProcessType(4), false);
+    SystemResponse response({{c, paramsOf(info, r)}}, ProcessType(4), false);
     return response.getSystemResponses().at(0).at(c);
 }
 
@@ -48,6 +53,11 @@ struct HalfSpace {
     Recording rec{project.dir.path(), 10128, kStart, 600};
     double rho = 100.0;
     bool eInverted = false;
+    float rate = kRate;
+    unsigned samples = kSamples;
+    // When set, E passes through this model of the board's electric input in place of the
+    // library's own, with the rest of its chain as the library has it.
+    std::function<std::complex<double>(double)> eBoardInput;
 
     HalfSpace() {
         rec.addChannel(0, "E1");
@@ -62,11 +72,15 @@ struct HalfSpace {
         const ProcmetaHandler meta = csamtMetadata(rec, rec.row(0), rec, rec.row(1));
         const CalibrationLUT eLut = tableOf(meta.getData().channels[CsamtE], CsamtE, rec);
         const CalibrationLUT hLut = tableOf(meta.getData().channels[CsamtH], CsamtH, rec);
+        const KBXSim board(paramsOf(meta.getData().channels[CsamtE], rec));
         uint32_t t = kStart;
         int index = 0;
         for (double f : freqs) {
             const double z = std::sqrt(5.0 * rho * f); // mV/km per nT
-            const std::complex<double> ce = responseAt(eLut, f), ch = responseAt(hLut, f);
+            std::complex<double> ce = responseAt(eLut, f);
+            if (eBoardInput)
+                ce *= eBoardInput(f) / board.getEInputResponseAtFrequency(f);
+            const std::complex<double> ch = responseAt(hLut, f);
             const double h0 = 1.0; // nT
             const double hAmp = h0 / 1000.0 * std::abs(ch);
             const double eAmp = z * h0 * kDipole / 1e6 * std::abs(ce);
@@ -74,9 +88,9 @@ struct HalfSpace {
             for (int k = 0; k < stacks; ++k, ++index, ++t) {
                 const double gain = (index == oddStack ? oddGain : 1.0) * (eInverted ? -1.0 : 1.0);
                 const double w = 2 * M_PI * f;
-                auto hs = orvtest::makeStacks(1, kSamples, kRate, float(f), t, 1,
+                auto hs = orvtest::makeStacks(1, samples, rate, float(f), t, 1,
                                               [=](double s) { return hAmp * std::sin(w * s + hPhase); });
-                auto es = orvtest::makeStacks(1, kSamples, kRate, float(f), t, 1,
+                auto es = orvtest::makeStacks(1, samples, rate, float(f), t, 1,
                                               [=](double s) { return gain * eAmp * std::sin(w * s + ePhase); });
                 h.stacks.push_back(hs[0]);
                 e.stacks.push_back(es[0]);
