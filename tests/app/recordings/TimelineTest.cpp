@@ -142,6 +142,39 @@ TEST_F(TimelineTest, AnEmptyTimelineStaysHarmless) {
     EXPECT_EQ(deletes.count(), 0);
 }
 
+TEST_F(TimelineTest, FirstBarsInAShownEmptyTimelineAreFittedIntoView) {
+    auto t = timeline();
+    t->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.get()));
+    t->reconstructTimeline();
+    // Twenty minutes late in the day, as a first import brings them.
+    const QDateTime start(QDate(2021, 6, 1), QTime(14, 30), Qt::UTC);
+    QList<TimelineItemProperties> records = {props("100_a", 0), props("200_a", 0)};
+    for (auto& p : records) {
+        p.startTime = start;
+        p.stopTime = start.addSecs(20 * 60);
+    }
+    fill(*t, records);
+    QApplication::processEvents();
+    for (const QString id : {"100_a", "200_a"}) {
+        const QRect onScreen = t->mapFromScene(t->bar(id)->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(t->viewport()->rect().contains(onScreen)) << id.toStdString();
+        EXPECT_GT(onScreen.width(), t->viewport()->width() / 2) << id.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(t->keptScale(), -1.0);
+
+    // A scale the user kept from an earlier session is not overruled by new bars.
+    t.reset();
+    QSettings().setValue("Timeline/P1RecordingLibrary/TimelineScaling", 0.5);
+    auto kept = timeline();
+    kept->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(kept.get()));
+    const double before = kept->horizontalScale();
+    fill(*kept, records);
+    EXPECT_DOUBLE_EQ(kept->horizontalScale(), before);
+    EXPECT_DOUBLE_EQ(kept->keptScale(), 0.5);
+}
+
 TEST_F(TimelineTest, ZoomLimitsKeptScaleAndStoredSettings) {
     auto t = timeline();
     fill(*t);
