@@ -38,10 +38,6 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEdiAndArchiveReadBack) {
     window.resize(1280, 720);
     window.show();
 
-    const QModelIndex local = window.recordingModel()->recIndex(QDir(qs(demo().mtLocal)).dirName());
-    ASSERT_TRUE(local.isValid());
-    window.layoutPanel()->setRecording(QPersistentModelIndex(local));
-
     auto* queue = qobject_cast<DialogProcessQueue*>(window.getProcessWindow());
     ASSERT_NE(queue, nullptr);
     QMap<double, quint64> estimates;
@@ -52,37 +48,9 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEdiAndArchiveReadBack) {
                              estimates.insert(f.first, f.second.numEstimates);
                      });
 
-    QStringList warnings;
-    ModalDriver driver(60000);
-    driver.then([](QWidget* w) { return qobject_cast<DialogProcessSetupWizard*>(w) != nullptr; },
-                [&](QWidget* w) {
-                    auto* wizard = static_cast<DialogProcessSetupWizard*>(w);
-                    auto* next = w->findChild<QPushButton*>("buttonNext");
-                    for (int page = 1; page <= 4; ++page) {
-                        if (wizard->currentPage() == 2) {
-                            // The remote station's magnetic channels as reference.
-                            w->findChild<QRadioButton*>("useNewRefChansRadio")->click();
-                            auto* remote = w->findChild<QComboBox*>("remoteStationRefCombo");
-                            for (int i = 0; i < remote->count(); ++i)
-                                if (remote->itemText(i).contains("RR01") || remote->itemText(i).contains("10130"))
-                                    remote->setCurrentIndex(i);
-                            EXPECT_TRUE(remote->currentText().contains("RR01") ||
-                                        remote->currentText().contains("10130"))
-                                << remote->currentText().toStdString();
-                        }
-                        if (!next->isEnabled()) {
-                            warnings << wizard->warningTexts(wizard->currentPage());
-                            wizard->reject();
-                            return;
-                        }
-                        next->click();
-                    }
-                    w->findChild<QLineEdit*>("resultsNameEdit")->setText("MT01 remote");
-                    next->click();
-                });
-    window.layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
-    ASSERT_TRUE(driver.done()) << warnings.join("; ").toStdString();
-    ASSERT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+    startMtRun(window, "MT01 remote");
+    if (HasFatalFailure())
+        return;
 
     ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 300000))
         << boxes.tray.join("\n").toStdString();

@@ -16,7 +16,10 @@
 #include "windows/Project.h"
 #include "windows/ProjectManager.h"
 #include "windows/ProjectPrompts.h"
+#include "fieldqc/DialogLayout.h"
+#include "setup/DialogProcessSetupWizard.h"
 #include "windows/ProjectWindow.h"
+#include "support/ModalDriver.h"
 #include "recordings/RecordingModel.h"
 
 #include "support/TempDir.h"
@@ -26,7 +29,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QNetworkProxy>
 #include <QSettings>
 #include <QStringList>
@@ -195,6 +202,45 @@ protected:
         const bool done = waitForCopies() && waitUntil([&] { return window->recordingModel()->rowCount() == rows; });
         EXPECT_TRUE(done) << window->recordingModel()->rowCount() << " recordings";
         return done ? std::move(window) : nullptr;
+    }
+
+    // The local MT recording selected in the layout pane, set up with the wizard against the
+    // remote's magnetic channels and handed to the processing queue by Process.
+    void startMtRun(ProjectWindow& window, const QString& resultName) {
+        const QModelIndex local = window.recordingModel()->recIndex(QDir(qs(demo().mtLocal)).dirName());
+        ASSERT_TRUE(local.isValid());
+        window.layoutPanel()->setRecording(QPersistentModelIndex(local));
+        QStringList warnings;
+        ModalDriver driver(60000);
+        driver.then([](QWidget* w) { return qobject_cast<DialogProcessSetupWizard*>(w) != nullptr; },
+                    [&](QWidget* w) {
+                        auto* wizard = static_cast<DialogProcessSetupWizard*>(w);
+                        auto* next = w->findChild<QPushButton*>("buttonNext");
+                        for (int page = 1; page <= 4; ++page) {
+                            if (wizard->currentPage() == 2) {
+                                // The remote station's magnetic channels as reference.
+                                w->findChild<QRadioButton*>("useNewRefChansRadio")->click();
+                                auto* remote = w->findChild<QComboBox*>("remoteStationRefCombo");
+                                for (int i = 0; i < remote->count(); ++i)
+                                    if (remote->itemText(i).contains("RR01") || remote->itemText(i).contains("10130"))
+                                        remote->setCurrentIndex(i);
+                                EXPECT_TRUE(remote->currentText().contains("RR01") ||
+                                            remote->currentText().contains("10130"))
+                                    << remote->currentText().toStdString();
+                            }
+                            if (!next->isEnabled()) {
+                                warnings << wizard->warningTexts(wizard->currentPage());
+                                wizard->reject();
+                                return;
+                            }
+                            next->click();
+                        }
+                        w->findChild<QLineEdit*>("resultsNameEdit")->setText(resultName);
+                        next->click();
+                    });
+        window.layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
+        ASSERT_TRUE(driver.done()) << warnings.join("; ").toStdString();
+        ASSERT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
     }
 
     // Waits for the copy queue to run dry.
