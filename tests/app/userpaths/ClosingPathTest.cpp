@@ -13,13 +13,31 @@
 namespace userpaths {
 namespace {
 
-using ClosingPath = UserPath;
+class ClosingPath : public UserPath {
+protected:
+    // Closes the main window's page (the lock must go) and opens the project again, in the same
+    // main window or, if the close took the window, in a new one; the reopened page or null.
+    ProjectWindow* closeAndReopen(ManageMainWindow*& main, const Project& project) {
+        const QString lock = project.path + "/.opened";
+        QPointer<ManageMainWindow> alive(main);
+        main->closeActiveProjectWindow();
+        const bool closed = waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000);
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(QFileInfo::exists(lock));
+        if (!closed)
+            return nullptr;
+        if (!alive)
+            main = new ManageMainWindow(project);
+        else
+            main->openProject(project);
+        return main->activePrjWindow();
+    }
+};
 
 TEST_F(ClosingPath, ClosedProjectReleasesItsLockAndReopensWithTheSameLibrary) {
     const Project project = newProject("Survey C");
     const QString lock = project.path + "/.opened";
     auto* main = new ManageMainWindow(project);
-    QPointer<ManageMainWindow> alive(main);
     main->show();
     ProjectWindow* page = main->activePrjWindow();
     ASSERT_NE(page, nullptr);
@@ -33,17 +51,7 @@ TEST_F(ClosingPath, ClosedProjectReleasesItsLockAndReopensWithTheSameLibrary) {
         ids << page->recordingModel()->index(r, 0).data().toString();
     ids.sort();
 
-    main->closeActiveProjectWindow();
-    ASSERT_TRUE(waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000));
-    EXPECT_FALSE(QFileInfo::exists(lock));
-
-    if (!alive) {
-        main = new ManageMainWindow(project);
-        alive = main;
-    } else {
-        main->openProject(project);
-    }
-    page = main->activePrjWindow();
+    page = closeAndReopen(main, project);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(QFileInfo::exists(lock));
     ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2; }, 10000));
@@ -65,7 +73,6 @@ TEST_F(ClosingPath, CloseDuringARunAsksAndTheFinishedSiteSurvivesAReopen) {
     const Project project = newProject("Survey D");
     const QString lock = project.path + "/.opened";
     auto* main = new ManageMainWindow(project);
-    QPointer<ManageMainWindow> alive(main);
     main->show();
     ProjectWindow* page = main->activePrjWindow();
     ASSERT_NE(page, nullptr);
@@ -84,7 +91,6 @@ TEST_F(ClosingPath, CloseDuringARunAsksAndTheFinishedSiteSurvivesAReopen) {
     EXPECT_EQ(boxes.boxes[0].title, "Operations still in progress.");
     EXPECT_TRUE(boxes.boxes[0].details.contains(project.name)) << boxes.boxes[0].details.toStdString();
     boxes.boxes.clear();
-    ASSERT_TRUE(alive);
     ASSERT_EQ(main->getAllProjectWindows().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(lock));
 
@@ -104,16 +110,7 @@ TEST_F(ClosingPath, CloseDuringARunAsksAndTheFinishedSiteSurvivesAReopen) {
     const auto recordings = library();
     EXPECT_EQ(recordings.size(), 2);
 
-    main->closeActiveProjectWindow();
-    ASSERT_TRUE(waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000));
-    EXPECT_FALSE(QFileInfo::exists(lock));
-    if (!alive) {
-        main = new ManageMainWindow(project);
-        alive = main;
-    } else {
-        main->openProject(project);
-    }
-    page = main->activePrjWindow();
+    page = closeAndReopen(main, project);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2 && page->getAvailableMTSites().size() == 1; },
                           10000));
