@@ -341,7 +341,10 @@ void Map::constructMap() {
     if (!previousView.isNull())
         fitInView(previousView.intersected(sceneRect()), Qt::KeepAspectRatio);
 
-    if (constructionPending)
+    // The first items put into an empty map are shown: the user had no view of theirs to keep,
+    // and the whole valid area would draw every station on one spot.
+    const bool firstItems = previousView.isNull() && !mapItems.isEmpty();
+    if (constructionPending || firstItems)
         zoomFullExtent();
     else
         emit scaleChanged(transform());
@@ -602,7 +605,16 @@ void Map::reFreshViewAccessories() {
     place(serviceWarningIcon, 3, H - std::round(icon.height()) - 3);
     place(serviceMessage, std::round(icon.width()) + 6, H - std::round(icon.height()) - 3);
     const QRectF attribution = attributionLabel->boundingRect();
-    place(attributionLabel, W - std::round(attribution.width()), H - std::round(attribution.height()));
+    const double attributionLeft = W - std::round(attribution.width());
+    // On a narrow map the text would run over the easting title: it moves up, onto the map's
+    // bottom edge inside the frame.
+    const QGraphicsTextItem* title = grid->eastingTitle();
+    const double titleRight = title ? W / 2 - 20 + title->boundingRect().width() : 0;
+    if (title && title->isVisible() && attributionLeft < titleRight + 4)
+        place(attributionLabel, std::max(0.0, W - FRAME_BORDER_WIDTH - std::round(attribution.width())),
+              H - FRAME_BORDER_WIDTH - std::round(attribution.height()));
+    else
+        place(attributionLabel, attributionLeft, H - std::round(attribution.height()));
 
     const int s = TOOLBAR_ICON_SIZE;
     const int top = TOOLBAR_POSITION_TOP;

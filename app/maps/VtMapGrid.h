@@ -49,6 +49,7 @@ public:
     const QList<QGraphicsTextItem*>& northingLabels() const { return m_northingLabels; }
     QGraphicsTextItem* horizontalScaleLabel() const { return m_hScaleLabel; }
     QGraphicsTextItem* verticalScaleLabel() const { return m_vScaleLabel; }
+    QGraphicsTextItem* eastingTitle() const { return m_eastingTitle; }
     QGraphicsTextItem* northingTitle() const { return m_northingTitle; }
 
 private:

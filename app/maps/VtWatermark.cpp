@@ -1,5 +1,6 @@
 #include "maps/VtWatermark.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,7 +31,14 @@ void VtWatermark::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
             textRect.setHeight(0.25 * (h - 20));
         QFont font = painter->font();
         font.setFamily("Arial");
-        font.setPointSize(25);
+        // 25 points where the text fits; smaller on a small map, so no word is cut off.
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        for (int points = 25; points >= 6; --points) {
+            font.setPointSize(points);
+            const QRectF needed = QFontMetricsF(font, painter->device()).boundingRect(textRect, flags, m_text);
+            if (needed.width() <= textRect.width() && needed.height() <= textRect.height())
+                break;
+        }
         painter->setFont(font);
         painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, m_text);
     }
@@ -45,9 +53,8 @@ void VtWatermark::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         }
         const QSize scaled =
             m_picture.size().scaled(QSize(int(w - 20), bottom - top + 1), Qt::KeepAspectRatio);
-        painter->save();
-        painter->translate(w / 2 - scaled.width() / 2, 0);
-        painter->drawPixmap(QRectF(x + 10, top, scaled.width(), scaled.height()), m_picture, QRectF(m_picture.rect()));
-        painter->restore();
+        // Centred across the whole width, so a picture as wide as the inner area keeps its right edge.
+        painter->drawPixmap(QRectF(x + (w - scaled.width()) / 2, top, scaled.width(), scaled.height()), m_picture,
+                            QRectF(m_picture.rect()));
     }
 }

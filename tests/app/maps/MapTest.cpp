@@ -155,6 +155,55 @@ TEST_F(MapTest, ReconstructionKeepsTheZoomedAreaAndAnnouncesTheScale) {
     EXPECT_NEAR(after.y(), before.y(), 4 / scale);
 }
 
+TEST_F(MapTest, FirstItemsInAShownEmptyMapAreFittedAndLaterOnesKeepTheView) {
+    TestMap map;
+    map.watermark->m_text = "Drag and drop recordings or calibrations here";
+    show(map, 620, 380);
+    // ORV_SCREENSHOT_DIR: where a person looking at the map wants the pictures.
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        map.grab().save(shots + "/map-empty.png");
+    map.addNewItem({record("a", QGeoCoordinate(45, -80))});
+    map.addNewItem({record("b", QGeoCoordinate(45.02, -80.03))});
+    QSignalSpy spy(&map, &Map::scaleChanged);
+    map.reconstructMap();
+    EXPECT_GE(spy.count(), 1);
+    for (const QString id : {"a", "b"})
+        EXPECT_TRUE(inView(map, map.getMapItems().value(id).first()->getCenterPos())) << id.toStdString();
+    // Local scale: a few kilometres across, not the whole valid area.
+    const double across = map.mapToScene(QPoint(map.viewport()->width(), 0)).x() - map.mapToScene(QPoint(0, 0)).x();
+    EXPECT_LT(across, 50000);
+    EXPECT_FALSE(map.watermark->isVisible());
+    if (!shots.isEmpty())
+        map.grab().save(shots + "/map-first-items.png");
+
+    // Once items show, a rebuild with more of them keeps what the user looks at.
+    map.zoomIn(1.0);
+    const double scale = map.transform().m11();
+    map.addNewItem({record("c", QGeoCoordinate(46, -79))});
+    map.reconstructMap();
+    EXPECT_NEAR(map.transform().m11(), scale, scale * 0.02);
+}
+
+TEST_F(MapTest, AttributionNeverCoversTheEastingTitle) {
+    for (const QSize size : {QSize(1000, 600), QSize(520, 400), QSize(380, 300)}) {
+        SCOPED_TRACE(size.width());
+        TestMap map;
+        map.addNewItem({record("a", QGeoCoordinate(45, -80))});
+        show(map, size.width(), size.height());
+        map.fetchBackground(true);
+        ASSERT_TRUE(map.attributionLabel->isVisible());
+        map.viewport()->repaint();
+        const auto onScreen = [&](const QGraphicsItem* item) {
+            return QRect(map.mapFromScene(item->scenePos()), item->boundingRect().size().toSize());
+        };
+        const QRect attribution = onScreen(map.attributionLabel);
+        const QRect title = onScreen(map.getGrid()->eastingTitle());
+        EXPECT_FALSE(attribution.intersects(title));
+        EXPECT_TRUE(map.viewport()->rect().contains(attribution));
+    }
+}
+
 TEST_F(MapTest, ZoomStopsExactlyAtItsLimits) {
     TestMap map;
     map.addNewItem({record("a", QGeoCoordinate(45, -80))});

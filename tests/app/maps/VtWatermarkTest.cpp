@@ -62,7 +62,30 @@ TEST(VtWatermark, TextFillsTheInnerAreaOrTheTopQuarterAboveThePicture) {
     // The picture band starts 10 below the text rectangle: 10 + 95 + 10.
     EXPECT_EQ(red.top(), 115);
     EXPECT_EQ(red.width(), 380);
-    EXPECT_EQ(red.left(), 20);
+    EXPECT_EQ(red.left(), 10) << "centred, so its right edge is not cut";
+}
+
+TEST(VtWatermark, LongTextShrinksToStayInsideItsBandOnSmallMaps) {
+    const QString text = "Drag and drop recordings or calibrations here";
+    QPixmap picture(300, 60);
+    picture.fill(Qt::red);
+    for (const QSizeF size : {QSizeF(1000, 500), QSizeF(500, 300), QSizeF(300, 160), QSizeF(200, 240)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        VtWatermark mark;
+        mark.setSize(size);
+        mark.m_text = text;
+        mark.m_picture = picture;
+        const QImage image = render(mark);
+        const QRect dark = extentOf(image, Qt::black, 8);
+        ASSERT_FALSE(dark.isNull());
+        const double band = 0.25 * (size.height() - 20);
+        EXPECT_GE(dark.top(), 10);
+        EXPECT_LE(dark.bottom(), 10 + band + 1);
+        EXPECT_GE(dark.left(), 10);
+        EXPECT_LE(dark.right(), size.width() - 10);
+        const QRect red = extentOf(image, Qt::red, 0);
+        EXPECT_NEAR(red.left(), size.width() - 1 - red.right(), 1) << "picture centred";
+    }
 }
 
 TEST(VtWatermark, PictureAloneStartsAtTheInnerTop) {
