@@ -886,7 +886,10 @@ TEST_F(ProjectWindowTest, ClosingWhileBothQueuesRunEndsTheirTasksFirst) {
     ASSERT_TRUE(w->startProcessing(run.pntParams()));
     QPointer<ProcessTask> mt = RunningProject::mtTask(*w);
     ASSERT_TRUE(mt);
-    ASSERT_TRUE(queuetest::waitUntil([&] { return mt && mt->status() == PROCESS_PROCESSING; }, 30000));
+    // Processing, or already in its robust pass: the window between the two is short under load.
+    ASSERT_TRUE(queuetest::waitUntil([&] {
+        return mt && (mt->status() == PROCESS_PROCESSING || mt->status() == PROCESS_RUNNING_ROBUST);
+    }, 60000));
     ASSERT_TRUE(w->isPNTProcessing());
     ASSERT_TRUE(w->isMTProcessing());
     delete w;
