@@ -158,7 +158,9 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     m_bottomSplitter = new QSplitter(Qt::Horizontal);
     m_bottomSplitter->addWidget(m_map);
     m_bottomSplitter->addWidget(plotBox);
+    // The map takes a third of the width at first; the plot's own size wish would leave it a sliver.
     m_bottomSplitter->setStretchFactor(0, 1);
+    m_bottomSplitter->setStretchFactor(1, 2);
     m_bottomSplitter->setChildrenCollapsible(true);
 
     m_outerSplitter = new QSplitter(Qt::Vertical, this);
@@ -244,6 +246,8 @@ void ProcessSiteTab::loadSettings() {
         m_outerSplitter->restoreState(settings.value("verticalSplitterLayout").toByteArray());
     if (settings.contains("bottomLayout"))
         m_bottomSplitter->restoreState(settings.value("bottomLayout").toByteArray());
+    else
+        m_bottomSplitter->setSizes({1000, 2000});
     if (settings.contains("treeSiteEditingSplitter"))
         m_topSplitter->restoreState(settings.value("treeSiteEditingSplitter").toByteArray());
 }

@@ -396,6 +396,17 @@ TEST_F(ProcessSiteTabTest, DeletedWorkbenchLeavesTheWorkbenchList) {
     EXPECT_EQ(workbenchIds(reloaded.first()->getWorkbenchView()), QList<unsigned>{0});
 }
 
+// With no stored layout the map starts with a third of the width, not a sliver beside the plot.
+TEST_F(ProcessSiteTabTest, DefaultLayoutGivesTheMapRoom) {
+    add(1, "Alpha");
+    open();
+    tab->resize(1400, 640);
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    QTest::qWait(50);
+    EXPECT_GE(tab->map()->width(), 300);
+}
+
 // Three sites plotted; with ORV_SCREENSHOT_DIR set the tab is saved there as a picture.
 TEST_F(ProcessSiteTabTest, ThreeSitesPlotted) {
     add(1, "Alpha");
