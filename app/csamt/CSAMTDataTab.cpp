@@ -330,9 +330,12 @@ void CSAMTDataTab::updatePlots(QStringList uuids) {
 void CSAMTDataTab::newGeoModeRequested() {
     const SiteFingerprint highlighted = m_ui->sitesCombo->currentData().value<SiteFingerprint>();
     const auto keys = m_plotGroups.keys();
+    const QPointer<CSAMTDataTab> alive(this); // the tab may go inside a wait for a result
     for (const SiteFingerprint& fp : keys) {
         removeSiteFromPlot(fp);
         addSiteToPlot(fp, fp == highlighted);
+        if (!alive)
+            return;
     }
     m_plot->zoomToFullView();
 }
@@ -346,9 +349,12 @@ void CSAMTDataTab::selectionChanged(QList<SiteFingerprint> selectedSites, QList<
             m_ui->map->setItemSelected(fp.siteId, false);
         removeSiteFromPlot(fp);
     }
+    const QPointer<CSAMTDataTab> alive(this);
     for (const SiteFingerprint& fp : selectedSites) {
         m_ui->map->setItemSelected(fp.siteId, true);
         addSiteToPlot(fp, m_plotGroups.isEmpty());
+        if (!alive)
+            return;
     }
     refreshUI();
 }
@@ -359,6 +365,7 @@ void CSAMTDataTab::mapSelectionChanged(QList<QPersistentModelIndex> items) {
         m_ui->dataTree->setNoSelection();
     }
     QList<SiteFingerprint> kept;
+    const QPointer<CSAMTDataTab> alive(this);
     for (const QPersistentModelIndex& item : items) {
         const QModelIndex first = item.sibling(item.row(), 0);
         if (first.data(NodeTypeRole).toInt() == JEXSiteNodeType)
@@ -370,6 +377,8 @@ void CSAMTDataTab::mapSelectionChanged(QList<QPersistentModelIndex> items) {
         StackRejectionModel* model = site->getMaskModel(CsamtE);
         const SiteFingerprint fp{id, model ? model->getCurrentWBID() : 0u};
         addSiteToPlot(fp, m_plotGroups.isEmpty());
+        if (!alive)
+            return;
         m_ui->dataTree->setSiteSelected(fp, true);
         kept << fp;
     }
@@ -399,7 +408,12 @@ void CSAMTDataTab::setSitesSelected(bool select) {
             }
             const SiteFingerprint fp{site->getUuid(), model->index(row, 0).data(Qt::UserRole).toUInt()};
             if (select && !m_plotGroups.contains(fp)) {
+                const QPointer<CSAMTDataTab> alive(this);
                 addSiteToPlot(fp, m_plotGroups.isEmpty());
+                if (!alive) {
+                    QApplication::restoreOverrideCursor();
+                    return;
+                }
             } else if (!select) {
                 removeSiteFromPlot(fp);
             }

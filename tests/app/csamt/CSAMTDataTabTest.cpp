@@ -301,7 +301,9 @@ TEST(CSAMTDataTab, DeletingTheTabWithAnOpenEditorSavesItsMask) {
 }
 
 TEST(CSAMTDataTab, TheTabMayGoWhileItWaits) {
-    for (const bool cancelFirst : {true, false}) {
+    // Entered directly and through a tree selection, whose caller goes on after the wait.
+    for (const bool cancelFirst : {true, false})
+    for (const bool throughSelection : {false, true}) {
         TabFixture f;
         // Every pool thread busy until released: the site's computation waits in the queue.
         std::atomic<bool> release{false};
@@ -322,7 +324,10 @@ TEST(CSAMTDataTab, TheTabMayGoWhileItWaits) {
             // As the closing project window does; without the cancel it goes inside the wait.
             tab->deleteLater();
         });
-        tab->addSiteToPlot(f.fp(f.A1), true);
+        if (throughSelection)
+            tab->selectionChanged({f.fp(f.A1)}, {});
+        else
+            tab->addSiteToPlot(f.fp(f.A1), true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(disabledWhileWaiting) << cancelFirst;
         EXPECT_FALSE(alive) << cancelFirst;
