@@ -10,6 +10,7 @@
 #include "recmeta/RecDataItemIO.h"
 #include "recordings/RecordingDataItem.h"
 #include "setup/ProcSetupProxyModel.h"
+#include "setup/RowValue.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -242,9 +243,8 @@ void DialogPNTSetup::setProcParams() {
     m_params.timeZone = QTimeZone(0);
     m_params.combFilter = -1;
     m_params.calibrationUsed = ui->applyCalCheckBx->isChecked();
-    bool ok = false;
-    const uint scheme = recData(RecordingDataCol::DecimationScheme).toUInt(&ok);
-    m_params.decimationScheme = decimationScheme(ok ? scheme : 0u);
+    // The recording model keeps the scheme as its own type, not as a number.
+    m_params.decimationScheme = RowValue::schemeOf(recData(RecordingDataCol::DecimationScheme));
 
     const auto receiverType = static_cast<ReceiverTypes>(recData(RecordingDataCol::RxType).toUInt());
     const int serial = recData(RecordingDataCol::InstrumentID).toInt();

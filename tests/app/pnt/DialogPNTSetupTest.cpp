@@ -3,6 +3,7 @@
 
 #include "pnt/PntTimerSlider.h"
 #include "recordings/RecordingDataItem.h"
+#include "recordings/RecordingRowMetaTypes.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -79,7 +80,8 @@ struct Recording {
         row[21]->setData(receiverType, Qt::DisplayRole);
         row[22]->setText("1234");
         row[39]->setData(true, Qt::DisplayRole);
-        row[40]->setData(0x12345u, Qt::DisplayRole);
+        // As the recording model holds it: the scheme's own type.
+        row[40]->setData(QVariant::fromValue(decimationScheme(0x12345u)), Qt::DisplayRole);
         row[46]->setData(QVariant::fromValue(map), Qt::UserRole);
         row[96]->setText("/nonexistent/recording");
         for (const Channel& ch : channels) {
