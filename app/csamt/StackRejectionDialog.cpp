@@ -3,6 +3,7 @@
 #include "ui_StackRejectionDialog.h"
 
 #include "common/ChannelDataCols.h"
+#include "common/WaitCursor.h"
 #include "csamt/CSAMTProcessSite.h"
 #include "csamt/FreqFilterProxy.h"
 #include "csamt/StackMaskFilterProxy.h"
@@ -34,12 +35,6 @@ const QString kJexPlot = QStringLiteral("JEX Time Series");
 
 // The sensor type of a transmitter-current channel whose samples come in volts times 20.
 constexpr int kCurrentSensorX20 = 11;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "recordings/ChannelDataItem.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingRowMetaTypes.h"
+#include "setup/RowValue.h"
+#include "sites/RecordingComponentTabWidget.h"
 #include "vtlib/base/ReceiverTypes.h"
 #include "vtlib/base/VtUtils.h"
 
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QTimer>
 
-#include <cstring>
 
 namespace RC = RecordingDataCol;
 namespace CC = ChannelDataCols;
@@ -33,12 +34,6 @@ int intOf(const QVariant& v, int fallback) {
     return ok ? i : fallback;
 }
 
-QString instrumentName(int receiverType) {
-    if (receiverType < 0 || receiverType >= RECEIVER_TYPE_COUNT)
-        return QStringLiteral("Unknown");
-    const auto& name = receiverArray[receiverType].commercialName;
-    return QString::fromLatin1(name, int(strnlen(name, sizeof(name))));
-}
 } // namespace
 
 TSExporter::TSExporter(const RecordingDataItem* recording, QString folder, QDateTime start, QDateTime stop,
@@ -68,7 +63,7 @@ TSExporter::~TSExporter() {
     }
 }
 
-void TSExporter::fillCommon(const RecordingDataItem* recording, QDateTime start, QDateTime stop) {
+void TSExporter::fillCommon(const RecordingDataItem* recording, QDateTime& start, QDateTime& stop) {
     QDateTime acquisition = recording->data(RC::CorrectedStartDateTime, Qt::UserRole).toDateTime();
     if (!start.isValid())
         start = recording->data(RC::StartDateTime, Qt::UserRole).toDateTime();
@@ -80,23 +75,16 @@ void TSExporter::fillCommon(const RecordingDataItem* recording, QDateTime start,
     m_data.programVersion =
         (QCoreApplication::applicationVersion() + QStringLiteral(" : ") + QString::fromStdString(getZavivodVersion()))
             .toStdString();
-    m_data.instrumentType = instrumentName(intOf(recording->data(RC::RxType, Qt::DisplayRole), -1)).toStdString();
+    m_data.instrumentType = RecordingComponentTabWidget::receiverName(intOf(recording->data(RC::RxType, Qt::DisplayRole), -1)).toStdString();
     m_data.startTime = uint32_t(start.toSecsSinceEpoch());
     m_data.startOffset = uint32_t(acquisition.secsTo(start));
     m_data.stopOffset = uint32_t(acquisition.secsTo(stop));
 }
 
 void TSExporter::fillMt(const RecordingDataItem* recording, QDateTime start, QDateTime stop) {
-    if (!start.isValid())
-        start = recording->data(RC::StartDateTime, Qt::UserRole).toDateTime();
-    if (!stop.isValid())
-        stop = recording->data(RC::StopDateTime, Qt::UserRole).toDateTime();
     fillCommon(recording, start, stop);
     const auto receiver = ReceiverTypes(intOf(recording->data(RC::RxType, Qt::DisplayRole), 0));
-    const QVariant schemeValue = recording->data(RC::DecimationScheme, Qt::DisplayRole);
-    const decimationScheme scheme = schemeValue.userType() == qMetaTypeId<decimationScheme>()
-                                        ? schemeValue.value<decimationScheme>()
-                                        : decimationScheme(schemeValue.toUInt());
+    const decimationScheme scheme = RowValue::schemeOf(recording->data(RC::DecimationScheme, Qt::DisplayRole));
     const int period = DecimationInterpreter(receiver, scheme).period;
     m_data.segmentLength = uint32_t(std::max(period, 0));
     for (const std::string& ext :
@@ -162,8 +150,7 @@ void TSExporter::fillStacked(const RecordingDataItem* recording, QDateTime start
 QString TSExporter::getChanDataPath(const ChannelDataItem* channel, const RecordingDataItem* recording) {
     const QString folder = recording->data(RC::FilePath, Qt::DisplayRole).toString() + QDir::separator() +
                            QString::number(channel->data(CC::ChanFileIndex, Qt::DisplayRole).toInt());
-    return StackedChannel::singleStackedFile(folder, "Unexpected number of files found when finding channel stacked "
-                                                     "time series in DialogFeildCSAMT::getChanDataPath");
+    return StackedChannel::singleStackedFile(folder);
 }
 
 void TSExporter::runThread() {

@@ -47,7 +47,8 @@ public slots:
     void threadFinished();
 
 private:
-    void fillCommon(const RecordingDataItem* recording, QDateTime start, QDateTime stop);
+    // Fills the recording's own span where start or stop is invalid.
+    void fillCommon(const RecordingDataItem* recording, QDateTime& start, QDateTime& stop);
     void fillMt(const RecordingDataItem* recording, QDateTime start, QDateTime stop);
     void fillStacked(const RecordingDataItem* recording, QDateTime start, QDateTime stop, int kind);
     static QList<const ChannelDataItem*> switchedOnChannels(const RecordingDataItem* recording);

@@ -42,14 +42,11 @@ void TimeSeriesExporterThread::run() {
                                                      QStringLiteral("tools/TSExporter:39"), VtExceptionType(27));
         failed = true;
     }
-    if (!failed && m_writer->isCancelled()) {
-        // Gone before the dialog that waits for this thread closes, not only when the thread
-        // object is deleted later.
+    // A partial file would later pass for a finished export; a cancelled one goes before the dialog
+    // that waits for this thread closes, not only when the thread object is deleted later.
+    if (failed || m_writer->isCancelled())
         m_writer->removeExportedFiles();
-    }
     if (failed) {
-        // A partial file would later pass for a finished export.
-        m_writer->removeExportedFiles();
         emit abortExporting();
         stop();
     }

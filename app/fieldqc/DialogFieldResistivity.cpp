@@ -558,7 +558,8 @@ ProcParams DialogFieldResistivity::buildProcParams() const {
     params.timeZone = m_zone;
     params.utcOffset = 0;
     // 255 in the stored byte means no filter.
-    params.combFilter = static_cast<qint8>(ui->rdo60->isChecked() ? 60 : ui->rdo50->isChecked() ? 50 : 255);
+    const int filter = getFilter();
+    params.combFilter = static_cast<qint8>(filter > 0 ? filter : 255);
     params.uuid = recData(RC::UniqueID).toString();
     params.timeElapsed = 0;
     params.decimationScheme = recData(RC::DecimationScheme, Qt::UserRole).value<decimationScheme>();

@@ -2,6 +2,7 @@
 
 #include "common/VeltropUtil.h"
 #include "common/VtFileDialog.h"
+#include "common/WaitCursor.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtConstants.h"
 #include "core/VtExceptionHandler.h"
@@ -43,11 +44,6 @@
 
 namespace {
 const char* kGroup = "ProcessSiteManager";
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int askYesNo(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
