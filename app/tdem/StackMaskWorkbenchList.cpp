@@ -90,13 +90,5 @@ bool StackMaskWorkbenchList::isEditable() const {
 }
 
 QList<quint32> StackMaskWorkbenchList::filteredWorkbenchIds(const QString& filter) const {
-    QList<quint32> ids;
-    if (!m_source)
-        return ids;
-    for (int row = 0; row < m_source->rowCount(); ++row) {
-        const QModelIndex name = m_source->index(row, StackRejectionModel::WbName);
-        if (row == 0 || m_source->index(row, StackRejectionModel::WbKey).data().toString().contains(filter))
-            ids << name.data(Qt::UserRole).toUInt();
-    }
-    return ids;
+    return m_source ? m_source->filteredWorkbenchIds(filter) : QList<quint32>();
 }

@@ -225,7 +225,7 @@ bool TDEMProcessSite::buildJexCache() {
         qWarning() << "JEX stack header without transmitter frequency or sampling rate:" << f0 << fs;
         return true;
     }
-    const double t0 = -0.125 / f0 + (37.0 / fs - delay);
+    const double t0 = -0.125 / f0 + (double(kSampleDelay) / fs - delay);
     const qint64 start = getRecData(TdemChan, RC::StartDateTime, Qt::DisplayRole).toDateTime().toSecsSinceEpoch();
     const qint64 stop = getRecData(TdemChan, RC::StopDateTime, Qt::DisplayRole).toDateTime().toSecsSinceEpoch();
     std::vector<std::vector<double>> used;
