@@ -172,12 +172,13 @@ void StackRejectionDialog::currentStackChanged(uint32_t index) {
 
     const Stack e = m_eReader->readStackAt(index);
     QVector<double> times;
-    const double n = double(e.samples.size());
+    const int n = int(e.samples.size());
     const double rate = double(e.sampleRate);
-    if (rate > 0 && n / rate > 0) {
-        times.reserve(int(e.samples.size()));
-        for (double u = 0; u < n / rate; u += 1.0 / rate)
-            times.append(double(e.startTime) + u);
+    if (rate > 0) {
+        // One time per sample; a summed step drifts and could give one more.
+        times.reserve(n);
+        for (int i = 0; i < n; ++i)
+            times.append(double(e.startTime) + i / rate);
     }
     QMap<QString, std::vector<double>> curves;
     curves.insert(kTsPlot, e.samples);
