@@ -32,6 +32,10 @@ DialogOpenProject::DialogOpenProject(Project* project, QWidget* parent)
     ui->setupUi(this);
     ui->chkOpenLast->setChecked(QSettings().value(OPEN_LAST_KEY, false).toBool());
     ui->chkOpenLast->hide();
+    // A style's button hint fits the text with hardly any margin; give each text some air.
+    const int air = 2 * fontMetrics().averageCharWidth();
+    for (QPushButton* b : {ui->openButton, ui->importButton, ui->newButton, ui->deleteButton, ui->cancelButton})
+        b->setMinimumWidth(b->sizeHint().width() + air);
 
     connect(ui->openButton, &QPushButton::clicked, this, &DialogOpenProject::openClicked);
     connect(ui->importButton, &QPushButton::clicked, this, [this] { browseClicked(QString()); });

@@ -326,15 +326,6 @@ void ManageMainWindow::addDataByProjectName() {
         m_chosenPage->addDataProject();
 }
 
-ProjectWindow* ManageMainWindow::findProject(const QString& name) const {
-    for (int i = 0; i < m_stack->count(); ++i) {
-        auto* page = qobject_cast<ProjectWindow*>(m_stack->widget(i));
-        if (page && page->getName() == name)
-            return page;
-    }
-    return nullptr;
-}
-
 ProjectWindow* ManageMainWindow::activePrjWindow() const {
     return qobject_cast<ProjectWindow*>(m_stack->currentWidget());
 }

@@ -35,7 +35,6 @@ public:
     // Shows the project's page, opening the project when no page has its path.
     void openProject(Project project);
 
-    ProjectWindow* findProject(const QString& name) const;
     ProjectWindow* activePrjWindow() const;
     QList<ProjectWindow*> getAllProjectWindows() const { return m_projectWindows; }
     void activateNextProject();

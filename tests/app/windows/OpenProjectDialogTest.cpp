@@ -244,21 +244,26 @@ TEST_F(OpenProjectDialog, RemovingTakesAProjectOffTheListOnly) {
     EXPECT_TRUE(QFileInfo::exists(b.path + "/.project"));
 }
 
-// At its default size every button shows its whole text, and the dialog cannot be made
-// narrower than its buttons.
+// At its default size every button shows its whole text with room to spare (the longest does not
+// run from edge to edge), and the dialog cannot be made narrower than its buttons.
 TEST_F(OpenProjectDialog, ButtonsShowTheirWholeTextAtTheDefaultSize) {
     Project none;
     DialogOpenProject d(&none);
+    const int spare = 2 * d.fontMetrics().averageCharWidth();
     int buttonsWidth = 0;
     for (const char* name : {"openButton", "importButton", "newButton", "deleteButton", "cancelButton"}) {
         QPushButton* b = button(d, name);
-        EXPECT_EQ(b->minimumWidth(), 0) << name; // no fixed width in the form
         EXPECT_EQ(b->maximumWidth(), QWIDGETSIZE_MAX) << name;
-        buttonsWidth += b->sizeHint().width();
+        buttonsWidth += b->sizeHint().width() + spare;
     }
-    EXPECT_GE(d.width(), buttonsWidth);
     EXPECT_GE(d.minimumSizeHint().width(), buttonsWidth);
-    d.show();
-    for (const char* name : {"openButton", "importButton", "newButton", "deleteButton", "cancelButton"})
-        EXPECT_GE(button(d, name)->width(), button(d, name)->sizeHint().width()) << name;
+    for (const QSize& size : {QSize(560, 406), QSize(100, 100)}) {
+        d.resize(size); // the form's size, and one asking for less than the dialog's minimum
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(d.width(), buttonsWidth);
+        for (const char* name : {"openButton", "importButton", "newButton", "deleteButton", "cancelButton"})
+            EXPECT_GE(button(d, name)->width(), button(d, name)->sizeHint().width() + spare) << name;
+        d.hide();
+    }
 }
