@@ -21,6 +21,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +41,13 @@ const char* const Map::PROVIDER_KEY = "provider";
 namespace {
 const char* const EXCLAMATION_ICON = ":/icons/fugue/exclamation.png";
 const char* const EXPORT_ICON = ":/icons/fugue/arrow-turn-180-left.png";
+
+// The logo drawn at three times its own size: a full-screen map draws it smaller (sharp), never blown up.
+QPixmap watermarkLogo() {
+    QImageReader reader(QStringLiteral(":/img/vgl_logo.svg"));
+    reader.setScaledSize(reader.size() * 3);
+    return QPixmap::fromImage(reader.read());
+}
 
 // Zone counts of a UTM construction, ordered by zone number as the projection orders them.
 struct ZoneOrder {
@@ -123,7 +131,7 @@ Map::Map(bool showToolButtons_, bool layoutWatermark_, QWidget* parent)
     addOverlay(serviceMessage);
 
     watermark = new VtWatermark();
-    watermark->m_picture = QPixmap(QStringLiteral(":/img/vgl_logo.svg"));
+    watermark->m_picture = watermarkLogo();
     watermark->setZValue(MAP_WATERMARK_Z);
     watermark->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     scene->addItem(watermark);

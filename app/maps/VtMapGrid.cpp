@@ -9,6 +9,8 @@
 #include <QPen>
 #include <QScrollBar>
 #include <QtDebug>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -136,6 +138,13 @@ double VtMapGrid::sceneLengthY(double pixels) const {
     return std::abs(m_view->transform().inverted().map(QLineF(0, 0, 0, pixels)).dy());
 }
 
+// The label starts at the right border; a label wider than the border moves left so its end stays in the view.
+double VtMapGrid::verticalScaleLabelX() const {
+    const int W = m_view->viewport()->width();
+    const double width = m_vScaleLabel->boundingRect().width();
+    return toScene(std::min(double(W - m_border), W - width), 0).x();
+}
+
 QGraphicsTextItem* VtMapGrid::makeLabel(const QString& text) const {
     auto* label = new QGraphicsTextItem(text);
     label->setFont(m_font);
@@ -231,7 +240,7 @@ void VtMapGrid::draw() {
             m_vTick1->setPos(rightBarX, y + spacing);
             m_vTick2->setPos(rightBarX, y);
             const double h = m_vScaleLabel->boundingRect().height();
-            m_vScaleLabel->setPos(toScene(W - b, 0).x(), y + spacing - spacing / 2 - sceneLengthY(h / 5));
+            m_vScaleLabel->setPos(verticalScaleLabelX(), y + spacing - spacing / 2 - sceneLengthY(h / 5));
             vBarPlaced = true;
         }
         previousBelow = y < bottomY;
@@ -271,7 +280,7 @@ void VtMapGrid::updateLabelPosition() {
     for (QGraphicsPixmapItem* item : {m_vBar, m_vTick1, m_vTick2})
         item->setPos(barX, item->pos().y());
     if (m_vScaleLabel)
-        m_vScaleLabel->setPos(toScene(W - b, 0).x(), m_vScaleLabel->pos().y());
+        m_vScaleLabel->setPos(verticalScaleLabelX(), m_vScaleLabel->pos().y());
     m_eastingTitle->setPos(toScene(W / 2 - 20, H - 25));
     m_northingTitle->setPos(toScene(0, H / 2 + 25));
 }

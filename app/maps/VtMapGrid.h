@@ -57,6 +57,7 @@ private:
     double sceneLengthX(double pixels) const;
     double sceneLengthY(double pixels) const;
     QGraphicsTextItem* makeLabel(const QString& text) const;
+    double verticalScaleLabelX() const;
     QList<QGraphicsItem*> decorations() const;
 
     bool m_initialised = false;

@@ -15,6 +15,7 @@ void VtWatermark::setSize(const QSizeF& size) {
 
 void VtWatermark::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QRectF r = boundingRect();
     QPainterPath path;
     path.addRoundedRect(r, 15, 15, Qt::AbsoluteSize);

@@ -9,12 +9,14 @@
 #include "filters/RecordingFilterProxyModel.h"
 #include "maps/VtGraphicItem.h"
 #include "maps/VtLineItem.h"
+#include "maps/VtMapGrid.h"
 #include "recordings/RecordingDataItem.h"
 #include "recordings/RecordingModel.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -346,4 +348,51 @@ TEST_F(RecLibraryMapTest, SiteLinesFollowRebuiltChannelItems) {
     EXPECT_EQ(lines[0]->endPoint(), moved.first()->getCenterPos());
     EXPECT_EQ(lines[1]->endPoint(), moved.last()->getCenterPos());
     EXPECT_EQ(lines[0]->startPoint(), start);
+}
+
+// The library map at the size it has in the project window on a 1366x768 screen, and filling such
+// a screen: the demo's stations (two of them on one spot), their names and both scale labels show
+// whole. ORV_SCREENSHOT_DIR: where a person looking at the map wants the pictures.
+TEST_F(RecLibraryMapTest, DemoStationsAndScaleLabelsShowWholeOnASmallScreen) {
+    const struct {
+        const char* id;
+        double lat, lon;
+    } stations[] = {{"MT01", 49.2611, -123.2531}, {"RR01", 49.4120, -123.0105}, {"PNT1", 49.2618, -123.2540},
+                    {"CS01", 49.3005, -123.1502}, {"TX01", 49.3502, -123.1507}, {"TD01", 49.2402, -123.1987},
+                    {"TX02", 49.2402, -123.1987}};
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    for (const QSize size : {QSize(730, 370), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        TestRecLibraryMap map;
+        showMap(map, size.width(), size.height());
+        const QString name = QStringLiteral("/library-map-%1x%2").arg(size.width()).arg(size.height());
+        if (!shots.isEmpty())
+            map.grab().save(shots + name + "-empty.png");
+        // The logo is drawn no larger than it was made (a blown-up picture is blurred).
+        const QPixmap& logo = map.watermark->m_picture;
+        ASSERT_FALSE(logo.isNull());
+        const QSizeF room = map.watermark->boundingRect().size() - QSizeF(20, 20);
+        EXPECT_LE(logo.size().scaled(room.toSize(), Qt::KeepAspectRatio).width(), logo.width());
+        for (const auto& s : stations)
+            map.addNewItem({record(s.id, QGeoCoordinate(s.lat, s.lon))});
+        map.reconstructMap();
+        ASSERT_TRUE(waitUntil([&] { return !map.isConstructionPending(); }));
+        map.viewport()->repaint();
+        if (!shots.isEmpty())
+            map.grab().save(shots + name + ".png");
+
+        const QRect view = map.viewport()->rect();
+        const auto onScreen = [&map](const QGraphicsItem* item) {
+            return QRect(map.mapFromScene(item->scenePos()), item->boundingRect().size().toSize());
+        };
+        for (const auto& s : stations) {
+            const VtMapItem* item = map.getMapItems().value(s.id).value(0);
+            ASSERT_NE(item, nullptr) << s.id;
+            EXPECT_TRUE(view.contains(map.mapFromScene(item->getCenterPos()))) << s.id;
+        }
+        const VtMapGrid* grid = map.getGrid();
+        ASSERT_TRUE(grid->isDrawn());
+        for (const QGraphicsTextItem* label : {grid->horizontalScaleLabel(), grid->verticalScaleLabel()})
+            EXPECT_TRUE(view.contains(onScreen(label))) << label->toPlainText().toStdString();
+    }
 }

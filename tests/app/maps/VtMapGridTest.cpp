@@ -102,3 +102,25 @@ TEST(VtMapGrid, HiddenGridIsNotRedrawnAndClearRemovesEverything) {
     invalid.draw();
     EXPECT_FALSE(invalid.isDrawn());
 }
+
+TEST(VtMapGrid, VerticalScaleLabelStaysInsideTheViewBesideItsBar) {
+    // Metres per 200 pixels, from a short label ("1000m") to a long one ("10000000m").
+    for (const double metres : {1834.0, 9000.0, 1.2e7}) {
+        SCOPED_TRACE(metres);
+        GridView g(metres, metres);
+        g.view.show();
+        VtMapGrid grid(&g.view, 40, 2.0, 5.5);
+        const auto onScreen = [&g](const QGraphicsItem* item) {
+            return QRectF(g.view.mapFromScene(item->scenePos()), item->boundingRect().size());
+        };
+        for (const int viewWidth : {640, 420}) {
+            g.view.resize(viewWidth, 480);
+            grid.update();
+            grid.updateLabelPosition();
+            const QRectF label = onScreen(grid.verticalScaleLabel());
+            EXPECT_LE(label.right(), g.view.viewport()->width()) << grid.verticalScaleLabel()->toPlainText().toStdString();
+            EXPECT_GT(label.right(), g.view.viewport()->width() - 40) << "in the right border, beside the bar";
+            EXPECT_GE(label.left(), 0);
+        }
+    }
+}
