@@ -1,11 +1,18 @@
 // Path of TDEM: the demo's TDEM recording and its transmitter recording imported into a new
-// project; the TDEM page's site gives the half-space's late-time apparent resistivity.
+// project; the TDEM page's site gives the half-space's late-time apparent resistivity, and the
+// page's export writes it as a USF file that reads back to the site's values.
+#include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
+#include "app/writers/UsfReadBack.h"
+#include "exports/ExportTDEMSitesDlg.h"
+#include "filters/ProcessSiteFilterToolbar.h"
 #include "recordings/RecordingModel.h"
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
 #include "windows/ProjectWindow.h"
+
+#include <QDialogButtonBox>
 
 namespace userpaths {
 namespace {
@@ -33,6 +40,91 @@ TEST_F(TdemPath, ImportedStacksGiveTheHalfSpaceOnTheTdemPage) {
         ++checked;
     }
     EXPECT_GT(checked, 5);
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
+// USF prints every number with seven significant digits.
+void expectPrinted(double read, double value, const std::string& what) {
+    EXPECT_NEAR(read, value, 5e-7 * std::abs(value) + 1e-300) << what;
+}
+
+// The user clicks the site's row, presses "Export Selected" and accepts the export dialog; the
+// file chooser names the target. The written sounding holds the site's loop, place and date and,
+// gate by gate, the site's decay and its spread.
+TEST_F(TdemPath, ExportedUsfReadsBackToTheSitesValues) {
+    const auto window = importIntoNewProject("Survey TDEM export", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    ASSERT_NE(tab, nullptr);
+    const QString siteId = QDir(qs(demo().tdem)).dirName() + "_H1";
+    QSharedPointer<TDEMProcessSite> site;
+    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().size() == 1; }, 10000));
+    const unsigned wb = tab->plottedSites().firstKey().workbenchId;
+
+    QPushButton* exportButton = nullptr;
+    for (QPushButton* b : tab->filterToolbar()->findChildren<QPushButton*>())
+        if (b->text() == "Export Selected")
+            exportButton = b;
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_TRUE(exportButton->isEnabled());
+    const QString target = home("TD01.usf");
+    dialogAnswers << QStringList{target};
+    QStringList listed;
+    ModalDriver driver;
+    driver.then([](QWidget* w) { return qobject_cast<ExportTDEMSitesDlg*>(w) != nullptr; },
+                [&](QWidget* w) {
+                    auto* view = w->findChild<QAbstractItemView*>("sitesListView");
+                    for (int row = 0; view && row < view->model()->rowCount(); ++row)
+                        listed << view->model()->index(row, 0).data().toString();
+                    w->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+                });
+    exportButton->click();
+    ASSERT_TRUE(driver.done());
+    const QString name = site->getSiteName() + " - Unedited";
+    EXPECT_EQ(listed, QStringList{name});
+    EXPECT_TRUE(boxes.tray.contains("USF Saved|USF saved to " + QDir::toNativeSeparators(target)))
+        << boxes.tray.join("\n").toStdString();
+
+    const usftest::UsfFile file = usftest::readUsf(target);
+    EXPECT_EQ(file.soundings, 1);
+    ASSERT_EQ(file.list.size(), 1);
+    const usftest::Sounding& s = file.list[0];
+    EXPECT_EQ(s.keys["SOUNDING_NAME"], name);
+    EXPECT_EQ(s.keys["DATE"], site->getStartTime(Qt::UTC).date().toString("yyyy-MM-dd"));
+    expectPrinted(s.number("LOCATION", 0), site->getLocation().longitude(), "longitude");
+    expectPrinted(s.number("LOCATION", 1), site->getLocation().latitude(), "latitude");
+    EXPECT_NEAR(s.number("LOCATION", 0), -123.1987, 1e-4);
+    EXPECT_NEAR(s.number("LOCATION", 1), 49.2402, 1e-4);
+    const auto meta = site->getProcessingMeta(wb);
+    expectPrinted(s.number("LOOP_SIZE", 0), meta.loopLength, "loop length");
+    expectPrinted(s.number("LOOP_SIZE", 1), meta.loopWidth, "loop width");
+    expectPrinted(s.number("LOOP_TURNS"), meta.loopTurns, "turns");
+    expectPrinted(s.number("CURRENT"), meta.txCurrent, "current");
+    expectPrinted(s.number("COIL_SIZE"), meta.rxArea, "coil area");
+    expectPrinted(s.number("RAMP_TIME"), meta.rampTime, "ramp");
+    EXPECT_DOUBLE_EQ(s.number("FREQUENCY"), 25.0);
+    EXPECT_GT(meta.loopLength * meta.loopWidth * meta.txCurrent * meta.rxArea, 0.0);
+
+    const QVector<double> times = site->getData(TDEMProcessSite::DecayTime, wb);
+    const QVector<double> decay = site->getData(TDEMProcessSite::Decay, wb);
+    const QVector<double> spread = site->getData(TDEMProcessSite::DecayStdev, wb);
+    ASSERT_GT(times.size(), 5);
+    ASSERT_EQ(int(s.rows.size()), times.size());
+    EXPECT_EQ(s.keys["POINTS"].toInt(), times.size());
+    for (int g = 0; g < times.size(); ++g) {
+        const std::vector<double>& row = s.rows[size_t(g)];
+        ASSERT_EQ(row.size(), 4u) << "gate " << g;
+        EXPECT_EQ(row[0], g + 1);
+        const std::string gate = "gate " + std::to_string(g);
+        expectPrinted(row[1], times[g] / 1000.0, gate + " time"); // the site keeps ms, the file s
+        expectPrinted(row[2], decay[g], gate + " decay");
+        expectPrinted(row[3], spread[g], gate + " spread");
+    }
     for (const auto& box : boxes.boxes)
         ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
 }
