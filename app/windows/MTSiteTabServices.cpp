@@ -36,7 +36,7 @@ QWidget* MTSiteTabServices::openEditor(QSharedPointer<MTProcessSite> site, unsig
                          if (closing)
                              closing(opened, active);
                      });
-    window->show();
+    window->showMaximized();
     return window;
 }
 

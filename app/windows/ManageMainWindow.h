@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,6 @@
 class ProjectWindow;
 class QAction;
 class QCloseEvent;
-class QMenu;
 class QSignalMapper;
 class QStackedWidget;
 

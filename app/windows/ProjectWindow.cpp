@@ -274,6 +274,11 @@ void ProjectWindow::loadSettings() {
         m_timelineSplit->restoreState(settings.value("timeline_split").toByteArray());
     if (m_mapSplit && settings.contains("map_split"))
         m_mapSplit->restoreState(settings.value("map_split").toByteArray());
+    else if (m_mapSplit) {
+        // The layout pane's recording information (times with their zone, the channel table)
+        // wants about half a laptop screen: map and pane start alike (and grow alike).
+        m_mapSplit->setSizes({1000, 1000});
+    }
     settings.endGroup();
 }
 

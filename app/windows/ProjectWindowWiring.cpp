@@ -73,6 +73,7 @@ void ProjectWindow::initRecLibTab(const QMargins& margins) {
     m_mapSplit->addWidget(m_map);
     m_mapSplit->addWidget(m_layoutStack);
     m_mapSplit->setStretchFactor(0, 3);
+    m_mapSplit->setStretchFactor(1, 3);
     m_mapSplit->setChildrenCollapsible(false);
 
     m_timelineSplit->addWidget(m_mapSplit);

@@ -2,12 +2,15 @@
 
 #include "windows/DialogOpenProject.h"
 
+#include "fieldqc/DialogLayout.h"
 #include "recordings/MapTimelineController.h"
 #include "recordings/RecordingModel.h"
 #include "sites/SiteMapBridge.h"
 
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -88,6 +91,32 @@ TEST_F(MainWindowFit, EveryProjectPageFitsALaptopScreen) {
         if (c.width) {
             EXPECT_LE(need.width(), LAPTOP.width());
         }
+    }
+}
+
+// With no stored layout the library's layout pane starts at half the page's width, so a selected
+// recording's information (times with their zone, channel table) needs little sideways scrolling;
+// the proportion holds when the window grows.
+TEST_F(MainWindowFit, LayoutPaneStartsAtHalfTheLibraryWidth) {
+    const QString path = folder("pane");
+    writeCsamtStackRecording(path.toStdString(), "10231", 1600000000u);
+    open(knownAt(path, "Pane"));
+    window->showNormal();
+    ProjectWindow* page = window->activePrjWindow();
+    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() > 0; }));
+    const QPersistentModelIndex rec = page->recordingModel()->index(0, 0);
+    page->mapTimelineController()->selectItem(rec.data().toString());
+    emit page->mapTimelineController()->itemSelected(rec);
+    auto* info = page->layoutPanel()->findChild<QScrollArea*>("scrollArea");
+    ASSERT_TRUE(info);
+    for (const QSize& size : {QSize(1200, 700), QSize(1366, 740)}) {
+        window->resize(size);
+        QTest::qWait(50);
+        const QList<int> sizes = page->mapSplitter()->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        SCOPED_TRACE("window " + text(window->size()) + ", map " + std::to_string(sizes[0]) + ", pane " +
+                     std::to_string(sizes[1]) + ", information " + text(info->widget()->sizeHint()));
+        EXPECT_NEAR(sizes[1], sizes[0], 2);
     }
 }
 
