@@ -24,7 +24,25 @@ namespace {
 // A 1366x768 screen less a window frame and a taskbar.
 const QSize LAPTOP(1340, 720);
 
-class MainWindowFit : public MainWindowTest {};
+class MainWindowFit : public MainWindowTest {
+protected:
+    // The main window at its first size over a project folder holding one CSAMT recording.
+    ProjectWindow* openWithOneRecording(const QString& name) {
+        const QString path = folder(name);
+        writeCsamtStackRecording(path.toStdString(), "10231", 1600000000u);
+        open(knownAt(path, name));
+        window->showNormal();
+        ProjectWindow* page = window->activePrjWindow();
+        EXPECT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() > 0; }));
+        return page;
+    }
+    // Selects the library's first recording as a click on its bar does: the layout pane shows it.
+    static void selectFirstRecording(ProjectWindow* page) {
+        const QPersistentModelIndex rec = page->recordingModel()->index(0, 0);
+        page->mapTimelineController()->selectItem(rec.data().toString());
+        emit page->mapTimelineController()->itemSelected(rec);
+    }
+};
 
 std::string text(const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
 
@@ -48,16 +66,9 @@ void describe(const QWidget* w, int depth, std::string& out) {
 // size, and each page's own with the window's menu bar and tab bar around it. A page holding
 // a selected recording in the library's layout pane counts too.
 TEST_F(MainWindowFit, EveryProjectPageFitsALaptopScreen) {
-    const QString path = folder("fit");
-    writeCsamtStackRecording(path.toStdString(), "10231", 1600000000u);
-    open(knownAt(path, "Fit"));
-    window->showNormal();
-    ProjectWindow* page = window->activePrjWindow();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() > 0; }));
-    const QPersistentModelIndex rec = page->recordingModel()->index(0, 0);
-    page->mapTimelineController()->selectItem(rec.data().toString());
-    emit page->mapTimelineController()->itemSelected(rec);
+    ProjectWindow* page = openWithOneRecording("Fit");
+    ASSERT_TRUE(page && page->recordingModel()->rowCount() > 0);
+    selectFirstRecording(page);
 
     struct Case {
         ProjectWindow::ProjectTabTypes tab;
@@ -98,15 +109,9 @@ TEST_F(MainWindowFit, EveryProjectPageFitsALaptopScreen) {
 // recording's information (times with their zone, channel table) needs little sideways scrolling;
 // the proportion holds when the window grows.
 TEST_F(MainWindowFit, LayoutPaneStartsAtHalfTheLibraryWidth) {
-    const QString path = folder("pane");
-    writeCsamtStackRecording(path.toStdString(), "10231", 1600000000u);
-    open(knownAt(path, "Pane"));
-    window->showNormal();
-    ProjectWindow* page = window->activePrjWindow();
-    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() > 0; }));
-    const QPersistentModelIndex rec = page->recordingModel()->index(0, 0);
-    page->mapTimelineController()->selectItem(rec.data().toString());
-    emit page->mapTimelineController()->itemSelected(rec);
+    ProjectWindow* page = openWithOneRecording("Pane");
+    ASSERT_TRUE(page && page->recordingModel()->rowCount() > 0);
+    selectFirstRecording(page);
     auto* info = page->layoutPanel()->findChild<QScrollArea*>("scrollArea");
     ASSERT_TRUE(info);
     for (const QSize& size : {QSize(1200, 700), QSize(1366, 740)}) {
@@ -144,9 +149,7 @@ TEST_F(MainWindowFit, ScreenshotsOfAProjectOnEachPage) {
         shoot(QString("page-%1").arg(tab));
     }
     page->setCurrentTab(ProjectWindow::RecordingLibraryTab);
-    const QPersistentModelIndex rec = page->recordingModel()->index(0, 0);
-    page->mapTimelineController()->selectItem(rec.data().toString());
-    emit page->mapTimelineController()->itemSelected(rec);
+    selectFirstRecording(page);
     shoot("page-0-selected");
     std::cout << "window " << text(window->size()) << " smallest " << text(window->minimumSizeHint()) << "\n";
 
