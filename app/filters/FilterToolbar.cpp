@@ -105,21 +105,23 @@ void FilterToolbar::groupSelectionChanged() {
     editGroupButton->setEnabled(chosen);
 }
 
-void FilterToolbar::addGroupAndFilterWidgets() {
-    layout->addWidget(new QLabel(this));
-    layout->addWidget(new QLabel(tr("Groups:"), this));
-    layout->addWidget(setupGroupsCombo());
+void FilterToolbar::addGroupAndFilterWidgets() { addGroupAndFilterWidgets(layout, layout); }
+
+void FilterToolbar::addGroupAndFilterWidgets(QBoxLayout* groups, QBoxLayout* filters) {
+    groups->addWidget(new QLabel(this));
+    groups->addWidget(new QLabel(tr("Groups:"), this));
+    groups->addWidget(setupGroupsCombo());
     if (!hideButtons) {
-        layout->addWidget(addGroupButton);
-        layout->addWidget(removeGroupButton);
-        layout->addWidget(editGroupButton);
+        groups->addWidget(addGroupButton);
+        groups->addWidget(removeGroupButton);
+        groups->addWidget(editGroupButton);
     }
-    layout->addWidget(new QLabel(this));
-    layout->addWidget(new QLabel(tr("Filters:"), this));
-    layout->addWidget(setupFiltersCombo());
+    filters->addWidget(new QLabel(this));
+    filters->addWidget(new QLabel(tr("Filters:"), this));
+    filters->addWidget(setupFiltersCombo());
     if (!hideButtons) {
-        layout->addWidget(addFilterButton);
-        layout->addWidget(removeFilterButton);
-        layout->addWidget(editFilterButton);
+        filters->addWidget(addFilterButton);
+        filters->addWidget(removeFilterButton);
+        filters->addWidget(editFilterButton);
     }
 }

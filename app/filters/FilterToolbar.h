@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class QAbstractItemModel;
+class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
@@ -59,6 +60,8 @@ protected:
     // Adds, left to right: a spacer label, "Groups:", the group combo and its buttons, a spacer
     // label, "Filters:", the filter combo and its buttons (no buttons when they are hidden).
     void addGroupAndFilterWidgets();
+    // The same, the group part into `groups` and the filter part into `filters`.
+    void addGroupAndFilterWidgets(QBoxLayout* groups, QBoxLayout* filters);
 
     QAbstractItemModel* groupModel = nullptr;
     QAbstractItemModel* filterModel = nullptr;

@@ -10,12 +10,15 @@
 #include "filters/ProcessFilterModel.h"
 #include "filters/ProcessGroupModel.h"
 #include "filters/ProcessSiteSource.h"
+#include "filters/WrappingRow.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 const char* const SELECT_ALL_TEXT = "Select All  ";
@@ -39,12 +42,30 @@ ProcessSiteFilterToolbar::ProcessSiteFilterToolbar(QAbstractItemModel* groupMode
                                 "archive compressed file"));
     exportButton->setEnabled(false);
 
-    layout->addWidget(selectAllBox);
-    layout->addWidget(line);
-    layout->addWidget(new QLabel(this));
-    layout->addWidget(setupSearchEdit());
-    addGroupAndFilterWidgets();
-    layout->addWidget(exportButton);
+    // The row wraps in a narrow pane, so the panel beside the tree keeps its width on a laptop.
+    auto* row = new WrappingRow(this);
+    auto block = [row] {
+        auto* widget = new QWidget(row);
+        auto* blockLayout = new QHBoxLayout(widget);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(3);
+        return std::make_pair(widget, blockLayout);
+    };
+    const auto selection = block();
+    selection.second->addWidget(selectAllBox);
+    selection.second->addWidget(line);
+    selection.second->addWidget(new QLabel(this));
+    VtLineEdit* search = setupSearchEdit();
+    search->setObjectName(QStringLiteral("siteSearch"));
+    search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    search->setMinimumWidth(14 * search->fontMetrics().averageCharWidth());
+    selection.second->addWidget(search);
+    const auto groups = block();
+    const auto filters = block();
+    addGroupAndFilterWidgets(groups.second, filters.second);
+    for (QWidget* part : {selection.first, groups.first, filters.first, static_cast<QWidget*>(exportButton)})
+        row->addBlock(part);
+    layout->addWidget(row);
 
     connect(selectAllBox, &QCheckBox::stateChanged, this, &ProcessSiteFilterToolbar::checkBoxToggled);
     connect(exportButton, &QPushButton::clicked, this, &ProcessSiteFilterToolbar::exportBtnClicked);

@@ -20,6 +20,7 @@
 #include "sitebrowser/ProcessDataTree.h"
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "sitebrowser/ProcessSiteTabServices.h"
+#include "sitebrowser/SitePanelWidth.h"
 #include "sites/CPProxyModel.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/MaskItemRole.h"
@@ -103,6 +104,7 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     m_tree->resizeColumnsToContents();
 
     m_sitePanel = new DialogProcessSite(DialogProcessSite::TabMT, this);
+    m_sitePanel->setMinimumWidth(sitePanelWidth(m_sitePanel));
     m_topSplitter = new QSplitter(Qt::Horizontal, this);
     m_topSplitter->addWidget(treeBox);
     m_topSplitter->addWidget(m_sitePanel);

@@ -7,16 +7,21 @@
 #include "filters/ProcessFilterModel.h"
 #include "filters/ProcessGroupModel.h"
 #include "filters/ProcessSiteFilterToolbar.h"
+#include "filters/WrappingRow.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -249,6 +254,43 @@ TEST_F(SiteToolbar, SiteKindsChooseTheOfferedSitesAndWhetherFiltersExist) {
         } else {
             EXPECT_TRUE(offered.isEmpty());
             EXPECT_EQ(log.count("PNT site not supported by ProcessDataModel:getSites"), 1);
+        }
+    }
+}
+
+// A narrow pane wraps the row onto further lines in reading order, every control whole and
+// inside the bar; a wide pane keeps one line.
+TEST_F(SiteToolbar, RowWrapsInANarrowPaneWithEveryControlWhole) {
+    auto bar = make();
+    auto* row = bar->findChild<WrappingRow*>();
+    ASSERT_TRUE(row);
+    QList<QWidget*> controls;
+    for (QWidget* w : bar->findChildren<QWidget*>())
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<VtLineEdit*>(w) || qobject_cast<VtComboBox*>(w) ||
+            qobject_cast<QPushButton*>(w) || (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty()))
+            controls << w;
+    ASSERT_EQ(controls.size(), 13); // select all, search, 2 labels, 2 combos, 6 buttons, export
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    EXPECT_LE(bar->minimumSizeHint().width(), 420);
+    for (int width : {1300, 800, 520, 420}) {
+        bar->resize(width, bar->sizeHint().height());
+        QTest::qWait(30);
+        bar->resize(width, bar->sizeHint().height());
+        QTest::qWait(30);
+        EXPECT_EQ(row->rowCount() == 1, width >= 1300) << width;
+        QList<QWidget*> reading = controls;
+        auto at = [bar = bar.get()](QWidget* w) { return w->mapTo(bar, QPoint(0, 0)); };
+        auto line = [row](QWidget* w) { return row->rowOf(w->parentWidget() == row ? w : w->parentWidget()); };
+        std::stable_sort(reading.begin(), reading.end(), [&](QWidget* a, QWidget* b) {
+            return std::make_pair(line(a), at(a).x()) < std::make_pair(line(b), at(b).x());
+        });
+        EXPECT_EQ(reading, controls) << width;
+        for (QWidget* w : controls) {
+            const QRect inBar(at(w), w->size());
+            EXPECT_TRUE(w->isVisible()) << width;
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << width << " " << w->metaObject()->className();
+            EXPECT_TRUE(bar->rect().contains(inBar)) << width << " " << w->metaObject()->className();
         }
     }
 }

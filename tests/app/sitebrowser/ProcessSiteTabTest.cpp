@@ -17,6 +17,7 @@
 #include "support/SyntheticProcessedSites.h"
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSettings>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -405,6 +406,28 @@ TEST_F(ProcessSiteTabTest, DefaultLayoutGivesTheMapRoom) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
     QTest::qWait(50);
     EXPECT_GE(tab->map()->width(), 300);
+}
+
+// On a 1366x768 screen the tab fits its page, and the site panel's status choices show whole.
+TEST_F(ProcessSiteTabTest, FitsALaptopScreenWithTheSitePanelWhole) {
+    add(1, "Alpha");
+    open();
+    tab->resize(1340, 620); // the page of a 1366x768 project window
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    EXPECT_LE(tab->minimumSizeHint().width(), 1000);
+    userSelect({id(1), 0});
+    QTest::qWait(50);
+    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected"}) {
+        auto* radio = tab->findChild<QRadioButton*>(name);
+        ASSERT_TRUE(radio) << name;
+        EXPECT_GE(radio->visibleRegion().boundingRect().width(), radio->sizeHint().width()) << name;
+    }
+    for (auto* button : tab->findChild<DialogProcessSite*>()->findChildren<QPushButton*>())
+        if (button->isVisible()) {
+            EXPECT_GE(button->visibleRegion().boundingRect().width(), button->sizeHint().width())
+                << button->text().toStdString();
+        }
 }
 
 // Three sites plotted; with ORV_SCREENSHOT_DIR set the tab is saved there as a picture.
