@@ -18,6 +18,7 @@
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
+#include "sitebrowser/SitePanelWidth.h"
 #include "sites/DialogProcessSite.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_ui->gridLayout_3->addWidget(m_filterToolbar);
     m_siteEditor = new DialogProcessSite(DialogProcessSite::TabCSAMT, this);
     m_ui->gridLayout->addWidget(m_siteEditor);
+    m_siteEditor->setMinimumWidth(sitePanelWidth(m_siteEditor));
 
     m_plot = new VtCustomDblPlot(this, true, FrequencyDescending, AmplitudeOhmM, Phase);
     m_plot->setObjectName(QStringLiteral("plot"));

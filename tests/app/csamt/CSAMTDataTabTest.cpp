@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -342,6 +343,21 @@ TEST(CSAMTDataTab, NothingIsPlottedAfterCancelling) {
     f.tab->selectionChanged({f.fp(f.A1)}, {});
     EXPECT_TRUE(f.tab->plotGroups().isEmpty());
     EXPECT_TRUE(f.tab->isEnabled());
+}
+
+// On a 1366x768 screen the tab fits its page and the site editor's status choices show whole.
+TEST(CSAMTDataTab, FitsALaptopScreenWithTheStatusChoicesWhole) {
+    TabFixture f;
+    f.tab->resize(1340, 620); // the page of a 1366x768 project window
+    f.tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.tab.get()));
+    QTest::qWait(50);
+    EXPECT_LE(f.tab->minimumSizeHint().width(), 1000);
+    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected"}) {
+        auto* radio = f.tab->findChild<QRadioButton*>(name);
+        ASSERT_TRUE(radio) << name;
+        EXPECT_GE(radio->visibleRegion().boundingRect().width(), radio->sizeHint().width()) << name;
+    }
 }
 
 // Saves the tab with two plotted sites for a look under a real display: ORV_SCREENSHOT_DIR=<folder>.
