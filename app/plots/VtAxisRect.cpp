@@ -341,6 +341,34 @@ double VtAxisRect::shiftAndWrapAngle(double angle, double shiftDegrees) const {
     return AxisRangeRules::shiftAndWrap(angle, shiftDegrees, phaseUnit == Radians);
 }
 
+double VtAxisRect::phaseTickStep(bool radians, int axisHeight) {
+    const bool low = axisHeight < kLowPhaseAxisPx;
+    if (radians)
+        return low ? 2 : 1;
+    return low ? 90 : 60;
+}
+
+// The ticks of this replot were made before the layout knew the height: a changed step is
+// drawn by the next replot.
+bool VtAxisRect::fitPhaseTicks() {
+    const double step = phaseTickStep(phaseUnit == Radians, rect().height());
+    bool changed = false;
+    for (QCPAxis* a : {axis(QCPAxis::atLeft), axis(QCPAxis::atRight)}) {
+        auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(a->ticker());
+        if (fixed && fixed->tickStep() != step) {
+            fixed->setTickStep(step);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void VtAxisRect::update(UpdatePhase phase) {
+    QCPAxisRect::update(phase);
+    if (phase == upLayout && yType == Phase && fitPhaseTicks())
+        plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
 // Rebuilds the stored points from key and shifted value; the points come back opaque.
 void VtAxisRect::shiftPhases(VtGraph* graph, double shiftDegrees) {
     QCPGraphDataContainer& data = *graph->data();
@@ -367,8 +395,7 @@ void VtAxisRect::setPhaseUnit(const PhaseUnit& unit, bool convertX) {
     if (yType == Phase) {
         QCPAxis* left = axis(QCPAxis::atLeft);
         setPhaseUnitLabel(left);
-        if (auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(left->ticker()))
-            fixed->setTickStep(radians ? 1 : 60);
+        fitPhaseTicks();
         const double factor = radians ? M_PI / 180.0 : 180.0 / M_PI;
         for (VtGraph* graph : qAsConst(graphs)) {
             const int n = graph->dataCount();

@@ -51,6 +51,9 @@ public:
     void setPhaseUnitLabel(QCPAxis* axis);
     void setPhaseViewMode(const PhaseMode& mode);
     double shiftAndWrapAngle(double angle, double shiftDegrees) const;
+    // A phase axis under kLowPhaseAxisPx high gets a wider step, so its labels do not touch.
+    static double phaseTickStep(bool radians, int axisHeight);
+    static constexpr int kLowPhaseAxisPx = 120;
 
     // Legend
     void setupLegend();
@@ -104,6 +107,13 @@ public:
     QCPRange lockedXRange = QCPRange(0, 0);
     QCPRange lockedYRange = QCPRange(0, 0);
     QString xLabel, xUnit, yLabel, yUnit;
+
+protected:
+    void update(UpdatePhase phase) override;
+
+private:
+    // Sets the phase axes' step for the current height; true when it changed.
+    bool fitPhaseTicks();
 
 signals:
     void pointSelected(double x, bool showSelectLine);

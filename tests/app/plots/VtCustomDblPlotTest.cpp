@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -134,4 +135,31 @@ TEST(VtCustomDblPlotTest, WithoutToolbarNothingIsAdded) {
     data.rhoXY = data.rhoYX = data.phaseXY = data.phaseYX = {1.0, 2.0};
     EXPECT_TRUE(plot.addMultiDblGraphs(data, QCPScatterStyle(QCPScatterStyle::ssDisc, 6), false));
     EXPECT_FALSE(plot.hasData());
+}
+
+// Phase tick labels keep a label's height apart however low the plot is, and a tall plot keeps
+// the finer 60 degree (1 rad) step.
+TEST(VtCustomDblPlotTest, PhaseTickLabelsNeverTouch) {
+    Toolbar t;
+    QCPAxis* phase = t.plot.bottomRect->axis(QCPAxis::atLeft);
+    const int labelHeight = QFontMetrics(phase->tickLabelFont()).height();
+    t.plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.plot));
+    bool sawLow = false, sawTall = false;
+    for (bool radians : {false, true}) {
+        t.radios()[radians ? 5 : 4]->setChecked(true);
+        for (int height : {260, 320, 400, 500, 700, 1000}) {
+            t.plot.resize(600, height);
+            QTest::qWait(80);
+            const int axisHeight = t.plot.bottomRect->rect().height();
+            const double step = qSharedPointerDynamicCast<QCPAxisTickerFixed>(phase->ticker())->tickStep();
+            const double apart = phase->coordToPixel(0) - phase->coordToPixel(step);
+            EXPECT_GE(apart, labelHeight) << "plot " << height << " px, axis " << axisHeight << " px";
+            const bool low = axisHeight < VtAxisRect::kLowPhaseAxisPx;
+            EXPECT_EQ(step, radians ? (low ? 2 : 1) : (low ? 90 : 60)) << "axis " << axisHeight << " px";
+            (low ? sawLow : sawTall) = true;
+        }
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_TRUE(sawTall);
 }
