@@ -1,5 +1,6 @@
 #include "csamt/CSAMTSiteController.h"
 
+#include "calibration/CalDataItem.h"
 #include "calibration/CalibrationModel.h"
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
@@ -36,8 +37,16 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
+// A calibration type outside the six receiver and sensor kinds: no site uses it.
+constexpr int kCalTypeOfNoSite = 6;
+
 QVariant cell(const QModelIndex& row, int column, int role = Qt::DisplayRole) {
     return row.isValid() ? row.sibling(row.row(), column).data(role) : QVariant();
+}
+
+template <typename Site> void insertSites(ProcessDataModel* model, const QList<QSharedPointer<Site>>& sites) {
+    if (!sites.isEmpty())
+        model->insertSites(QList<QSharedPointer<StackedProcessSite>>(sites.begin(), sites.end()));
 }
 
 } // namespace
@@ -70,10 +79,8 @@ void CSAMTSiteController::recsInserted(const QModelIndex& parent, int start, int
         else if (type == REC_TYPE_JEX)
             jex += generateJEXSite(rec);
     }
-    if (!jex.isEmpty())
-        m_procModel->insertSites(QList<QSharedPointer<StackedProcessSite>>(jex.begin(), jex.end()));
-    if (!csamt.isEmpty())
-        m_procModel->insertSites(QList<QSharedPointer<StackedProcessSite>>(csamt.begin(), csamt.end()));
+    insertSites(m_procModel, jex);
+    insertSites(m_procModel, csamt);
 }
 
 QString CSAMTSiteController::basePath(const QModelIndex& recIdx) const {
@@ -298,15 +305,13 @@ void CSAMTSiteController::rebuildSiteFromRec(const QString& eRecId) {
     if (!rec.isValid())
         return;
     const auto sites = generateCSAMTSites(rec);
-    if (!sites.isEmpty())
-        m_procModel->insertSites(QList<QSharedPointer<StackedProcessSite>>(sites.begin(), sites.end()));
+    insertSites(m_procModel, sites);
 }
 
 void CSAMTSiteController::magSourceUpdated(const QModelIndex& eRecIdx) {
     deleteSitesByRecId(cell(eRecIdx, RC::UniqueID, Qt::UserRole).toString());
     const auto sites = generateCSAMTSites(eRecIdx);
-    if (!sites.isEmpty())
-        m_procModel->insertSites(QList<QSharedPointer<StackedProcessSite>>(sites.begin(), sites.end()));
+    insertSites(m_procModel, sites);
 }
 
 void CSAMTSiteController::metaDataUpdated(const QString& eRecId, const QStringList& eTags, bool updateLocation) {
@@ -373,10 +378,10 @@ void CSAMTSiteController::confirmCalibrationChange(const QModelIndex& calIndex, 
     if (!m_calModel || !calIndex.isValid())
         return;
     const QString action = actionType == 0 ? tr("Preferred") : tr("Deleting");
-    const int calType = cell(calIndex, 16, Qt::UserRole).toInt();
-    const bool affectsSites = calType != 6;
+    const int calType = cell(calIndex, CalDataItem::CalType, Qt::UserRole).toInt();
+    const bool affectsSites = calType != kCalTypeOfNoSite;
     const bool sensor = affectsSites && isSensorCal(UniversalCalibrationType(calType));
-    const int serial = cell(calIndex, sensor ? 10 : 5).toInt();
+    const int serial = cell(calIndex, sensor ? CalDataItem::SensorSerial : CalDataItem::RxSerial).toInt();
 
     QList<QSharedPointer<CSAMTProcessSite>> sites;
     if (affectsSites) {
@@ -385,7 +390,7 @@ void CSAMTSiteController::confirmCalibrationChange(const QModelIndex& calIndex, 
         sites = selectedSites();
     }
     const int n = sites.size();
-    const bool isDefault = cell(calIndex, 18).toBool();
+    const bool isDefault = cell(calIndex, CalDataItem::IsDefault).toBool();
     if (n > 0 && (actionType == 0 || isDefault)) {
         QString text = action + " " + (sensor ? tr("sensor") : tr("receiver")) + " " + tr("calirbation of") + " " +
                        QString::number(serial) +
@@ -405,12 +410,13 @@ void CSAMTSiteController::confirmCalibrationChange(const QModelIndex& calIndex, 
     if (actionType == 0) {
         m_calModel->setDefaultCal(calIndex);
     } else {
-        const QString fileName = cell(calIndex, 1).toString();
+        const QString fileName = cell(calIndex, CalDataItem::FileName).toString();
         const QString path = m_calModel->calDir().absoluteFilePath(fileName);
         const QString text = QStringLiteral("Are you sure you want to delete this calibration file?\n\n") +
-                             "Filename: " + fileName + "\nSerial: " + QString::number(cell(calIndex, 5).toInt()) +
-                             "\nCalibration Type: " + cell(calIndex, 16).toString() +
-                             "\nTimestamp: " + cell(calIndex, 4).toString();
+                             "Filename: " + fileName +
+                             "\nSerial: " + QString::number(cell(calIndex, CalDataItem::RxSerial).toInt()) +
+                             "\nCalibration Type: " + cell(calIndex, CalDataItem::CalType).toString() +
+                             "\nTimestamp: " + cell(calIndex, CalDataItem::Timestamp).toString();
         if (QMessageBox::question(nullptr, QStringLiteral("Delete calibration file"), text,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return;
