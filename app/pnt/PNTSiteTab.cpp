@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +68,9 @@ PNTSiteTab::PNTSiteTab(SensorProxyModel* sensorModel, QList<QSharedPointer<PNTPr
     m_panel = new DialogProcessSite(DialogProcessSite::TabPNT, m_treeSplitter);
     m_treeSplitter->setStretchFactor(0, 4);
     m_treeSplitter->setStretchFactor(1, 1);
+    // The panel scrolls, so the divider could squeeze its status choices and buttons: it keeps the
+    // width its content asks for, a vertical scroll bar included; the list takes the rest.
+    m_panel->setMinimumWidth(m_panel->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     upperLayout->addWidget(m_treeSplitter);
     m_mainSplitter->addWidget(upper);
 

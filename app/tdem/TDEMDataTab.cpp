@@ -135,6 +135,10 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
     ui->treesiteSplitter->setStretchFactor(1, 1);
     ui->mapplotSplitter->setStretchFactor(0, 1);
     ui->mapplotSplitter->setStretchFactor(1, 2);
+    // The map's own size wish would leave the plots a third of the width and the site list a few
+    // rows: start with the plots at two thirds of the width and the list at a quarter of the height.
+    ui->mapplotSplitter->setSizes({1000, 2000});
+    ui->treemapSplitter->setSizes({1000, 3000});
     initConnections();
     updateExportButton();
 }

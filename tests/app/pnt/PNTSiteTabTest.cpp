@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,23 @@ TEST(PNTSiteTabTest, SplitterLayoutsRoundTrip) {
     EXPECT_TRUE(settings.contains("PNTSiteTab/treeSiteEditingSplitter"));
     PNTSiteTab again(nullptr, {});
     EXPECT_EQ(again.findChildren<QSplitter*>().first()->saveState(), stored);
+}
+
+// On a laptop-sized window the site panel is not squeezed by the list beside it: its status choices
+// and its buttons show their whole text.
+TEST(PNTSiteTabTest, SitePanelShowsItsChoicesWholeAtALaptopSize) {
+    QSettings().remove("PNTSiteTab"); // no layout of an earlier test
+    Project p;
+    PNTSiteTab tab(nullptr, {p.site("a")});
+    tab.resize(1180, 640);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    QTest::qWait(20);
+    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected", "viewMetaData", "buttonDelete"}) {
+        auto* w = tab.findChild<QAbstractButton*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+    }
 }
 
 TEST(PNTSiteTabTest, ReferenceCurvesBesideAnElectricPair) {

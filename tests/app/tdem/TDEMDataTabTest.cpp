@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -510,6 +511,21 @@ TEST_F(TdemTabTest, TabDestroyedWithAnOpenEditorKeepsTheRejection) {
 
 // Under Xvfb with ORV_TDEM_SHOTS=<folder>: pictures of the tab with one and two sites drawn, and of
 // the stack editor.
+// With no layout stored, a laptop-sized tab gives the plots two thirds of the width beside the map
+// and the site list a quarter of the height.
+TEST_F(TdemTabTest, DefaultLayoutGivesThePlotsAndTheListRoom) {
+    build();
+    tab->resize(1180, 640);
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    QTest::qWait(20);
+    auto* plots = tab->findChild<QTabWidget*>("tabWidget");
+    auto* top = tab->findChild<QSplitter*>("treesiteSplitter");
+    ASSERT_TRUE(plots && top);
+    EXPECT_GE(plots->width(), (plots->width() + map()->width()) * 6 / 10);
+    EXPECT_GE(top->height(), tab->height() / 5);
+}
+
 TEST_F(TdemTabTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ORV_TDEM_SHOTS");
     if (folder.isEmpty())
