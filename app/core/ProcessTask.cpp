@@ -5,6 +5,7 @@
 #include "core/ProcessThread.h"
 #include "vtlib/base/SensorType.h"
 
+#include <QDir>
 #include <QtDebug>
 
 #include <cmath>
@@ -43,6 +44,10 @@ ProcessTask::~ProcessTask() {
         m_thread->wait();
     if (m_layer)
         m_layer->deleteLater();
+    // A job that goes without a result (its project closed while it ran, or it was cancelled or
+    // failed) leaves no empty site folder behind; a finished one's folder is its site's.
+    if (m_status != PROCESS_DONE && m_status != PROCESS_DONE_PARTIALLY && !m_siteFolder.isEmpty())
+        QDir().rmdir(m_siteFolder);
 }
 
 void ProcessTask::setupProcessLayer() {

@@ -4,8 +4,12 @@
 #include "core/ProcessTask.h"
 #include "core/ProcessThread.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -211,6 +215,56 @@ TEST(ProcessTask, ThreadDeletesItselfOnlyAfterItsRunHasReturned) {
     ASSERT_TRUE(waitFor([&] { return thread.isNull(); }));
     EXPECT_EQ(task->status(), PROCESS_DONE);
     delete task;
+}
+
+// The site folder is made before the job starts and filled only once it has finished: a job that
+// goes without a result (its project closed while it ran, a cancel, a failure) takes the empty
+// folder with it; a finished job's folder and a folder that holds anything stay.
+TEST(ProcessTask, AJobThatGoesWithoutAResultLeavesNoEmptySiteFolder) {
+    enum End { DestroyedRunning, Cancelled, Failed, Finished };
+    const struct {
+        End end;
+        bool fileInFolder;
+        bool folderStays;
+    } cases[] = {
+        {DestroyedRunning, false, false}, {Cancelled, false, false}, {Failed, false, false},
+        {Finished, false, true},          {DestroyedRunning, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("end " + std::to_string(int(c.end)) + (c.fileInFolder ? " with a file" : ""));
+        QTemporaryDir project;
+        const QString folder = project.filePath("{job}");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        if (c.fileInFolder) {
+            QFile file(folder + "/kept.txt");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        DriverScript script;
+        RecordingPresenter user; // the failure's box
+        auto* task = new ProcessTask(folder, jobParams(), nullptr, nullptr, nullptr,
+                                     new FakeLayer(mtParams(false), &script));
+        task->startProcessing();
+        ASSERT_TRUE(waitFor([&] { return script.started.load(); }));
+        switch (c.end) {
+        case Cancelled:
+            task->cancelProcessing();
+            ASSERT_TRUE(waitFor([&] { return task->status() == PROCESS_CANCELLED; }));
+            break;
+        case Failed:
+            script.throwOtherError = true;
+            ASSERT_TRUE(waitFor([&] { return task->status() == PROCESS_ERROR; }));
+            break;
+        case Finished:
+            script.finish = true;
+            ASSERT_TRUE(waitFor([&] { return task->status() == PROCESS_DONE; }));
+            break;
+        case DestroyedRunning:
+            break;
+        }
+        EXPECT_TRUE(QFileInfo::exists(folder));
+        delete task;
+        EXPECT_EQ(QFileInfo::exists(folder), c.folderStays);
+    }
 }
 
 TEST(ProcessTask, WhiteNoiseWithoutChannelsCoversTheWholeBand) {
