@@ -2,35 +2,124 @@
 // lock; opened again it shows the same library. A close while a processing run goes asks first.
 #include "UserPathFixture.h"
 
+#include "app/core/CopyFixtures.h"
+
 #include "recordings/RecordingModel.h"
 #include "sites/MTProcessSite.h"
 #include "windows/ManageMainWindow.h"
 #include "windows/ProjectWindow.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QPointer>
 
 namespace userpaths {
 namespace {
 
+// Answers every box with the button of the given text (the default when there is none) and keeps
+// a record of it in the fixture's log.
+class ButtonAnswer : public MessageBoxPresenter {
+public:
+    ButtonAnswer(BoxLog& log, QString button) : m_log(log), m_button(std::move(button)) {
+        VtExceptionHandler::setPresenter(this);
+    }
+    ~ButtonAnswer() override { VtExceptionHandler::setPresenter(&m_log); }
+    int execBox(QMessageBox& box) override {
+        const int standard = m_log.execBox(box);
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == m_button) {
+                button->click();
+                return box.standardButton(button);
+            }
+        return standard;
+    }
+    void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
+        m_log.showError(title, text, icon);
+    }
+    void showWarning(QWidget* parent, const QString& title, const QString& text) override {
+        m_log.showWarning(parent, title, text);
+    }
+    bool askQuestion(const QString& title, const QString& text, const QString& accept, const QString& reject) override {
+        return m_log.askQuestion(title, text, accept, reject);
+    }
+    void showLogFileError(const QString&, const QString&) override {}
+
+private:
+    BoxLog& m_log;
+    QString m_button;
+};
+
+// Every folder below a folder, by path relative to it: an empty folder left behind shows here.
+QStringList folders(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
 class ClosingPath : public UserPath {
 protected:
-    // Closes the main window's page (the lock must go) and opens the project again, in the same
-    // main window or, if the close took the window, in a new one; the reopened page or null.
-    ProjectWindow* closeAndReopen(ManageMainWindow*& main, const Project& project) {
-        const QString lock = project.path + "/.opened";
+    // Closes the main window's page; true when it went, and then its lock must be gone too.
+    bool closePage(ManageMainWindow*& main, const Project& project) {
         QPointer<ManageMainWindow> alive(main);
         main->closeActiveProjectWindow();
         const bool closed = waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000);
         EXPECT_TRUE(closed);
-        EXPECT_FALSE(QFileInfo::exists(lock));
-        if (!closed)
-            return nullptr;
+        EXPECT_FALSE(QFileInfo::exists(project.path + "/.opened"));
         if (!alive)
+            main = nullptr;
+        return closed;
+    }
+    // Opens the project in the main window or, if the close took the window, in a new one.
+    static ProjectWindow* reopen(ManageMainWindow*& main, const Project& project) {
+        if (!main)
             main = new ManageMainWindow(project);
         else
             main->openProject(project);
         return main->activePrjWindow();
+    }
+    // The reopened page or null.
+    ProjectWindow* closeAndReopen(ManageMainWindow*& main, const Project& project) {
+        return closePage(main, project) ? reopen(main, project) : nullptr;
+    }
+    // A main window on the project with the MT recording, its remote and the calibrations
+    // imported; null (and a failure) when the library does not get both recordings.
+    ManageMainWindow* openWithMtRecordings(const Project& project) {
+        auto* main = new ManageMainWindow(project);
+        main->show();
+        ProjectWindow* page = main->activePrjWindow();
+        EXPECT_NE(page, nullptr);
+        dialogAnswers << QStringList{qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)};
+        main->addDataProject();
+        if (page && waitForCopies() && waitUntil([&] { return page->recordingModel()->rowCount() == 2; }))
+            return main;
+        ADD_FAILURE() << "the library did not get the two recordings";
+        delete main;
+        return nullptr;
+    }
+    // Starts an MT run and closes the page with Exit while it goes: one question, the page and
+    // the main window go, the lock with them.
+    void exitDuringARun(ManageMainWindow*& main, const Project& project, const QString& name) {
+        ProjectWindow* page = main->activePrjWindow();
+        startMtRun(*page, name);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(page->isProcessing());
+        {
+            ButtonAnswer exit(boxes, "E&xit");
+            ASSERT_TRUE(closePage(main, project));
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Operations still in progress.");
+        boxes.boxes.clear();
+    }
+    // Every file of the project but its lock, which is there only while it is open.
+    static QMap<QString, QByteArray> projectFiles(const Project& project) {
+        QMap<QString, QByteArray> sums = checksums(project.path);
+        sums.remove(".opened");
+        return sums;
     }
 };
 
@@ -72,14 +161,9 @@ TEST_F(ClosingPath, ClosedProjectReleasesItsLockAndReopensWithTheSameLibrary) {
 TEST_F(ClosingPath, CloseDuringARunAsksAndTheFinishedSiteSurvivesAReopen) {
     const Project project = newProject("Survey D");
     const QString lock = project.path + "/.opened";
-    auto* main = new ManageMainWindow(project);
-    main->show();
+    ManageMainWindow* main = openWithMtRecordings(project);
+    ASSERT_NE(main, nullptr);
     ProjectWindow* page = main->activePrjWindow();
-    ASSERT_NE(page, nullptr);
-    dialogAnswers << QStringList{qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)};
-    main->addDataProject();
-    ASSERT_TRUE(waitForCopies());
-    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2; }));
     startMtRun(*page, "MT01 closing");
     if (HasFatalFailure()) {
         delete main;
@@ -123,6 +207,68 @@ TEST_F(ClosingPath, CloseDuringARunAsksAndTheFinishedSiteSurvivesAReopen) {
         ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
     delete main;
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// The other answer: Exit closes the project while the run goes and cancels the run. Nothing of
+// the run stays in the project (no site folder, no temporary file, every other file as it was)
+// and the reopened project has the same library and no site.
+TEST_F(ClosingPath, ExitDuringARunCancelsItAndLeavesTheProjectAsItWas) {
+    const Project project = newProject("Survey E");
+    ManageMainWindow* main = openWithMtRecordings(project);
+    ASSERT_NE(main, nullptr);
+    ProjectWindow* page = main->activePrjWindow();
+    ASSERT_TRUE(page->getAvailableMTSites().isEmpty());
+    const QMap<QString, QByteArray> before = projectFiles(project);
+    const QStringList foldersBefore = folders(project.path);
+
+    exitDuringARun(main, project, "MT01 exit");
+    if (HasFatalFailure()) {
+        delete main;
+        return;
+    }
+    EXPECT_EQ(copytest::sumsDiffer(projectFiles(project), before), "");
+    EXPECT_EQ(folders(project.path).join('\n').toStdString(), foldersBefore.join('\n').toStdString());
+
+    page = reopen(main, project);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2; }, 10000));
+    QTest::qWait(200); // the site loader reports on the event loop
+    EXPECT_TRUE(page->getAvailableMTSites().isEmpty());
+    EXPECT_EQ(copytest::sumsDiffer(projectFiles(project), before), "");
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    delete main;
+}
+
+// After the Exit the same set-up runs through in the reopened project, under the same name.
+// Disabled: in a reopened project the set-up wizard opens on the wrong recording (its start row
+// is taken before its own proxy sorts the library by id); enable once that is mended.
+TEST_F(ClosingPath, DISABLED_AfterAnExitTheReopenedProjectRunsTheSameSetUp) {
+    const Project project = newProject("Survey F");
+    ManageMainWindow* main = openWithMtRecordings(project);
+    ASSERT_NE(main, nullptr);
+    exitDuringARun(main, project, "MT01 again");
+    if (HasFatalFailure()) {
+        delete main;
+        return;
+    }
+    ProjectWindow* page = reopen(main, project);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2; }, 10000));
+    startMtRun(*page, "MT01 again");
+    if (HasFatalFailure()) {
+        delete main;
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !page->isProcessing() && page->getAvailableMTSites().size() == 1; }, 300000))
+        << boxes.tray.join("\n").toStdString();
+    const QSharedPointer<MTProcessSite> site = page->getAvailableMTSites().first();
+    EXPECT_EQ(site->getName(), "MT01 again");
+    EXPECT_FALSE(checksums(site->getFolderPath()).isEmpty());
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    delete main;
+    EXPECT_FALSE(QFileInfo::exists(project.path + "/.opened"));
 }
 
 } // namespace
