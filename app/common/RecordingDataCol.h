@@ -73,6 +73,10 @@ enum Column : int {
     TxCurrent = 70,
     TxRampTime = 71,
     TxWireSize = 72,
+    // Filled by the project for a TDEM row: the row of its linked JEX recording, and the identifiers of
+    // the JEX recordings that overlap it in time.
+    TxLink = 73,
+    TxOverlaps = 74,
     TxUserAssignedId = 75,
     OverrideTxMetadata = 76,
     LineIndex = 77,

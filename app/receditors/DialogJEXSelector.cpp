@@ -17,10 +17,6 @@
 namespace RC = RecordingDataCol;
 
 namespace {
-// Recording columns the project fills: 73 the linked JEX recording, 74 the overlapping ones.
-constexpr int kLinkedJexColumn = 73;
-constexpr int kOverlappingJexColumn = 74;
-
 QVariant cell(const QModelIndex& rec, int column) {
     const QModelIndex c = rec.siblingAtColumn(column);
     const QVariant v = c.data(Qt::UserRole);
@@ -56,7 +52,7 @@ DialogJEXSelector::DialogJEXSelector(RecordingProxyModel* library, QPersistentMo
     ui->recsComboBox->setModelColumn(RC::UniqueID);
 
     const QString assignedId = cell(tdemRecording, RC::TxUserAssignedId).toString();
-    const QVariant linkedCell = cell(tdemRecording, kLinkedJexColumn);
+    const QVariant linkedCell = cell(tdemRecording, RC::TxLink);
     const QModelIndex linked = linkedCell.canConvert<QPersistentModelIndex>()
                                    ? QModelIndex(linkedCell.value<QPersistentModelIndex>())
                                    : linkedCell.value<QModelIndex>();
@@ -117,7 +113,7 @@ void DialogJEXSelector::firstMapUpdate() {
 bool DialogJEXSelector::linkJEXRec() {
     if (!candidates)
         return false;
-    const QStringList overlapping = cell(tdemRecording, kOverlappingJexColumn).toStringList();
+    const QStringList overlapping = cell(tdemRecording, RC::TxOverlaps).toStringList();
     ProcSetupFilter frame;
     frame.start = tdemRecording.sibling(tdemRecording.row(), RC::StartDateTime).data(Qt::UserRole).toDateTime();
     frame.stop = tdemRecording.sibling(tdemRecording.row(), RC::StopDateTime).data(Qt::UserRole).toDateTime();

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace RC = RecordingDataCol;
 namespace CC = ChannelDataCols;
@@ -45,6 +46,24 @@ const QString kLevelsStyle = QStringLiteral("background-color: #25dd85;");
 const QString kCrossIcon = QStringLiteral(":/icons/fugue/cross.png");
 const QString kTickIcon = QStringLiteral(":/icons/fugue/tick.png");
 const QString kExclamationIcon = QStringLiteral(":/icons/fugue/exclamation.png");
+
+// One minute's value of a quantity read straight from the stats records; none for the others.
+std::optional<double> stepValue(RecordingDetailsDataTypes type, const StatsRecord& r, const StatsChannelRecord& c) {
+    switch (type) {
+    case Latitude: return double(r.latitude);
+    case Longitude: return double(r.longitude);
+    case Altitude: return double(r.altitude);
+    case BatteryVoltage: return r.batteryMv / 1000.0;
+    case InternalTemperature: return double(r.temperature);
+    case CpuTemperature: return double(r.cpuTemperature);
+    case MissingFrames: return double(c.missingFrames);
+    case SaturatedFrames: return double(c.saturation);
+    case Satellites: return double(r.satellites);
+    default: return std::nullopt;
+    }
+}
+
+bool isPosition(RecordingDetailsDataTypes type) { return type == Latitude || type == Longitude || type == Altitude; }
 
 // Texts read as hexadecimal numbers and shown in decimal; ok is false for anything else.
 QString hexToDecimal(const QString& text, bool* ok) {
@@ -301,24 +320,12 @@ VariableStats RecordingDetailsInfosMT::getStatsForVariable(RecordingDetailsDataT
     std::vector<double> values;
     values.reserve(n);
     double sum = 0;
-    auto take = [&](auto read) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = read(records[i], channel[i]);
-            values.push_back(v);
-            sum += v;
-        }
-    };
-    switch (type) {
-    case Latitude: take([](const StatsRecord& r, const StatsChannelRecord&) { return double(r.latitude); }); break;
-    case Longitude: take([](const StatsRecord& r, const StatsChannelRecord&) { return double(r.longitude); }); break;
-    case Altitude: take([](const StatsRecord& r, const StatsChannelRecord&) { return double(r.altitude); }); break;
-    case BatteryVoltage: take([](const StatsRecord& r, const StatsChannelRecord&) { return r.batteryMv / 1000.0; }); break;
-    case InternalTemperature: take([](const StatsRecord& r, const StatsChannelRecord&) { return double(r.temperature); }); break;
-    case CpuTemperature: take([](const StatsRecord& r, const StatsChannelRecord&) { return double(r.cpuTemperature); }); break;
-    case MissingFrames: take([](const StatsRecord&, const StatsChannelRecord& c) { return double(c.missingFrames); }); break;
-    case SaturatedFrames: take([](const StatsRecord&, const StatsChannelRecord& c) { return double(c.saturation); }); break;
-    case Satellites: take([](const StatsRecord& r, const StatsChannelRecord&) { return double(r.satellites); }); break;
-    default: break;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<double> v = stepValue(type, records[i], channel[i]);
+        if (!v)
+            break;
+        values.push_back(*v);
+        sum += *v;
     }
     if (values.empty()) {
         qWarning().noquote() << QStringLiteral("could not find information about channel ") + m_selectedTag + '(' + id +
@@ -386,24 +393,19 @@ RecordingDetailsPlotData RecordingDetailsInfosMT::getVariableForPlotting(Recordi
         const StatsRecord& r = records[i];
         const StatsChannelRecord& c = channel[i];
         double v = 0;
-        switch (type) {
-        case BatteryVoltage: v = r.batteryMv / 1000.0; break;
-        case InternalTemperature: v = r.temperature; break;
-        case CpuTemperature: v = r.cpuTemperature; break;
-        case MissingFrames: v = c.missingFrames; break;
-        case SaturatedFrames: v = c.saturation; break;
-        case Satellites: v = r.satellites; break;
-        case TimeSeriesLevel: {
+        if (type == TimeSeriesLevel) {
             const double maximum = c.max / g, average = c.level3 / g, limit = range / totalGain;
             data.series[2].append(maximum);
             data.series[1].append(average);
             data.series[3].append(limit);
             data.invalidData = data.invalidData || invalid(maximum) || invalid(average) || invalid(limit);
             v = c.min / g;
-            break;
-        }
-        default:
-            return data;
+        } else {
+            // The position is summed up on the page, never plotted.
+            const std::optional<double> value = isPosition(type) ? std::nullopt : stepValue(type, r, c);
+            if (!value)
+                return data;
+            v = *value;
         }
         data.series[0].append(v);
         data.times.append(t);

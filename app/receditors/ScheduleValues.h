@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receiverconfig/txScheduleHeader_t.h"
+#include "receiverconfig/ScheduleRecordCount.h"
 #include "receiverconfig/txScheduleRecord_t.h"
 
 #include <QModelIndex>
@@ -16,11 +16,7 @@ inline int scheduleRecordCount(const QModelIndex& headerCell) {
     QVariant v = headerCell.data(Qt::UserRole);
     if (!v.canConvert<txScheduleHeader_t>())
         v = headerCell.data();
-    if (v.userType() == qMetaTypeId<txScheduleHeader_t>())
-        return v.value<txScheduleHeader_t>().recordCount;
-    if (v.userType() == QMetaType::QByteArray)
-        return txScheduleHeader_t::fromBytes(v.toByteArray()).recordCount;
-    return 0;
+    return scheduleRecordCount(v);
 }
 
 // Frequency in Hz of the first record of the records cell; 0 when there is no usable one. A

@@ -31,12 +31,10 @@ namespace CC = ChannelDataCols;
 namespace RC = RecordingDataCol;
 
 namespace {
-// Column 73: the JEX recording the project linked to a TDEM recording.
-constexpr int kLinkedJexColumn = 73;
 constexpr double kMicro = 1000000.0;
 
 QModelIndex linkedRecording(const QModelIndex& rec) {
-    const QModelIndex cell = rec.siblingAtColumn(kLinkedJexColumn);
+    const QModelIndex cell = rec.siblingAtColumn(RC::TxLink);
     QVariant v = cell.data(Qt::UserRole);
     if (!v.isValid())
         v = cell.data();

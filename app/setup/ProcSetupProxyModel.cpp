@@ -3,7 +3,7 @@
 #include "common/ChannelProcessInfo.h"
 #include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
-#include "receiverconfig/txScheduleHeader_t.h"
+#include "receiverconfig/ScheduleRecordCount.h"
 #include "recordings/RecordingRowMetaTypes.h"
 #include "setup/RowValue.h"
 
@@ -42,14 +42,6 @@ QByteArray toPng(const QPixmap& pixmap) {
 }
 
 enum class Warn { None, Red, Plain };
-
-int scheduleRecordCount(const QVariant& v) {
-    if (v.userType() == qMetaTypeId<txScheduleHeader_t>())
-        return v.value<txScheduleHeader_t>().recordCount;
-    if (v.userType() == QMetaType::QByteArray)
-        return txScheduleHeader_t::fromBytes(v.toByteArray()).recordCount;
-    return 0;
-}
 
 double topRate(ReceiverTypes type) {
     return double(receiverArray[type].baseSamplingRate);

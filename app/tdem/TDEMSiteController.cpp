@@ -24,12 +24,10 @@ namespace RC = RecordingDataCol;
 namespace CC = ChannelDataCols;
 
 namespace {
-// The recording row of the JEX recording linked to a TDEM recording (a QPersistentModelIndex).
-constexpr int kJexLinkColumn = 73;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
 QModelIndex linkedJex(const QModelIndex& recording) {
-    const QVariant link = recording.sibling(recording.row(), kJexLinkColumn).data(Qt::DisplayRole);
+    const QVariant link = recording.sibling(recording.row(), RC::TxLink).data(Qt::DisplayRole);
     if (link.canConvert<QPersistentModelIndex>())
         return QModelIndex(link.value<QPersistentModelIndex>());
     return link.value<QModelIndex>();
@@ -165,7 +163,7 @@ void TDEMSiteController::removeSites(const QModelIndex& parent, int start, int l
                 const QModelIndex tdem = m_recordings->recIndex(tdemId, 0);
                 if (!tdem.isValid())
                     continue;
-                m_recordings->setData(tdem.sibling(tdem.row(), kJexLinkColumn), QVariant(), Qt::EditRole);
+                m_recordings->setData(tdem.sibling(tdem.row(), RC::TxLink), QVariant(), Qt::EditRole);
                 if (!unlinked.contains(tdem))
                     unlinked.append(tdem);
             }

@@ -13,9 +13,6 @@ namespace RC = RecordingDataCol;
 
 namespace {
 
-constexpr int TxLinkColumn = 73;
-constexpr int TxOverlapColumn = 74;
-
 struct Span {
     QPersistentModelIndex index;
     qint64 start = 0;
@@ -31,7 +28,7 @@ Span spanOf(const QModelIndex& index) {
 }
 
 QModelIndex linkOf(const QModelIndex& index) {
-    const QVariant v = index.siblingAtColumn(TxLinkColumn).data();
+    const QVariant v = index.siblingAtColumn(RC::TxLink).data();
     if (v.userType() == QMetaType::QModelIndex)
         return v.toModelIndex();
     if (v.userType() == QMetaType::QPersistentModelIndex)
@@ -98,9 +95,9 @@ TdemTxLinker::Result TdemTxLinker::link(QAbstractItemModel* model) {
         if (changed)
             result.changed.append(t);
         const QModelIndex chosen = userChoice.isValid() ? userChoice : best;
-        model->setData(t.sibling(t.row(), TxLinkColumn), QVariant::fromValue(QPersistentModelIndex(chosen)),
+        model->setData(t.sibling(t.row(), RC::TxLink), QVariant::fromValue(QPersistentModelIndex(chosen)),
                        Qt::EditRole);
-        model->setData(t.sibling(t.row(), TxOverlapColumn), candidates, Qt::EditRole);
+        model->setData(t.sibling(t.row(), RC::TxOverlaps), candidates, Qt::EditRole);
     }
     return result;
 }

@@ -14,7 +14,7 @@ public:
         QList<QPersistentModelIndex> changed; // those whose best link changed
     };
 
-    // Writes columns 73 (link) and 74 (overlapping ids) of each TDEM row.
+    // Writes the link and overlapping-ids columns (RecordingDataCol::TxLink, TxOverlaps) of each TDEM row.
     static Result link(QAbstractItemModel* model);
     // Share (percent) of [tStart, tStop] inside [xStart, xStop], in whole seconds; not finite for
     // a recording of no duration.

@@ -74,8 +74,8 @@ protected:
     // What the project's linking step stores for a TDEM recording: the overlapping JEX
     // recordings and the linked one.
     void link(const QModelIndex& tdemRow, const QStringList& overlapping, const QModelIndex& linkedJex) {
-        proxy.setData(tdemRow.siblingAtColumn(74), overlapping, Qt::EditRole);
-        proxy.setData(tdemRow.siblingAtColumn(73),
+        proxy.setData(tdemRow.siblingAtColumn(RecordingDataCol::TxOverlaps), overlapping, Qt::EditRole);
+        proxy.setData(tdemRow.siblingAtColumn(RecordingDataCol::TxLink),
                       QVariant::fromValue(QPersistentModelIndex(proxy.mapToSource(linkedJex))), Qt::EditRole);
     }
 
