@@ -6,6 +6,7 @@
 
 #include "DemoReceiverData.h"
 
+#include "app/core/CopyFixtures.h"
 #include "app/setup/QueueFixtures.h"
 
 #include "common/VtFileDialog.h"
@@ -84,6 +85,19 @@ public:
         return answer;
     }
     void showLogFileError(const QString&, const QString&) override {}
+    // For EXPECT_TRUE(boxes.noneShown()): on failure each box shown, with its details.
+    ::testing::AssertionResult noneShown() const {
+        if (boxes.empty())
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        for (const Box& box : boxes) {
+            failure << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+            if (!box.details.isEmpty())
+                failure << "\n" << box.details.toStdString();
+            failure << "\n";
+        }
+        return failure;
+    }
     std::vector<Box> boxes;
     QStringList tray;
     bool answer = true;
@@ -127,20 +141,7 @@ private:
 };
 
 // Checksums of every file below a folder, by path relative to it.
-inline QMap<QString, QByteArray> checksums(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(&f);
-        out.insert(QDir(folder).relativeFilePath(path), hash.result());
-    }
-    return out;
-}
+using copytest::checksums;
 
 class UserPath : public ::testing::Test {
 protected:
