@@ -139,11 +139,11 @@ void Timeline::clearItemListProp() {
 
 void Timeline::reconstructTimeline() {
     m_hovered = nullptr;
-    const bool wasEmpty = m_bars.isEmpty();
     constructTimeline();
-    // Bars arriving in an empty view at the scale of nothing would lie off screen; without a kept
-    // scale to return to, they are fitted once, as a resize would fit them.
-    if (wasEmpty && !m_bars.isEmpty() && !isUsableScale(m_keptScale) && viewport()->width() > 0) {
+    // Without a kept scale (no zoom by the user, none stored) the view is the fitted one, as a
+    // resize makes it: bars arriving one by one from an import are fitted each time, so none
+    // lies off screen.
+    if (!m_bars.isEmpty() && !isUsableScale(m_keptScale) && viewport()->width() > 0) {
         recalculateScale(true);
         return;
     }

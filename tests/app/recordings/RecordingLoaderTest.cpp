@@ -344,7 +344,9 @@ TEST_F(RecordingLoaderTest, ImportCopiesAcceptedFoldersThroughTheQueue) {
     for (const QString& p : {paths[0], paths[2]}) {
         ThreadQueueItem* row = ThreadQueueManager::widget->item(QDir(p).absolutePath());
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->label()->text(), "Waiting to Copy " + p);
+        // A row may elide a long path; its tooltip then holds the whole text.
+        const QLabel* label = row->label();
+        EXPECT_EQ(label->toolTip().isEmpty() ? label->text() : label->toolTip(), "Waiting to Copy " + p);
     }
     QElapsedTimer t;
     t.start();

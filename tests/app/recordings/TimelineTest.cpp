@@ -163,6 +163,17 @@ TEST_F(TimelineTest, FirstBarsInAShownEmptyTimelineAreFittedIntoView) {
     }
     EXPECT_DOUBLE_EQ(t->keptScale(), -1.0);
 
+    // The import's later recordings arrive one by one, hours after the first: fitted in as well.
+    records.append(props("300_a", 0, 1));
+    records.last().startTime = start.addSecs(5 * 3600);
+    records.last().stopTime = start.addSecs(5 * 3600 + 20 * 60);
+    fill(*t, records);
+    QApplication::processEvents();
+    for (const QString id : {"100_a", "300_a"}) {
+        const QRect onScreen = t->mapFromScene(t->bar(id)->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(t->viewport()->rect().contains(onScreen)) << id.toStdString();
+    }
+
     // A scale the user kept from an earlier session is not overruled by new bars.
     t.reset();
     QSettings().setValue("Timeline/P1RecordingLibrary/TimelineScaling", 0.5);
