@@ -352,7 +352,13 @@ void Map::constructMap() {
     // The first items put into an empty map are shown: the user had no view of theirs to keep,
     // and the whole valid area would draw every station on one spot.
     const bool firstItems = previousView.isNull() && !mapItems.isEmpty();
-    if (constructionPending || firstItems)
+    const double tolerance = 1e-6 * std::max(previousView.width(), previousView.height());
+    const bool untouchedFit = !previousView.isNull() && !autoFitView.isNull() &&
+                              std::abs(previousView.left() - autoFitView.left()) <= tolerance &&
+                              std::abs(previousView.top() - autoFitView.top()) <= tolerance &&
+                              std::abs(previousView.width() - autoFitView.width()) <= tolerance &&
+                              std::abs(previousView.height() - autoFitView.height()) <= tolerance;
+    if (constructionPending || firstItems || untouchedFit)
         zoomFullExtent();
     else
         emit scaleChanged(transform());
@@ -393,6 +399,7 @@ void Map::zoomFullExtent() {
     centerOn(r.center());
     zoomOutButton->setEnabled(false);
     zoomInButton->setEnabled(true);
+    autoFitView = mapToScene(QRect(0, 0, width(), height())).boundingRect();
     emit scaleChanged(transform());
 }
 

@@ -207,6 +207,9 @@ protected:
     QString projectionName;
     std::unique_ptr<VtMapGrid> grid;
     QRectF fullExtent;
+    // The scene area shown right after the last fit to the full extent; a rebuild while it still shows
+    // (the user has not panned or zoomed since) fits again, so arriving items are not left outside.
+    QRectF autoFitView;
     QString projectName;
     QString projectPath;
     VtMapProjection projection;

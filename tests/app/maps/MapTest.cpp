@@ -177,12 +177,20 @@ TEST_F(MapTest, FirstItemsInAShownEmptyMapAreFittedAndLaterOnesKeepTheView) {
     if (!shots.isEmpty())
         map.grab().save(shots + "/map-first-items.png");
 
-    // Once items show, a rebuild with more of them keeps what the user looks at.
+    // Items arriving while nobody moved the fitted view (an import adds its recordings one by one)
+    // are fitted in too.
+    map.addNewItem({record("c", QGeoCoordinate(45.3, -79.6))});
+    map.reconstructMap();
+    for (const QString id : {"a", "b", "c"})
+        EXPECT_TRUE(inView(map, map.getMapItems().value(id).first()->getCenterPos())) << id.toStdString();
+
+    // Once the user zoomed, a rebuild with more items keeps what the user looks at.
     map.zoomIn(1.0);
     const double scale = map.transform().m11();
-    map.addNewItem({record("c", QGeoCoordinate(46, -79))});
+    map.addNewItem({record("d", QGeoCoordinate(46, -79))});
     map.reconstructMap();
     EXPECT_NEAR(map.transform().m11(), scale, scale * 0.02);
+    EXPECT_FALSE(inView(map, map.getMapItems().value("d").first()->getCenterPos()));
 }
 
 TEST_F(MapTest, AttributionNeverCoversTheEastingTitle) {
