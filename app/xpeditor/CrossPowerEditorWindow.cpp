@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QThread>
@@ -355,6 +356,12 @@ void CrossPowerEditorWindow::restoreSettings() {
         setGeometry(settings.value(QStringLiteral("geometry")).toRect());
         if (!VeltropUtil::pointExistsInScreenGeometry(pos()))
             move(0, 0);
+    } else if (const QScreen* screen = (parentWidget() ? parentWidget()->window() : this)->screen()) {
+        // The editor opens maximised: its own size wish is a strip wider than a laptop's screen and
+        // a third of its height. The screen's free area also serves where nothing maximises windows.
+        const QRect area = screen->availableGeometry();
+        setGeometry(area);
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
     restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
     settings.endGroup();

@@ -34,6 +34,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -143,6 +144,18 @@ TEST(CrossPowerEditorWindowTest, OpensWithItsDocksMenusAndSubtitle) {
     EXPECT_TRUE(subtitle.endsWith("(01:40:00)") || subtitle.contains("(")) << subtitle.toStdString();
     EXPECT_EQ(w->resultsPlot()->title->text(), ed.site->getName());
     ed.close();
+}
+
+// With no geometry of an earlier session the editor opens maximised, inside the screen's free area
+// (its own size wish was a strip wider than a laptop's screen).
+TEST(CrossPowerEditorWindowTest, WithoutAStoredGeometryItOpensMaximisedOnTheScreen) {
+    QSettings().remove("CrossPowerEditorWindow/geometry");
+    Editor ed;
+    CrossPowerEditorWindow* w = ed.window;
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+    const QRect area = w->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w->geometry())) << w->width() << "x" << w->height();
+    EXPECT_GE(w->height(), area.height() * 3 / 4);
 }
 
 TEST(CrossPowerEditorWindowTest, SelectingAFrequencyDrawsItsSegmentsAndStatus) {
