@@ -151,6 +151,9 @@ TEST_F(MainWindowFit, ScreenshotsOfAProjectOnEachPage) {
     page->setCurrentTab(ProjectWindow::RecordingLibraryTab);
     selectFirstRecording(page);
     shoot("page-0-selected");
+    emit page->mapTimelineController()->itemsSelected(
+        {page->recordingModel()->index(0, 0), page->recordingModel()->index(1, 0), page->recordingModel()->index(2, 0)});
+    shoot("page-0-three-selected");
     std::cout << "window " << text(window->size()) << " smallest " << text(window->minimumSizeHint()) << "\n";
 
     Project chosen;
