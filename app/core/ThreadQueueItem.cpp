@@ -2,6 +2,7 @@
 
 #include "core/VtConstants.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -10,9 +11,10 @@
 #include <QThread>
 
 ThreadQueueItem::ThreadQueueItem(QString itemID, QObject* parent)
-    : QObject(parent), m_itemID(std::move(itemID)), m_label(new QLabel(m_itemID)),
+    : QObject(parent), m_itemID(std::move(itemID)), m_label(new QLabel()),
       m_progressBar(new QProgressBar()), m_cancelButton(new QPushButton()) {
     m_label->setFixedWidth(400);
+    updateProgressText(m_itemID);
     m_progressBar->setValue(0);
     m_cancelButton->setIcon(QIcon(ICON_CROSS));
     m_cancelButton->setToolTip(tr("Cancel"));
@@ -63,7 +65,9 @@ void ThreadQueueItem::updateProgress(int val) {
     m_progressBar->setValue(val);
 }
 void ThreadQueueItem::updateProgressText(QString text) {
-    m_label->setText(text);
+    // Rows name long folder paths: keep both ends so the recording's own folder shows.
+    m_label->setToolTip(text);
+    m_label->setText(QFontMetrics(m_label->font()).elidedText(text, Qt::ElideMiddle, m_label->width()));
 }
 void ThreadQueueItem::updateRange(int range) {
     m_progressBar->setMaximum(range);

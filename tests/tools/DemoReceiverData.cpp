@@ -122,6 +122,8 @@ orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, c
     if (typed) {
         ch.sensorType = kCoilType;
         ch.sensorTypeName = kCoilTypeName;
+        // A connected coil reports itself; without it the program shows the sensor as missing.
+        ch.chansExtra["model_detected_analog"] = kCoilTypeName;
     }
     return ch;
 }

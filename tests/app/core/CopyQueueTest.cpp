@@ -205,3 +205,14 @@ TEST(CopyQueueWindow, EmptyItemCountGivesAnEmptyBar) {
     ASSERT_TRUE(waitForRunning(order, 1));
     drain({a});
 }
+
+TEST(CopyQueue, LongRowTextKeepsBothEnds) {
+    ThreadQueueItem row("/rec/long", nullptr);
+    const QString text = "Waiting to Copy /home/user/" + QString(60, 'x') + "/Orvanta Demo/receiver-data/MT01";
+    row.updateProgressText(text);
+    const QString shown = row.label()->text();
+    EXPECT_TRUE(shown.startsWith("Waiting to Copy")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("MT01")) << shown.toStdString();
+    EXPECT_LE(row.label()->fontMetrics().horizontalAdvance(shown), row.label()->width());
+    EXPECT_EQ(row.label()->toolTip(), text);
+}
