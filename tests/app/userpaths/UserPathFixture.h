@@ -14,6 +14,7 @@
 #include "core/ThreadQueueManager.h"
 #include "core/VtExceptionHandler.h"
 #include "plots/TrayMessageHook.h"
+#include "windows/ManageMainWindow.h"
 #include "windows/Project.h"
 #include "windows/ProjectManager.h"
 #include "windows/ProjectPrompts.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QNetworkProxy>
@@ -203,6 +205,43 @@ protected:
         const bool done = waitForCopies() && waitUntil([&] { return window->recordingModel()->rowCount() == rows; });
         EXPECT_TRUE(done) << window->recordingModel()->rowCount() << " recordings";
         return done ? std::move(window) : nullptr;
+    }
+
+    // A main window on the project with the folders imported through its import action; null
+    // (and a failure) when the library does not reach `rows` recordings. The caller deletes it.
+    ManageMainWindow* importIntoMainWindow(const Project& project, const QStringList& folders, int rows) {
+        auto* main = new ManageMainWindow(project);
+        main->show();
+        ProjectWindow* page = main->activePrjWindow();
+        EXPECT_NE(page, nullptr);
+        dialogAnswers << folders;
+        main->addDataProject();
+        if (page && waitForCopies() && waitUntil([&] { return page->recordingModel()->rowCount() == rows; }))
+            return main;
+        ADD_FAILURE() << "the library did not get " << rows << " recordings";
+        delete main;
+        return nullptr;
+    }
+
+    // Closes the main window's page; true when it went, and then its lock must be gone too. A
+    // close that takes the main window with it leaves `main` null.
+    static bool closePage(ManageMainWindow*& main, const Project& project) {
+        QPointer<ManageMainWindow> alive(main);
+        main->closeActiveProjectWindow();
+        const bool closed = waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000);
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(QFileInfo::exists(project.path + "/.opened"));
+        if (!alive)
+            main = nullptr;
+        return closed;
+    }
+    // Opens the project in the main window or, if the close took the window, in a new one.
+    static ProjectWindow* reopen(ManageMainWindow*& main, const Project& project) {
+        if (!main)
+            main = new ManageMainWindow(project);
+        else
+            main->openProject(project);
+        return main->activePrjWindow();
     }
 
     // The local MT recording selected in the layout pane, set up with the wizard against the
