@@ -341,17 +341,22 @@ double VtAxisRect::shiftAndWrapAngle(double angle, double shiftDegrees) const {
     return AxisRangeRules::shiftAndWrap(angle, shiftDegrees, phaseUnit == Radians);
 }
 
-double VtAxisRect::phaseTickStep(bool radians, int axisHeight) {
-    const bool low = axisHeight < kLowPhaseAxisPx;
-    if (radians)
-        return low ? 2 : 1;
-    return low ? 90 : 60;
+double VtAxisRect::phaseTickStep(bool radians, double span, int axisHeight, int labelHeight) {
+    static const double kDegrees[] = {60, 90, 180};
+    static const double kRadians[] = {1, 2, 3};
+    const double* steps = radians ? kRadians : kDegrees;
+    for (int i = 0; i < 2; ++i)
+        if (span > 0 && axisHeight * steps[i] / span >= 1.2 * labelHeight)
+            return steps[i];
+    return steps[2];
 }
 
 // The ticks of this replot were made before the layout knew the height: a changed step is
 // drawn by the next replot.
 bool VtAxisRect::fitPhaseTicks() {
-    const double step = phaseTickStep(phaseUnit == Radians, rect().height());
+    QCPAxis* left = axis(QCPAxis::atLeft);
+    const double step = phaseTickStep(phaseUnit == Radians, left->range().size(), rect().height(),
+                                      QFontMetrics(left->tickLabelFont()).height());
     bool changed = false;
     for (QCPAxis* a : {axis(QCPAxis::atLeft), axis(QCPAxis::atRight)}) {
         auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(a->ticker());

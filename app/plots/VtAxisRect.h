@@ -51,9 +51,9 @@ public:
     void setPhaseUnitLabel(QCPAxis* axis);
     void setPhaseViewMode(const PhaseMode& mode);
     double shiftAndWrapAngle(double angle, double shiftDegrees) const;
-    // A phase axis under kLowPhaseAxisPx high gets a wider step, so its labels do not touch.
-    static double phaseTickStep(bool radians, int axisHeight);
-    static constexpr int kLowPhaseAxisPx = 120;
+    // The finest of 60, 90 and 180 degrees (1, 2, 3 rad) that keeps tick labels of this height
+    // apart on an axis spanning `span` over `axisHeight` pixels; 60 needs about 120 px.
+    static double phaseTickStep(bool radians, double span, int axisHeight, int labelHeight);
 
     // Legend
     void setupLegend();

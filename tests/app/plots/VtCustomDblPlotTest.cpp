@@ -148,16 +148,18 @@ TEST(VtCustomDblPlotTest, PhaseTickLabelsNeverTouch) {
     bool sawLow = false, sawTall = false;
     for (bool radians : {false, true}) {
         t.radios()[radians ? 5 : 4]->setChecked(true);
-        for (int height : {260, 320, 400, 500, 700, 1000}) {
+        for (int height : {200, 260, 320, 400, 500, 700, 1000}) {
             t.plot.resize(600, height);
             QTest::qWait(80);
             const int axisHeight = t.plot.bottomRect->rect().height();
             const double step = qSharedPointerDynamicCast<QCPAxisTickerFixed>(phase->ticker())->tickStep();
             const double apart = phase->coordToPixel(0) - phase->coordToPixel(step);
             EXPECT_GE(apart, labelHeight) << "plot " << height << " px, axis " << axisHeight << " px";
-            const bool low = axisHeight < VtAxisRect::kLowPhaseAxisPx;
-            EXPECT_EQ(step, radians ? (low ? 2 : 1) : (low ? 90 : 60)) << "axis " << axisHeight << " px";
-            (low ? sawLow : sawTall) = true;
+            const double finest = radians ? 1 : 60;
+            if (axisHeight >= 10 * labelHeight) {
+                EXPECT_EQ(step, finest) << "axis " << axisHeight << " px";
+            }
+            (step == finest ? sawTall : sawLow) = true;
         }
     }
     EXPECT_TRUE(sawLow);
