@@ -165,6 +165,7 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     m_outerSplitter->setChildrenCollapsible(true);
     m_outerSplitter->addWidget(m_topSplitter);
     m_outerSplitter->addWidget(m_bottomSplitter);
+    m_outerSplitter->setStretchFactor(0, 1);
     m_outerSplitter->setStretchFactor(1, 3);
     m_outerSplitter->setContentsMargins(10, 0, 10, 10);
     layout->addWidget(m_outerSplitter);
@@ -242,6 +243,8 @@ void ProcessSiteTab::loadSettings() {
     settings.beginGroup(kGroup);
     if (settings.contains("verticalSplitterLayout"))
         m_outerSplitter->restoreState(settings.value("verticalSplitterLayout").toByteArray());
+    else
+        m_outerSplitter->setSizes({1000, 2000}); // the plot's two panes need the height more than the tree
     if (settings.contains("bottomLayout"))
         m_bottomSplitter->restoreState(settings.value("bottomLayout").toByteArray());
     else

@@ -372,4 +372,7 @@ TEST(CSAMTDataTab, ScreenshotWhenAsked) {
     f.tab->selectionChanged({f.fp(f.B1)}, {});
     QTest::qWait(500);
     f.tab->grab().save(folder + "/csamt-data-tab.png");
+    f.tab->resize(1340, 620); // the page of a 1366x768 project window
+    QTest::qWait(500);
+    f.tab->grab().save(folder + "/csamt-data-tab-1366.png");
 }

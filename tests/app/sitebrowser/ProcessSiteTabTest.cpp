@@ -428,6 +428,11 @@ TEST_F(ProcessSiteTabTest, FitsALaptopScreenWithTheSitePanelWhole) {
             EXPECT_GE(button->visibleRegion().boundingRect().width(), button->sizeHint().width())
                 << button->text().toStdString();
         }
+    const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QTest::qWait(300);
+        tab->grab().save(folder + "/process_site_tab_1366.png");
+    }
 }
 
 // Three sites plotted; with ORV_SCREENSHOT_DIR set the tab is saved there as a picture.
