@@ -164,10 +164,14 @@ void DialogProcessQueue::setupProcessPlotter(const QString& id, ProcessTask* tas
     auto* plot = new ResistivityPlotterWidget(int16_t(m_setup.referenceType), LayoutProjectLibrary, m_plotArea);
     plot->hide();
     const ProcessLayer* layer = task->layer();
+    // The span is shifted into the site's time here: the plotter's offset is unsigned, and an offset
+    // west of Greenwich would wrap round to a date 136 years on.
+    const qint64 offset = m_setup.localTime ? m_setup.utcOffset : 0;
+    const auto shifted = [offset](uint t) { return uint(qint64(t) + offset); };
     plot->initialize(m_setup.processType == PROCESS_WHITE_NOISE ? OutputImpedance : OutputResistivity,
-                     m_setup.siteName, layer ? layer->startTime : m_setup.startTime,
-                     layer ? layer->stopTime : m_setup.stopTime, m_setup.localTime ? "Local Time" : "GPS",
-                     uint(m_setup.utcOffset), task->params().hzType != HZ_NONE);
+                     m_setup.siteName, shifted(layer ? layer->startTime : m_setup.startTime),
+                     shifted(layer ? layer->stopTime : m_setup.stopTime), m_setup.localTime ? "Local Time" : "GPS", 0,
+                     task->params().hzType != HZ_NONE);
     m_plotters.insert(id, plot);
 
     connect(task, &ProcessTask::updateProgress, plot, [this](QString processId, int progress) {

@@ -45,6 +45,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QShortcut>
@@ -99,6 +101,12 @@ DialogProcessSetupWizard::DialogProcessSetupWizard(RecordingProxyModel* model, Q
     };
     m_sliderStart = makeSlider("sliderStart", QSlider::TicksBelow, 1, 4);
     m_sliderStop = makeSlider("sliderStop", QSlider::TicksAbove, 30, 5);
+    // A recording's full description can be longer than the pages are wide; the combos elide it
+    // rather than widen the pages (the summary below shows it whole).
+    for (QComboBox* combo : {ui->primaryStationElecRefCombo, ui->magStationRefCombo, ui->remoteStationRefCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(32);
+    }
     // The pages need most of the width; the map and timeline take the rest.
     ui->splitter_2->setStretchFactor(0, 1);
     ui->splitter_2->setStretchFactor(1, 2);
@@ -184,6 +192,10 @@ int DialogProcessSetupWizard::exec() {
 
 void DialogProcessSetupWizard::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_pagesWidthPending) {
+        m_pagesWidthPending = false;
+        givePagesTheirWidth();
+    }
     if (m_noRecording)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
@@ -476,8 +488,9 @@ void DialogProcessSetupWizard::loadSettings() {
     if (settings.contains(QStringLiteral("splitter1Size")))
         ui->splitter->restoreState(settings.value(QStringLiteral("splitter1Size")).toByteArray());
     if (settings.contains(QStringLiteral("splitter2Size")))
-        ui->splitter_2->restoreState(settings.value(QStringLiteral("splitter2Size")).toByteArray());
+        m_pagesWidthPending = !ui->splitter_2->restoreState(settings.value(QStringLiteral("splitter2Size")).toByteArray());
     settings.endGroup();
+    fitIntoScreen();
     settings.beginGroup(QLatin1String(COMB_GROUP));
     ui->rdo50->setChecked(settings.value(QStringLiteral("rdo50"), false).toBool());
     ui->rdo60->setChecked(settings.value(QStringLiteral("rdo60"), false).toBool());
@@ -485,6 +498,61 @@ void DialogProcessSetupWizard::loadSettings() {
         (!ui->rdo50->isChecked() && !ui->rdo60->isChecked()))
         ui->rdoNone->setChecked(true);
     settings.endGroup();
+}
+
+namespace {
+// Room a window manager's title bar and borders take around the wizard.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+// The map and timeline beside the pages are not narrowed below this.
+constexpr int kMapWidth = 280;
+} // namespace
+
+// The screen's free area the wizard opens on, the screen of the window it belongs to.
+QRect DialogProcessSetupWizard::screenArea() const {
+    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = anchor->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The form's size, or a stored one from a larger screen, may not fit a laptop's screen: the wizard
+// then takes the screen's free area less room for the window manager's frame, so Next stays on it.
+void DialogProcessSetupWizard::fitIntoScreen() {
+    const QRect area = screenArea();
+    if (area.isEmpty())
+        return;
+    const QSize room(area.width() - kFrameWidth, area.height() - kFrameHeight);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    // A stored position keeps the wizard where the user put it, pulled back inside the screen.
+    if (testAttribute(Qt::WA_Moved))
+        move(std::max(area.left(), std::min(x(), area.right() + 1 - width() - kFrameWidth)),
+             std::max(area.top(), std::min(y(), area.bottom() + 1 - height() - kFrameHeight)));
+}
+
+// The pages take the width their content and the summary need, a vertical scroll bar included, so
+// nothing on them hides behind a horizontal scroll bar; the wizard widens for it as far as the
+// screen allows, and the map and timeline keep the rest.
+void DialogProcessSetupWizard::givePagesTheirWidth() {
+    QSplitter* splitter = ui->splitter_2;
+    const int needed = std::max(ui->scrollAreaWidgetContents->minimumSizeHint().width() +
+                                    2 * ui->scrollArea->frameWidth() +
+                                    ui->scrollArea->verticalScrollBar()->sizeHint().width(),
+                                ui->frame_4->minimumSizeHint().width());
+    int total = splitter->width() - splitter->handleWidth();
+    const QRect area = screenArea();
+    const int grow = std::min(needed + kMapWidth - total, area.isEmpty() ? 0 : area.width() - kFrameWidth - width());
+    if (grow > 0) {
+        resize(width() + grow, height());
+        if (x() + width() + kFrameWidth > area.right() + 1)
+            move(std::max(area.left(), area.right() + 1 - width() - kFrameWidth), y());
+        layout()->activate();
+        total = splitter->width() - splitter->handleWidth();
+    }
+    if (total <= 0)
+        return;
+    const int pages = std::min(std::max(needed, total * 2 / 3), total - std::min(kMapWidth, total / 4));
+    splitter->setSizes({total - pages, pages});
 }
 
 void DialogProcessSetupWizard::saveSettings() {

@@ -143,6 +143,9 @@ private:
     void setupSignalSlots();
     void setupUIComponents();
     void loadSettings();
+    QRect screenArea() const;
+    void fitIntoScreen();
+    void givePagesTheirWidth();
     void saveSettings();
 
     // electric page
@@ -243,6 +246,8 @@ private:
     bool m_mapReady = false;
     // Set when the wizard was opened without a recording: nothing behind the pages.
     bool m_noRecording = false;
+    // No stored divider between map and pages: the pages get their width at the first show.
+    bool m_pagesWidthPending = true;
     Timeline* m_timeline = nullptr;
     TimerSingleSlider* m_sliderStart = nullptr;
     TimerSingleSlider* m_sliderStop = nullptr;

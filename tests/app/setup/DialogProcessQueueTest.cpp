@@ -10,6 +10,7 @@
 #include "support/FileSizeLimit.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -63,13 +64,13 @@ TEST(DialogProcessQueueTest, DipoleCheckOnExAndEyOnly) {
     EXPECT_TRUE(dialog.ProcessSiteExists(id));
     EXPECT_TRUE(dialog.isVisible());
 
-    // Without data the run fails: the row goes, the folder stays.
+    // Without data the run fails: the row goes, and the job takes its empty folder with it.
     QPointer<ProcessTask> task = dialog.task(id);
     ASSERT_TRUE(waitUntil([&] { return dialog.table()->rowCount() == 0; }));
     EXPECT_EQ(boxes.tray, QStringList{"Processing Aborted|Processing of Halfspace A was aborted"});
-    EXPECT_TRUE(dialog.ProcessSiteExists(id));
     EXPECT_TRUE(dialog.plotArea()->isHidden());
     EXPECT_TRUE(waitUntil([&] { return task.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !dialog.ProcessSiteExists(id); }, 5000));
 }
 
 // The run that matters most: a real processing of the half-space recording from the set-up to
@@ -170,6 +171,42 @@ TEST(DialogProcessQueueTest, SecondRunBecomesCurrentAndRemoveCancels) {
         EXPECT_TRUE(waitUntil([&] { return QFile::exists(ProcessSiteFolder::sitePath(project.projectPath, first) +
                                                          "/10128.rxcal"); }))
             << "a run done in the moment of the click keeps its site";
+    }
+    ASSERT_TRUE(waitUntil([&] { return !dialog.isProcessing(); }));
+}
+
+// The live plot's subtitle gives the run's span in the site's local time, west of Greenwich too
+// (a negative offset once wrapped round to a date 136 years on), or in GPS time.
+TEST(DialogProcessQueueTest, PlotSubtitleGivesTheRunsSpanInItsTimeReference) {
+    clearSettings();
+    HalfSpaceProject project;
+    BoxRecorder boxes;
+    DialogProcessQueue dialog(nullptr, nullptr, project.projectPath);
+    struct Case {
+        bool local;
+        int offset;
+        QString reference;
+    } cases[] = {{true, -25200, "Local Time"}, {true, 19800, "Local Time"}, {false, 0, "GPS"}};
+    for (const Case& c : cases) {
+        ProcParams params = project.params(QString::number(c.offset));
+        params.localTime = c.local;
+        params.utcOffset = c.offset;
+        dialog.startProcess(params);
+        const QString id = idOfRow(dialog, dialog.table()->rowCount() - 1);
+        ASSERT_NE(dialog.plotter(id), nullptr);
+        const auto at = [&](uint t) {
+            return QDateTime::fromSecsSinceEpoch(qint64(t) + c.offset, Qt::UTC).toString("MMM dd hh:mm:ss");
+        };
+        EXPECT_EQ(dialog.plotter(id)->subtitleBase, at(params.startTime) + " to " + at(params.stopTime) + " " + c.reference)
+            << c.offset;
+    }
+    while (dialog.table()->rowCount() > 0 && dialog.isProcessing()) {
+        dialog.table()->selectRow(0);
+        if (!dialog.removeButton()->isEnabled())
+            break;
+        const int rows = dialog.table()->rowCount();
+        dialog.removeButton()->click();
+        waitUntil([&] { return dialog.table()->rowCount() < rows || !dialog.removeButton()->isEnabled(); });
     }
     ASSERT_TRUE(waitUntil([&] { return !dialog.isProcessing(); }));
 }

@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,7 +116,9 @@ TEST(DialogProcessSetupWizardTest, FormCarriesEveryNamedControl) {
         for (const char* part : {"Label", "TypeLabel", "SerialLabel", "StatusIcon"})
             EXPECT_NE(w.findChild<QLabel*>(QString("h%1Ref%2").arg(n, part)), nullptr) << n << part;
 
-    EXPECT_EQ(w.size(), QSize(915, 783));
+    // The form's size, as far as the screen's free area less a window frame holds it.
+    const QRect area = w.screen()->availableGeometry();
+    EXPECT_EQ(w.size(), QSize(915, 783).boundedTo(QSize(area.width() - 16, area.height() - 48)));
     EXPECT_EQ(p.ui()->exCalSerialSpinBox->minimum(), 0);
     EXPECT_EQ(p.ui()->exCalSerialSpinBox->maximum(), 99999);
     EXPECT_EQ(p.ui()->eyCalSerialSpinBox->maximum(), 99999);
@@ -839,6 +845,38 @@ TEST(DialogProcessSetupWizardTest, ReferenceSharingHalfAMinuteOffersNoTimeFrame)
     EXPECT_FALSE(p.ui()->timeStart->isEnabled());
     QTest::keyClick(&w, Qt::Key_Return); // Enter does nothing either
     EXPECT_EQ(w.currentPage(), 3);
+}
+
+// The form is taller than a laptop's screen: the wizard opens inside the screen, and on a laptop's
+// screen every page, long recording names included, fits the width the pages get (no side
+// scrolling that would hide Next), while the map keeps at least a quarter.
+TEST(DialogProcessSetupWizardTest, FitsTheScreenAndItsPagesNeedNoSideScrolling) {
+    Project p;
+    p.add("10131", T8, 12 * 3600, "Hilltop station by the northern ridge");
+    p.add("10132", T8, 12 * 3600, "Ridge station below the southern pass").latitude += 0.01;
+    p.load();
+    {
+        DialogProcessSetupWizard& w = p.open(0);
+        const QRect area = w.screen()->availableGeometry();
+        EXPECT_LE(w.width(), area.width());
+        EXPECT_LE(w.height(), area.height());
+    }
+    DialogProcessSetupWizard& w = p.open(0);
+    w.resize(1200, 700); // what it widens to on a 1366 x 768 screen (this one is smaller)
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* area = w.findChild<QScrollArea*>("scrollArea");
+    auto* splitter = w.findChild<QSplitter*>("splitter_2");
+    ASSERT_TRUE(area && splitter);
+    EXPECT_GE(splitter->sizes().value(0), splitter->width() / 4 - splitter->handleWidth());
+    for (int page = 0; page < 5; ++page) {
+        if (w.currentPage() == DialogProcessSetupWizard::ReferencePage)
+            p.ui()->useNewRefChansRadio->click(); // the concurrent recording's long name in its combo
+        QTest::qWait(20);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "page " << w.currentPage();
+        if (page < 4)
+            p.next();
+    }
 }
 
 TEST(DialogProcessSetupWizardTest, ScreenshotsOfThePages) {
