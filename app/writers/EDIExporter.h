@@ -19,7 +19,8 @@ public:
                 QString infoBlock, QObject* parent = nullptr);
 
     // ".edi" is appended unless the path ends in "edi". Throws VtException (type 15) when the
-    // file cannot be written; an earlier file of that name then stays as it was.
+    // file cannot be written; an earlier file of that name then stays as it was. Frequencies
+    // without estimates are not written.
     void saveEDI(const QString& path);
 
     // The DEFINEMEAS section with one HMEAS/EMEAS line per channel of the site.

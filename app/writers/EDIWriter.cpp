@@ -26,6 +26,16 @@ double stdError(double variance, double scale = 1.0) {
     return filled(std::sqrt(variance) * scale);
 }
 
+// A matrix without one finite, non-zero value holds nothing that was measured.
+bool measured(const CrossPowerAvgOut& a) {
+    for (Eigen::Index i = 0; i < a.matrix.size(); ++i) {
+        const std::complex<double> v = a.matrix(i);
+        if (std::isfinite(v.real()) && std::isfinite(v.imag()) && v != 0.0)
+            return true;
+    }
+    return false;
+}
+
 QString block(const QString& label, const std::vector<double>& values) {
     std::vector<double> out;
     out.reserve(values.size());
@@ -105,13 +115,21 @@ QString EDIWriter::headSection() const {
     return text + "\n";
 }
 
-QString EDIWriter::mtSection() const {
-    const int n = int(spectra.size());
+std::map<double, CrossPowerAvgOut> EDIWriter::writtenSpectra() const {
+    std::map<double, CrossPowerAvgOut> out;
+    for (const auto& entry : spectra)
+        if (measured(entry.second))
+            out.insert(entry);
+    return out;
+}
+
+QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) const {
+    const int n = int(written.size());
     QString text = ">=MTSECT\n    SECTID=\"" + sectionId + "\"\n    NFREQ=" + QString::number(n) + "\n";
     text += "    HX=1.000\n    HY=2.000\n    HZ=3.000\n    EX=4.000\n    EY=5.000\n    RX=6.000\n    RY=7.000\n\n";
 
     std::vector<double> freq, zrot, z[4][3], rho[4][2], phs[4][2], tip[2][3];
-    for (auto it = spectra.rbegin(); it != spectra.rend(); ++it) {
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
         const CrossPowerAvgOut& a = it->second;
         MTOutParams p;
         ComputeMtParamsFromXpower(it->first, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
@@ -181,12 +199,12 @@ QString EDIWriter::mtSection() const {
     return text + "\n";
 }
 
-QString EDIWriter::spectraSection() const {
+QString EDIWriter::spectraSection(const std::map<double, CrossPowerAvgOut>& written) const {
     QString text = ">=SPECTRASECT\n    SECTID=\"" + sectionId + "\"\n    NCHAN=7\n    NFREQ=" +
-                   QString::number(spectra.size()) + "\n    MAXBLKS=999\n";
+                   QString::number(written.size()) + "\n    MAXBLKS=999\n";
     text += "//7\n    1.000    2.000    3.000    4.000    5.000    6.000    7.000\n\n";
     // No line between the blocks: the reader takes the line after seven rows as the next header.
-    for (auto it = spectra.rbegin(); it != spectra.rend(); ++it)
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
         text += spectraBlock(it->first, it->second);
     return text;
 }
@@ -199,8 +217,9 @@ QByteArray EDIWriter::text() const {
             text += "\n";
     }
     text += measurement;
-    text += mtSection();
-    text += spectraSection();
+    const std::map<double, CrossPowerAvgOut> written = writtenSpectra();
+    text += mtSection(written);
+    text += spectraSection(written);
     text += ">END\n";
     return text.toUtf8();
 }

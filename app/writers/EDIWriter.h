@@ -22,6 +22,7 @@ public:
     QString measurement; // ">=DEFINEMEAS" section with its HMEAS/EMEAS lines
     QString sectionId;
     bool hasHz = false;
+    // Entries whose matrix holds no finite non-zero value are left out of both sections.
     std::map<double, CrossPowerAvgOut> spectra;
 
     QByteArray text() const;
@@ -39,6 +40,7 @@ public:
 
 private:
     QString headSection() const;
-    QString mtSection() const;
-    QString spectraSection() const;
+    std::map<double, CrossPowerAvgOut> writtenSpectra() const;
+    QString mtSection(const std::map<double, CrossPowerAvgOut>& written) const;
+    QString spectraSection(const std::map<double, CrossPowerAvgOut>& written) const;
 };

@@ -21,7 +21,13 @@ QString title(const QString& t) {
 } // namespace
 
 PLTExporter::PLTExporter(const MTProcessOutput& output, const ProcmetaData& metadata, QString infoBlock)
-    : m_results(output.resultHandler.getMTResults()), m_metadata(metadata), m_infoBlock(std::move(infoBlock)) {}
+    : m_results(output.resultHandler.getMTResults()), m_metadata(metadata), m_infoBlock(std::move(infoBlock)) {
+    // A frequency whose estimates are all masked was not measured: it gets no row.
+    if (!output.resultHandler.isLegacy())
+        for (const auto& entry : output.resultHandler.results)
+            if (entry.second.numEstimates == 0)
+                m_results.erase(entry.first);
+}
 
 QString PLTExporter::text() const {
     const bool tipper = m_metadata.hzType != HZ_NONE;
@@ -42,6 +48,11 @@ QString PLTExporter::text() const {
     for (auto it = m_results.rbegin(); it != m_results.rend(); ++it) {
         const MTOutParams& p = it->second;
         const TensorResults& t = p.tensor;
+        // Nor does one without resistivities or phases.
+        const bool noRho = !std::isfinite(t.rhoXY) && !std::isfinite(t.rhoYX);
+        const bool noPhase = !std::isfinite(t.phsXY) && !std::isfinite(t.phsYX);
+        if (noRho || noPhase)
+            continue;
         const double f = it->first;
         QList<double> row{f,
                           1.0 / f,

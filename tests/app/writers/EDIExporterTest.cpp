@@ -158,6 +158,33 @@ TEST_F(EDIFixture, TinyAndMissingSpectraValuesKeepEveryColumnInPlace) {
         EXPECT_EQ(lines[r].size(), 91) << lines[r].toStdString();
 }
 
+// A frequency whose estimates are all masked was not measured: no zero spectrum and no Z = 0 for
+// it, and the counts of both sections say what is written.
+TEST_F(EDIFixture, FrequenciesWithNothingMeasuredAreLeftOut) {
+    const struct {
+        const char* name;
+        CrossPowerAvgOut absent;
+    } cases[] = {{"every estimate masked", matrixOf(halfSpace(), true, 1.0, 0)},
+                 {"zero spectrum", matrixOf(halfSpace(), true, 0.0, 240)}};
+    for (const auto& c : cases) {
+        std::map<double, CrossPowerAvgOut> m = averages(true);
+        m[3.0] = c.absent;
+        EDIExporter(site(true), m, QString(), nullptr).saveEDI(folder() + "/masked.edi");
+        const QString text = QString::fromUtf8(readAll(folder() + "/masked.edi"));
+        EXPECT_EQ(blockValues(text, ">FREQ"), (std::vector<double>{10.0, 1.0, 0.1})) << c.name;
+        EXPECT_EQ(blockValues(text, ">RHOXY").size(), 3u) << c.name;
+        EXPECT_EQ(text.count("NFREQ=3\n"), 2) << c.name;
+        EXPECT_FALSE(text.contains(">SPECTRA FREQ=3 ")) << c.name;
+
+        EDIParser parser;
+        parser.parse((folder() + "/masked.edi").toStdString());
+        const auto expected = averages(true);
+        ASSERT_EQ(parser.crossPowers.size(), expected.size()) << c.name;
+        for (const auto& e : expected)
+            EXPECT_LT(matrixDifference(e.second, parser.crossPowers.at(e.first)), 1e-5) << c.name << " " << e.first;
+    }
+}
+
 TEST_F(EDIFixture, FailedWritesThrowAndKeepTheEarlierFile) {
     const QString path = write(true, QString(), "keep.edi");
     const QByteArray before = readAll(path);

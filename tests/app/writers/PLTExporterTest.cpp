@@ -105,6 +105,28 @@ TEST(PLTExporterTest, HeaderInformationAndOneRowPerFrequencyFromTheHighest) {
     QCoreApplication::setApplicationVersion(QString());
 }
 
+TEST(PLTExporterTest, FrequencyWithEveryEstimateMaskedHasNoRow) {
+    std::map<double, CrossPowerAvgOut> m;
+    for (double f : {0.5, 1.0, 8.0})
+        m[f] = matrixOf(halfSpace(), false, 1.0 / f);
+    m[2.0] = matrixOf(halfSpace(), false, 0.0, 0); // what the editor leaves when it masks all
+    m[4.0] = matrixOf(halfSpace(), false, 0.25, 0); // counts decide, not the leftover matrix
+    MTProcessOutput out;
+    out.setAvgMatrices(m);
+    const ProcmetaData meta = siteMetadata(false);
+    const QStringList lines = PLTExporter(out, meta, QString()).text().split('\n');
+    const int titleRow = lines.indexOf(QRegularExpression("^!.*FREQ.*"));
+    ASSERT_GT(titleRow, 0);
+    std::vector<double> freqs;
+    for (int i = titleRow + 1; i < lines.size() && lines[i] != ">END"; ++i) {
+        const QStringList cells = lines[i].split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
+        freqs.push_back(cells[0].toDouble());
+        EXPECT_NEAR(cells[2].toDouble(), 100.0 / freqs.back(), 1e-3 / freqs.back());
+    }
+    EXPECT_EQ(freqs, (std::vector<double>{8.0, 1.0, 0.5}));
+}
+
 TEST(PLTExporterTest, UnwritableFolderThrowsAndLeavesNoFile) {
     orvtest::TempDir dir;
     const QString blocker = QString::fromStdString(dir.path()) + "/file";
