@@ -46,8 +46,7 @@ TEST_F(CsamtPath, ImportedStacksGiveTheHalfSpaceOnTheCsamtPage) {
         EXPECT_NEAR(out.phaseXY[i], 45.0, 1.0) << f << " Hz";
     }
     EXPECT_EQ(seen.size(), int(orvdemo::csamtFrequencies().size()));
-    for (const auto& box : boxes.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // Multiplies the samples of one stack of a stacked file (a 128-byte file header, then per stack a
@@ -83,11 +82,6 @@ QMap<double, double> rhoByFrequency(CSAMTProcessSite& site, unsigned wb) {
     return out;
 }
 
-void expectNoBoxes(const BoxLog& log) {
-    for (const auto& box : log.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
-}
-
 // One E stack at 100 Hz caught a disturbance (three times the field). The user opens the stack
 // editor from the site panel, makes a workbench, rejects that stack and closes the editor: the
 // workbench's resistivity at 100 Hz comes back to the half-space and no other frequency moves.
@@ -110,14 +104,9 @@ TEST_F(CsamtPath, ARejectedStackMendsItsFrequencyAndStaysRejectedAfterAReopen) {
 
     const Project project = newProject("Survey CSAMT edit");
     const QString lock = project.path + "/.opened";
-    auto* main = new ManageMainWindow(project);
-    main->show();
+    ManageMainWindow* main = importIntoMainWindow(project, {field, qs(demo().csamtTx), qs(demo().calibration)}, 2);
+    ASSERT_NE(main, nullptr);
     ProjectWindow* page = main->activePrjWindow();
-    ASSERT_NE(page, nullptr);
-    dialogAnswers << QStringList{field, qs(demo().csamtTx), qs(demo().calibration)};
-    main->addDataProject();
-    ASSERT_TRUE(waitForCopies());
-    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2; }));
     page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
     CSAMTDataTab* tab = page->getCSAMTSiteTab();
     ASSERT_NE(tab, nullptr);
@@ -169,19 +158,12 @@ TEST_F(CsamtPath, ARejectedStackMendsItsFrequencyAndStaysRejectedAfterAReopen) {
         else
             EXPECT_NEAR(mended.value(f), unedited.value(f), 1e-9 * unedited.value(f)) << f << " Hz";
     }
-    expectNoBoxes(boxes);
+    EXPECT_TRUE(boxes.noneShown());
 
     // Closed from the main window (the lock goes) and opened again.
-    QPointer<ManageMainWindow> alive(main);
-    main->closeActiveProjectWindow();
-    ASSERT_TRUE(waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000));
-    EXPECT_FALSE(QFileInfo::exists(lock));
+    ASSERT_TRUE(closePage(main, project));
     site.clear();
-    if (!alive)
-        main = new ManageMainWindow(project);
-    else
-        main->openProject(project);
-    page = main->activePrjWindow();
+    page = reopen(main, project);
     ASSERT_NE(page, nullptr);
     page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
     tab = page->getCSAMTSiteTab();
@@ -198,7 +180,7 @@ TEST_F(CsamtPath, ARejectedStackMendsItsFrequencyAndStaysRejectedAfterAReopen) {
     EXPECT_TRUE(waitUntil([&] { return rhoByFrequency(*site, wb) == mended; }, 10000));
     EXPECT_EQ(rhoByFrequency(*site, wb), mended);
     EXPECT_EQ(rhoByFrequency(*site, 0), unedited);
-    expectNoBoxes(boxes);
+    EXPECT_TRUE(boxes.noneShown());
     delete main;
     EXPECT_FALSE(QFileInfo::exists(lock));
 }

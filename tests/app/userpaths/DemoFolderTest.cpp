@@ -83,7 +83,7 @@ TEST_F(DemoFolder, EveryRecordingPassesTheImportChecksAsItsKind) {
     const QStringList files = found.at(0).at(0).toStringList();
     EXPECT_EQ(files.filter(".rxcal").size(), 7);
     EXPECT_EQ(files.filter(".scal").size(), 9);
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 } // namespace

@@ -64,8 +64,7 @@ TEST_F(FieldQcPath, RecordingFolderOpensInTheLayoutDialogAndItsViewers) {
     EXPECT_EQ(station, "MT01");
     EXPECT_EQ(id, QDir(qs(demo().mtLocal)).dirName());
     EXPECT_EQ(opened.size(), 2) << opened.join(", ").toStdString();
-    for (const auto& box : boxes.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // The entry window's Field QC chooser runs the self-check dialog on a test-jig recording folder.

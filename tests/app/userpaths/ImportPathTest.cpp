@@ -36,9 +36,7 @@ TEST_F(ImportPath, NewProjectImportsTheDemoIntoLibraryMapAndTimelineWithTheirByt
     ASSERT_TRUE(waitForCopies());
     ASSERT_TRUE(waitUntil([&] { return window.recordingModel()->rowCount() == expected; }))
         << window.recordingModel()->rowCount();
-    for (const auto& box : boxes.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString() << "\n"
-                      << box.details.toStdString();
+    EXPECT_TRUE(boxes.noneShown());
 
     RecordingModel* model = window.recordingModel();
     for (const std::string& folder : demo().recordings()) {

@@ -40,8 +40,7 @@ TEST_F(PntPath, NoiseTestOfTwoSensorsGivesTheirCoherenceAndNoise) {
     ASSERT_TRUE(waitUntil([&] { return !id.isEmpty() && !window.isPNTProcessing() && window.getPNTSiteTab()->site(id); },
                           300000))
         << boxes.tray.join("\n").toStdString();
-    for (const auto& box : boxes.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    EXPECT_TRUE(boxes.noneShown());
     // Both sensors see one field with a little white noise of their own: the pair's spectra agree,
     // its coherence stays near 1, the ratio of the two responses near 1, and the noise level is
     // flat (white) and below the field at every frequency.

@@ -40,8 +40,7 @@ TEST_F(TdemPath, ImportedStacksGiveTheHalfSpaceOnTheTdemPage) {
         ++checked;
     }
     EXPECT_GT(checked, 5);
-    for (const auto& box : boxes.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // USF prints every number with seven significant digits.
@@ -125,8 +124,7 @@ TEST_F(TdemPath, ExportedUsfReadsBackToTheSitesValues) {
         expectPrinted(row[2], decay[g], gate + " decay");
         expectPrinted(row[3], spread[g], gate + " spread");
     }
-    for (const auto& box : boxes.boxes)
-        ADD_FAILURE() << "box: " << box.title.toStdString() << ": " << box.text.toStdString();
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 } // namespace
