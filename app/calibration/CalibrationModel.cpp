@@ -465,6 +465,21 @@ void CalibrationModel::insertCals(const QStringList& filePaths) {
 void CalibrationModel::populateModel() {
     for (const QString& name : m_calDir.entryList({"*.rxcal", "*.scal"}, QDir::Files, QDir::Unsorted))
         insertCal(m_calDir.absoluteFilePath(name));
+    m_folderRead = true;
+}
+
+void CalibrationModel::readFolderNow() {
+    if (m_folderRead)
+        return;
+    m_folderRead = true;
+    QStringList unlisted;
+    for (const QString& name : m_calDir.entryList(QDir::Files, QDir::Name)) {
+        const QString path = m_calDir.absoluteFilePath(name);
+        if (isEnteredSuffix(path) && !calInModel(path))
+            unlisted << path;
+    }
+    if (!unlisted.isEmpty())
+        insertCals(unlisted);
 }
 
 // ---- defaults -----------------------------------------------------------------------------

@@ -63,6 +63,10 @@ public:
     // Makes the file the default of its serial group and rewrites both rating bytes.
     bool setDefaultCal(const QModelIndex& index);
     void populateModel();
+    // Enters at once the folder's files the mirror has not reported yet, the first time only
+    // (later changes come through the mirror): whoever asks for defaults right after opening
+    // gets the folder's, not an empty answer.
+    void readFolderNow();
     // True when this is a project's calibration folder, the only place entering may rewrite files.
     bool isProjectCalDir() const;
 
@@ -105,4 +109,5 @@ private:
     QFileSystemModel* m_fsModel = nullptr;
     QDir m_calDir;
     CalBaseItem* m_root = nullptr;
+    bool m_folderRead = false;
 };

@@ -83,6 +83,13 @@ void CSAMTSiteController::recsInserted(const QModelIndex& parent, int start, int
     insertSites(m_procModel, csamt);
 }
 
+void CSAMTSiteController::knowCalibrations() {
+    // Right after a project opens the model may not have listed its folder yet; a site built
+    // from its empty answer would compute without receiver and sensor calibrations.
+    if (m_calModel)
+        m_calModel->readFolderNow();
+}
+
 QString CSAMTSiteController::basePath(const QModelIndex& recIdx) const {
     return cell(recIdx, RC::FilePath).toString() + QDir::separator() + PROCESS_SITES_DIR + QDir::separator();
 }
@@ -91,6 +98,7 @@ QList<QSharedPointer<CSAMTProcessSite>> CSAMTSiteController::generateCSAMTSites(
     QList<QSharedPointer<CSAMTProcessSite>> sites;
     if (!recIdx.isValid())
         return sites;
+    knowCalibrations();
     const QString base = basePath(recIdx);
     const QModelIndex magIdx = getMagSource(recIdx);
     const QModelIndex hChan = getHChanIdx(recIdx, magIdx);
@@ -115,6 +123,7 @@ QList<QSharedPointer<JEXProcessSite>> CSAMTSiteController::generateJEXSite(const
     QList<QSharedPointer<JEXProcessSite>> sites;
     if (!recIdx.isValid())
         return sites;
+    knowCalibrations();
     const QString base = basePath(recIdx);
     const QModelIndex rec0 = recIdx.sibling(recIdx.row(), 0);
     const QModelIndex current = getChan(rec0, CHANNEL_TYPE_CURRENT);

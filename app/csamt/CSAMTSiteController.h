@@ -73,6 +73,8 @@ private:
     // Removes exactly the sites the selector shows now, from the highest model row down.
     void removeSelectedSites();
     QString basePath(const QModelIndex& recIdx) const;
+    // Has the calibration model read its folder before a site takes its default calibrations.
+    void knowCalibrations();
 
     RecordingModel* m_recModel;
     CalibrationModel* m_calModel;
