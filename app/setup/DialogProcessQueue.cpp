@@ -5,6 +5,7 @@
 #include "core/ProcessTable.h"
 #include "plots/ResistivityPlotterWidget.h"
 #include "plots/TrayMessageHook.h"
+#include "plots/VtCustomDblPlot.h"
 #include "setup/ProcessSiteFolder.h"
 #include "core/VtConstants.h"
 #include "vtlib/engine/MTProcessing.h"
@@ -163,6 +164,11 @@ bool DialogProcessQueue::setupProcessTask(const QString& id, const QString& path
 void DialogProcessQueue::setupProcessPlotter(const QString& id, ProcessTask* task) {
     auto* plot = new ResistivityPlotterWidget(int16_t(m_setup.referenceType), LayoutProjectLibrary, m_plotArea);
     plot->hide();
+    // The plot's own layout floor (500 px) is taller than the room below the table at 800 x 600:
+    // its phase half would be cut at the window's bottom. The floor becomes the widget's minimum,
+    // which the splitter honours.
+    plot->plot->minLayoutSize = QSize(300, 280);
+    plot->plot->setMinimumSize(plot->plot->minLayoutSize);
     const ProcessLayer* layer = task->layer();
     // The span is shifted into the site's time here: the plotter's offset is unsigned, and an offset
     // west of Greenwich would wrap round to a date 136 years on.

@@ -131,6 +131,10 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     m_resultsPlot->toggleErrorBars(true);
     m_resultsPlot->setTitle(m_site->getName());
     m_resultsPlot->setSubTitle(subtitle);
+    // Between the docks on a laptop the plot may get less than its layout floor (500 px), which
+    // drew it beyond the pane's right edge; the floor becomes the widget's minimum instead.
+    m_resultsPlot->minLayoutSize = QSize(320, 320);
+    m_resultsPlot->setMinimumSize(m_resultsPlot->minLayoutSize);
 
     m_central = new CentralWidget(m_resultsPlot, this);
     setCentralWidget(m_central);
@@ -363,7 +367,11 @@ void CrossPowerEditorWindow::restoreSettings() {
         setGeometry(area);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
+    if (!restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0)) {
+        // The docks start at what their fields need; the results plot between them takes the rest.
+        resizeDocks({m_wbDock, m_polarDock}, {m_wbDock->minimumSizeHint().width(), m_polarDock->minimumSizeHint().width()},
+                    Qt::Horizontal);
+    }
     settings.endGroup();
 }
 

@@ -45,9 +45,14 @@ PolarSelectorView::PolarSelectorView(CPProxyModel* model, QWidget* parent)
     for (QDoubleSpinBox* box : {static_cast<QDoubleSpinBox*>(m_ui->minMagnitudeBox),
                                 static_cast<QDoubleSpinBox*>(m_ui->maxMagnitudeBox),
                                 static_cast<QDoubleSpinBox*>(m_ui->minPhaseBox),
-                                static_cast<QDoubleSpinBox*>(m_ui->maxPhaseBox)})
+                                static_cast<QDoubleSpinBox*>(m_ui->maxPhaseBox)}) {
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), m_refreshTimer,
                 qOverload<>(&QTimer::start));
+        // The amplitude range reaches 10^9, so the boxes' own width wish would keep the editor's dock
+        // (and the results plot beside it) wide on a laptop; a longer value scrolls in its box.
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000") + box->suffix()) +
+                             box->fontMetrics().height() * 2);
+    }
     connect(m_ui->minMagnitudeBox, &QDoubleSpinBox::editingFinished, this,
             &PolarSelectorView::minMagnitudeBoxValEdited);
     connect(m_ui->maxMagnitudeBox, &QDoubleSpinBox::editingFinished, this,

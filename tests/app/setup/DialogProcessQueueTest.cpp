@@ -256,3 +256,44 @@ TEST(DialogProcessQueueTest, FinishedAndRunningRows) {
     EXPECT_EQ(dialog.table()->rowCount(), 2);
     ASSERT_TRUE(waitUntil([&] { return !dialog.isProcessing(); }));
 }
+
+// At 800 x 600 the live plot (both its amplitude and phase halves) lies inside the window, whether
+// the window is shown before the runs start or opened on runs already going; the table keeps its
+// header and a row.
+TEST(DialogProcessQueueTest, LivePlotFitsTheWindowShownBeforeOrAfterTheRuns) {
+    HalfSpaceProject project;
+    BoxRecorder boxes;
+    for (const bool showFirst : {true, false}) {
+        clearSettings();
+        DialogProcessQueue dialog(nullptr, nullptr, project.projectPath);
+        if (showFirst)
+            dialog.show();
+        dialog.startProcess(project.params(showFirst ? "Shown first" : "Shown after"));
+        const QString id = idOfRow(dialog, 0);
+        ASSERT_TRUE(waitUntil([&] { return statusOf(dialog, id) == "Done"; }));
+        if (!showFirst)
+            dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        ASSERT_EQ(dialog.size(), QSize(800, 600));
+        const QWidget* plot = dialog.plotter(id);
+        ASSERT_NE(plot, nullptr);
+        ASSERT_TRUE(plot->isVisible());
+        const QRect inWindow(plot->mapTo(&dialog, QPoint(0, 0)), plot->size());
+        EXPECT_TRUE(dialog.rect().contains(inWindow)) << showFirst << " plot " << inWindow.top() << "+"
+                                                      << inWindow.height() << " of " << dialog.height();
+        EXPECT_GE(plot->height(), plot->minimumSizeHint().height()) << showFirst;
+        EXPECT_GE(plot->height(), dialog.height() / 2) << showFirst;
+        for (const QWidget* c : plot->findChildren<QWidget*>()) {
+            if (c->isVisible()) {
+                EXPECT_LE(c->mapTo(&dialog, QPoint(0, 0)).y() + c->height(), dialog.height())
+                    << showFirst << " " << c->metaObject()->className() << " beyond the bottom";
+            }
+        }
+        const QTableWidget* table = dialog.table();
+        EXPECT_GE(table->viewport()->height(), table->rowHeight(0)) << showFirst;
+        const QByteArray folder = qgetenv("ORV_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            dialog.grab().save(QString::fromLocal8Bit(folder) + (showFirst ? "/queue-shown-first.png" : "/queue-shown-after.png"));
+    }
+}

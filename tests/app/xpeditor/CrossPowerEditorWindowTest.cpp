@@ -481,6 +481,42 @@ TEST(CrossPowerEditorWindowTest, ClosingWritesCachesAndMaskOrReportsOnce) {
 // The editor as a user sees it: maximised, a frequency selected, an XY sector and one time zone
 // drawn. With ORV_SCREENSHOT_DIR set (run under Xvfb) the window, the manager and the dialogs
 // are also written there as PNGs for a look.
+// At a laptop's 1366 x 768 the docks keep to what their fields need, so the results plot between
+// them shows whole and gets at least a third of the width; nothing lies beyond the right edge.
+TEST(CrossPowerEditorWindowTest, AtALaptopSizeTheResultsPlotShowsWholeBetweenTheDocks) {
+    QSettings().remove("CrossPowerEditorWindow");
+    Editor ed;
+    CrossPowerEditorWindow* w = ed.window;
+    w->setWindowState(Qt::WindowNoState); // the test screen may be smaller than a laptop's
+    w->resize(1366, 768);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(50);
+    ASSERT_EQ(w->width(), 1366);
+    const auto inWindow = [w](const QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+    const QRect plot = inWindow(w->resultsPlot());
+    const QRect central = inWindow(w->centralWidget());
+    const QRect polar = inWindow(w->findChild<QDockWidget*>("polarEditorDockWindow"));
+    const QRect manager = inWindow(w->findChild<QDockWidget*>("workBenchManagerDockWindow"));
+    EXPECT_GE(plot.width(), w->width() / 3) << plot.width();
+    EXPECT_LE(plot.right(), central.right()) << "plot cut by its own pane";
+    for (const QWidget* c : w->resultsPlot()->findChildren<QWidget*>()) {
+        if (c->isVisible()) {
+            EXPECT_LE(inWindow(c).right(), central.right()) << c->metaObject()->className() << " cut";
+        }
+    }
+    EXPECT_LT(central.right(), polar.left()) << "plot under the polar editor";
+    EXPECT_GT(central.left(), manager.right()) << "plot under the workbench manager";
+    for (const QWidget* c : std::initializer_list<const QWidget*>{
+             w->polarEditor(), w->timeEditor(), w->workBenchManager(),
+             w->polarEditor()->findChild<QWidget*>("maxPhaseBox"),
+             w->timeEditor()->findChild<QWidget*>("newTimeSelection")})
+        EXPECT_LE(inWindow(c).right(), w->width() - 1) << c->objectName().toStdString();
+    const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + "/xpeditor-laptop.png");
+}
+
 TEST(CrossPowerEditorWindowTest, MaximisedWindowShowsTheSectorAndTheZone) {
     Editor ed;
     CrossPowerEditorWindow* w = ed.window;
