@@ -132,9 +132,11 @@ DialogProcessSetupWizard::DialogProcessSetupWizard(RecordingProxyModel* model, Q
                                                QVariant::fromValue(REC_TYPE_MT)));
     m_recordingProxy->setFilter(m_mtLayer);
 
-    const QModelIndex start = index.isValid() && model
-                                  ? m_recordingProxy->mapFromSource(model->mapToSource(index.sibling(index.row(), 0)))
-                                  : QModelIndex();
+    // Persistent: building the map and timeline sorts this proxy, which moves the row.
+    const QPersistentModelIndex start =
+        index.isValid() && model
+            ? QPersistentModelIndex(m_recordingProxy->mapFromSource(model->mapToSource(index.sibling(index.row(), 0))))
+            : QPersistentModelIndex();
     if (!start.isValid()) {
         // Nothing behind the pages: the wizard builds no models and ends as soon as it runs.
         m_noRecording = true;
