@@ -100,6 +100,7 @@ void MetadataReader::parseJson(const QJsonObject& document) {
         d.timeZoneName = recordingData(Ex, RecordingDataCol::Timezone, Qt::DisplayRole).toString();
     }
     d.localTime = document.value(QStringLiteral("time_zone")).toString() == QLatin1String("UTC") ? 0 : 1;
+    d.localTimeText = d.localTime == 0 ? QStringLiteral("GPS") : QStringLiteral("Local Time");
     d.timeZoneOffset = document.value(QStringLiteral("time_zone_offset")).toInt();
     d.isSupportedProcess = true;
     d.loadFailed = false;

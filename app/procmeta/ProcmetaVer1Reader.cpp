@@ -81,6 +81,7 @@ void ProcmetaVer1Reader::parseGeneralInfoFromJson(const QJsonObject& json) {
     d.status = json.value(QStringLiteral("status")).toString();
     d.uuid = json.value(QStringLiteral("uuid")).toString();
     d.localTime = json.value(QStringLiteral("time_zone")).toString() == QLatin1String("UTC") ? 0 : 1;
+    d.localTimeText = d.localTime == 0 ? QStringLiteral("GPS") : QStringLiteral("Local Time");
     const qint64 start = json.value(QStringLiteral("start")).toVariant().toLongLong();
     const qint64 stop = json.value(QStringLiteral("stop")).toVariant().toLongLong();
     d.processStart = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);

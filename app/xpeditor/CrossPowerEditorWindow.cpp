@@ -122,7 +122,7 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     }
     const QString subtitle =
         m_startTime.toString(QStringLiteral("MMM dd hh:mm:ss")) + tr(" to ") +
-        m_endTime.toString(QStringLiteral("MMM dd hh:mm:ss ")) + m_site->procmetaHandler().getData().timeZoneName +
+        m_endTime.toString(QStringLiteral("MMM dd hh:mm:ss ")) + m_site->procmetaHandler().getData().localTimeText +
         QStringLiteral(" (") + VeltropUtil::getDurationStr(m_startTime.secsTo(m_endTime), false) +
         QStringLiteral(")");
 

@@ -131,6 +131,7 @@ TEST(MetadataReaderTest, ReadsBackWhatTheBuilderWrote) {
     EXPECT_EQ(d.exScalSerial, 7);
     EXPECT_EQ(d.eyScalSerial, 8);
     EXPECT_EQ(d.localTime, 1);
+    EXPECT_EQ(d.localTimeText, "Local Time");
     EXPECT_EQ(d.timeZoneOffset, -25200);
     EXPECT_FALSE(d.robustEnabled);
 

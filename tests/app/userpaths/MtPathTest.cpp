@@ -83,6 +83,10 @@ unsigned maskFrequencyInEditor(ProjectWindow& window, const QSharedPointer<MTPro
     EXPECT_NE(editor, nullptr) << "Editor did not open the cross-power editor";
     if (!editor)
         return 0;
+    // The subtitle names the site's time reference, as its times are shown.
+    const QString subtitle = editor->resultsPlot()->subtitle->text();
+    const bool local = site->procmetaHandler().getData().localTime != 0;
+    EXPECT_TRUE(subtitle.contains(local ? " Local Time (" : " GPS (")) << subtitle.toStdString();
 
     // The unedited workbench cannot be masked: a new one, as its dialog proposes it.
     ModalDriver driver;
