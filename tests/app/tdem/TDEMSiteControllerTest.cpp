@@ -26,7 +26,7 @@ protected:
         const QModelIndex i = sites.indexOfSite(id);
         return i.isValid() ? siteAt(i.row()) : nullptr;
     }
-    QVariant link(const QModelIndex& rec) const { return rec.sibling(rec.row(), kJexLinkColumn).data(); }
+    QVariant link(const QModelIndex& rec) const { return rec.sibling(rec.row(), RecordingDataCol::TxLink).data(); }
     using TdemProject::link;
 
     TDEMSiteController controller{&model, &sites};

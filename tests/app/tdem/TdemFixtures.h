@@ -27,7 +27,6 @@ namespace tdemtest {
 constexpr float kRate = 24000.0f;
 constexpr float kFreq = 25.0f;
 constexpr unsigned kSamples = 960; // one period of 25 Hz
-constexpr int kJexLinkColumn = 73;
 const double kMu0 = 1.2566370614359173e-06;
 const double kRadius = 50.0;
 const double kSide = kRadius * std::sqrt(M_PI); // square loop of the circle's area
@@ -157,7 +156,7 @@ protected:
     }
     QString id(const QModelIndex& rec) const { return rec.sibling(rec.row(), 0).data().toString(); }
     void link(const QModelIndex& tdemRow, const QModelIndex& jexRow) {
-        model.setData(tdemRow.sibling(tdemRow.row(), kJexLinkColumn), QVariant::fromValue(QPersistentModelIndex(jexRow)));
+        model.setData(tdemRow.sibling(tdemRow.row(), RecordingDataCol::TxLink), QVariant::fromValue(QPersistentModelIndex(jexRow)));
     }
     std::string stackedFile(orvtest::SyntheticRecording& r, const std::string& tag = "H1") const {
         return r.stackedFilePath(r.channel(tag));

@@ -72,13 +72,10 @@ TEST_F(MainWindowFit, EveryProjectPageFitsALaptopScreen) {
 
     struct Case {
         ProjectWindow::ProjectTabTypes tab;
-        bool width; // the processed MT and CSAMT pages' widths are held by their site filter
-                    // toolbar, checked with it
     };
     const Case cases[] = {
-        {ProjectWindow::RecordingLibraryTab, true}, {ProjectWindow::ProcessedMTTab, false},
-        {ProjectWindow::ProcessedCSAMTTab, false},  {ProjectWindow::ProcessedTDEMTab, true},
-        {ProjectWindow::ProcessedPNTTab, true},
+        {ProjectWindow::RecordingLibraryTab}, {ProjectWindow::ProcessedMTTab}, {ProjectWindow::ProcessedCSAMTTab},
+        {ProjectWindow::ProcessedTDEMTab},    {ProjectWindow::ProcessedPNTTab},
     };
     // Pages size themselves once shown: show each before measuring any.
     for (const Case& c : cases) {
@@ -99,9 +96,7 @@ TEST_F(MainWindowFit, EveryProjectPageFitsALaptopScreen) {
         describe(shown, 0, tree);
         SCOPED_TRACE(ProjectWindow::tabTitle(c.tab).toStdString() + " needs " + text(need) + "\n" + tree);
         EXPECT_LE(need.height(), LAPTOP.height());
-        if (c.width) {
-            EXPECT_LE(need.width(), LAPTOP.width());
-        }
+        EXPECT_LE(need.width(), LAPTOP.width());
     }
 }
 

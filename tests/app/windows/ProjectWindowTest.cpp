@@ -378,9 +378,9 @@ TEST(TdemTxLinkerTest, LinksTheBestCoverageTheUsersChoiceAndListsAllOverlaps) {
 
         const TdemTxLinker::Result result = TdemTxLinker::link(&model);
         ASSERT_EQ(result.tdem.size(), 1);
-        const QModelIndex link = model.recIndex("tdem", 73).data().value<QPersistentModelIndex>();
+        const QModelIndex link = model.recIndex("tdem", RecordingDataCol::TxLink).data().value<QPersistentModelIndex>();
         EXPECT_EQ(link.isValid() ? link.siblingAtColumn(0).data().toString() : QString(), QString(c.linked));
-        EXPECT_EQ(model.recIndex("tdem", 74).data().toStringList(), c.overlaps);
+        EXPECT_EQ(model.recIndex("tdem", RecordingDataCol::TxOverlaps).data().toStringList(), c.overlaps);
     }
 }
 
@@ -399,7 +399,7 @@ TEST(TdemTxLinkerTest, KeepsThePresentLinkWhenNothingOverlapsOrScoresHigher) {
     // Same data again: the link stays and nothing counts as changed.
     TdemTxLinker::Result second = TdemTxLinker::link(&model);
     EXPECT_TRUE(second.changed.isEmpty());
-    EXPECT_EQ(model.recIndex("t", 73).data().value<QPersistentModelIndex>(), QPersistentModelIndex(model.recIndex("x1")));
+    EXPECT_EQ(model.recIndex("t", RecordingDataCol::TxLink).data().value<QPersistentModelIndex>(), QPersistentModelIndex(model.recIndex("x1")));
 }
 
 TEST_F(ProjectWindowTest, DeletionAsksOnceAndHonoursTheAnswer) {
@@ -506,7 +506,7 @@ TEST_F(ProjectWindowTest, TdemSitesAreBuiltWithTheirLinkAndRebuiltWhenABetterTra
     ASSERT_NE(item, nullptr);
     emit w.recordingLoader()->recsLoaded({item});
     const QString full = idOfFolder(w, "jex_full");
-    EXPECT_EQ(w.recordingModel()->recIndex(tdem, 74).data().toStringList().join(",").toStdString(),
+    EXPECT_EQ(w.recordingModel()->recIndex(tdem, RecordingDataCol::TxOverlaps).data().toStringList().join(",").toStdString(),
               QStringList({early, full}).join(",").toStdString());
     const auto links = tdemSiteLinks(w);
     EXPECT_EQ(links.keys(), firstLinks.keys()) << "the sites were built anew, once each: " << text(links);
