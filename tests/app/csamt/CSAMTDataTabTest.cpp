@@ -358,6 +358,9 @@ TEST(CSAMTDataTab, FitsALaptopScreenWithTheStatusChoicesWhole) {
         ASSERT_TRUE(radio) << name;
         EXPECT_GE(radio->visibleRegion().boundingRect().width(), radio->sizeHint().width()) << name;
     }
+    // The plot is never smaller than the size it lays its axes out for, so its phase half shows.
+    EXPECT_GE(f.tab->plot()->height(), f.tab->plot()->minLayoutSize.height());
+    EXPECT_GE(f.tab->plot()->width(), f.tab->plot()->minLayoutSize.width());
 }
 
 // Saves the tab with two plotted sites for a look under a real display: ORV_SCREENSHOT_DIR=<folder>.
