@@ -524,6 +524,10 @@ TEST_F(TdemTabTest, DefaultLayoutGivesThePlotsAndTheListRoom) {
     ASSERT_TRUE(plots && top);
     EXPECT_GE(plots->width(), (plots->width() + map()->width()) * 6 / 10);
     EXPECT_GE(top->height(), tab->height() / 5);
+    // The waveform plot is never smaller than the size it lays its axes out for.
+    plots->setCurrentWidget(tab->findChild<QWidget*>("stackedWaveformTab"));
+    QTest::qWait(20);
+    EXPECT_GE(tab->waveformPlot()->height(), tab->waveformPlot()->minLayoutSize.height());
 }
 
 TEST_F(TdemTabTest, Screenshots) {
