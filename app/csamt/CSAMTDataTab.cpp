@@ -14,6 +14,7 @@
 #include "filters/ProcessGroupModel.h"
 #include "filters/ProcessSiteFilterToolbar.h"
 #include "plots/GraphProperties.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/VtCustomDblPlot.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
@@ -62,8 +63,7 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_plot->setObjectName(QStringLiteral("plot"));
     // Below its layout floor the plot draws past its bottom edge, which a laptop's page reached;
     // a lower floor that is also the widget's minimum keeps both plots whole.
-    m_plot->minLayoutSize = QSize(300, 280);
-    m_plot->setMinimumSize(m_plot->minLayoutSize);
+    setPlotLayoutFloor(m_plot, QSize(300, 280));
     m_ui->gridLayout_4->addWidget(m_plot, 1, 0, 1, 3);
     m_plot->setupPredefinedToolbar(true, false);
     m_plot->enableOverlaying(true);

@@ -4,6 +4,7 @@
 
 #include "plots/GraphDataSources.h"
 #include "plots/GraphProperties.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/VtSinglePlot.h"
 
 #include <cmath>
@@ -13,9 +14,8 @@ CurrentCurveMan::CurrentCurveMan(QWidget* parent) : QWidget(parent), ui(new Ui::
     plot = new VtSinglePlot(FrequencyAscending, FixedStepY, false, false, ui->plotFrame);
     plot->setDataRangeLimit(1.0, 10000.0, XAxis);
     plot->setDataRangeLimit(0.0, 40.0, YAxis);
-    plot->minLayoutSize = QSize(200, 200);
     // The page's layout keeps room for the whole drawing area.
-    plot->setMinimumSize(plot->minLayoutSize);
+    setPlotLayoutFloor(plot, QSize(200, 200));
     ui->verticalLayout_3->addWidget(plot);
 
     for (QDoubleSpinBox* spin : {ui->reqCurrentSpin, ui->lowFreqCurrentSpin, ui->ampRolloffThreshold, ui->ampDecayAmtSpin})

@@ -3,6 +3,7 @@
 #include "common/VeltropUtil.h"
 #include "core/ProcessLayer.h"
 #include "core/ProcessTable.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/ResistivityPlotterWidget.h"
 #include "plots/TrayMessageHook.h"
 #include "plots/VtCustomDblPlot.h"
@@ -167,8 +168,7 @@ void DialogProcessQueue::setupProcessPlotter(const QString& id, ProcessTask* tas
     // The plot's own layout floor (500 px) is taller than the room below the table at 800 x 600:
     // its phase half would be cut at the window's bottom. The floor becomes the widget's minimum,
     // which the splitter honours.
-    plot->plot->minLayoutSize = QSize(300, 280);
-    plot->plot->setMinimumSize(plot->plot->minLayoutSize);
+    setPlotLayoutFloor(plot->plot, QSize(300, 280));
     const ProcessLayer* layer = task->layer();
     // The span is shifted into the site's time here: the plotter's offset is unsigned, and an offset
     // west of Greenwich would wrap round to a date 136 years on.

@@ -11,6 +11,7 @@
 #include "filters/ProcessGroupModel.h"
 #include "filters/ProcessSiteFilterToolbar.h"
 #include "plots/GraphProperties.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/VtBaseDblPlot.h"
 #include "plots/VtSinglePlot.h"
 #include "sitebrowser/ProcessDataModel.h"
@@ -106,8 +107,7 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
     m_waveformPlot->setup(LinearX, LinearY, LinearY);
     // Below its layout floor the plot draws past its bottom edge, which a laptop's page reached;
     // a lower floor that is also the widget's minimum keeps the current plot whole.
-    m_waveformPlot->minLayoutSize = QSize(300, 280);
-    m_waveformPlot->setMinimumSize(m_waveformPlot->minLayoutSize);
+    setPlotLayoutFloor(m_waveformPlot, QSize(300, 280));
     m_decayPlot = new VtSinglePlot(FrequencyAscending, AmplitudeMvNt, true, false, ui->decayTab);
     m_rhoPlot = new VtSinglePlot(FrequencyAscending, AmplitudeOhmM, true, false, ui->resistivityTab);
     for (VtPlot* plot : {static_cast<VtPlot*>(m_waveformPlot), static_cast<VtPlot*>(m_decayPlot),

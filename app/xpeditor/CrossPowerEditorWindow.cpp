@@ -3,6 +3,7 @@
 #include "common/VeltropUtil.h"
 #include "core/VtExceptionHandler.h"
 #include "plots/DblGraphDataSources.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/PolarGraphDataSources.h"
 #include "plots/PolarSelector.h"
 #include "plots/VtDblPlot.h"
@@ -133,8 +134,7 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     m_resultsPlot->setSubTitle(subtitle);
     // Between the docks on a laptop the plot may get less than its layout floor (500 px), which
     // drew it beyond the pane's right edge; the floor becomes the widget's minimum instead.
-    m_resultsPlot->minLayoutSize = QSize(320, 320);
-    m_resultsPlot->setMinimumSize(m_resultsPlot->minLayoutSize);
+    setPlotLayoutFloor(m_resultsPlot, QSize(320, 320));
 
     m_central = new CentralWidget(m_resultsPlot, this);
     setCentralWidget(m_central);
