@@ -176,6 +176,9 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
 }
 
 ProcessSiteTab::~ProcessSiteTab() {
+    // Open editors save and go while the tab is whole; their closing report changes nothing here.
+    m_tearingDown = true;
+    forceCloseEditorWindows();
     saveSettings();
     delete m_toolbar;
     m_toolbar = nullptr;
@@ -674,6 +677,8 @@ void ProcessSiteTab::startEditing(SiteFingerprint fp) {
 }
 
 void ProcessSiteTab::xprEditorClosed(SiteFingerprint prevActiveFp, SiteFingerprint curActiveFp) {
+    if (m_tearingDown) // the page's models may be gone already
+        return;
     const QSharedPointer<MTProcessSite> site = getSite(curActiveFp.siteId);
     m_editors.remove(curActiveFp.siteId);
     m_tree->setSiteOpen(curActiveFp.siteId, false);
@@ -706,8 +711,11 @@ void ProcessSiteTab::forceCloseEditorWindows() {
     const QStringList ids = m_editors.keys();
     for (const QString& id : ids) {
         QPointer<QWidget> window = m_editors.take(id);
+        // Closing saves and reports; the window then goes at once, not with a deferred delete
+        // that may come only inside the tab's own destruction.
         if (window)
             window->close();
+        delete window.data();
     }
 }
 

@@ -152,4 +152,5 @@ private:
     QToolButton* m_removeButton = nullptr;
     bool m_processTypeChanged = false;
     ProcessSiteTabServices* m_services = nullptr;
+    bool m_tearingDown = false;
 };

@@ -2,6 +2,7 @@
 #include "xpeditor/CrossPowerEditorWindowHelpers.h"
 
 #include "common/VeltropUtil.h"
+#include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 #include "plots/DblGraphDataSources.h"
 #include "plots/PlotLayoutFloor.h"
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QDockWidget>
@@ -165,6 +167,37 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
 }
 
 CrossPowerEditorWindow::~CrossPowerEditorWindow() {
+    // A window deleted without being closed still saves; no box can be shown from here.
+    const QString failure = finishEditing();
+    if (!failure.isEmpty())
+        qWarning() << "the cross-power editor went without saving:" << failure;
+    unsetCursor();
+    // The docked editors hold the proxies; they go first.
+    delete m_wbDock;
+    delete m_polarDock;
+    delete m_timeDock;
+    delete m_robustProxy;
+    delete m_mpProxy;
+    delete m_timeProxy;
+    delete m_clipboard;
+}
+
+void CrossPowerEditorWindow::closeEvent(QCloseEvent* event) {
+    // Saved and reported while the opener is whole: the deferred delete of this window may come
+    // only with the opener's own destruction.
+    const bool first = !m_finished;
+    const QString failure = finishEditing();
+    QMainWindow::closeEvent(event);
+    if (first && !failure.isEmpty()) {
+        hide();
+        reportSaveFailure(failure);
+    }
+}
+
+QString CrossPowerEditorWindow::finishEditing() {
+    if (m_finished)
+        return QString();
+    m_finished = true;
     // A filter thread reads the cache and reports to this window: it ends before they go, and
     // the run ends as after Cancel, so the site's mask model speaks again.
     if (m_filterThread) {
@@ -175,19 +208,11 @@ CrossPowerEditorWindow::~CrossPowerEditorWindow() {
         endFilterRun();
     m_maskChangeTimer->stop();
 
-    save();
+    const QString failure = writeSiteFiles();
     const SiteFingerprint current{m_site->getUuid(), selectedWorkbenchId()};
     emit editorClosing(m_initialFp, current);
     writeSettings();
-    unsetCursor();
-    // The docked editors hold the proxies; they go first.
-    delete m_wbDock;
-    delete m_polarDock;
-    delete m_timeDock;
-    delete m_robustProxy;
-    delete m_mpProxy;
-    delete m_timeProxy;
-    delete m_clipboard;
+    return failure;
 }
 
 void CrossPowerEditorWindow::initializeProxyModels() {
@@ -396,13 +421,20 @@ void CrossPowerEditorWindow::bringWindowToFront() {
 }
 
 void CrossPowerEditorWindow::save() {
-    if (!m_site->isAccessible()) {
-        QMessageBox box(QMessageBox::Critical, tr("Unable to save"),
-                        tr("Orvanta could not access the file %1").arg(m_site->getPath(QStringLiteral("xp.bin"))),
-                        QMessageBox::Ok);
-        box.exec();
-        return;
-    }
+    const QString failure = writeSiteFiles();
+    if (!failure.isEmpty())
+        reportSaveFailure(failure);
+}
+
+void CrossPowerEditorWindow::reportSaveFailure(const QString& failure) {
+    const QMessageBox::Icon icon = m_site->isAccessible() ? QMessageBox::Warning : QMessageBox::Critical;
+    QMessageBox box(icon, tr("Unable to save"), failure, QMessageBox::Ok);
+    VtExceptionHandler::presenter()->execBox(box);
+}
+
+QString CrossPowerEditorWindow::writeSiteFiles() {
+    if (!m_site->isAccessible())
+        return tr("Orvanta could not access the file %1").arg(m_site->getPath(QStringLiteral("xp.bin")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const unsigned id = selectedWorkbenchId();
     if (id != 0)
@@ -433,14 +465,11 @@ void CrossPowerEditorWindow::save() {
             failed << QFileInfo(m_mask->maskFilePath()).fileName();
     }
     QApplication::restoreOverrideCursor();
-    if (!failed.isEmpty()) {
-        // The closing goes on; the user learns once what was not written.
-        QMessageBox box(QMessageBox::Warning, tr("Unable to save"),
-                        tr("Orvanta could not write these files of the site %1:\n%2")
-                            .arg(m_site->getName(), failed.join(QStringLiteral("\n"))),
-                        QMessageBox::Ok);
-        box.exec();
-    }
+    if (failed.isEmpty())
+        return QString();
+    // The closing goes on; the user learns once what was not written.
+    return tr("Orvanta could not write these files of the site %1:\n%2")
+        .arg(m_site->getName(), failed.join(QStringLiteral("\n")));
 }
 
 void CrossPowerEditorWindow::restoreDockWidgets() {

@@ -36,6 +36,7 @@ class CrosspowerDataInterface;
 class MTProcessSite;
 class PolarSelectorView;
 class QAction;
+class QCloseEvent;
 class QDockWidget;
 class QThread;
 class QTimer;
@@ -95,6 +96,10 @@ public:
     QThread* filterThread() const { return m_filterThread; }
     int recomputeCount() const { return m_recomputeCount; }
     int polarScale() const { return m_polarScale; }
+
+protected:
+    // Saves and reports the closing; the box of a failed save comes once the window is hidden.
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     void editorClosing(SiteFingerprint initActiveFp, SiteFingerprint curActiveFp);
@@ -161,6 +166,12 @@ private:
     void endFilterRun();
     void addFilterRow(CPProxyModel* list, const QString& name, const QMap<int, QVariant>& data);
     void copyToAdjacent(CopyDirection direction, bool magPhase, bool time);
+    // Once per window, at its close or else at its destruction: ends a filter run, saves and
+    // emits editorClosing. What could not be saved, empty when all went.
+    QString finishEditing();
+    // Writes the plot caches and the mask file; what could not be written, empty when all went.
+    QString writeSiteFiles();
+    void reportSaveFailure(const QString& failure);
 
     QSharedPointer<MTProcessSite> m_site;
     SiteFingerprint m_initialFp;
@@ -211,4 +222,5 @@ private:
     std::set<double> m_pendingMaskChanges;
     int m_recomputeCount = 0;
     bool m_selectionSeen = false;
+    bool m_finished = false;
 };

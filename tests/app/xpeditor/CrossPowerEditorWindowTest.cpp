@@ -64,7 +64,10 @@ struct Editor {
         window = new CrossPowerEditorWindow(site, workbench, nullptr);
     }
     ~Editor() { close(); }
+    // As the user closes it: the close saves, then the window goes.
     void close() {
+        if (window)
+            window->close();
         delete window;
         window = nullptr;
     }
@@ -430,9 +433,8 @@ TEST(CrossPowerEditorWindowTest, ClosingWritesCachesAndMaskOrReportsOnce) {
                                                ed.fixture.frequencies[4]);
         QSignalSpy closing(ed.window, &CrossPowerEditorWindow::editorClosing);
         const QString uuid = ed.site->getUuid();
-        delete ed.window;
-        ed.window = nullptr;
-        ASSERT_EQ(closing.count(), 1);
+        ed.close();
+        ASSERT_EQ(closing.count(), 1) << "once, at the close; not again when the window goes";
         EXPECT_EQ(closing[0][1].value<SiteFingerprint>().workbenchId, id);
         EXPECT_EQ(closing[0][0].value<SiteFingerprint>().siteId, uuid);
         for (unsigned w : {0u, id}) {
