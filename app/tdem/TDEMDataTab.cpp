@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QtDebug>
 
 #include <algorithm>
@@ -650,7 +651,7 @@ void TDEMDataTab::launchStackEditor(SiteFingerprint fp) {
 void TDEMDataTab::stackEditorClosed(SiteFingerprint prevActiveFp, SiteFingerprint curActiveFp) {
     m_openEditors.remove(prevActiveFp.siteId);
     ui->dataTree->setSiteOpen(prevActiveFp.siteId, false);
-    if (!m_proxyModel->mapFromSource(m_dataModel->indexOfSite(curActiveFp.siteId)).isValid())
+    if (m_removingSites || !m_proxyModel->mapFromSource(m_dataModel->indexOfSite(curActiveFp.siteId)).isValid())
         return;
     ui->dataTree->siteDataChanged(curActiveFp.siteId);
     if (const QSharedPointer<TDEMProcessSite> site = getSite(curActiveFp.siteId)) {
@@ -694,10 +695,18 @@ void TDEMDataTab::itemStateChanged(SiteFingerprint fp, ItemStatus status, QStrin
 void TDEMDataTab::deleteSites(QModelIndex parent, int start, int last) {
     if (parent.isValid())
         return;
+    QStringList ids;
+    for (int row = start; row <= last; ++row)
+        ids << m_dataModel->index(row, 0).data(Qt::UserRole).toString();
+    // An editor open on a leaving site saves its mask now, while the site's recordings and folder
+    // are still there; a site built anew in its place (a transmitter re-link) then reads it.
+    m_removingSites = true;
+    for (const QString& id : qAsConst(ids))
+        delete m_openEditors.value(id);
+    m_removingSites = false;
     m_siteDialog->clearFields();
     ui->dataTree->clearSelection();
-    for (int row = start; row <= last; ++row) {
-        const QString id = m_dataModel->index(row, 0).data(Qt::UserRole).toString();
+    for (const QString& id : qAsConst(ids)) {
         for (const SiteFingerprint& fp : ui->dataTree->getAvailableWbFingerprintsList(id))
             removeSiteFromPlot(fp);
         // Workbenches drawn without a tree row of their own go as well.
@@ -706,6 +715,20 @@ void TDEMDataTab::deleteSites(QModelIndex parent, int start, int last) {
             if (fp.siteId == id)
                 removeSiteFromPlot(fp);
     }
+}
+
+bool TDEMDataTab::recordingOpenInEditor(const QString& recId) const {
+    for (auto it = m_openEditors.cbegin(); it != m_openEditors.cend(); ++it) {
+        const QSharedPointer<TDEMProcessSite> site = getSite(it.key());
+        if (!site)
+            continue;
+        if (site->getRecData(TdemChan, RC::UniqueID, 0).toString() == recId)
+            return true;
+        if (site->procmetaHandler().getData().hasRecData(JexChan) &&
+            site->getRecData(JexChan, RC::UniqueID, 0).toString() == recId)
+            return true;
+    }
+    return false;
 }
 
 // ---- metadata changes ----

@@ -60,6 +60,9 @@ public:
     const QMap<SiteFingerprint, QSharedPointer<TDEMProcessSite>>& plottedSites() const { return m_plottedSites; }
     const QMap<SiteFingerprint, Qt::GlobalColor>& siteColours() const { return m_siteColours; }
     QWidget* openEditor(const QString& siteId) const { return m_openEditors.value(siteId); }
+    // Whether a site built from the recording (as its TDEM or its JEX recording) is open in the
+    // stack editor.
+    bool recordingOpenInEditor(const QString& recId) const;
     VtBaseDblPlot* waveformPlot() const { return m_waveformPlot; }
     VtSinglePlot* decayPlot() const { return m_decayPlot; }
     VtSinglePlot* rhoPlot() const { return m_rhoPlot; }
@@ -112,6 +115,8 @@ private:
     QMap<SiteFingerprint, int> m_decayGroups;
     QMap<SiteFingerprint, int> m_rhoGroups;
     QMap<QString, QWidget*> m_openEditors;
+    // True while editors of leaving sites close: their report finds the site going.
+    bool m_removingSites = false;
     ProcessFilterModel* m_filterModel = nullptr;
     ProcessGroupModel* m_groupModel = nullptr;
     ProcessSiteFilterToolbar* m_filterToolbar = nullptr;

@@ -10,6 +10,8 @@
 #include "common/VtFileDialog.h"
 #include "csamt/CSAMTDataTab.h"
 #include "csamt/CSAMTSiteController.h"
+#include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
 #include "exports/ExportRecordingDlg.h"
 #include "fieldqc/DialogLayout.h"
 #include "live/VtRemoteControlDialog.h"
@@ -27,6 +29,7 @@
 #include "setup/MultiSitePNT.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessSiteLoader.h"
+#include "tdem/TDEMDataTab.h"
 #include "viewers/MultiChannelSelector.h"
 #include "vtlib/base/VtUtils.h"
 
@@ -121,6 +124,12 @@ void ProjectWindow::prepareDeletion(QList<QPersistentModelIndex> indexes) {
                 continue;
             }
             removedCsamt.append(id);
+        }
+        // The editor's site reads the recording's rows and channels, and its folder takes the mask.
+        if (m_tdemTab && m_tdemTab->recordingOpenInEditor(id)) {
+            VtExceptionHandler::presenter()->showWarning(
+                this, tr("Currently Editing"), tr("Cannot delete a recording whose TDEM site is open in the stack editor."));
+            continue;
         }
         m_recModel->removeRows(index.row(), 1, index.parent());
     }
