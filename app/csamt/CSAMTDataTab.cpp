@@ -562,10 +562,15 @@ void CSAMTDataTab::deleteWorkbench(SiteFingerprint fingerprint) {
     if (!model)
         return;
     const unsigned current = model->getCurrentWBID();
+    // Drawing waits for results in a nested loop, in which the project page may close; the
+    // removal still reaches the mask file (the site is held here), the tab is left alone.
+    const QPointer<CSAMTDataTab> alive(this);
     removeWorkbench(fingerprint, current == fingerprint.workbenchId ? 0u : current);
-    addSiteToPlot({fingerprint.siteId, model->getCurrentWBID()}, true);
+    if (alive)
+        addSiteToPlot({fingerprint.siteId, model->getCurrentWBID()}, true);
     model->save();
-    refreshUI();
+    if (alive)
+        refreshUI();
 }
 
 void CSAMTDataTab::removeWorkbench(SiteFingerprint fingerprint, uint32_t newActiveWb) {
@@ -590,7 +595,10 @@ void CSAMTDataTab::updateWidgets(SiteFingerprint prev, SiteFingerprint cur) {
     m_ui->map->setItemSelected(prev.siteId, false);
     m_ui->dataTree->setSiteSelected(prev, false);
     if (const auto site = getSite(cur.siteId)) {
+        const QPointer<CSAMTDataTab> alive(this); // the tab may go inside a wait for a result
         addSiteToPlot(cur, true);
+        if (!alive)
+            return;
         m_ui->map->setItemSelected(cur.siteId, true);
         if (prev.workbenchId != cur.workbenchId)
             m_ui->map->itemMetadataChanged(cur.siteId, site->getStatus(), site->getSiteName(), site->getNotes());
