@@ -9,45 +9,11 @@
 #include "windows/ManageMainWindow.h"
 #include "windows/ProjectWindow.h"
 
-#include <QAbstractButton>
 #include <QMenu>
 #include <QPointer>
 
 namespace userpaths {
 namespace {
-
-// Answers every box with the button of the given text (the default when there is none) and keeps
-// a record of it in the fixture's log.
-class ButtonAnswer : public MessageBoxPresenter {
-public:
-    ButtonAnswer(BoxLog& log, QString button) : m_log(log), m_button(std::move(button)) {
-        VtExceptionHandler::setPresenter(this);
-    }
-    ~ButtonAnswer() override { VtExceptionHandler::setPresenter(&m_log); }
-    int execBox(QMessageBox& box) override {
-        const int standard = m_log.execBox(box);
-        for (QAbstractButton* button : box.buttons())
-            if (button->text() == m_button) {
-                button->click();
-                return box.standardButton(button);
-            }
-        return standard;
-    }
-    void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
-        m_log.showError(title, text, icon);
-    }
-    void showWarning(QWidget* parent, const QString& title, const QString& text) override {
-        m_log.showWarning(parent, title, text);
-    }
-    bool askQuestion(const QString& title, const QString& text, const QString& accept, const QString& reject) override {
-        return m_log.askQuestion(title, text, accept, reject);
-    }
-    void showLogFileError(const QString&, const QString&) override {}
-
-private:
-    BoxLog& m_log;
-    QString m_button;
-};
 
 // Every folder below a folder, by path relative to it: an empty folder left behind shows here.
 QStringList folders(const QString& root) {

@@ -31,6 +31,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,6 +107,45 @@ public:
 
 private:
     MessageBoxPresenter* m_previous;
+};
+
+// Answers every box with the first of the given button texts it has (the default when it has
+// none) and keeps a record of it in the fixture's log; `seen` runs first, with the box's title.
+class ButtonAnswer : public MessageBoxPresenter {
+public:
+    ButtonAnswer(BoxLog& log, QStringList buttons, std::function<void(const QString&)> seen = nullptr)
+        : m_log(log), m_buttons(std::move(buttons)), m_seen(std::move(seen)) {
+        VtExceptionHandler::setPresenter(this);
+    }
+    ButtonAnswer(BoxLog& log, const QString& button) : ButtonAnswer(log, QStringList{button}) {}
+    ~ButtonAnswer() override { VtExceptionHandler::setPresenter(&m_log); }
+    int execBox(QMessageBox& box) override {
+        if (m_seen)
+            m_seen(box.windowTitle());
+        const int standard = m_log.execBox(box);
+        for (const QString& text : qAsConst(m_buttons))
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == text) {
+                    button->click();
+                    return box.standardButton(button);
+                }
+        return standard;
+    }
+    void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
+        m_log.showError(title, text, icon);
+    }
+    void showWarning(QWidget* parent, const QString& title, const QString& text) override {
+        m_log.showWarning(parent, title, text);
+    }
+    bool askQuestion(const QString& title, const QString& text, const QString& accept, const QString& reject) override {
+        return m_log.askQuestion(title, text, accept, reject);
+    }
+    void showLogFileError(const QString&, const QString&) override {}
+
+private:
+    BoxLog& m_log;
+    QStringList m_buttons;
+    std::function<void(const QString&)> m_seen;
 };
 
 // Project prompts answered from the test: folders to pick, yes or no.

@@ -1,0 +1,347 @@
+// Paths of an editor left open while what it shows goes: the TDEM recording deleted or its site
+// rebuilt under the stack editor, a project page closed with its cross-power editor open while
+// another project stays, and a CSAMT page closed while it waits for a result.
+#include "SiteTreeClick.h"
+#include "UserPathFixture.h"
+
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTProcessSite.h"
+#include "csamt/StackRejectionDialog.h"
+#include "csamt/StackRejectionModel.h"
+#include "recordings/RecordingModel.h"
+#include "sitebrowser/ProcessDataRoles.h"
+#include "sitebrowser/ProcessDataTree.h"
+#include "sitebrowser/ProcessSiteTab.h"
+#include "sites/DialogProcessSite.h"
+#include "tdem/TDEMDataTab.h"
+#include "tdem/TDEMProcessSite.h"
+#include "tdem/TDEMStackRejectionDialog.h"
+#include "windows/ManageMainWindow.h"
+#include "windows/ProjectWindow.h"
+#include "xpeditor/CrossPowerEditorWindow.h"
+
+#include "support/SyntheticXpSite.h"
+
+#include <QInputDialog>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace userpaths {
+namespace {
+
+using OpenEditorPath = UserPath;
+
+// The user clicks the site's row and then Edit on the site panel of the page.
+void clickEdit(QWidget* tab, ProcessDataModel* sites, const QString& siteId) {
+    clickSiteRow(tab, sites, siteId);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QPushButton* edit = nullptr;
+    for (auto* panel : tab->findChildren<DialogProcessSite*>())
+        if (auto* button = panel->findChild<QPushButton*>("buttonEdit"))
+            edit = button;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return edit->isVisible() && edit->isEnabled(); }, 10000));
+    edit->click();
+}
+
+// A new workbench made with the name the stack editor proposes.
+template <class Editor> void addWorkbench(Editor* editor) {
+    ModalDriver driver;
+    driver.then([](QWidget* w) { return qobject_cast<QInputDialog*>(w) && w->isVisible(); },
+                [](QWidget* w) { qobject_cast<QInputDialog*>(w)->accept(); });
+    QTest::mousePress(editor->template findChild<QPushButton*>("addWBBtn"), Qt::LeftButton);
+    ASSERT_TRUE(driver.done());
+}
+
+// Rejects stack `stack` of the stack editor's current workbench.
+template <class Editor> void rejectStack(Editor* editor, int stack) {
+    editor->template findChild<QComboBox*>("stackSelectionCombo")->setCurrentIndex(stack);
+    auto* reject = editor->template findChild<QPushButton*>("rejectStackBtn");
+    ASSERT_TRUE(reject->isEnabled());
+    QTest::mousePress(reject, Qt::LeftButton);
+    EXPECT_EQ(reject->text(), "Accept Stack");
+}
+
+class TdemEditorPath : public UserPath {
+protected:
+    // The site's stack editor opened from the TDEM page, with a new workbench in which stack 1 is
+    // rejected; null after a failure.
+    TDEMStackRejectionDialog* openEditedEditor(ProjectWindow& window, const QString& siteId) {
+        window.show();
+        window.setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+        TDEMDataTab* tab = window.getTDEMSiteTab();
+        EXPECT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+        clickEdit(tab, window.processDataModel(), siteId);
+        auto* editor = qobject_cast<TDEMStackRejectionDialog*>(tab->openEditor(siteId));
+        EXPECT_NE(editor, nullptr) << "Edit did not open the stack editor";
+        if (!editor || HasFailure())
+            return nullptr;
+        addWorkbench(editor);
+        rejectStack(editor, 1);
+        return HasFailure() ? nullptr : editor;
+    }
+    QString tdemId() const { return QDir(qs(demo().tdem)).dirName(); }
+    QString jexId() const { return QDir(qs(demo().tdemTx)).dirName(); }
+    QString siteId() const { return tdemId() + "_H1"; }
+};
+
+// Deleting the TDEM recording or its transmitter recording while the site is in the stack editor
+// is refused, as for a CSAMT site: the recordings, their folders and the site stay, and the editor
+// goes on working. Once it is closed (saving its mask into the recording's folder) both go, and
+// nothing writes into the deleted folders afterwards.
+TEST_F(TdemEditorPath, RecordingsOfASiteInTheStackEditorAreKeptUntilItCloses) {
+    const auto window =
+        importIntoNewProject("Survey TDEM open", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    QPointer<TDEMStackRejectionDialog> editor = openEditedEditor(*window, siteId());
+    ASSERT_TRUE(editor);
+    const QString tdemFolder = window->getPath() + "/" + tdemId();
+    const QString jexFolder = window->getPath() + "/" + jexId();
+    const QString maskFile = editor->model()->maskFilePath();
+    ASSERT_TRUE(maskFile.startsWith(tdemFolder)) << maskFile.toStdString();
+    RecordingModel* recordings = window->recordingModel();
+    const auto indexes = [&] {
+        return QList<QPersistentModelIndex>{QPersistentModelIndex(recordings->recIndex(jexId())),
+                                            QPersistentModelIndex(recordings->recIndex(tdemId()))};
+    };
+
+    {
+        ModalDriver driver;
+        driver.answerBox(); // "Confirm Delete": Yes
+        window->prepareDeletion(indexes());
+        ASSERT_TRUE(driver.done());
+    }
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const BoxLog::Box& box : boxes.boxes) {
+        EXPECT_EQ(box.title, "Currently Editing");
+        EXPECT_EQ(box.text, "Cannot delete a recording whose TDEM site is open in the stack editor.");
+    }
+    boxes.boxes.clear();
+    EXPECT_EQ(recordings->rowCount(), 2);
+    EXPECT_TRUE(QDir(tdemFolder).exists());
+    EXPECT_TRUE(QDir(jexFolder).exists());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(window->getTDEMSiteTab()->openEditor(siteId()), editor.data());
+    // The editor still reads a whole site: another stack is rejected and recomputed.
+    rejectStack(editor.data(), 2);
+    const unsigned wb = editor->model()->getCurrentWBID();
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(editor);
+    const std::vector<bool> saved =
+        window->getTDEMSiteTab()->getSite(siteId())->getStackMaskModel(TdemChan)->getMask(wb);
+    ASSERT_GT(saved.size(), 2u);
+    EXPECT_FALSE(saved[1]);
+    EXPECT_FALSE(saved[2]);
+    EXPECT_TRUE(QFileInfo::exists(maskFile));
+
+    {
+        ModalDriver driver;
+        driver.answerBox();
+        window->prepareDeletion(indexes());
+        ASSERT_TRUE(driver.done());
+    }
+    EXPECT_EQ(recordings->rowCount(), 0);
+    EXPECT_FALSE(window->processDataModel()->indexOfSite(siteId()).isValid());
+    QTest::qWait(50);
+    EXPECT_FALSE(QFileInfo::exists(tdemFolder)) << "something wrote into the deleted recording's folder";
+    EXPECT_FALSE(QFileInfo::exists(jexFolder));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The transmitter recording arrives after the TDEM recording: the re-link builds the site anew.
+// The open stack editor closes first and saves, so the new site has the editor's workbench with
+// its rejected stack, and no editor is left working on the old site.
+TEST_F(TdemEditorPath, ARelinkClosesTheStackEditorAndTheNewSiteKeepsItsWork) {
+    const auto window = importIntoNewProject("Survey TDEM relink", {demo().tdem, demo().calibration}, 1);
+    ASSERT_NE(window, nullptr);
+    QPointer<TDEMStackRejectionDialog> editor = openEditedEditor(*window, siteId());
+    ASSERT_TRUE(editor);
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    const QSharedPointer<TDEMProcessSite> before = tab->getSite(siteId());
+    const unsigned wb = editor->model()->getCurrentWBID();
+    ASSERT_NE(wb, 0u);
+    const std::vector<bool> edited = editor->model()->getMask(wb);
+
+    dialogAnswers << QStringList{qs(demo().tdemTx)};
+    window->addDataProject();
+    ASSERT_TRUE(waitForCopies());
+    ASSERT_TRUE(waitUntil([&] { return window->recordingModel()->rowCount() == 2; }));
+    QSharedPointer<TDEMProcessSite> after;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            after = tab->getSite(siteId());
+            return after && after != before;
+        },
+        10000))
+        << "the site was not built anew";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor) << "the stack editor still works on the old site";
+    EXPECT_EQ(tab->openEditor(siteId()), nullptr);
+    EXPECT_TRUE(after->procmetaHandler().getData().hasRecData(JexChan)) << "the new site has its transmitter";
+    StackRejectionModel* mask = after->getStackMaskModel(TdemChan);
+    ASSERT_NE(mask, nullptr);
+    ASSERT_TRUE(mask->indexByID(wb, 0).isValid()) << "the new site lacks the editor's workbench";
+    EXPECT_EQ(mask->getMask(wb), edited);
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// Two projects open; the first one's processed MT site is in the cross-power editor and that
+// project's page is closed. "Save and close" closes the editor: it saves and reports to the page
+// while the page is whole, and it is gone before the "Confirm Closing" question; the page then
+// goes, the other one stays, and the site's files are whole when the project opens again.
+TEST_F(OpenEditorPath, ClosingAPageWithItsCrossPowerEditorOpenSavesFirstAndKeepsTheOtherProject) {
+    const orvtest::SyntheticXpSite synthetic;
+    ASSERT_TRUE(synthetic.written);
+    const Project first = newProject("Survey XP");
+    const QString sitesDir = first.path + "/_process_sites";
+    QDir().mkpath(sitesDir);
+    std::filesystem::copy(synthetic.sitePath().toStdString(), (sitesDir + "/" + synthetic.uuid).toStdString(),
+                          std::filesystem::copy_options::recursive);
+    const Project second = newProject("Survey other");
+    auto* main = new ManageMainWindow(first);
+    main->show();
+    main->openProject(second);
+    main->openProject(first);
+    ASSERT_EQ(main->getAllProjectWindows().size(), 2);
+    ProjectWindow* page = main->activePrjWindow();
+    ASSERT_EQ(page->getPath(), first.path);
+    page->setCurrentTab(ProjectWindow::ProcessedMTTab);
+    ProcessSiteTab* tab = page->getMTSiteTab();
+    ASSERT_TRUE(waitUntil([&] { return page->getAvailableMTSites().size() == 1; }, 10000));
+    const QString siteId = synthetic.uuid;
+    clickEdit(tab, page->processDataModel(), siteId);
+    if (HasFatalFailure()) {
+        delete main;
+        return;
+    }
+    QPointer<QWidget> editor = tab->editorWindow(siteId);
+    ASSERT_TRUE(qobject_cast<CrossPowerEditorWindow*>(editor.data()));
+    const QModelIndex row = page->processDataModel()->indexOfSite(siteId);
+    ASSERT_TRUE(row.data(SiteOpenRole).toBool());
+    const QString plotCache = sitesDir + "/" + siteId + "/plot_cache_0.bin";
+    ASSERT_TRUE(QFile::remove(plotCache)); // the editor writes it again when it saves
+
+    QStringList titles;
+    bool editorGoneAtQuestion = false;
+    bool rowClosedAtQuestion = false;
+    bool savedAtQuestion = false;
+    {
+        ButtonAnswer answer(boxes, {"Save and close", "Close"}, [&](const QString& title) {
+            titles << title;
+            if (title != "Confirm Closing")
+                return;
+            editorGoneAtQuestion = editor.isNull();
+            rowClosedAtQuestion = !page->processDataModel()->indexOfSite(siteId).data(SiteOpenRole).toBool();
+            savedAtQuestion = QFileInfo::exists(plotCache);
+        });
+        ASSERT_TRUE(closePage(main, first));
+    }
+    EXPECT_EQ(titles, QStringList({"Confirm Closing: Survey XP", "Confirm Closing"}));
+    EXPECT_TRUE(editorGoneAtQuestion) << "the editor was still there when the page was about to go";
+    EXPECT_TRUE(rowClosedAtQuestion) << "the editor's closing had not reached the page";
+    EXPECT_TRUE(savedAtQuestion) << "the editor had not saved before the page went";
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->getAllProjectWindows().size(), 1);
+    EXPECT_EQ(main->activePrjWindow()->getPath(), second.path);
+    boxes.boxes.clear();
+
+    page = reopen(main, first);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->getAvailableMTSites().size() == 1; }, 10000));
+    EXPECT_EQ(page->getAvailableMTSites().first()->getOutputByID(0).frequencies.size(),
+              int(synthetic.frequencies.size()));
+    EXPECT_TRUE(boxes.noneShown());
+    delete main;
+}
+
+// Two projects open. A CSAMT workbench is deleted in the first while the site's current
+// workbench has no result yet, and that project's page is closed while the tab waits for it.
+// The page goes without the tab being touched again, the removal reaches the mask file, and the
+// other project stays.
+TEST_F(OpenEditorPath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
+    const Project first = newProject("Survey CSAMT wait");
+    ManageMainWindow* main =
+        importIntoMainWindow(first, {qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)}, 2);
+    ASSERT_NE(main, nullptr);
+    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
+    ProjectWindow* page = main->activePrjWindow();
+    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+    CSAMTDataTab* tab = page->getCSAMTSiteTab();
+    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000));
+
+    // Two workbenches made in the stack editor; the second stays current.
+    clickEdit(tab, page->processDataModel(), siteId);
+    QPointer<StackRejectionDialog> editor = tab->openEditor(siteId);
+    ASSERT_TRUE(editor);
+    addWorkbench(editor.data());
+    addWorkbench(editor.data());
+    const unsigned deleted = editor->model()->getCurrentWBID();
+    ASSERT_EQ(deleted, 2u);
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(editor);
+
+    // Opened again, with a second project: nothing of the site is computed yet.
+    ASSERT_TRUE(closePage(main, first));
+    page = reopen(main, first);
+    ASSERT_NE(page, nullptr);
+    const Project second = newProject("Survey other");
+    main->openProject(second);
+    main->openProject(first);
+    ASSERT_EQ(main->getAllProjectWindows().size(), 2);
+    ASSERT_EQ(main->activePrjWindow(), page);
+    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+    tab = page->getCSAMTSiteTab();
+    QSharedPointer<CSAMTProcessSite> site;
+    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(siteId)); }, 30000));
+    ASSERT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), deleted);
+    site.clear();
+
+    // The tab is disabled while it waits for a result; then the user closes the page.
+    QPointer<CSAMTDataTab> alive(tab);
+    bool closedInWait = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!alive || alive->isEnabled() || closedInWait)
+            return;
+        closedInWait = true;
+        watch.stop();
+        ButtonAnswer close(boxes, "Close");
+        main->closeActiveProjectWindow();
+    });
+    {
+        ModalDriver driver;
+        driver.answerBox(); // "Delete": Yes
+        watch.start();
+        tab->deleteWorkbench({siteId, deleted});
+        EXPECT_TRUE(driver.done());
+    }
+    watch.stop();
+    ASSERT_TRUE(closedInWait) << "the tab never waited for a result";
+    EXPECT_TRUE(waitUntil([&] { return main->getAllProjectWindows().size() == 1; }, 10000));
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(QFileInfo::exists(first.path + "/.opened"));
+    EXPECT_EQ(main->activePrjWindow()->getPath(), second.path);
+
+    page = reopen(main, first);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return bool(site = page->getCSAMTSiteTab()->getSite(siteId)); }, 30000));
+    EXPECT_FALSE(site->getMaskModel(CsamtE)->indexByID(deleted, 0).isValid())
+        << "the removal did not reach the mask file";
+    EXPECT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), 0u);
+    site.clear();
+    std::vector<BoxLog::Box> unexpected;
+    for (const BoxLog::Box& box : boxes.boxes)
+        if (box.title != "Confirm Closing")
+            unexpected.push_back(box);
+    boxes.boxes = unexpected;
+    EXPECT_TRUE(boxes.noneShown());
+    delete main;
+}
+
+} // namespace
+} // namespace userpaths
