@@ -26,6 +26,7 @@
 #include "sites/MaskItemRole.h"
 #include "sites/ProcessSiteInfo.h"
 #include "sites/VTMask.h"
+#include "vtlib/base/VtException.h"
 #include "vtlib/results/MTResultFileHandler.h"
 
 #include <QApplication>
@@ -55,6 +56,24 @@ int askYesNo(QWidget* parent, const QString& title, const QString& text) {
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     VtExceptionHandler::presenter()->execBox(box);
+}
+
+// Writes the site's mask file; empty when it was written, else why not, for the user.
+QString saveMaskOrReason(MTProcessSite& site) {
+    VTMask* mask = site.getMask();
+    if (!mask || !site.maskFileWritable())
+        return ProcessSiteTab::tr("Its content could not be read when the site was opened, so it is not written over.");
+    try {
+        if (mask->save())
+            return QString();
+    } catch (const VtException& e) {
+        return QString::fromStdString(e.message);
+    }
+    if (mask->loadError() & VTMask::LoadNewerVersion)
+        return ProcessSiteTab::tr("It was written by a newer version of Orvanta.");
+    if (mask->tooManyTimeRanges())
+        return ProcessSiteTab::tr("A time mask holds more time ranges at one frequency than the file can store.");
+    return ProcessSiteTab::tr("The file could not be written.");
 }
 
 QString timeText(const QDateTime& t) {
@@ -780,8 +799,6 @@ void ProcessSiteTab::itemDeleted(SiteFingerprint fp) {
             const unsigned active = site->getActiveWorkbench();
             removeWorkbench(site, fp, fp.workbenchId == active ? 0 : active);
             addSiteToPlot(site, site->getActiveWorkbench(), true, false);
-            if (site->getMask())
-                site->getMask()->save();
         }
         refreshUI();
         return;
@@ -805,10 +822,19 @@ void ProcessSiteTab::removeWorkbench(QSharedPointer<MTProcessSite> site, SiteFin
     CPProxyModel* view = site->getWorkbenchView();
     view->removeRow(view->indexByID(fp.workbenchId));
     site->getOutputContainer().remove(fp.workbenchId);
-    QFile::remove(MTProcessSite::getPlotCacheFileName(site->getFolderPath(), int(fp.workbenchId)));
+    // The plot cache goes only once the mask file no longer lists the workbench: one still
+    // listed there returns at the next opening and needs its cache then.
+    const QString failure = saveMaskOrReason(*site);
+    if (failure.isEmpty())
+        QFile::remove(MTProcessSite::getPlotCacheFileName(site->getFolderPath(), int(fp.workbenchId)));
     m_tree->siteDataChanged(fp.siteId);
     m_sitePanel->setSite(site, newWb, false);
     updateWidgets(fp, SiteFingerprint{fp.siteId, newWb});
+    if (!failure.isEmpty())
+        showBox(this, QMessageBox::Critical, tr("Unable to delete"),
+                tr("Orvanta could not write the mask file %1. The workbench stays stored there and returns "
+                   "with its results when the project is opened again.\n\n%2")
+                    .arg(site->getPath(QStringLiteral("mask")), failure));
 }
 
 void ProcessSiteTab::sendExport(const QMap<QSharedPointer<MTProcessSite>, QList<unsigned>>& sites, int type) const {

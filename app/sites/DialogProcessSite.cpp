@@ -197,7 +197,9 @@ int DialogProcessSite::save() {
         return EmptyName;
     if (!QRegExp(VALID_NAME_REGEX, Qt::CaseSensitive).exactMatch(name))
         return InvalidName;
-    if (m_mode != TabCSAMT) {
+    // CSAMT and TDEM keep each workbench's status in the stack mask file, which the tab writes
+    // and whose failures the mask model reports; the other kinds keep it in "procmeta.json".
+    if (m_mode == TabMT || m_mode == TabPNT) {
         const QString path = m_site->getPath(QStringLiteral("procmeta.json"));
         // A missing file is not created just to find out.
         if (!QFileInfo(path).isFile() || !VeltropUtil::isFileWritable(path)) {

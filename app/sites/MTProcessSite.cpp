@@ -14,6 +14,7 @@
 #include "vtlib/engine/MTEditing.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -156,8 +157,20 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
 
 void MTProcessSite::keepUnreadMaskFile() {
     const QString path = getPath(fileName("mask"));
-    if (!QFileInfo::exists(path))
+    QFile mask(path);
+    if (!mask.open(QIODevice::ReadOnly))
         return;
+    const QByteArray content = mask.readAll();
+    mask.close();
+    // The site is built at every opening: the same unread content is kept once, not once per opening.
+    const QDir folder(folderPath);
+    for (const QFileInfo& kept : folder.entryInfoList({fileName("mask.unread*")}, QDir::Files)) {
+        if (kept.size() != content.size())
+            continue;
+        QFile earlier(kept.absoluteFilePath());
+        if (earlier.open(QIODevice::ReadOnly) && earlier.readAll() == content)
+            return;
+    }
     QString copy = path + ".unread";
     for (int n = 2; QFileInfo::exists(copy); ++n)
         copy = path + ".unread" + QString::number(n);

@@ -68,6 +68,8 @@ public:
     // --- file
     bool load(const QString& path);
     bool save();
+    // A curve holds more time ranges at one frequency than the file stores: save() refuses.
+    bool tooManyTimeRanges() const;
     bool writeToFile(const MaskMasterHeader& master, QList<MaskGroupHeader>& headers, const QList<QString>& names,
                      const QList<FreqInfo>& freqs, const QList<QList<RobustMask>>& robust,
                      const QList<MagPhaseMask>& mpXY, const QList<MagPhaseMask>& mpYX,
@@ -171,7 +173,6 @@ private:
                         unsigned short recordCount, const RobustMaskData& flags, QList<QList<RobustMask>>* out);
     void saveMaskGroupHeader(const QModelIndex& group, unsigned robustId, unsigned mpId, unsigned timeId,
                              unsigned short frequencyCount, QList<MaskGroupHeader>* headers, QList<QString>* names);
-    bool tooManyTimeRanges() const;
     quint32 highestUid() const;
     bool storeEvaluation(double freq, const FreqMaskData& masks, const QVector<double>& times,
                          const std::vector<MTOutParams>& results, quint64 crossPowerCount, OutputMode mode,

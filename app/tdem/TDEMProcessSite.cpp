@@ -165,6 +165,23 @@ void TDEMProcessSite::save(ItemStatus status) {
     procmeta.setStatus(status);
 }
 
+int TDEMProcessSite::getWorkbenchStatus(unsigned workbenchId) {
+    const StackRejectionModel* model = getStackMaskModel(TdemChan);
+    const QVariant status =
+        model ? model->indexByID(workbenchId, StackRejectionModel::WbStatus).data(Qt::UserRole) : QVariant();
+    bool ok = false;
+    const int value = status.toInt(&ok);
+    return status.isValid() && ok ? value : -1;
+}
+
+bool TDEMProcessSite::isWorkbenchEditable(unsigned, QString* reason) {
+    const StackRejectionModel* model = getStackMaskModel(TdemChan);
+    const QString details = model ? model->loadError() : tr("The site has no stack mask.");
+    if (reason)
+        *reason = details.isEmpty() ? QString() : unusableStackMaskReason(details);
+    return details.isEmpty();
+}
+
 std::string TDEMProcessSite::getDataPath(ProcessingComponents component) {
     loadSite();
     return (getChanData(component, CC::ChanBasePath, Qt::DisplayRole).toString() + QLatin1String(kStackedName))

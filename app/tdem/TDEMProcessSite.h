@@ -67,6 +67,11 @@ public:
     WarningInfo getSiteWarningInfo(int workbenchId) override;
     // Status only, in memory.
     void save(ItemStatus status);
+    // The site panel's answers: each workbench's status lives in the stack mask file beside the
+    // stacks, so a file that cannot be read locks the status with the editor.
+    int getWorkbenchStatus(unsigned workbenchId) override;
+    bool isWorkbenchEditable(unsigned workbenchId, QString* reason) override;
+    bool isStatusLockedWithEditor() const override { return true; }
 
     // Recomputes workbench w when its inputs differ from those of its last computation. The
     // readers' VtException passes to the caller.

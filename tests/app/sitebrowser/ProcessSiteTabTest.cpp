@@ -13,6 +13,8 @@
 #include "sites/CPProxyModel.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/MaskItemRole.h"
+#include "sites/CPModelMapper.h"
+#include "common/TimeMaskRange.h"
 #include "vtlib/base/SensorType.h"
 #include "support/SyntheticProcessedSites.h"
 
@@ -32,9 +34,11 @@ public:
     ~Boxes() override { VtExceptionHandler::setPresenter(m_previous); }
     int execBox(QMessageBox& box) override {
         shown << box.windowTitle();
+        texts << box.text();
         return answer;
     }
     QStringList shown;
+    QStringList texts;
     int answer = QMessageBox::Yes;
 
 private:
@@ -395,6 +399,48 @@ TEST_F(ProcessSiteTabTest, DeletedWorkbenchLeavesTheWorkbenchList) {
     ProcessSiteLoader(project.path()).loadSitesOnDisk(reloaded, pnt);
     ASSERT_EQ(reloaded.size(), 1);
     EXPECT_EQ(workbenchIds(reloaded.first()->getWorkbenchView()), QList<unsigned>{0});
+}
+
+// A mask file that refuses the deletion keeps the workbench stored: its plot cache stays for the
+// next opening, and the user is told why.
+TEST_F(ProcessSiteTabTest, WorkbenchDeletionTheMaskFileRefusesKeepsItsCache) {
+    auto a = add(1, "Alpha");
+    CPProxyModel* view = a->getWorkbenchView();
+    ASSERT_TRUE(view->addRow("Second", {}));
+    const unsigned second = view->index(1, 0).data(WorkbenchIdRole).toUInt();
+    ASSERT_TRUE(a->setActiveWorkbench(0)); // the mask file lists "Second" now
+    const QString cache = MTProcessSite::getPlotCacheFileName(a->getFolderPath(), int(second));
+    {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("results of Second");
+    }
+    // Another workbench gets more time ranges at one frequency than the mask file stores.
+    ASSERT_TRUE(view->addRow("Third", {}));
+    ASSERT_TRUE(a->getMapper()->addNewRow("T", {}, CPTimeMask));
+    QList<TimeMaskRange> many;
+    for (quint64 k = 0; k < 256; ++k)
+        many.append({0, 10 * k, 10 * k + 5});
+    const double f = a->getOutputByID(0).frequencies.first();
+    ASSERT_TRUE(a->getMapper()->modifyCurMaskData(CPTimeMask, CurveXY, QVariant::fromValue(many), f));
+    open();
+
+    tab->tree()->setCurrentIndex(tab->proxyModel()->mapFromSource(model.indexOfWorkbench({id(1), second})));
+    tab->itemDeleted({id(1), second});
+    EXPECT_EQ(boxes.shown, (QStringList{"Delete", "Unable to delete"}));
+    EXPECT_TRUE(boxes.texts.last().contains(a->getFolderPath() + "/mask")) << boxes.texts.last().toStdString();
+    EXPECT_TRUE(boxes.texts.last().contains("more time ranges")) << boxes.texts.last().toStdString();
+    QFile kept(cache);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("results of Second"));
+
+    QList<QSharedPointer<MTProcessSite>> reloaded;
+    QList<QSharedPointer<PNTProcessSite>> pnt;
+    ProcessSiteLoader(project.path()).loadSitesOnDisk(reloaded, pnt);
+    ASSERT_EQ(reloaded.size(), 1);
+    CPProxyModel* stored = reloaded.first()->getWorkbenchView();
+    ASSERT_EQ(stored->rowCount(), 2);
+    EXPECT_EQ(stored->index(1, 0).data(WorkbenchIdRole).toUInt(), second);
 }
 
 // With no stored layout the map starts with a third of the width, not a sliver beside the plot.

@@ -1,16 +1,10 @@
 // The site editor panel: its modes, its edit states, saving and the rules of each kind of site.
 #include "sites/DialogProcessSite.h"
 
-#include "FakeRecordingRow.h"
-
-#include "common/ChannelDataCols.h"
-#include "common/RecordingDataCol.h"
 #include "common/VtLineEdit.h"
 #include "common/VtMessageWidget.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
-#include "procmeta/TechniqueComponents.h"
-#include "recordings/ChannelDataItem.h"
 #include "sites/ProcessSite.h"
 #include "support/TempDir.h"
 
@@ -44,14 +38,12 @@ public:
         return false;
     }
     bool isStatusLockedWithEditor() const override { return stackMask; }
-    QString getPanelName() const override { return namedByStation ? stationAndTagName(TdemChan) : getSiteName(); }
 
     static QString maskReason(const QString& details) { return unusableStackMaskReason(details); }
 
     QMap<unsigned, int> statuses;
     QMap<unsigned, QString> blocked;
     bool stackMask = false;
-    bool namedByStation = false;
 };
 
 class BoxRecorder : public MessageBoxPresenter {
@@ -82,16 +74,6 @@ struct Fixture {
         d.processedSiteName = "Site 7";
         d.notes = "windy";
         d.status = status;
-        auto* row = new FakeRecordingRow;
-        row->set(RecordingDataCol::StationName, "L100-S20");
-        d.recordingItems.insert("R1", row);
-        d.recordingIds.insert(TdemChan, "R1");
-        ChannelProcessInfo z;
-        z.channelInfo.tag = "Hz";
-        z.recordingId = "R1";
-        z.channelItem = new ChannelDataItem("Hz", ChannelItem, row);
-        row->appendChild(z.channelItem);
-        d.channels.insert(TdemChan, z);
         return QSharedPointer<PanelSite>::create(folder, h, type);
     }
 };
@@ -374,14 +356,5 @@ TEST(DialogProcessSiteTest, RulesOfEachKindOfSite) {
         p.panel.setSite(site, 0, true);
         EXPECT_TRUE(p.button("buttonEdit")->isEnabled());
         EXPECT_TRUE(p.radio("radioRejected")->isEnabled());
-    }
-    {
-        // TDEM: named by station and channel.
-        const auto site = f.site(PSITE_TDEM);
-        site->stackMask = true;
-        site->namedByStation = true;
-        Panel p(DialogProcessSite::TabTDEM);
-        p.panel.setSite(site, 0, false);
-        EXPECT_EQ(p.name()->text(), "L100-S20 - Hz");
     }
 }

@@ -444,6 +444,28 @@ TEST(MTProcessSiteTest, MasksAreNeverLostToAFailedLoad) {
         EXPECT_NE(readAll(p.file("mask.unread")), garbage);
     }
     {
+        // Opened again and again before any save, one unread content is kept once; another
+        // content gets a copy of its own.
+        Project p;
+        p.create(segments);
+        auto damage = [&p](const QByteArray& bytes) {
+            QFile f(p.file("mask"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const QByteArray first(700, 'x'), second(700, 'y');
+        damage(first);
+        for (int opening = 0; opening < 3; ++opening)
+            EXPECT_TRUE(p.reopen()->getWarningFlags() & 0x10);
+        damage(second);
+        p.reopen();
+        p.reopen();
+        QStringList kept = QDir(p.sitePath()).entryList({"mask.unread*"}, QDir::Files, QDir::Name);
+        EXPECT_EQ(kept, (QStringList{"mask.unread", "mask.unread2"}));
+        EXPECT_EQ(readAll(p.file("mask.unread")), first);
+        EXPECT_EQ(readAll(p.file("mask.unread2")), second);
+    }
+    {
         // Damaged cross powers and no unedited cache: the mask model is replaced, the views follow.
         Project p;
         p.create(segments);

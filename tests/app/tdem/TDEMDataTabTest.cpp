@@ -17,6 +17,7 @@
 #include "plots/VtGraphGroup.h"
 #include "plots/VtSinglePlot.h"
 #include "sitebrowser/ProcessDataTree.h"
+#include "common/VtMessageWidget.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/SiteMapBridge.h"
 
@@ -26,9 +27,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
@@ -469,6 +473,54 @@ TEST_F(TdemTabTest, PanelSaveKeepsNameAndNotes) {
     QStringList after = files(folder);
     after.removeAll("mask.bin"); // where workbench statuses live
     EXPECT_EQ(after, before);
+}
+
+// The panel shows the status of the workbench it shows, not the site's current one, and saves it
+// where a TDEM site keeps it: the stack mask file beside the stacks (there is no metadata file).
+// A mask file that cannot be read locks the status with the editor.
+TEST_F(TdemTabTest, PanelShowsAndSavesTheWorkbenchStatusInTheStackMask) {
+    build();
+    ErrorBoxes boxes;
+    const unsigned w1 = addWorkbench(A(), "W1");
+    StackRejectionModel* m = masks(A());
+    m->setData(m->indexByID(w1, StackRejectionModel::WbStatus), int(ITEM_APPROVED));
+    ASSERT_EQ(m->getCurrentWBID(), 0u);
+    ASSERT_EQ(site(A())->getStatus(), ITEM_UNAPPROVED);
+    draw({{A(), w1}});
+    DialogProcessSite* panel = tab->siteDialog();
+    auto radio = [panel](const char* name) { return panel->findChild<QRadioButton*>(name); };
+    EXPECT_EQ(panel->findChild<QLineEdit*>("editName")->text(), "A - H1");
+    EXPECT_TRUE(radio("radioApproved")->isChecked());
+    EXPECT_TRUE(radio("radioRejected")->isEnabled());
+    EXPECT_TRUE(panel->findChild<QPushButton*>("buttonEdit")->isEnabled());
+
+    radio("radioRejected")->setChecked(true);
+    panel->findChild<VtMessageWidget*>("messageSave")->buttonForRole(VtMessageWidget::AcceptRole)->click();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    EXPECT_EQ(site(A())->getWorkbenchStatus(w1), int(ITEM_REJECTED));
+    EXPECT_EQ(site(A())->getStatus(), ITEM_UNAPPROVED) << "the current workbench keeps its own";
+    const QString maskFile = m->maskFilePath();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(maskFile).absolutePath() + "/procmeta.json"));
+    const SitePtr reread = controller.generateSites(rowA).value(0);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->getWorkbenchStatus(w1), int(ITEM_REJECTED));
+
+    // The same site over a mask file it cannot read.
+    {
+        QFile f(maskFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, 'x'));
+    }
+    const SitePtr damaged = controller.generateSites(rowA).value(0);
+    ASSERT_TRUE(damaged);
+    DialogProcessSite other(DialogProcessSite::TabTDEM);
+    other.setSite(damaged, 0, false);
+    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected"})
+        EXPECT_FALSE(other.findChild<QRadioButton*>(name)->isEnabled()) << name;
+    auto* editor = other.findChild<QPushButton*>("buttonEdit");
+    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(editor->toolTip().startsWith("Mask file unsupported, site cannot be edited\n\nDetails: "))
+        << editor->toolTip().toStdString();
 }
 
 // A workbench that cannot be computed is reported once and left out; the others are drawn and
