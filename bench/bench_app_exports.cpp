@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     QStringList sites;
     qint64 total = 0;
     for (int s = 0; s < 20; ++s) {
-        const QString site = root + "/src/site" + QString::number(s);
+        // Site folders are named by their braced ids.
+        const QString site = root + "/src/{5e000000-0000-4000-8000-" + QString("%1").arg(s, 12, 10, QChar('0')) + "}";
         QDir().mkpath(site + "/cache");
         const qint64 main = s == 0 ? 100 << 20 : 8 << 20;
         writeSynthetic(site + "/xp.bin", main, uint32_t(s + 1));

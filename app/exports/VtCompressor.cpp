@@ -5,14 +5,21 @@
 
 #include <QDirIterator>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtDebug>
+
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace {
 const char* const here = "exports/VtCompressor";
 
 // Longest record name read back; real names are a few hundred bytes.
 constexpr quint32 MAX_NAME_BYTES = 1u << 20;
+// Longest path the file system takes (Linux's PATH_MAX, with its terminating zero).
+constexpr int MAX_PATH_BYTES = 4095;
 
 QByteArray u32(quint32 v) {
     const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -185,7 +192,7 @@ void VtCompressor::compress(QFileInfo& file, QString name) {
 
 // --- counting
 
-VtCompressor::ReadResult VtCompressor::readRecord(QFile& file, Record& record, bool keepData) {
+VtCompressor::ReadResult VtCompressor::readRecord(QFile& file, Record& record) {
     qint64 remaining = file.size() - file.pos();
     if (remaining == 0)
         return ReadResult::End;
@@ -204,13 +211,10 @@ VtCompressor::ReadResult VtCompressor::readRecord(QFile& file, Record& record, b
     if (qint64(dataBytes) > remaining)
         return ReadResult::Damaged;
     record.name = fromUtf16be(name);
-    if (keepData) {
-        record.packed = file.read(dataBytes);
-        if (record.packed.size() != int(dataBytes))
-            return ReadResult::Damaged;
-    } else if (!file.seek(file.pos() + dataBytes)) {
+    record.dataPos = file.pos();
+    record.dataBytes = dataBytes;
+    if (!file.seek(file.pos() + dataBytes))
         return ReadResult::Damaged;
-    }
     return ReadResult::Ok;
 }
 
@@ -225,7 +229,7 @@ int VtCompressor::filesInArchives(const QStringList& archives, bool failOnUnread
         if (!validateFileForRead(file, failOnUnreadable))
             continue;
         Record record;
-        while (readRecord(file, record, false) == ReadResult::Ok)
+        while (readRecord(file, record) == ReadResult::Ok)
             ++count;
     }
     return count;
@@ -250,7 +254,8 @@ int VtCompressor::filesInDir(const QString& folder) {
 
 // --- unpacking
 
-QString VtCompressor::checkedRelativePath(const QString& name) {
+QString VtCompressor::checkedRelativePath(const QString& name, NameProblem* problem) {
+    *problem = NameProblem::Outside;
     if (!name.startsWith('/'))
         return QString();
     const QStringList parts = name.mid(1).split('/');
@@ -260,7 +265,52 @@ QString VtCompressor::checkedRelativePath(const QString& name) {
     for (const QString& part : parts)
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)))
             return QString();
+    // Sites are folders named by their braced id; nothing else is made in the target.
+    static const QRegularExpression siteId(
+        QStringLiteral("^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    if (!siteId.match(parts.first()).hasMatch()) {
+        *problem = NameProblem::NotASiteId;
+        return QString();
+    }
+    for (const QString& part : parts) {
+        // A name the file system would store otherwise (a lone surrogate, say) would make a
+        // file or folder that no list of this run names.
+        const QByteArray encoded = QFile::encodeName(part);
+        if (QFile::decodeName(encoded) != part) {
+            *problem = NameProblem::NotStorable;
+            return QString();
+        }
+        if (encoded.size() > MAX_NAME_PART_BYTES) {
+            *problem = NameProblem::TooLong;
+            return QString();
+        }
+    }
+    *problem = NameProblem::None;
     return parts.join('/');
+}
+
+QString VtCompressor::refusalText(const QString& archive, const QString& name, NameProblem problem) const {
+    switch (problem) {
+    case NameProblem::NotASiteId:
+        return tr("The archive %1 holds the folder \"%2\", which is not named by a site id; its sites were not "
+                  "imported.")
+            .arg(archive, name.mid(1).section('/', 0, 0));
+    case NameProblem::NotStorable:
+        return tr("The archive %1 holds the record \"%2\", whose name this computer's file system cannot store as "
+                  "it is; its sites were not imported.")
+            .arg(archive, name);
+    case NameProblem::TooLong:
+        return tr("The archive %1 holds the record \"%2\", whose name is too long for this computer's file system "
+                  "(at most %3 bytes a name); its sites were not imported.")
+            .arg(archive, name)
+            .arg(MAX_NAME_PART_BYTES);
+    case NameProblem::Outside:
+    case NameProblem::None:
+        break;
+    }
+    return tr("The archive %1 holds the record \"%2\", whose name leads outside its site folder; its "
+              "sites were not imported.")
+        .arg(archive, name);
 }
 
 bool VtCompressor::insideTarget(const QString& path) const {
@@ -314,13 +364,27 @@ QStringList VtCompressor::decompress(const QStringList& archives, const QString&
 
 bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) {
     const QString archive = file.fileName();
+    const qint64 bound = std::max(MIN_ARCHIVE_UNPACK_BYTES, file.size() * MAX_ARCHIVE_RATIO);
+    qint64 budget = bound;
     int recordNumber = 0;
     while (!wasCanceled()) {
         Record record;
-        const ReadResult read = readRecord(file, record, true);
-        if (read == ReadResult::End)
+        const ReadResult read = readRecord(file, record);
+        if (read == ReadResult::End) {
+            if (recordNumber == 0) {
+                m_errors << tr("The archive %1 holds no site; nothing was imported from it.").arg(archive);
+                return false;
+            }
             return true;
+        }
         ++recordNumber;
+        const auto damaged = [&] {
+            m_errors << tr("The archive %1 is damaged at record %2 (\"%3\"); its sites were not imported.")
+                            .arg(archive)
+                            .arg(recordNumber)
+                            .arg(record.name);
+            return false;
+        };
         if (read == ReadResult::Damaged) {
             m_errors << tr("The archive %1 is damaged or cut short at record %2; its sites were not imported.")
                             .arg(archive)
@@ -328,12 +392,15 @@ bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) 
             return false;
         }
         record.name.replace('\\', '/');
-        const QString relative = checkedRelativePath(record.name);
+        NameProblem problem = NameProblem::None;
+        const QString relative = checkedRelativePath(record.name, &problem);
         const QString filePath = relative.isEmpty() ? QString() : m_target + '/' + relative;
         if (filePath.isEmpty() || !QDir::cleanPath(filePath).startsWith(m_target + '/')) {
-            m_errors << tr("The archive %1 holds the record \"%2\", whose name leads outside its site folder; its "
-                           "sites were not imported.")
-                            .arg(archive, record.name);
+            m_errors << refusalText(archive, record.name, problem);
+            return false;
+        }
+        if (QFile::encodeName(filePath).size() > MAX_PATH_BYTES) {
+            m_errors << refusalText(archive, record.name, NameProblem::TooLong);
             return false;
         }
         const QString siteFolder = m_target + '/' + relative.section('/', 0, 0);
@@ -349,27 +416,23 @@ bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) 
         }
 
         // The packed data: a 4-byte big-endian size, then a zlib stream.
-        const qint64 packedBytes = record.packed.size();
-        const quint32 declared = packedBytes >= 4 ? readU32(record.packed) : 0;
-        if (packedBytes < 4 || (declared > 0 && qint64(declared) > (packedBytes - 4) * MAX_INFLATE_RATIO + 64)) {
-            m_errors << tr("The archive %1 is damaged at record %2 (\"%3\"); its sites were not imported.")
+        const qint64 resume = file.pos();
+        if (record.dataBytes < 4 || !file.seek(record.dataPos))
+            return damaged();
+        const quint32 declared = readU32(file.read(4));
+        if (declared > 0 && qint64(declared) > (qint64(record.dataBytes) - 4) * MAX_INFLATE_RATIO + 64)
+            return damaged();
+        if (qint64(declared) > budget) {
+            m_errors << tr("The archive %1 would unpack to more than %2 MB at record %3 (\"%4\"): an archive of "
+                           "sites unpacks to at most %5 times its own size; its sites were not imported.")
                             .arg(archive)
+                            .arg(bound >> 20)
                             .arg(recordNumber)
-                            .arg(record.name);
+                            .arg(record.name)
+                            .arg(MAX_ARCHIVE_RATIO);
             return false;
         }
-        QByteArray contents;
-        if (declared > 0) {
-            contents = qUncompress(record.packed);
-            if (contents.size() != qint64(declared)) {
-                m_errors << tr("The archive %1 is damaged at record %2 (\"%3\"); its sites were not imported.")
-                                .arg(archive)
-                                .arg(recordNumber)
-                                .arg(record.name);
-                return false;
-            }
-        }
-        record.packed.clear();
+        budget -= declared;
 
         if (!m_written.contains(siteFolder)) {
             m_written << siteFolder;
@@ -383,9 +446,7 @@ bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) 
         // A link already in the target must not lead the record out.
         const QFileInfo target(filePath);
         if (!insideTarget(folderPath) || target.isSymLink()) {
-            m_errors << tr("The archive %1 holds the record \"%2\", whose name leads outside its site folder; its "
-                           "sites were not imported.")
-                            .arg(archive, record.name);
+            m_errors << refusalText(archive, record.name, NameProblem::Outside);
             return false;
         }
         QFile out(filePath);
@@ -393,14 +454,55 @@ bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) 
             qWarning() << "Failed to open new file";
             throwWrite(filePath, __LINE__);
         }
-        if (out.write(contents) != contents.size() || !out.flush()) {
-            out.close();
-            throwWrite(filePath, __LINE__);
-        }
+        if (declared > 0 && !inflateInto(file, record, declared, out))
+            return damaged();
         out.close();
         if (out.error() != QFileDevice::NoError)
             throwWrite(filePath, __LINE__);
+        if (!file.seek(resume))
+            return damaged();
         raiseProgress();
     }
     return true;
+}
+
+bool VtCompressor::inflateInto(QFile& archive, const Record& record, quint32 declared, QFile& out) {
+    constexpr int IN_BLOCK = 1 << 16;
+    constexpr int OUT_BLOCK = 1 << 18;
+    QByteArray in(IN_BLOCK, Qt::Uninitialized);
+    QByteArray block(OUT_BLOCK, Qt::Uninitialized);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    qint64 left = qint64(record.dataBytes) - 4;
+    qint64 produced = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (zs.avail_in == 0) {
+            if (left == 0)
+                break;
+            const qint64 n = archive.read(in.data(), std::min<qint64>(left, IN_BLOCK));
+            if (n <= 0)
+                break;
+            left -= n;
+            zs.next_in = reinterpret_cast<Bytef*>(in.data());
+            zs.avail_in = uInt(n);
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(block.data());
+        zs.avail_out = uInt(OUT_BLOCK);
+        status = inflate(&zs, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && zs.avail_in == 0))
+            break;
+        const qint64 n = OUT_BLOCK - qint64(zs.avail_out);
+        produced += n;
+        // More than it declared: the record lies; stop before writing any of it.
+        if (produced > qint64(declared))
+            break;
+        if (n > 0 && out.write(block.constData(), n) != n) {
+            inflateEnd(&zs);
+            throwWrite(out.fileName(), __LINE__);
+        }
+    }
+    inflateEnd(&zs);
+    return status == Z_STREAM_END && produced == qint64(declared);
 }

@@ -214,6 +214,10 @@ void ProcessSiteLoader::generateWarningMsg(const Problems& problems) {
     if (has(Tampered))
         details += buildWarningDetails(
             Tampered, problems, tr("The following sites have been tampered with, or been compromised. Use at your own risk\n"));
+    if (has(NotImported))
+        details += buildWarningDetails(NotImported, problems,
+                                       tr("The following folders of the imported archives did not load, and were "
+                                          "removed from the project\n"));
     main += QStringLiteral("\n\nSee details for more information.");
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Loading sites issues"), main, QMessageBox::Ok);
     box.setDetailedText(details);
@@ -274,9 +278,18 @@ bool ProcessSiteLoader::addArchivedSites(QStringList pathList, const QList<QStri
             qWarning().noquote() << "Imported site outside the processed-sites folder ignored: " + folder;
             continue;
         }
-        const QSharedPointer<ProcessSite> site = addExistingSite(folder, ids, problems);
-        if (!site)
+        // A folder this import wrote stays only when it loads: one that is refused now would be
+        // refused again at every opening (and a copy of a known site would race its original).
+        const QDir dir(folder);
+        QSharedPointer<ProcessSite> site;
+        if (!dir.exists(procmetaName) && !dir.exists(xpName))
+            problems[NotImported].append(tr("%1 (holds no processed site)").arg(folder));
+        else if (!(site = addExistingSite(folder, ids, problems)))
+            problems[NotImported].append(folder);
+        if (!site) {
+            QDir(folder).removeRecursively();
             continue;
+        }
         ids.append(site->getUuid());
         if (site->getSiteType() == PSITE_MT)
             emit newMTSiteAdded(site.staticCast<MTProcessSite>());

@@ -35,7 +35,9 @@ public:
         AlreadyExists = 4,
         NewerVersion = 8,
         MasksNotLoaded = 16,
-        Tampered = 64
+        Tampered = 64,
+        // An imported folder that did not load (refused, or holding no site), removed again.
+        NotImported = 128
     };
     using Problems = QMap<SiteError, QStringList>;
     using RobustList = std::vector<std::pair<RobustMetadata, std::map<double, std::vector<bool>>>>;

@@ -14,6 +14,7 @@ constexpr int MASTER_BYTES = 512;
 constexpr int GROUP_BYTES = 256;
 constexpr int FREQ_BYTES = 128;
 constexpr int RECORD_BYTES = 128;
+constexpr int RECORD_BODY = 71; // offset of a curve record's body
 constexpr int ROBUST_FLAGS_PER_RECORD = 50;
 constexpr int MAX_TIME_RANGES = 255;
 constexpr int SITE_ID_BYTES = 250;

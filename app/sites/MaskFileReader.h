@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <cstring>
 
@@ -30,6 +32,19 @@ public:
     }
     template <typename T> bool read(T* out) { return read(out, qint64(sizeof(T))); }
     const QByteArray& bytes() const { return m_data; }
+
+    // The whole file; false when it cannot be opened or read.
+    static bool readFile(const QString& path, QByteArray* out) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        *out = file.readAll();
+        return file.error() == QFile::NoError;
+    }
+    // A fixed-size text field: UTF-8 up to its first NUL.
+    static QString text(const char* field, int size) {
+        return QString::fromUtf8(field, int(strnlen(field, size_t(size))));
+    }
 
 private:
     QByteArray m_data;

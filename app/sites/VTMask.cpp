@@ -147,14 +147,17 @@ QStandardItem* VTMask::newBlankFreqItem(double freq, FreqInfo info, QStandardIte
     item->setData(m_freqLevel, LevelRole);
     item->setData(freq, FrequencyRole);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    int row = groupItem->rowCount();
-    for (int r = 0; r < groupItem->rowCount(); ++r) {
-        if (groupItem->child(r)->data(FrequencyRole).toDouble() > freq) {
-            row = r;
-            break;
-        }
+    // The rows stay in ascending frequency; a new one goes after its equals. A group may hold
+    // 65535 frequencies, so the place is found by bisection, not by a scan.
+    int low = 0, high = groupItem->rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (groupItem->child(mid)->data(FrequencyRole).toDouble() > freq)
+            high = mid;
+        else
+            low = mid + 1;
     }
-    groupItem->insertRow(row, {item, new QStandardItem()});
+    groupItem->insertRow(low, {item, new QStandardItem()});
     return item;
 }
 

@@ -24,6 +24,9 @@ public:
     QString filePath() const { return m_path; }
     // Why the last attempt failed, for the log.
     QString failureText() const;
+    // For the user, after a refusal: who holds the lock (computer, process, since when, or that
+    // the file names nobody) and that removing it opens the project once that holder is gone.
+    QString holderText() const;
 
 private:
     QString m_path;

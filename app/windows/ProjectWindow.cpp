@@ -253,10 +253,13 @@ void ProjectWindow::lockProject() {
     switch (m_lock->tryLock()) {
     case ProjectLock::Locked:
         return;
-    case ProjectLock::HeldElsewhere:
+    case ProjectLock::HeldElsewhere: {
+        // A lock from another computer or an empty one is never taken over: say whose it is.
+        const QString holder = m_lock->holderText();
         m_lock.reset();
-        throw VtException(tr("This project has been opened in another Orvanta session.").toStdString(),
+        throw VtException((tr("This project has been opened in another Orvanta session.") + "\n" + holder).toStdString(),
                           "windows/ProjectWindow:146", VT_OPEN_PROJECT_FAILED);
+    }
     case ProjectLock::NotLocked:
         qWarning() << "opening the project without its lock" << m_lockFileName << ":" << m_lock->failureText();
         return;

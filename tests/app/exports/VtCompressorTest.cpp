@@ -2,6 +2,8 @@
 // archives from elsewhere, cancelling, and packing failures.
 #include "exports/VtCompressor.h"
 
+#include "ArchiveFixtures.h"
+
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "vtlib/base/VtException.h"
@@ -18,6 +20,7 @@
 
 namespace {
 
+using namespace archivefx;
 using Tree = std::map<QString, QByteArray>; // relative path -> contents
 
 QString qpath(const std::string& s) {
@@ -47,74 +50,6 @@ Tree treeOf(const QString& root) {
     return tree;
 }
 
-quint32 be32(const QByteArray& b, int at) {
-    return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16) | (quint32(uchar(b[at + 2])) << 8) |
-           quint32(uchar(b[at + 3]));
-}
-
-QByteArray be32(quint32 v) {
-    QByteArray b(4, 0);
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (24 - 8 * i));
-    return b;
-}
-
-struct ParsedRecord {
-    QString name;
-    QByteArray packed;
-    QByteArray contents;
-};
-
-// The format read with zlib's own uncompress: 32-bit big-endian lengths, UTF-16BE names, a 4-byte
-// big-endian size and a zlib stream.
-std::vector<ParsedRecord> parseArchive(const QByteArray& bytes) {
-    std::vector<ParsedRecord> records;
-    int at = 0;
-    while (at < bytes.size()) {
-        ParsedRecord r;
-        const quint32 l = be32(bytes, at);
-        at += 4;
-        for (quint32 i = 0; i < l; i += 2)
-            r.name += QChar(ushort((uchar(bytes[at + int(i)]) << 8) | uchar(bytes[at + int(i) + 1])));
-        at += int(l);
-        const quint32 m = be32(bytes, at);
-        at += 4;
-        r.packed = bytes.mid(at, int(m));
-        at += int(m);
-        const quint32 size = be32(r.packed, 0);
-        r.contents.resize(int(size));
-        if (size > 0) {
-            uLongf out = size;
-            EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(r.contents.data()), &out,
-                                 reinterpret_cast<const Bytef*>(r.packed.constData()) + 4, uLong(m - 4)),
-                      Z_OK);
-            EXPECT_EQ(out, size);
-        }
-        records.push_back(r);
-    }
-    EXPECT_EQ(at, bytes.size());
-    return records;
-}
-
-// One record written with zlib's compress2, in the layout the format gives.
-QByteArray zlibRecord(const QString& name, const QByteArray& contents) {
-    QByteArray nameBytes;
-    for (QChar c : name) {
-        nameBytes.append(char(c.unicode() >> 8));
-        nameBytes.append(char(c.unicode() & 0xff));
-    }
-    QByteArray packed = be32(quint32(contents.size()));
-    if (!contents.isEmpty()) {
-        uLongf bound = compressBound(uLong(contents.size()));
-        QByteArray z(int(bound), 0);
-        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(z.data()), &bound,
-                            reinterpret_cast<const Bytef*>(contents.constData()), uLong(contents.size()), 6),
-                  Z_OK);
-        packed += z.left(int(bound));
-    }
-    return be32(quint32(nameBytes.size())) + nameBytes + be32(quint32(packed.size())) + packed;
-}
-
 // Bytes that zlib cannot shrink much.
 QByteArray somePattern(int n, int seed) {
     QByteArray b(n, 0);
@@ -126,6 +61,10 @@ QByteArray somePattern(int n, int seed) {
     return b;
 }
 
+// Site folders are named by their braced ids.
+const QString A = "{5e000000-0000-4000-8000-00000000000a}";
+const QString B = "{5e000000-0000-4000-8000-00000000000b}";
+
 struct Fixture {
     orvtest::TempDir dir;
     QString root() const { return qpath(dir.path()); }
@@ -136,7 +75,7 @@ struct Fixture {
 
 TEST(VtCompressorTest, PackedSiteReadsWithZlibAloneAndUnpacksIdentically) {
     Fixture f;
-    const QString site = f.path("src/site");
+    const QString site = f.path("src/" + A);
     writeFile(site + "/a.txt", "alpha");
     writeFile(site + "/B.txt", somePattern(70000, 3));
     writeFile(site + "/e", QByteArray());
@@ -155,7 +94,9 @@ TEST(VtCompressorTest, PackedSiteReadsWithZlibAloneAndUnpacksIdentically) {
     const QByteArray bytes = readFile(archive);
     const auto records = parseArchive(bytes);
     ASSERT_EQ(records.size(), 5u);
-    const QStringList expected{"/site/x/f", "/site/y/g", "/site/a.txt", "/site/B.txt", "/site/e"};
+    QStringList expected;
+    for (const char* name : {"/x/f", "/y/g", "/a.txt", "/B.txt", "/e"})
+        expected << "/" + A + name;
     qint64 length = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].name, expected[int(i)]);
@@ -169,26 +110,27 @@ TEST(VtCompressorTest, PackedSiteReadsWithZlibAloneAndUnpacksIdentically) {
     EXPECT_EQ(unpacker.filesInArchives({archive}, true), 5);
     QStringList existing;
     const QStringList written = unpacker.decompress({archive}, f.path("dst"), existing, true);
-    EXPECT_EQ(written, QStringList{f.path("dst/site")});
+    EXPECT_EQ(written, QStringList{f.path("dst/" + A)});
     EXPECT_TRUE(existing.isEmpty());
     EXPECT_TRUE(unpacker.errorList().isEmpty());
     Tree source = treeOf(site);
     source.erase(".DS_Store");
-    EXPECT_EQ(treeOf(f.path("dst/site")), source);
+    EXPECT_EQ(treeOf(f.path("dst/" + A)), source);
 }
 
 TEST(VtCompressorTest, ArchiveWrittenWithZlibReadsBack) {
     Fixture f;
     const QByteArray contents = somePattern(100000, 1);
     writeFile(f.path("in.vtsite"),
-              zlibRecord("\\S1\\sub\\data.bin", contents) + zlibRecord("/S1/empty", {}) + zlibRecord("/S2/n", "x"));
+              zlibRecord("\\" + A + "\\sub\\data.bin", contents) + zlibRecord("/" + A + "/empty", {}) +
+                  zlibRecord("/" + B + "/n", "x"));
     VtCompressor c;
     QStringList existing;
     const QStringList written = c.decompress({f.path("in.vtsite")}, f.path("t"), existing, true);
-    EXPECT_EQ(written, (QStringList{f.path("t/S1"), f.path("t/S2")}));
-    EXPECT_EQ(readFile(f.path("t/S1/sub/data.bin")), contents);
-    EXPECT_TRUE(QFileInfo::exists(f.path("t/S1/empty")));
-    EXPECT_EQ(readFile(f.path("t/S2/n")), QByteArray("x"));
+    EXPECT_EQ(written, (QStringList{f.path("t/" + A), f.path("t/" + B)}));
+    EXPECT_EQ(readFile(f.path("t/" + A + "/sub/data.bin")), contents);
+    EXPECT_TRUE(QFileInfo::exists(f.path("t/" + A + "/empty")));
+    EXPECT_EQ(readFile(f.path("t/" + B + "/n")), QByteArray("x"));
 }
 
 TEST(VtCompressorTest, ArchivesAreRecognisedByTheirSuffix) {
@@ -204,12 +146,13 @@ TEST(VtCompressorTest, ArchivesAreRecognisedByTheirSuffix) {
 TEST(VtCompressorTest, RecordNamesNeverLeadOutOfTheTarget) {
     const char* names[] = {"/../../x", "/site/../../x", "/site/./a", "site/a", "/site", "//a",
                            "/site//a", "\\..\\..\\x", "/site/..", "/../x"};
-    for (const char* bad : names) {
-        SCOPED_TRACE(bad);
+    for (const char* name : names) {
+        const QString bad = QString(name).replace("site", A);
+        SCOPED_TRACE(name);
         Fixture f;
         const QString target = f.path("project/_process_sites");
         QDir().mkpath(target);
-        writeFile(f.path("bad.vtzip"), zlibRecord("/site/ok.txt", "fine") + zlibRecord(bad, "escaped"));
+        writeFile(f.path("bad.vtzip"), zlibRecord("/" + A + "/ok.txt", "fine") + zlibRecord(bad, "escaped"));
         VtCompressor c;
         QStringList existing;
         const QStringList written = c.decompress({f.path("bad.vtzip")}, target, existing, false);
@@ -228,25 +171,25 @@ TEST(VtCompressorTest, ALinkInTheTargetIsNotFollowed) {
     const QString target = f.path("t");
     QDir().mkpath(target);
     QDir().mkpath(f.path("outside"));
-    ASSERT_TRUE(QFile::link(f.path("outside"), target + "/evil"));
-    writeFile(f.path("a.vtzip"), zlibRecord("/evil/x", "escaped"));
+    ASSERT_TRUE(QFile::link(f.path("outside"), target + "/" + A));
+    writeFile(f.path("a.vtzip"), zlibRecord("/" + A + "/x", "escaped"));
     VtCompressor c;
     QStringList existing;
     EXPECT_TRUE(c.decompress({f.path("a.vtzip")}, target, existing, false).isEmpty());
-    EXPECT_EQ(existing, QStringList{target + "/evil"});
+    EXPECT_EQ(existing, QStringList{target + "/" + A});
     EXPECT_TRUE(QDir(f.path("outside")).entryList(QDir::Files).isEmpty());
 }
 
 TEST(VtCompressorTest, DamagedOrCutRecordsEndTheirArchiveWithAnError) {
-    const QByteArray good = zlibRecord("/site/first", somePattern(4000, 2));
-    const QByteArray second = zlibRecord("/site/second", somePattern(9000, 5));
+    const QByteArray good = zlibRecord("/" + A + "/first", somePattern(4000, 2));
+    const QByteArray second = zlibRecord("/" + A + "/second", somePattern(9000, 5));
     QByteArray flipped = second;
     for (int i = flipped.size() - 40; i < flipped.size() - 20; ++i)
         flipped[i] = char(~flipped[i]);
-    QByteArray huge = zlibRecord("/site/huge", somePattern(1000, 1));
+    QByteArray huge = zlibRecord("/" + A + "/huge", somePattern(1000, 1));
     {
         // 3 GiB declared in a record of about a hundred packed bytes.
-        const int dataAt = 4 + int(QString("/site/huge").size()) * 2;
+        const int dataAt = 4 + int(("/" + A + "/huge").size()) * 2;
         QByteArray packed = be32(3u << 30) + QByteArray(96, 'z');
         huge = huge.left(dataAt) + be32(quint32(packed.size())) + packed;
     }
@@ -272,13 +215,13 @@ TEST(VtCompressorTest, DamagedOrCutRecordsEndTheirArchiveWithAnError) {
         EXPECT_TRUE(written.isEmpty());
         ASSERT_EQ(compressor.errorList().size(), 1);
         EXPECT_TRUE(compressor.errorList()[0].contains("damaged")) << compressor.errorList()[0].toStdString();
-        EXPECT_FALSE(QFileInfo::exists(f.path("t/site")));
+        EXPECT_FALSE(QFileInfo::exists(f.path("t/" + A)));
     }
 }
 
 TEST(VtCompressorTest, ASiteIsTakenOrLeftWholeByItsTopFolder) {
     Fixture f;
-    const QString site = f.path("src/S");
+    const QString site = f.path("src/" + A);
     writeFile(site + "/sub/inner", "in");
     writeFile(site + "/own", "own");
     VtCompressor packer;
@@ -286,23 +229,25 @@ TEST(VtCompressorTest, ASiteIsTakenOrLeftWholeByItsTopFolder) {
 
     VtCompressor fresh;
     QStringList existing;
-    EXPECT_EQ(fresh.decompress({f.path("s.vtzip")}, f.path("empty"), existing, true), QStringList{f.path("empty/S")});
-    EXPECT_EQ(treeOf(f.path("empty/S")), treeOf(site));
+    EXPECT_EQ(fresh.decompress({f.path("s.vtzip")}, f.path("empty"), existing, true),
+              QStringList{f.path("empty/" + A)});
+    EXPECT_EQ(treeOf(f.path("empty/" + A)), treeOf(site));
 
-    writeFile(f.path("holds/S/mine"), "mine");
+    writeFile(f.path("holds/" + A + "/mine"), "mine");
     VtCompressor again;
     int progress = 0;
     QObject::connect(&again, &VtCompressor::progressUpdate, [&](int v) { progress = v; });
     EXPECT_TRUE(again.decompress({f.path("s.vtzip")}, f.path("holds"), existing, true).isEmpty());
-    EXPECT_EQ(existing, QStringList{f.path("holds/S")});
+    EXPECT_EQ(existing, QStringList{f.path("holds/" + A)});
     EXPECT_EQ(progress, 2);
-    EXPECT_EQ(treeOf(f.path("holds/S")), (Tree{{"mine", "mine"}}));
+    EXPECT_EQ(treeOf(f.path("holds/" + A)), (Tree{{"mine", "mine"}}));
 }
 
 TEST(VtCompressorTest, CancellingUnpackingRemovesEverythingTheRunWrote) {
     Fixture f;
-    writeFile(f.path("one.vtzip"), zlibRecord("/A/a", "a") + zlibRecord("/A/b", "b"));
-    writeFile(f.path("two.vtzip"), zlibRecord("/B/a", "a") + zlibRecord("/B/b", "b") + zlibRecord("/B/c", "c"));
+    writeFile(f.path("one.vtzip"), zlibRecord("/" + A + "/a", "a") + zlibRecord("/" + A + "/b", "b"));
+    writeFile(f.path("two.vtzip"),
+              zlibRecord("/" + B + "/a", "a") + zlibRecord("/" + B + "/b", "b") + zlibRecord("/" + B + "/c", "c"));
     writeFile(f.path("t/Old/keep"), "keep");
     VtCompressor c;
     QObject::connect(&c, &VtCompressor::progressUpdate, [&](int v) {

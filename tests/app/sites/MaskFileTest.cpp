@@ -3,6 +3,7 @@
 #include "MaskFixtures.h"
 
 #include "sites/VTMask.h"
+#include "support/PeakMemory.h"
 #include "support/TempDir.h"
 #include "vtlib/base/VtException.h"
 
@@ -436,4 +437,121 @@ TEST(MaskFile, ANewerFileAndTooManyTimeRangesAreNeverOverwritten) {
                   .value<QList<TimeMaskRange>>()
                   .size(),
               255);
+}
+
+namespace {
+// A frequency block without curves: just its 128-byte record.
+Bytes bareFrequency(uint32_t uid, double f) {
+    Bytes b = freqRecord(uid, f);
+    b[F_CURVES] = 0;
+    return b;
+}
+} // namespace
+
+TEST(MaskFile, AFileCostsTimeAndMemoryInProportionToItsSize) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        quint32 error;
+    };
+    std::vector<Case> cases;
+    {
+        // 8 MB: one group of 65535 ascending frequencies.
+        Group g;
+        g.mp = 3;
+        g.freqs = 65535;
+        g.offset = 768;
+        Bytes b = master(5, site.toStdString(), 1, 1);
+        append(b, groupHeader(g));
+        for (int i = 0; i < 65535; ++i)
+            append(b, bareFrequency(1, 1.0 + i * 0.001));
+        cases.push_back({"65535 frequencies", b, 0});
+    }
+    {
+        // 0.5 MB: a thousand group headers all pointing at the same 2000 records.
+        Bytes b = master(5, site.toStdString(), 1000, 1);
+        const int64_t data = 512 + 1000 * 256;
+        for (uint32_t k = 0; k < 1000; ++k) {
+            Group g;
+            g.uid = 1;
+            g.mp = 3;
+            g.freqs = 2000;
+            g.offset = data;
+            append(b, groupHeader(g));
+        }
+        for (int i = 0; i < 2000; ++i)
+            append(b, bareFrequency(1, 1.0 + i));
+        cases.push_back({"shared data", b, 32});
+    }
+    {
+        // A group whose data starts among the headers.
+        Bytes b = master(5, site.toStdString(), 2, 1);
+        Group g;
+        g.mp = 3;
+        g.freqs = 1;
+        g.offset = 512;
+        append(b, groupHeader(g));
+        g.offset = 1024;
+        append(b, groupHeader(g));
+        append(b, bareFrequency(1, 1.0));
+        cases.push_back({"data among the headers", b, 32});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvtest::TempDir dir;
+        orvtest::writeFileBytes(maskPath(dir).toStdString(), c.file);
+        Capture quiet;
+        orvtest::PeakMemory memory;
+        QElapsedTimer timer;
+        timer.start();
+        VTMask mask(maskPath(dir), site);
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(memory.grownKiB(), 256 * 1024);
+        EXPECT_EQ(mask.loadError(), c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(mask.model()->rowCount(), 1);
+            continue;
+        }
+        const QModelIndex group = mask.model()->index(1, 0);
+        ASSERT_EQ(mask.model()->rowCount(group), 65535);
+        EXPECT_EQ(mask.model()->index(0, 0, group).data(FrequencyRole).toDouble(), 1.0);
+        EXPECT_EQ(mask.model()->index(65534, 0, group).data(FrequencyRole).toDouble(), 1.0 + 65534 * 0.001);
+    }
+}
+
+TEST(MaskFile, TimeRangesStoredOutOfOrderStillMaskTheirSegments) {
+    const auto timeRecord = [](uint32_t id, uint64_t start, uint64_t end) {
+        Bytes b(128, 0);
+        orvtest::putU16(&b[R_KIND], 1);
+        b[R_VERSION] = 1;
+        putText(b, R_NAME, "Storm");
+        orvtest::putU32(&b[R_ID], id);
+        putU64(&b[71], end);
+        putU64(&b[79], start);
+        return b;
+    };
+    Bytes file = master(5, site.toStdString(), 1, 1);
+    Group g;
+    g.time = 5;
+    g.freqs = 1;
+    g.offset = 768;
+    append(file, groupHeader(g));
+    Bytes freq = freqRecord(1, 2.0);
+    freq[F_XY + C_TIME] = 3;
+    append(file, freq);
+    append(file, mpRecord(0, -1, -1, 181, 181));
+    append(file, timeRecord(5, 5000, 6000));
+    append(file, timeRecord(5, 3000, 4000));
+    append(file, timeRecord(5, 1000, 2000));
+    append(file, mpRecord(0, -1, -1, 181, 181));
+    orvtest::TempDir dir;
+    orvtest::writeFileBytes(maskPath(dir).toStdString(), file);
+
+    VTMask mask(maskPath(dir), site);
+    ASSERT_EQ(mask.loadError(), 0u);
+    const std::vector<MTOutParams> results(6);
+    MaskEvaluation out;
+    ASSERT_TRUE(mask.refreshMasksForFreq(2.0, {500, 1500, 2500, 3500, 4500, 5500}, results, 6, OutputResistivity,
+                                         mask.model()->index(1, 0), &out));
+    EXPECT_EQ(out.keepFlags, (std::vector<bool>{true, false, true, false, true, false}));
 }

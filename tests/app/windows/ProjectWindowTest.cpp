@@ -205,17 +205,22 @@ qint64 pidNotRunning() {
 TEST_F(ProjectWindowTest, LockOfAnotherHolderRefusesAndOneOfAGoneHolderIsTakenOver) {
     struct Case {
         const char* name;
-        qint64 pid;
+        qint64 pid; // 0: a lock this process holds; -1: an empty file
         QString host;
         int ageSeconds;
         bool opens;
+        QString holder; // what the refusal says of the holder
     };
     const Case cases[] = {
-        // Alive holder on this host: a lock this process holds (pid 0 below).
-        {"running here", 0, QSysInfo::machineHostName(), 0, false},
+        // Alive holder on this host: a lock this process holds.
+        {"running here", 0, QSysInfo::machineHostName(), 0, false,
+         "process " + QString::number(QCoreApplication::applicationPid())},
         // A holder on another computer cannot be seen; its age says nothing.
-        {"other computer", 1234, "some-other-host", 10, false},
-        {"crashed here", pidNotRunning(), QSysInfo::machineHostName(), 10, true},
+        {"other computer", 1234, "some-other-host", 10, false,
+         "process 1234 (othertool) on the computer \"some-other-host\" since "},
+        // A power cut can leave the file empty: it names nobody, and nobody can tell it is stale.
+        {"empty file", -1, QString(), 3600, false, "names no program"},
+        {"crashed here", pidNotRunning(), QSysInfo::machineHostName(), 10, true, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,9 +228,14 @@ TEST_F(ProjectWindowTest, LockOfAnotherHolderRefusesAndOneOfAGoneHolderIsTakenOv
         if (c.pid == 0) {
             held.reset(new QLockFile(lockPath()));
             ASSERT_TRUE(held->tryLock(0));
+        } else if (c.pid < 0) {
+            QFile f(lockPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime);
         } else {
             writeForeignLock(c.pid, c.host, c.ageSeconds);
         }
+        const QString since = QFileInfo(lockPath()).lastModified().toString("yyyy-MM-dd HH:mm:ss");
         std::unique_ptr<ProjectWindow> w;
         bool refused = false;
         try {
@@ -233,7 +243,13 @@ TEST_F(ProjectWindowTest, LockOfAnotherHolderRefusesAndOneOfAGoneHolderIsTakenOv
         } catch (const VtException& e) {
             refused = true;
             EXPECT_EQ(e.type, VT_OPEN_PROJECT_FAILED);
-            EXPECT_EQ(QString::fromStdString(e.message), "This project has been opened in another Orvanta session.");
+            const QString message = QString::fromStdString(e.message);
+            EXPECT_TRUE(message.startsWith("This project has been opened in another Orvanta session.\n"));
+            EXPECT_TRUE(message.contains(c.holder)) << message.toStdString();
+            EXPECT_TRUE(message.contains(since)) << message.toStdString();
+            EXPECT_TRUE(message.endsWith("Once that program is surely gone, removing the file \"" +
+                                         QDir::toNativeSeparators(lockPath()) + "\" opens the project."))
+                << message.toStdString();
             EXPECT_TRUE(QFile::exists(lockPath())) << "the other holder's lock stays";
         }
         EXPECT_EQ(refused, !c.opens);
