@@ -224,13 +224,14 @@ TEST_F(ErrorCoverage, MaskingWidensTheErrorsAsTheKeptCountFalls) {
     for (const auto& entry : firstRun) {
         const double f = entry.first;
         const std::vector<CrossPowerOut_t>& records = entry.second;
-        // All records, the first half, the first quarter: while the quarter still rests on
-        // enough windows for its residual to be steady, each step widens every error.
+        // All records, the first half, the first quarter (an hour holds six blocks): while the
+        // quarter still rests on enough windows for its residual to be steady, each step widens
+        // every error.
         double n[3];
         const MTOutParams p[3] = {masked(f, records, records.size(), &n[0]),
                                   masked(f, records, records.size() / 2, &n[1]),
                                   masked(f, records, records.size() / 4, &n[2])};
-        if (records.size() >= 8 && n[2] >= 50) {
+        if (records.size() >= 4 && n[2] >= 50) {
             for (int i = 1; i < 3; ++i) {
                 EXPECT_LT(n[i], n[i - 1]) << f << " Hz";
                 EXPECT_GT(p[i].tensor.varZxy, p[i - 1].tensor.varZxy) << f << " Hz, step " << i;
