@@ -80,6 +80,12 @@ std::map<double, CrossPowerAvgOut> ProcessLayer::procOutput() {
     return d ? d->getProcOutput() : std::map<double, CrossPowerAvgOut>();
 }
 
+std::map<double, double> ProcessLayer::overlapInflations() const {
+    // The trees are complete once the driver runs; nothing changes them afterwards.
+    const MTProcessing* d = m_driver.load();
+    return d ? d->overlapInflations() : std::map<double, double>();
+}
+
 std::map<double, MatrixMT> ProcessLayer::avgCrossPowersWithoutRobust() {
     MTProcessing* d = m_driver.load();
     return d ? d->getAvgCrossPowersWithoutRobust() : std::map<double, MatrixMT>();

@@ -46,6 +46,8 @@ public:
     // Current results: the driver's, or the empty maps while there is none.
     std::map<double, CrossPowerAvgOut> procOutput();
     std::map<double, MatrixMT> avgCrossPowersWithoutRobust();
+    // Per frequency, the overlap inflation of the run's estimators; empty before the run starts.
+    std::map<double, double> overlapInflations() const;
 
     unsigned startTime = 0;
     unsigned stopTime = 0;

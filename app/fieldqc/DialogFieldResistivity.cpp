@@ -599,7 +599,11 @@ void DialogFieldResistivity::process() {
     connect(m_task, &ProcessTask::updateProgress, this, [plotter](const QString&, int p) { plotter->setProgress(p); });
     const ProcessType type = m_processType;
     connect(m_task, &ProcessTask::updateMTResult, this,
-            [plotter, range, type](const QString&, const MTResultMap& out) { plotter->updateLiveOutput(out, range, type); });
+            [this, plotter, range, type](const QString&, const MTResultMap& out) {
+                if (m_task && m_task->layer())
+                    plotter->setOverlapInflations(m_task->layer()->overlapInflations());
+                plotter->updateLiveOutput(out, range, type);
+            });
     connect(m_task, &ProcessTask::updateStatus, this,
             [this](const QString&, ProcessStatus status) { processStatusChanged(status); });
 

@@ -1,5 +1,7 @@
 #include "plots/MTProcessOutput.h"
 
+#include "vtlib/engine/MTShared.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -36,7 +38,7 @@ void MTProcessOutput::update(int index, const MTOutParams& p) {
     auto phase = [radians](double value) { return radians ? value : value * radToDeg; };
     const TensorResults& t = p.tensor;
     // The engine's fields are variances: every error bar is a standard deviation, and a phase
-    // deviation is converted like a phase.
+    // deviation is converted like a phase. The |Z| bar carries half the complex variance.
     const double values[30] = {t.rhoXX,
                                t.rhoXY,
                                t.rhoYX,
@@ -57,10 +59,10 @@ void MTProcessOutput::update(int index, const MTOutParams& p) {
                                std::hypot(t.zxy.real(), t.zxy.imag()),
                                std::hypot(t.zyx.real(), t.zyx.imag()),
                                std::hypot(t.zyy.real(), t.zyy.imag()),
-                               std::sqrt(t.varZxx),
-                               std::sqrt(t.varZxy),
-                               std::sqrt(t.varZyx),
-                               std::sqrt(t.varZyy),
+                               impedanceModulusError(t.varZxx),
+                               impedanceModulusError(t.varZxy),
+                               impedanceModulusError(t.varZyx),
+                               impedanceModulusError(t.varZyy),
                                std::hypot(p.tipper.tzx.real(), p.tipper.tzx.imag()),
                                phase(std::atan2(p.tipper.tzx.imag(), p.tipper.tzx.real())),
                                std::hypot(p.tipper.tzy.real(), p.tipper.tzy.imag()),

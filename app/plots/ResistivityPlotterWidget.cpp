@@ -78,6 +78,10 @@ void ResistivityPlotterWidget::setDefaultGeoMode(ProcessType type) {
     plot->setGeoModeCmbIdx(index, false);
 }
 
+void ResistivityPlotterWidget::setOverlapInflations(const std::map<double, double>& inflations) {
+    liveOutput->resultHandler.overlapInflations = inflations;
+}
+
 void ResistivityPlotterWidget::updateLiveOutput(const std::map<double, CrossPowerAvgOut>& crossPowers,
                                                 FreqRangeStruct range, ProcessType type) {
     if (crossPowers.empty())

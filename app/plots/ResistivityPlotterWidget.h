@@ -35,6 +35,8 @@ public:
     void setDefaultGeoMode(ProcessType type);
     void updateLiveOutput(const std::map<double, CrossPowerAvgOut>& crossPowers, FreqRangeStruct range,
                           ProcessType type);
+    // The run's overlap inflation per frequency, for the errors of the live results.
+    void setOverlapInflations(const std::map<double, double>& inflations);
     void clear();
     // Writes the results of every stored frequency inside the latched band; false on failure.
     bool writeCsv(const QString& path) const;

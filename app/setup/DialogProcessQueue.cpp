@@ -187,8 +187,11 @@ void DialogProcessQueue::setupProcessPlotter(const QString& id, ProcessTask* tas
     connect(task, &ProcessTask::updateMTResult, plot, [this, task](QString processId, MTResultMap result) {
         if (processId != m_currentProcess)
             return;
-        if (ResistivityPlotterWidget* p = m_plotters.value(processId))
+        if (ResistivityPlotterWidget* p = m_plotters.value(processId)) {
+            if (task->layer())
+                p->setOverlapInflations(task->layer()->overlapInflations());
             p->updateLiveOutput(result, rangeOf(task), task->params().processType);
+        }
     });
     connect(plot, &ResistivityPlotterWidget::closePlotter, task, &ProcessTask::cancelProcessing);
 
@@ -215,6 +218,7 @@ void DialogProcessQueue::redrawFromTask(const QString& id) {
     ResistivityPlotterWidget* p = m_plotters.value(id);
     if (!task || !p || !task->layer())
         return;
+    p->setOverlapInflations(task->layer()->overlapInflations());
     p->updateLiveOutput(task->layer()->procOutput(), rangeOf(task), task->params().processType);
 }
 
@@ -332,8 +336,11 @@ void DialogProcessQueue::taskFinished(const QString& id) {
     }
     ProcessLayer* layer = task->layer();
     const std::map<double, CrossPowerAvgOut> output = layer ? layer->procOutput() : std::map<double, CrossPowerAvgOut>();
-    if (ResistivityPlotterWidget* p = m_plotters.value(id))
+    if (ResistivityPlotterWidget* p = m_plotters.value(id)) {
+        if (layer)
+            p->setOverlapInflations(layer->overlapInflations());
         p->updateLiveOutput(output, rangeOf(task), task->params().processType);
+    }
     ProcessSiteFolder::copyCalibrationFiles(task->params(), task->siteFolder());
     static const SegmentMap noSegments;
     static const RobustList noRobust;

@@ -5,6 +5,7 @@
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/engine/MTEditing.h"
+#include "vtlib/engine/MTShared.h"
 
 #include <QDebug>
 
@@ -72,8 +73,9 @@ void CPFinalResults::resetDefaultRanges() {
 void CPFinalResults::updateCurrentCpOutput(double frequency, const std::vector<CrossPowerOut_t>& segments,
                                            OutputMode mode) {
     m_outputMode = mode;
-    m_segmentResults =
-        MTEditing::getCrosspowersResults(frequency, segments, m_params.rotationAngle, m_params.rotation);
+    m_segmentResults = MTEditing::getCrosspowersResults(
+        frequency, segments, m_params.rotationAngle, m_params.rotation,
+        overlapInflationAt(m_output.resultHandler.overlapInflations, frequency));
     const int n = int(m_segmentResults.size());
     for (QVector<double>* v : {&segmentTimes, &xyMagnitudes, &yxMagnitudes, &xyPhases, &yxPhases,
                                &xyScaledMagnitudes, &yxScaledMagnitudes}) {

@@ -1,8 +1,11 @@
 #include "sites/MTProcessSite.h"
 
+#include "common/ChannelDataCols.h"
 #include "common/ProcParams.h"
+#include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
 #include "core/VtExceptionHandler.h"
+#include "recordings/RecordingRowMetaTypes.h"
 #include "sites/CPFinalResults.h"
 #include "sites/CPModelMapper.h"
 #include "sites/CPProxyModel.h"
@@ -11,7 +14,9 @@
 #include "sites/RobustMaskData.h"
 #include "sites/VTMask.h"
 #include "vtlib/base/VtException.h"
+#include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTEditing.h"
+#include "vtlib/engine/MTK712DecimatedProcessing.h"
 
 #include <QDebug>
 #include <QDir>
@@ -132,7 +137,7 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
         deleteAllFiles();
         return false;
     }
-    MTProcessOutput output;
+    MTProcessOutput output = newOutput();
     output.setAvgMatrices(averages);
     bool saved = false;
     try {
@@ -252,7 +257,7 @@ void MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const Rob
     }
     m_mapper->selectRow(selected, CPRobustFilter);
 
-    MTProcessOutput output;
+    MTProcessOutput output = newOutput();
     generateProcOutput(m_view->getSelectedIndex(), segments, output);
     m_outputs[1] = output;
     m_mapper->selectRow(0, CPWorkbench);
@@ -270,7 +275,7 @@ void MTProcessSite::loadProcessOutputs() {
     populateFrequencyRange();
     if (!m_mask)
         return;
-    MTProcessOutput output;
+    MTProcessOutput output = newOutput();
     if (!resultsFileUpToDate(0, output) && !genUneditedCache(output)) {
         qWarning() << "Unedited Result not present and cannot be regenerated. Mask cannot be loaded.";
         // The mapper and the view move to the replacement; the unread file stays as it is.
@@ -288,7 +293,7 @@ void MTProcessSite::loadProcessOutputs() {
     for (int i = 1; i < m_view->rowCount(); ++i) {
         const QModelIndex row = m_view->index(i, 0);
         const unsigned id = row.data(WorkbenchIdRole).toUInt();
-        MTProcessOutput wbOutput;
+        MTProcessOutput wbOutput = newOutput();
         if (!resultsFileUpToDate(id, wbOutput)) {
             qWarning() << "Workbench #" << i << "plot cache out-dated/missing/corrupted. Regenerating...";
             if (!xpTried) {
@@ -299,7 +304,7 @@ void MTProcessSite::loadProcessOutputs() {
                     qWarning() << "Reading the cross powers failed:" << e.what();
                 }
             }
-            wbOutput = MTProcessOutput();
+            wbOutput = newOutput();
             generateProcOutput(row, segments ? *segments : none, wbOutput);
         }
         m_view->setData(row, wbOutput.resultHandler.combined != 0 ? 33 : 0, 255);
@@ -417,6 +422,36 @@ bool MTProcessSite::genUneditedCache(MTProcessOutput& output) {
         return false;
     }
     return true;
+}
+
+const std::map<double, double>& MTProcessSite::overlapInflations() {
+    if (m_overlapInflationsKnown)
+        return m_overlapInflations;
+    m_overlapInflationsKnown = true;
+    const float comb = float(procmeta.getData().combFilter);
+    try {
+        if (getRecData(Ex, RecordingDataCol::IsDecimated, Qt::DisplayRole).toBool()) {
+            const QVariant v = getRecData(Ex, RecordingDataCol::DecimationScheme, Qt::UserRole);
+            const decimationScheme scheme =
+                v.canConvert<decimationScheme>() ? v.value<decimationScheme>() : decimationScheme(v.toUInt());
+            m_overlapInflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme, comb);
+        } else {
+            const double rate = getChanData(Ex, ChannelDataCols::ChanSamplingRate, Qt::DisplayRole).toDouble();
+            m_overlapInflations = KVRZNL6Processing::rawOverlapInflations(rate, comb);
+        }
+    } catch (const VtException& e) {
+        qWarning() << "The windows of the site's recording cannot be laid out again:" << e.what();
+        m_overlapInflations.clear();
+    }
+    if (m_overlapInflations.empty())
+        qWarning() << "Errors of site" << getName() << "count overlapping windows as independent";
+    return m_overlapInflations;
+}
+
+MTProcessOutput MTProcessSite::newOutput() {
+    MTProcessOutput output;
+    output.resultHandler.overlapInflations = overlapInflations();
+    return output;
 }
 
 CPFinalResultsParams MTProcessSite::finalResultsParams(const QModelIndex& workbench) const {

@@ -56,6 +56,9 @@ public:
                              PhaseUnit unit, bool tipperHidden);
     // The parameters a workbench's results are computed with; the rotation in degrees.
     CPFinalResultsParams finalResultsParams(const QModelIndex& workbench) const;
+    // Per frequency, the overlap inflation of the estimators that made the site's windows,
+    // from the trees its recording's run builds; empty when the recording is not known.
+    const std::map<double, double>& overlapInflations();
 
     VTMask* getMask() const { return m_mask; }
     CPModelMapper* getMapper() const { return m_mapper; }
@@ -72,6 +75,8 @@ private:
     void replaceMask(VTMask* mask);
     void showError(const QString& message, int line, int type);
     void failNewSite(const QString& message, int line, int type);
+    // An empty output whose errors count the site's windows as the run made them.
+    MTProcessOutput newOutput();
 
     unsigned m_activeWorkbench = 0;
     QMap<unsigned, MTProcessOutput> m_outputs;
@@ -80,4 +85,6 @@ private:
     CPModelMapper* m_mapper = nullptr;
     int m_xpVersion = 0;
     bool m_maskWritable = true;
+    std::map<double, double> m_overlapInflations;
+    bool m_overlapInflationsKnown = false;
 };

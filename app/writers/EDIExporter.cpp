@@ -87,6 +87,7 @@ void EDIExporter::saveEDI(const QString& path) {
     writer.measurement = measurementSection(m, f.latitude, f.longitude, f.elevation);
     writer.sectionId = f.siteName;
     writer.hasHz = m.hzType != HZ_NONE;
+    writer.overlapInflations = m_site->overlapInflations();
     // A frequency whose estimates are all masked has nothing measured: it is left out rather than
     // written as a zero spectrum.
     for (const auto& entry : m_averages)

@@ -132,8 +132,10 @@ QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) 
     for (auto it = written.rbegin(); it != written.rend(); ++it) {
         const CrossPowerAvgOut& a = it->second;
         MTOutParams p;
-        ComputeMtParamsFromXpower(it->first, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
-                                  double(a.numEstimates), MT_ROTATION_ANGLE, a.rotationAngle * DEGREES, p);
+        ComputeMtParamsFromXpower(
+            it->first, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
+            independentEstimates(double(a.numEstimates), overlapInflationAt(overlapInflations, it->first)),
+            MT_ROTATION_ANGLE, a.rotationAngle * DEGREES, p);
         // Without a magnetic reference the engine leaves zeros in place of the impedance.
         const MatrixMT& S = a.matrix;
         const std::complex<double> det = S(Hx, Rx) * S(Hy, Ry) - S(Hx, Ry) * S(Hy, Rx);

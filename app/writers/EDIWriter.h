@@ -24,6 +24,9 @@ public:
     bool hasHz = false;
     // Entries whose matrix holds no finite non-zero value are left out of both sections.
     std::map<double, CrossPowerAvgOut> spectra;
+    // Per frequency, the overlap inflation of the windows counted in the spectra's AVGT; a
+    // frequency without one counts them as independent.
+    std::map<double, double> overlapInflations;
 
     QByteArray text() const;
     // Throws VtException (type 15) when the file cannot be written.

@@ -235,9 +235,29 @@ std::map<double, std::shared_ptr<EstimatorParams_S>>& Estimator::getEstimationPa
         p->windowLength = windowLength;
         p->sampleRate = sampleRate;
         p->windowSumOfSquares = window.getSumOfSquares();
+        p->overlapInflation = getOverlapInflation();
         params[f] = p;
     }
     return params;
+}
+
+double Estimator::overlapInflation(const std::vector<double>& window, uint32_t hop) {
+    double energy = 0.0;
+    for (double w : window)
+        energy += w * w;
+    if (hop == 0 || energy == 0.0)
+        return 1.0;
+    // Spectral estimates of windows j hops apart correlate by c_j for noise that is flat
+    // across the window's band; their cross-powers then by c_j^2.
+    double sum = 0.0;
+    for (size_t shift = hop; shift < window.size(); shift += hop) {
+        double c = 0.0;
+        for (size_t i = 0; i + shift < window.size(); ++i)
+            c += window[i] * window[i + shift];
+        c /= energy;
+        sum += c * c;
+    }
+    return 1.0 + 2.0 * sum;
 }
 
 void Estimator::print_kernels() const {

@@ -57,6 +57,11 @@ public:
     uint32_t getHop() const { return hop; }
     uint32_t getOverlapSamples() const { return overlapSamples; }
     double getOverlap() const { return overlap; }
+    // How much the overlap of neighbouring windows inflates the variance of an average of
+    // many of them: 1 + 2 sum c_j^2, c_j the correlation of the window with itself shifted by
+    // j hops (Hann: about 1.06 at 50 %, 3.15 at 85 %). Windows over it are independent ones.
+    double getOverlapInflation() const { return overlapInflation(window.windowValues, hop); }
+    static double overlapInflation(const std::vector<double>& window, uint32_t hop);
     double getSampleRate() const { return sampleRate; }
     double getUnitScale() const { return unitScale; }
     const std::vector<std::complex<double>>& getCorrection() const { return correction; }

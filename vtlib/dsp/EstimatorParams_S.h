@@ -8,4 +8,5 @@ struct EstimatorParams_S {
     uint32_t windowLength = 0;
     double sampleRate = 0;         // Hz
     double windowSumOfSquares = 0; // of the Hann window
+    double overlapInflation = 1;   // variance inflation of averages over overlapping windows
 };

@@ -20,6 +20,17 @@ KVRZNL6Processing::KVRZNL6Processing(unsigned startTime, unsigned stopTime, MTPr
 
 KVRZNL6Processing::~KVRZNL6Processing() = default;
 
+std::map<double, double> KVRZNL6Processing::rawOverlapInflations(double samplingRate, float combFilter) {
+    std::map<double, double> out;
+    if (!(samplingRate > 0.0))
+        return out;
+    const CalibrationLUT none;
+    const DecimationTree_K712_Raw tree(samplingRate, 0.0, 'E', 50.0f, none, 1, true, combFilter);
+    for (const auto& entry : tree.getEstimationParams())
+        out.emplace(entry.first, entry.second->overlapInflation);
+    return out;
+}
+
 void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams& params) {
     fixPathBasedOnOS(params.tsPath);
     const std::string file = RDK712RawTSReader::getTSFileName(params.tsPath, 1);

@@ -23,6 +23,8 @@ public:
     void setupChannel(ProcessingComponents component, ChanParams& params) override;
 
     double getSamplingRate() const { return samplingRate; }
+    // Per target frequency, the overlap inflation of the estimators of a raw run at the rate.
+    static std::map<double, double> rawOverlapInflations(double samplingRate, float combFilter);
 
 protected:
     bool acquireSamplesAndEstimates(unsigned level, bool* endOfData) override;

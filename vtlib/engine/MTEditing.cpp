@@ -85,8 +85,9 @@ CrossPowerAvgOut MTEditing::GetMaskedFinalMatrix(double frequency,
     out.matrix = r.finalAverage;
     // A zero weight sum leaves no average (and no mask) behind.
     out.numUsed = r.mask.empty() ? 0 : static_cast<uint32_t>(records.size() - r.numExcluded);
+    // The windows of the records that entered the average: what its errors are formed from.
     for (size_t i = 0; i < records.size(); ++i) {
-        if (mask[i])
+        if (mask[i] && (!useRecordFlags || records[i].enabled != 0))
             out.numEstimates += records[i].numEstimates;
     }
     MTOutParams p;
@@ -97,13 +98,14 @@ CrossPowerAvgOut MTEditing::GetMaskedFinalMatrix(double frequency,
 
 std::vector<MTOutParams> MTEditing::getCrosspowersResults(double frequency,
                                                           const std::vector<CrossPowerOut_t>& records,
-                                                          double angleDegrees, MtRotation rotation) {
+                                                          double angleDegrees, MtRotation rotation,
+                                                          double overlapInflation) {
     std::vector<MTOutParams> results;
     results.reserve(records.size());
-    const double N = static_cast<double>(records.size());
     for (const CrossPowerOut_t& record : records) {
         MTOutParams out;
-        ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, unpackMatrix(record.crossPower), N, rotation,
+        ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, unpackMatrix(record.crossPower),
+                                  independentEstimates(record.numEstimates, overlapInflation), rotation,
                                   angleDegrees, out);
         out.enabled = record.enabled != 0;
         results.push_back(out);

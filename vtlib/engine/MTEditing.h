@@ -25,14 +25,17 @@ public:
     static std::vector<bool> getRobustBoolMask(const std::vector<CrossPowerOut_t>& records, double threshold,
                                                double maxRatio, RobustAlgorithm algorithm, double frequency);
     // Weighted average of the selected records; the matrix stays unrotated, rotationAngle
-    // tells the rotation the impedance would take. Throws VtException for no records or a
+    // tells the rotation the impedance would take, numEstimates counts the windows of the
+    // records in the average. Throws VtException for no records or a
     // mask of the wrong size.
     static CrossPowerAvgOut GetMaskedFinalMatrix(double frequency,
                                                  const std::vector<CrossPowerOut_t>& records,
                                                  const std::vector<bool>& mask, double angleDegrees,
                                                  MtRotation rotation, bool useRecordFlags);
-    // MT result of every record, the variances formed with N = the number of records.
+    // MT result of every record, its variances formed from the record's own windows made
+    // independent by the estimator's overlap inflation.
     static std::vector<MTOutParams> getCrosspowersResults(double frequency,
                                                           const std::vector<CrossPowerOut_t>& records,
-                                                          double angleDegrees, MtRotation rotation);
+                                                          double angleDegrees, MtRotation rotation,
+                                                          double overlapInflation);
 };

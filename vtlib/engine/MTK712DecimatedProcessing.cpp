@@ -114,6 +114,20 @@ std::vector<std::map<double, double>> MTK712DecimatedProcessing::getTotalEstimat
     return result;
 }
 
+std::map<double, double> MTK712DecimatedProcessing::schemeOverlapInflations(decimationScheme scheme,
+                                                                            float combFilter) {
+    const std::vector<DecimationLevel> levels = getDecimationLevelsInfo(scheme);
+    std::map<double, double> out;
+    CalibrationLUT none;
+    for (unsigned i = 0; i < levels.size() && i < kMaxLevels; ++i) {
+        const std::unique_ptr<DecimationTree_Base> tree = instantiateDecimationTree(
+            levels, i, levels[i].samplingRate, 0.0, 'E', 50.0f, none, 1, true, combFilter);
+        for (const auto& entry : tree->getEstimationParams())
+            out.emplace(entry.first, entry.second->overlapInflation);
+    }
+    return out;
+}
+
 void MTK712DecimatedProcessing::setupChannel(ProcessingComponents component, ChanParams& params) {
     fixPathBasedOnOS(params.tsPath);
     const std::string file = RDK712DecTSReader::getTsFileName(params.tsPath, 1, levels.back().fileExtension);

@@ -35,6 +35,9 @@ public:
                               bool fieldUnits, float combFilter);
     // Per level, the most estimates per target frequency in one period of the level.
     std::vector<std::map<double, double>> getTotalEstimatesByDecLvl();
+    // Per target frequency, the overlap inflation of the estimators a run over the scheme
+    // builds (as MTProcessing::overlapInflations gives it during the run).
+    static std::map<double, double> schemeOverlapInflations(decimationScheme scheme, float combFilter);
 
 protected:
     bool acquireSamplesAndEstimates(unsigned level, bool* endOfData) override;

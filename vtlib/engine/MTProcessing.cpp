@@ -455,6 +455,7 @@ const std::map<double, MatrixMT>& MTProcessing::getAvgCrossPowersWithoutRobust()
 void MTProcessing::calculateMTOutputs() {
     if (outputsCurrent)
         return;
+    const std::map<double, double> inflations = overlapInflations();
     for (const auto& fm : segmentMatrices) {
         const double f = fm.first;
         const std::vector<CrossPowerOut_t>& segments = crossPowerSegments.at(f);
@@ -467,11 +468,26 @@ void MTProcessing::calculateMTOutputs() {
         avg.rotationAngle = 0.0;
         avgCrossPowers[f] = avg;
         MTOutParams out;
-        ComputeMtParamsFromXpower(f, PROC_CHAN_LOCAL, avg.matrix, static_cast<double>(segments.size()),
+        ComputeMtParamsFromXpower(f, PROC_CHAN_LOCAL, avg.matrix,
+                                  independentEstimates(double(avg.numEstimates), overlapInflationAt(inflations, f)),
                                   MT_ROTATION_NONE, 0.0, out);
         mtOutputs[f] = out;
     }
     outputsCurrent = true;
+}
+
+std::map<double, double> MTProcessing::overlapInflations() const {
+    // Every channel of a run has the same tree layout; the first one set up speaks for all.
+    std::map<double, double> out;
+    if (decimationTrees.empty())
+        return out;
+    for (const auto& tree : decimationTrees.begin()->second) {
+        if (!tree)
+            continue;
+        for (const auto& entry : tree->getEstimationParams())
+            out.emplace(entry.first, entry.second->overlapInflation);
+    }
+    return out;
 }
 
 bool MTProcessing::runRobustTemplates() {

@@ -77,6 +77,9 @@ public:
     bool runRobustTemplates();
 
     const std::map<double, MTOutParams>& getMtOutputs() const { return mtOutputs; }
+    // Per target frequency, the overlap inflation of the estimator behind it (empty before the
+    // channels are set up): what turns the records' window counts into independent estimates.
+    std::map<double, double> overlapInflations() const;
     unsigned getBlockSeconds() const { return blockSeconds; }
     const std::vector<ProcessingComponents>& getChannels() const { return channels; }
     const std::array<ProcessingComponents, 7>& getComponentSlots() const { return componentSlots; }

@@ -168,6 +168,29 @@ void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, c
     t.rhoYY = 0.2 / f * std::norm(t.zyy);
     t.phsYY = std::arg(t.zyy);
 
+    ComputeImpedanceVariances(S, numEstimates, t);
+    // The residual power is biased low by the two unknowns fitted to each row; with two or
+    // fewer independent estimates nothing is left to measure it. A variance that is not
+    // positive (a singular reference, an exact fit) is no error either: it is left missing.
+    const double dof = numEstimates > 2.0 ? numEstimates / (numEstimates - 2.0) : MTOutParams::nan;
+    for (double* v : {&t.varZxx, &t.varZxy, &t.varZyx, &t.varZyy})
+        *v = *v > 0.0 ? *v * dof : MTOutParams::nan;
+
+    // varZ is the variance of the complex estimate; its modulus and its phase (times |Z|) each
+    // carry half of it. d(rho) = 0.4 / f * |Z| d|Z|, so var(rho) = 0.16 / f^2 |Z|^2 varZ / 2.
+    auto rhoVar = [f](std::complex<double> z, double varZ) { return 0.08 / (f * f) * std::norm(z) * varZ; };
+    auto phsVar = [](std::complex<double> z, double varZ) { return varZ * 0.5 / std::norm(z); };
+    t.varRhoXY = rhoVar(t.zxy, t.varZxy);
+    t.varPhsXY = phsVar(t.zxy, t.varZxy);
+    t.varRhoYX = rhoVar(t.zyx, t.varZyx);
+    t.varPhsYX = phsVar(t.zyx, t.varZyx);
+    out.varRhoXX = rhoVar(t.zxx, t.varZxx);
+    out.varPhsXX = phsVar(t.zxx, t.varZxx);
+    out.varRhoYY = rhoVar(t.zyy, t.varZyy);
+    out.varPhsYY = phsVar(t.zyy, t.varZyy);
+}
+
+void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorResults& t) {
     // Residual powers of the electric channels after the impedance prediction.
     const double RPx =
         autoPower(S, EX) -
@@ -196,17 +219,19 @@ void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, c
         t.varZyx = A * RPy / Q;
         t.varZyy = B * RPy / Q;
     }
+}
 
-    auto rhoVar = [f](std::complex<double> z, double varZ) { return 0.16 / (f * f) * std::norm(z) * varZ; };
-    auto phsVar = [](std::complex<double> z, double varZ) { return varZ * 0.5 / std::norm(z); };
-    t.varRhoXY = rhoVar(t.zxy, t.varZxy);
-    t.varPhsXY = phsVar(t.zxy, t.varZxy);
-    t.varRhoYX = rhoVar(t.zyx, t.varZyx);
-    t.varPhsYX = phsVar(t.zyx, t.varZyx);
-    out.varRhoXX = rhoVar(t.zxx, t.varZxx);
-    out.varPhsXX = phsVar(t.zxx, t.varZxx);
-    out.varRhoYY = rhoVar(t.zyy, t.varZyy);
-    out.varPhsYY = phsVar(t.zyy, t.varZyy);
+double independentEstimates(double windows, double overlapInflation) {
+    return overlapInflation > 1.0 ? windows / overlapInflation : windows;
+}
+
+double overlapInflationAt(const std::map<double, double>& inflations, double frequency) {
+    const auto found = inflations.find(frequency);
+    return found == inflations.end() ? 1.0 : found->second;
+}
+
+double impedanceModulusError(double varZ) {
+    return std::sqrt(varZ / 2.0);
 }
 
 std::string MTLabelToString(ProcessingComponents c) {

@@ -7,6 +7,7 @@
 #include "vtlib/engine/ProcChanType.h"
 
 #include <complex>
+#include <map>
 #include <string>
 
 // MT transfer functions of one averaged cross-power matrix. None keeps state; degenerate
@@ -14,10 +15,26 @@
 // (except an unknown tipper reference).
 
 // Every result of one frequency: impedance (rotated as asked), tipper, resistivities,
-// phases and variances. numEstimates is the number of estimates averaged into S.
+// phases and variances. numEstimates is the number of independent estimates averaged into
+// S (see independentEstimates); the variances are the standard errors squared of the
+// average, corrected for the two unknowns fitted per electric channel, and NaN (missing)
+// from two or fewer estimates or where no positive variance can be formed.
 void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, const MatrixMT& S,
                                double numEstimates, MtRotation rotation, double angleDegrees,
                                MTOutParams& out);
+
+// The impedance variances of the averaged form, residual power times reference factor over
+// |det|^2 N, without the correction for the fitted unknowns; 0 (with a warning) when
+// N |det|^2 is 0. t holds the impedance on entry. For relative quality measures only.
+void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorResults& t);
+
+// Independent estimates in an average of `windows` spectral windows whose neighbours overlap:
+// windows over the overlap inflation of their estimator (Estimator::overlapInflation).
+double independentEstimates(double windows, double overlapInflation);
+// The overlap inflation of a frequency in a map per frequency; 1 (no overlap) when absent.
+double overlapInflationAt(const std::map<double, double>& inflations, double frequency);
+// Standard error of |Z| from the variance of the complex Z: the modulus carries half of it.
+double impedanceModulusError(double varZ);
 
 // Remote-referenced impedance, skew, strike, rotation and ellipticity.
 void ComputeImpedance(const MatrixMT& S, MtRotation rotation, double angleDegrees, MTOutParams& out);

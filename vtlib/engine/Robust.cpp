@@ -27,10 +27,18 @@ double robustQuality(const MatrixMT& S, RobustAlgorithm algorithm, double count,
         return std::sqrt(MTCoherence::coherenceFromXPow(S, Hy, Ex) *
                          MTCoherence::coherenceFromXPow(S, Hx, Ey));
     default: {
+        // The relative variance of the resistivities on the scale the thresholds of stored
+        // templates were chosen for: the complex impedance variance of the averaged form,
+        // without the corrections the reported errors carry.
         MTOutParams out;
-        ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, S, count, MT_ROTATION_NONE, 0.0, out);
-        const TensorResults& t = out.tensor;
-        const double relative = 0.5 * (std::abs(t.varRhoXY / t.rhoXY) + std::abs(t.varRhoYX / t.rhoYX));
+        ComputeImpedance(S, MT_ROTATION_NONE, 0.0, out);
+        TensorResults& t = out.tensor;
+        ComputeImpedanceVariances(S, count, t);
+        const double f = frequency;
+        auto relativeVariance = [f](std::complex<double> z, double varZ) {
+            return std::abs(0.16 / (f * f) * std::norm(z) * varZ / (0.2 / f * std::norm(z)));
+        };
+        const double relative = 0.5 * (relativeVariance(t.zxy, t.varZxy) + relativeVariance(t.zyx, t.varZyx));
         // A singular matrix has no variance ratio: its quality stays NaN, so it is never
         // preferred and a NaN start leaves the set as it is.
         return 1.0 - (relative > 1.0 ? 1.0 : relative);

@@ -159,14 +159,16 @@ MTOutParams MTResultFileHandler::getMTResult(double frequency) const {
                   << std::endl;
         return MTOutParams();
     }
-    return mtParams(frequency, found->second);
+    return mtParams(frequency, found->second, overlapInflationAt(overlapInflations, frequency));
 }
 
-MTOutParams MTResultFileHandler::mtParams(double frequency, const CrossPowerAvgOut& average) {
+MTOutParams MTResultFileHandler::mtParams(double frequency, const CrossPowerAvgOut& average,
+                                          double overlapInflation) {
     MTOutParams out;
     if (average.numUsed == 0)
         return out;
-    ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, average.matrix, double(average.numUsed),
+    ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, average.matrix,
+                              independentEstimates(double(average.numEstimates), overlapInflation),
                               MT_ROTATION_ANGLE, radianToDegrees(average.rotationAngle), out);
     return out;
 }
@@ -176,7 +178,8 @@ std::map<double, MTOutParams> MTResultFileHandler::getMTResults() const {
         return MTResultLegacyContentReader(path, numRecords).results;
     std::map<double, MTOutParams> all;
     for (const auto& entry : results)
-        all.emplace_hint(all.end(), entry.first, mtParams(entry.first, entry.second));
+        all.emplace_hint(all.end(), entry.first,
+                         mtParams(entry.first, entry.second, overlapInflationAt(overlapInflations, entry.first)));
     return all;
 }
 
@@ -235,9 +238,11 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
         const MTOutParams& p = entry.second;
         const TensorResults& t = p.tensor;
         auto phase = [unit](double radians) { return getFormattedPhase(unit, radians); };
-        for (double v :
-             {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX, phase(t.varPhsXY),
-              phase(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy, t.varZyx})
+        // The modulus carries half the variance of the complex impedance. Missing values are
+        // written as "nan", as every missing value of this file.
+        for (double v : {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX,
+                         phase(t.varPhsXY), phase(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy / 2,
+                         t.varZyx / 2})
             text << v << ';';
         if (tipper) {
             const TipperResults& tp = p.tipper;

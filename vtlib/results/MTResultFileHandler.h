@@ -55,8 +55,12 @@ public:
 
     // The owner puts the final average of each frequency here, keyed by its frequency.
     std::map<double, CrossPowerAvgOut> results;
+    // Per frequency, the overlap inflation of the estimator that made its windows
+    // (MTProcessing::overlapInflations); not stored in the file, the owner sets it. A
+    // frequency without one counts its windows as independent.
+    std::map<double, double> overlapInflations;
 
-private:
-    // The MT result of one stored average; the defaults when it used no estimate.
-    static MTOutParams mtParams(double frequency, const CrossPowerAvgOut& average);
+    // The MT result of one average whose windows overlap with the given inflation; the
+    // defaults when it used no estimate.
+    static MTOutParams mtParams(double frequency, const CrossPowerAvgOut& average, double overlapInflation);
 };

@@ -26,7 +26,7 @@ TEST(MTProcessOutputTest, ErrorSeriesAreStandardDeviationsInThePhaseUnit) {
     EXPECT_NEAR(out.phaseXY[0], 45.0, 1e-12);
     EXPECT_NEAR(out.phaseErrXY[0], 2.0257, 1e-4); // not the variance 0.0716
     EXPECT_NEAR(out.impXY[0], std::sqrt(500.0), 1e-12);
-    EXPECT_NEAR(out.impErrXY[0], 1.1180, 1e-4);
+    EXPECT_NEAR(out.impErrXY[0], 0.7906, 1e-4); // |Z| carries half the complex variance 1.25
     EXPECT_TRUE(std::isnan(out.meanEPower[0]));
 
     MTProcessOutput radians;

@@ -56,7 +56,8 @@ TEST(MTShared, RecoversTensorTipperAndDerivedValuesOfNoiseFreeFields) {
     EXPECT_NEAR(t.rhoYX, 0.2 / f * std::norm(z[2]), 1e-9 * t.rhoYX);
     EXPECT_NEAR(t.phsXY, kPi / 4, 1e-9);
     EXPECT_NEAR(t.phsYX, std::arg(z[2]), 1e-9);
-    EXPECT_NEAR(t.varZxy, 0.0, 1e-12); // nothing is left unexplained
+    // Nothing is left unexplained: a vanishing variance, or none at all.
+    EXPECT_TRUE(std::isnan(t.varZxy) || t.varZxy < 1e-12) << t.varZxy;
     EXPECT_LT(std::abs(out.tipper.tzx - tzx), 1e-9);
     EXPECT_LT(std::abs(out.tipper.tzy - tzy), 1e-9);
     EXPECT_NEAR(out.tipper.magnitude, std::sqrt(std::norm(tzx) + std::norm(tzy)), 1e-9);
@@ -73,25 +74,59 @@ TEST(MTShared, RecoversTensorTipperAndDerivedValuesOfNoiseFreeFields) {
     EXPECT_LT(std::abs(out.tensor.yyy - z[0] / det), 1e-9);
 }
 
-TEST(MTShared, ImpedanceVarianceMatchesTheScatterOfIndependentEstimates) {
+TEST(MTShared, VariancesMatchTheScatterOfIndependentEstimates) {
+    // The complex impedance, its modulus, its phase and the resistivity, from few windows (where
+    // the two fitted unknowns eat a third of the residual) and from many.
     const Tensor z{cd(0, 0), cd(10, 10), cd(-8, -6), cd(0, 0)};
-    const int windows = 40, trials = 600;
-    double sumVar = 0, sumScatter = 0;
-    cd mean = 0;
-    std::vector<cd> values;
-    for (int k = 0; k < trials; ++k) {
-        MTOutParams out;
-        ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, mtsynth::crossPower(z, 0, 0, windows, 100 + k, 3.0),
-                                  windows, MT_ROTATION_NONE, 0, out);
-        values.push_back(out.tensor.zxy);
-        mean += out.tensor.zxy;
-        sumVar += out.tensor.varZxy;
+    const double f = 0.5;
+    for (int windows : {6, 40}) {
+        SCOPED_TRACE(windows);
+        const int trials = 3000;
+        std::vector<MTOutParams> runs(trials);
+        for (int k = 0; k < trials; ++k)
+            ComputeMtParamsFromXpower(f, PROC_CHAN_NONE, mtsynth::crossPower(z, 0, 0, windows, 100 + k, 3.0),
+                                      windows, MT_ROTATION_NONE, 0, runs[size_t(k)]);
+        // Observed variance of a quantity around the truth, and the mean reported one.
+        auto check = [&](const char* what, double truth, auto value, auto variance) {
+            double observed = 0, reported = 0;
+            for (const MTOutParams& p : runs) {
+                observed += std::pow(value(p) - truth, 2) / trials;
+                reported += variance(p) / trials;
+            }
+            EXPECT_NEAR(reported / observed, 1.0, 0.12) << what << ": reported " << reported << ", observed " << observed;
+        };
+        double complexScatter = 0, complexReported = 0;
+        for (const MTOutParams& p : runs) {
+            complexScatter += std::norm(p.tensor.zxy - z[1]) / trials;
+            complexReported += p.tensor.varZxy / trials;
+        }
+        EXPECT_NEAR(complexReported / complexScatter, 1.0, 0.12) << "complex Z";
+        check("|Z|", std::abs(z[1]), [](const MTOutParams& p) { return std::abs(p.tensor.zxy); },
+              [](const MTOutParams& p) { return std::pow(impedanceModulusError(p.tensor.varZxy), 2); });
+        check("phase", std::arg(z[1]), [](const MTOutParams& p) { return p.tensor.phsXY; },
+              [](const MTOutParams& p) { return p.tensor.varPhsXY; });
+        check("rho", 0.2 / f * std::norm(z[1]), [](const MTOutParams& p) { return p.tensor.rhoXY; },
+              [](const MTOutParams& p) { return p.tensor.varRhoXY; });
     }
-    mean /= double(trials);
-    for (const cd& v : values)
-        sumScatter += std::norm(v - mean);
-    const double predicted = sumVar / trials, observed = sumScatter / (trials - 1);
-    EXPECT_NEAR(predicted / observed, 1.0, 0.2) << "predicted " << predicted << " observed " << observed;
+}
+
+TEST(MTShared, NoErrorFromTwoOrFewerIndependentEstimates) {
+    const MatrixMT S = mtsynth::crossPower({cd(0), cd(3, 1), cd(-3, -1), cd(0)}, 0, 0, 30, 2, 0.5);
+    for (double n : {0.0, 1.0, 2.0, 2.5}) {
+        SCOPED_TRACE(n);
+        MTOutParams out;
+        testing::internal::CaptureStdout();
+        ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, S, n, MT_ROTATION_NONE, 0, out);
+        testing::internal::GetCapturedStdout();
+        const TensorResults& t = out.tensor;
+        EXPECT_NEAR(t.zxy.real(), 3.0, 0.5) << "the impedance is still estimated";
+        const bool missing = std::isnan(t.varZxy) && std::isnan(t.varZyx) && std::isnan(t.varRhoXY) &&
+                             std::isnan(t.varPhsYX) && std::isnan(out.varRhoXX) && std::isnan(out.varPhsYY);
+        EXPECT_EQ(missing, n <= 2.0);
+        if (n > 2.0) {
+            EXPECT_GT(t.varZxy, 0.0);
+        }
+    }
 }
 
 TEST(MTShared, StrikeOfARotatedTwoDimensionalTensorIsTheRotation) {
@@ -166,7 +201,7 @@ TEST(MTShared, RotationIsAppliedOnlyWhenAskedAndAboveAThousandthOfARadian) {
 }
 
 TEST(MTShared, DegenerateMatricesGiveWarningsAndArithmeticResults) {
-    // No remote reference: zero impedance, zero variances, infinite skew.
+    // No remote reference: zero impedance, no variances, infinite skew.
     MatrixMT S = mtsynth::crossPower({cd(0), cd(3, 1), cd(-3, -1), cd(0)}, 0, 0, 30, 2);
     MatrixMT noRef = S;
     noRef.row(5).setZero(), noRef.row(6).setZero(), noRef.col(5).setZero(), noRef.col(6).setZero();
@@ -178,15 +213,15 @@ TEST(MTShared, DegenerateMatricesGiveWarningsAndArithmeticResults) {
     EXPECT_NE(printed.find("impedance variance set to zero."), std::string::npos);
     EXPECT_EQ(out.tensor.zxy, cd(0));
     EXPECT_EQ(out.tensor.rhoXY, 0.0);
-    EXPECT_EQ(out.tensor.varZxy, 0.0);
+    EXPECT_TRUE(std::isnan(out.tensor.varZxy)) << "a zero variance is no error: it is missing";
     EXPECT_TRUE(std::isinf(out.zSkew));
 
-    // No estimate count: the variances are zero, the impedance is not.
+    // No estimate count: no variances, but the impedance.
     MTOutParams none;
     testing::internal::CaptureStdout();
     ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, S, 0, MT_ROTATION_NONE, 0, none);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(none.tensor.varZxy, 0.0);
+    EXPECT_TRUE(std::isnan(none.tensor.varZxy));
     EXPECT_NEAR(none.tensor.zxy.real(), 3.0, 1e-9);
     EXPECT_TRUE(std::isnan(none.tipper.magnitude)) << "reference 3 computes no tipper";
 

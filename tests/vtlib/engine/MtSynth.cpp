@@ -100,13 +100,24 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
             s[k] = std::complex<double>(gauss(rng), gauss(rng)) * a;
         }
     };
-    std::vector<std::complex<double>> hx, hy, nx, ny;
+    std::vector<std::complex<double>> hx, hy, nx, ny, ex, ey;
     draw(hx);
     draw(hy);
     if (options.noiseOnH > 0) {
         draw(nx);
         draw(ny);
     }
+    if (options.noiseOnE > 0) {
+        draw(ex);
+        draw(ey);
+    }
+    // Noise on a row of the tensor: its relative size times the rms field that row makes.
+    auto eNoise = [&](const std::vector<std::complex<double>>& n, const Impedance& za, const Impedance& zb,
+                      size_t k, double f) -> std::complex<double> {
+        if (n.empty())
+            return 0.0;
+        return options.noiseOnE * std::sqrt(std::norm(eval(za, f)) + std::norm(eval(zb, f))) * n[k];
+    };
 
     Eigen::FFT<double> fft;
     fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
@@ -121,10 +132,12 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
             std::complex<double> v;
             switch (c) {
             case 0:
-                v = (eval(earth.zxx, f) * hx[k] + eval(earth.zxy, f) * hy[k]) * eVolts;
+                v = (eval(earth.zxx, f) * hx[k] + eval(earth.zxy, f) * hy[k] + eNoise(ex, earth.zxx, earth.zxy, k, f)) *
+                    eVolts;
                 break;
             case 1:
-                v = (eval(earth.zyx, f) * hx[k] + eval(earth.zyy, f) * hy[k]) * eVolts;
+                v = (eval(earth.zyx, f) * hx[k] + eval(earth.zyy, f) * hy[k] + eNoise(ey, earth.zyx, earth.zyy, k, f)) *
+                    eVolts;
                 break;
             case 2:
                 v = (hx[k] + (nx.empty() ? 0.0 : options.noiseOnH * nx[k])) * hVolts;

@@ -38,6 +38,7 @@ struct Options {
     uint64_t seed = 1;
     double hAmplitude = 1.0;     // nT per sqrt(Hz) at 1 Hz; the spectrum falls as 1/sqrt(f)
     double noiseOnH = 0.0;       // independent noise on the recorded Hx, Hy, relative to the field
+    double noiseOnE = 0.0;       // independent noise on Ex, Ey, relative to the rms electric field
     double dipoleLength = 100.0; // metres, for the conversion to volts
 };
 

@@ -209,7 +209,8 @@ TEST(MTEditing, MaskedFinalMatrixAveragesTheSelectedRecords) {
     const CrossPowerAvgOut flagged =
         MTEditing::GetMaskedFinalMatrix(8.0, recs, mask, 0.0, MT_ROTATION_NONE, true);
     EXPECT_EQ(flagged.numUsed, 28u);
-    EXPECT_EQ(flagged.numEstimates, estimates) << "record flags do not enter the estimate count";
+    EXPECT_EQ(flagged.numEstimates, estimates - recs[1].numEstimates)
+        << "the estimate count is that of the records in the average";
 
     const CrossPowerAvgOut none = MTEditing::GetMaskedFinalMatrix(8.0, recs, std::vector<bool>(30, false),
                                                                   0.0, MT_ROTATION_NONE, false);
@@ -235,11 +236,13 @@ TEST(MTEditing, RobustMaskAndPerRecordResults) {
     recs.resize(3);
     recs[2].enabled = 0;
     const std::vector<MTOutParams> results =
-        MTEditing::getCrosspowersResults(8.0, recs, 0.0, MT_ROTATION_NONE);
+        MTEditing::getCrosspowersResults(8.0, recs, 0.0, MT_ROTATION_NONE, 1.5);
     ASSERT_EQ(results.size(), 3u);
     for (int i = 0; i < 3; ++i) {
+        // Each record's variances rest on its own windows, thinned by their overlap.
         MTOutParams expected;
-        ComputeMtParamsFromXpower(8.0, PROC_CHAN_LOCAL, m[i], 3.0, MT_ROTATION_NONE, 0.0, expected);
+        ComputeMtParamsFromXpower(8.0, PROC_CHAN_LOCAL, m[i], recs[i].numEstimates / 1.5, MT_ROTATION_NONE, 0.0,
+                                  expected);
         EXPECT_NEAR(results[i].tensor.varZxy, expected.tensor.varZxy, 1e-12 * expected.tensor.varZxy);
         EXPECT_LT(std::abs(results[i].tensor.zxy - kTensor[1]), 0.2);
         EXPECT_EQ(results[i].enabled, i != 2);

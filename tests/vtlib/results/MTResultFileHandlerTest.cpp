@@ -1,6 +1,7 @@
 #include "vtlib/base/ProcessingComponents.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/engine/MTCoherence.h"
+#include "vtlib/engine/MTShared.h"
 #include "vtlib/results/MTResultFileHandler.h"
 #include "vtlib/results/MTResultLegacyContentReader.h"
 
@@ -319,6 +320,16 @@ TEST(MTResultFileHandler, ResultsAndSignalsFromStoredAverages) {
     EXPECT_TRUE(std::isnan(handler.getMTResult(16).tensor.rhoXY));
     EXPECT_EQ(handler.getMTResults().size(), 3u);
 
+    // The errors rest on the windows averaged, made independent by their overlap; not on the
+    // records (20 here).
+    handler.results[4].numEstimates = 300;
+    handler.overlapInflations = {{4.0, 3.0}};
+    MTOutParams expected;
+    ComputeMtParamsFromXpower(4, PROC_CHAN_LOCAL, plain.matrix, 100, MT_ROTATION_NONE, 0, expected);
+    EXPECT_DOUBLE_EQ(handler.getMTResult(4).tensor.varZxy, expected.tensor.varZxy);
+    EXPECT_DOUBLE_EQ(handler.getMTResults().at(4).tensor.varPhsYX, expected.tensor.varPhsYX);
+    EXPECT_TRUE(std::isnan(handler.getMTResult(8).tensor.varZxy)) << "no window, no error";
+
     // A frequency one bit away is not the stored one.
     MTOutParams missing;
     EXPECT_EQ(captured([&] { missing = handler.getMTResult(std::nextafter(4.0, 5.0)); }),
@@ -462,6 +473,7 @@ TEST(MTResultFileHandler, CsvExport) {
         p.tensor.phsXY = M_PI / 4;
         p.tensor.varPhsXY = 0.01;
         p.tensor.zxy = {3, 4};
+        p.tensor.varZxy = 0.5;
         p.tipper.tzx = {0, -2};
         p.tipper.magnitude = -0.5;
         p.tipper.phase = -M_PI / 2;
@@ -511,6 +523,7 @@ TEST(MTResultFileHandler, CsvExport) {
             EXPECT_NEAR(std::stod(v[3]), c.unit == Radians ? M_PI / 4 : 45.0, 1e-12);
             EXPECT_NEAR(std::stod(v[7]), c.unit == Radians ? 0.01 : 0.01 * 180 / M_PI, 1e-12);
             EXPECT_EQ(v[9], "5");
+            EXPECT_EQ(v[11], "0.25") << "|Z| carries half the variance of the complex impedance";
             if (c.tipper) {
                 EXPECT_EQ(v[13], "2");
                 EXPECT_NEAR(std::stod(v[14]), c.unit == Radians ? -M_PI / 2 : -90.0, 1e-12);

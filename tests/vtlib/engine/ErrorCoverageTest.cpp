@@ -1,0 +1,259 @@
+#include "MtSynth.h"
+
+#include "vtlib/calibration/SystemResponse.h"
+#include "vtlib/engine/MTEditing.h"
+#include "vtlib/engine/MTK712DecimatedProcessing.h"
+#include "vtlib/engine/MTShared.h"
+#include "vtlib/results/MTResultFileHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+// Do the standard errors the engine reports describe the real scatter of its estimates? K
+// recordings of one layered earth differ only in their noise: independent noise of half the
+// electric field on Ex and Ey, the remote pair clean. Over the K runs each estimate of |Z| and
+// of the phase should lie within one reported error of the ensemble's centre about 68 % of
+// the time and within two about 95 %, and the errors should be as large as the scatter.
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+const mtsynth::Impedance kTwoLayer = [](double f) { return mtsynth::twoLayer(f, 100.0, 10.0, 1000.0); };
+
+// One hour of the continuous 30 Hz level: half-overlapping windows down to 1 Hz, windows
+// overlapping by 85 % below.
+uint32_t scheme() {
+    return orvtest::makeScheme(13, 0, 0, 0, false, true);
+}
+
+struct Estimate {
+    double value = 0, error = 0, independent = 0;
+};
+
+// Per frequency, per quantity (|Zxy|, |Zyx|, phase xy, phase yx), one estimate per run.
+using Ensemble = std::map<double, std::array<std::vector<Estimate>, 4>>;
+
+void collect(Ensemble& into, double f, const MTOutParams& p, double independent) {
+    const TensorResults& t = p.tensor;
+    const std::array<Estimate, 4> e = {
+        Estimate{std::abs(t.zxy), impedanceModulusError(t.varZxy), independent},
+        Estimate{std::abs(t.zyx), impedanceModulusError(t.varZyx), independent},
+        Estimate{t.phsXY, std::sqrt(t.varPhsXY), independent},
+        Estimate{std::arg(-t.zyx), std::sqrt(t.varPhsYX), independent}};
+    for (int q = 0; q < 4; ++q)
+        into[f][size_t(q)].push_back(e[size_t(q)]);
+}
+
+struct Coverage {
+    double within1 = 0, within2 = 0, ratio = 0;
+    int count = 0;
+};
+
+// Deviations from the ensemble mean, scaled by sqrt(K / (K - 1)) so that they scatter like
+// deviations from the truth; the ratio is the geometric mean over frequencies and quantities
+// of mean reported error over rms deviation.
+Coverage coverage(const Ensemble& ensemble, double minIndependent, double maxIndependent) {
+    Coverage c;
+    double logRatio = 0;
+    int cells = 0, in1 = 0, in2 = 0;
+    for (const auto& fq : ensemble) {
+        for (const std::vector<Estimate>& runs : fq.second) {
+            bool usable = !runs.empty();
+            for (const Estimate& e : runs)
+                usable = usable && e.independent >= minIndependent && e.independent < maxIndependent;
+            if (!usable)
+                continue;
+            const double K = double(runs.size());
+            double mean = 0, meanError = 0, sq = 0;
+            for (const Estimate& e : runs)
+                mean += e.value / K;
+            for (const Estimate& e : runs) {
+                const double d = (e.value - mean) * std::sqrt(K / (K - 1));
+                sq += d * d / K;
+                meanError += e.error / K;
+                in1 += std::abs(d) <= e.error;
+                in2 += std::abs(d) <= 2 * e.error;
+                ++c.count;
+            }
+            logRatio += std::log(meanError / std::sqrt(sq));
+            ++cells;
+        }
+    }
+    if (c.count == 0)
+        return c;
+    c.within1 = double(in1) / c.count;
+    c.within2 = double(in2) / c.count;
+    c.ratio = std::exp(logRatio / cells);
+    return c;
+}
+
+void expectHonest(const Coverage& c, const std::string& what) {
+    std::cout << what << ": " << c.count << " estimates, " << 100 * c.within1 << " % within one error, "
+              << 100 * c.within2 << " % within two, error / scatter " << c.ratio << std::endl;
+    ASSERT_GT(c.count, 100) << what;
+    EXPECT_GE(c.within1, 0.60) << what;
+    EXPECT_LE(c.within1, 0.76) << what;
+    EXPECT_GE(c.within2, 0.90) << what;
+    EXPECT_LE(c.within2, 0.98) << what;
+    EXPECT_GE(c.ratio, 0.8) << what;
+    EXPECT_LE(c.ratio, 1.25) << what;
+}
+
+// An error is a positive number or missing; zero never is one.
+void expectNoZeroError(const MTOutParams& p, double f, const std::string& what) {
+    const TensorResults& t = p.tensor;
+    for (double v : {t.varZxx, t.varZxy, t.varZyx, t.varZyy, t.varRhoXY, t.varRhoYX, t.varPhsXY, t.varPhsYX,
+                     p.varRhoXX, p.varRhoYY, p.varPhsXX, p.varPhsYY})
+        EXPECT_TRUE(std::isnan(v) || v > 0.0) << what << " at " << f << " Hz: " << v;
+}
+
+class ErrorCoverage : public testing::Test {
+protected:
+    static constexpr int kRuns = 24;
+
+    static void SetUpTestSuite() {
+        uint64_t seed = 20240601;
+        if (const char* s = std::getenv("ORVANTA_TEST_SEED"))
+            seed = std::strtoull(s, nullptr, 10);
+        std::cout << "seed " << seed << std::endl;
+        const std::map<double, double> inflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme(), 0);
+        for (int k = 0; k < kRuns; ++k) {
+            orvtest::TempDir dir("mterr");
+            mtsynth::Recording r(dir.path());
+            mtsynth::Options o;
+            o.seed = seed + uint64_t(k);
+            o.noiseOnE = 0.5;
+            mtsynth::writeDecimated(r, scheme(), 3601, mtsynth::oneDimensional(kTwoLayer), o);
+            std::map<ProcessingComponents, ChanParams> channels;
+            for (ProcessingComponents c : {Ex, Ey, Hx, Hy, Rx, Ry})
+                channels[c] = mtsynth::chanParams(r, c);
+            MTK712DecimatedProcessing d(r.rec.start + 1, r.rec.start + 3601, MTProcessingParams(),
+                                        new SystemResponse(channels, PROCESS_WHITE_NOISE, true), scheme());
+            for (auto& c : channels)
+                d.setupChannel(c.first, c.second);
+            d.process();
+            const std::map<double, CrossPowerAvgOut>& averages = d.getProcOutput();
+            if (k == 0)
+                engineInflations = d.overlapInflations();
+
+            // The final results of the stored records, nothing masked, as a result file holds them.
+            MTResultFileHandler finals;
+            finals.overlapInflations = inflations;
+            for (const auto& entry : d.crossPowerSegments) {
+                const std::vector<bool> all(entry.second.size(), true);
+                finals.results[entry.first] =
+                    MTEditing::GetMaskedFinalMatrix(entry.first, entry.second, all, 0.0, MT_ROTATION_NONE, true);
+            }
+            const std::map<double, MTOutParams> finalResults = finals.getMTResults();
+
+            for (const auto& entry : d.getMtOutputs()) {
+                const double f = entry.first;
+                const double n = independentEstimates(double(averages.at(f).numEstimates),
+                                                      overlapInflationAt(inflations, f));
+                collect(live, f, entry.second, n);
+                collect(stored, f, finalResults.at(f), n);
+                expectNoZeroError(entry.second, f, "live");
+                expectNoZeroError(finalResults.at(f), f, "final");
+            }
+            if (k == 0)
+                firstRun = d.crossPowerSegments;
+        }
+    }
+    static void TearDownTestSuite() {
+        live.clear();
+        stored.clear();
+        firstRun.clear();
+    }
+
+    static Ensemble live, stored;
+    static std::map<double, double> engineInflations;
+    static std::map<double, std::vector<CrossPowerOut_t>> firstRun;
+};
+Ensemble ErrorCoverage::live, ErrorCoverage::stored;
+std::map<double, double> ErrorCoverage::engineInflations;
+std::map<double, std::vector<CrossPowerOut_t>> ErrorCoverage::firstRun;
+
+TEST_F(ErrorCoverage, LiveErrorsMatchTheScatterOfTheEstimates) {
+    // Bands with at least 20 independent windows; below that the few runs' scatter is itself
+    // too uncertain to judge a bar by.
+    expectHonest(coverage(live, 20, 1e300), "live");
+}
+
+TEST_F(ErrorCoverage, FinalErrorsMatchTheScatterOfTheEstimates) {
+    expectHonest(coverage(stored, 20, 1e300), "final, nothing masked");
+}
+
+TEST_F(ErrorCoverage, WindowsOverlappingByEightyFivePerCentCountAsFewerIndependentOnes) {
+    // The long periods of the 30 Hz level come from windows 85 % overlapped: counted as
+    // windows their errors would be too narrow by sqrt(3).
+    std::map<double, double> heavy;
+    for (const auto& e : engineInflations)
+        if (e.second > 3.0)
+            heavy.insert(e);
+    ASSERT_FALSE(heavy.empty());
+    EXPECT_NEAR(heavy.begin()->second, 3.15, 0.01);
+    Ensemble overlapped;
+    for (const auto& e : stored)
+        if (heavy.count(e.first))
+            overlapped.insert(e);
+    expectHonest(coverage(overlapped, 20, 1e300), "85 % overlap");
+}
+
+TEST_F(ErrorCoverage, TheStoredPathsLayOutTheSameWindowsAsTheRun) {
+    EXPECT_EQ(MTK712DecimatedProcessing::schemeOverlapInflations(scheme(), 0), engineInflations);
+}
+
+TEST_F(ErrorCoverage, MaskingWidensTheErrorsAsTheKeptCountFalls) {
+    const std::map<double, double> inflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme(), 0);
+    auto masked = [&](double f, const std::vector<CrossPowerOut_t>& records, size_t kept, double* n) {
+        std::vector<bool> mask(records.size(), false);
+        for (size_t i = 0; i < kept; ++i)
+            mask[i] = true;
+        const CrossPowerAvgOut a = MTEditing::GetMaskedFinalMatrix(f, records, mask, 0.0, MT_ROTATION_NONE, true);
+        *n = independentEstimates(double(a.numEstimates), overlapInflationAt(inflations, f));
+        return MTResultFileHandler::mtParams(f, a, overlapInflationAt(inflations, f));
+    };
+    int widened = 0, missing = 0;
+    for (const auto& entry : firstRun) {
+        const double f = entry.first;
+        const std::vector<CrossPowerOut_t>& records = entry.second;
+        // All records, the first half, the first quarter (an hour holds six blocks): while the
+        // quarter still rests on enough windows for its residual to be steady, each step widens
+        // every error.
+        double n[3];
+        const MTOutParams p[3] = {masked(f, records, records.size(), &n[0]),
+                                  masked(f, records, records.size() / 2, &n[1]),
+                                  masked(f, records, records.size() / 4, &n[2])};
+        if (records.size() >= 4 && n[2] >= 50) {
+            for (int i = 1; i < 3; ++i) {
+                EXPECT_LT(n[i], n[i - 1]) << f << " Hz";
+                EXPECT_GT(p[i].tensor.varZxy, p[i - 1].tensor.varZxy) << f << " Hz, step " << i;
+                EXPECT_GT(p[i].tensor.varZyx, p[i - 1].tensor.varZyx) << f << " Hz, step " << i;
+                EXPECT_GT(p[i].tensor.varPhsXY, p[i - 1].tensor.varPhsXY) << f << " Hz, step " << i;
+                EXPECT_GT(p[i].tensor.varRhoYX, p[i - 1].tensor.varRhoYX) << f << " Hz, step " << i;
+            }
+            ++widened;
+        }
+        // One record of a few overlapping windows leaves no error to report.
+        double one = 0;
+        const MTOutParams single = masked(f, records, 1, &one);
+        expectNoZeroError(single, f, "one record");
+        if (one <= 2) {
+            EXPECT_TRUE(std::isnan(single.tensor.varZxy) && std::isnan(single.tensor.varRhoXY) &&
+                        std::isnan(single.tensor.varPhsYX))
+                << f << " Hz from " << one << " independent windows";
+            ++missing;
+        }
+    }
+    EXPECT_GT(widened, 10);
+    EXPECT_GT(missing, 0);
+}
+
+} // namespace
