@@ -24,10 +24,6 @@
 #include <vector>
 
 namespace {
-// The cipher wrappers cut their input to this and hand the library a zeroed buffer of
-// twice that, which holds any ciphertext of such an input.
-constexpr int CIPHER_INPUT_LIMIT = 16384;
-constexpr int CIPHER_BUFFER_SIZE = 32768;
 
 QString sensorText(const char* field, size_t width) {
     return QString::fromLatin1(field, int(strnlen(field, width)));
@@ -733,17 +729,17 @@ bool VeltropUtil::compareTimeMaskRange(const TimeMaskRange& a, const TimeMaskRan
 }
 
 // ---------------------------------------------------------------------------
-// Cipher of short credential texts
+// Cipher of credential texts and keys
 
 const QString VeltropUtil::CIPHER_KEY_SETTING = QStringLiteral("Global/credentialCipherKey");
 
 QString VeltropUtil::orv_vt_encrypt(QByteArray data) {
-    data.truncate(CIPHER_INPUT_LIMIT);
     if (data.isEmpty())
         return QString();
     const QByteArray key = cipherKey();
-    std::vector<char> out(CIPHER_BUFFER_SIZE, 0);
-    // constData() ends in a NUL; an embedded zero byte ends the text earlier.
+    // Sized for the whole input, however long: a key file is kept whole. constData() ends in
+    // a NUL; an embedded zero byte ends the text earlier.
+    std::vector<char> out(vt_encrypted_text_size(static_cast<size_t>(data.size())), 0);
     vt_encrypt(data.constData(), out.data(), key.constData());
     out.back() = '\0';
     return QString::fromUtf8(out.data());
@@ -752,7 +748,8 @@ QString VeltropUtil::orv_vt_encrypt(QByteArray data) {
 QString VeltropUtil::orv_vt_decrypt(QString text) {
     const QByteArray in = text.toUtf8();
     const QByteArray key = cipherKey();
-    std::vector<char> out(CIPHER_BUFFER_SIZE, 0);
+    // The plain text is shorter than the cipher text's Base64 form, so this holds any of it.
+    std::vector<char> out(static_cast<size_t>(in.size()) + 1, 0);
     vt_decrypt(in.constData(), out.data(), out.size() - 1, key.constData());
     return QString::fromUtf8(out.data());
 }

@@ -22,6 +22,8 @@ namespace {
 
 const char* const kColumn = "column";
 
+constexpr qint64 kMaxKeyFileBytes = 64 * 1024;
+
 // Survey technique bits (meta column 2).
 constexpr int kCsamt = 2;
 constexpr int kTdem = 4;
@@ -330,7 +332,14 @@ void ConfigNetworkSettings::fetchSSHkey() {
         openError(tr("Unable to open file %1").arg(path));
         return;
     }
-    QByteArray bytes = file.readAll();
+    // Far above any SSH key; a larger file is something else and is not read whole.
+    QByteArray bytes = file.read(kMaxKeyFileBytes + 1);
+    if (bytes.size() > kMaxKeyFileBytes) {
+        openError(tr("The file %1 is larger than %2 KiB and cannot be an SSH key.")
+                      .arg(path)
+                      .arg(kMaxKeyFileBytes / 1024));
+        return;
+    }
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

@@ -214,6 +214,9 @@ void PNTSiteTab::updateSiteProgress(QString uuid, int progress) {
 }
 
 void PNTSiteTab::finishAndSave(QString id, ProcParams params, std::map<double, std::vector<CrossPowerOut_t>> cpDump) {
+    // The user stopped this run; a finish that crossed the cancel has nothing to report.
+    if (m_cancelled.remove(id))
+        return;
     const QSharedPointer<PNTProcessSite> site = m_sites.value(id);
     if (site && site->finishAndSave(params, cpDump))
         return;
@@ -244,6 +247,7 @@ void PNTSiteTab::cancelSite(QString uuid) {
     if (const QSharedPointer<PNTProcessSite> site = m_sites.value(uuid))
         site->deleteAllFiles();
     m_sites.remove(uuid);
+    m_cancelled.insert(uuid);
     deleteUIData(uuid);
     emit siteCancelRequested(uuid);
 }

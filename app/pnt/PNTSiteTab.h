@@ -7,6 +7,7 @@
 #include "vtlib/engine/MatrixMT.h"
 
 #include <QMap>
+#include <QSet>
 #include <QSharedPointer>
 #include <QWidget>
 
@@ -72,4 +73,6 @@ private:
     QSplitter* m_mainSplitter = nullptr;
     SensorProxyModel* m_sensorModel;
     QMap<QString, QSharedPointer<PNTProcessSite>> m_sites;
+    // Runs the user cancelled whose finish may still be on its way.
+    QSet<QString> m_cancelled;
 };

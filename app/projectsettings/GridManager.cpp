@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,17 +73,25 @@ QJsonObject gridToJson(const GridData& grid) {
 
 GridManager* GridManager::getInstance(const QString& projectPath) {
     GridData::registerMetaType();
+    // One store per folder, however the caller spells it. An empty path stays empty: it
+    // must not turn into the working directory.
+    const QString key = projectPath.isEmpty() ? projectPath : QDir::cleanPath(QDir(projectPath).absolutePath());
     Registry& r = registry();
+    GridManager* store = nullptr;
     {
         QMutexLocker lock(&r.mutex);
-        auto found = r.stores.find(projectPath);
+        auto found = r.stores.find(key);
         if (found != r.stores.end())
-            return found->second.get();
+            store = found->second.get();
+    }
+    if (store) {
+        store->refreshIfChanged();
+        return store;
     }
     // Read outside the lock: the GUI thread may wait in a message box meanwhile.
-    std::unique_ptr<GridManager> store(new GridManager(projectPath));
+    std::unique_ptr<GridManager> made(new GridManager(key));
     QMutexLocker lock(&r.mutex);
-    auto inserted = r.stores.emplace(projectPath, std::move(store));
+    auto inserted = r.stores.emplace(key, std::move(made));
     return inserted.first->second.get();
 }
 
@@ -105,56 +114,98 @@ void GridManager::warn(const QString& title, const QString& text) const {
         qWarning().noquote() << title + QStringLiteral(": ") + text;
 }
 
+GridManager::Stamp GridManager::stampNow() const {
+    const QFileInfo info(filePath());
+    Stamp stamp;
+    stamp.exists = info.exists();
+    if (stamp.exists) {
+        stamp.size = info.size();
+        stamp.modified = info.lastModified();
+        stamp.changed = info.metadataChangeTime();
+    }
+    return stamp;
+}
+
+void GridManager::refreshIfChanged() {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stampKnown && m_stamp == stampNow())
+            return;
+    }
+    read();
+}
+
 void GridManager::read() {
     const QString path = filePath();
-    m_version = CurrentVersion;
-    if (!QFile::exists(path))
-        return;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_version = 0;
-        m_unreadable = true;
-        warn(QCoreApplication::translate("GridManager", "An error occurred"),
-             QCoreApplication::translate("GridManager",
-                                         "Either you don't have permission to read from %1 or the location is not "
-                                         "readable.\n\nAny previous project settings will not be loaded")
-                 .arg(path));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
-    const QJsonArray grids = root.value("grids").toArray();
-    const int version = root.value("version").toInt(0);
-
-    if (root.isEmpty()) {
-        m_version = 0;
-        m_backupPending = true;
-        warn(QCoreApplication::translate("GridManager", "Invalid Data File"),
-             QCoreApplication::translate("GridManager",
-                                         "Failed to parse data in the file %1\n\nAny previous project settings will "
-                                         "not be loaded")
-                 .arg(path));
-        return;
-    }
-    m_version = version;
-    if (version > CurrentVersion) {
-        warn(QCoreApplication::translate("GridManager", "File Read Error"),
-             QCoreApplication::translate("GridManager",
-                                         "Settings of this project have been created by a newer Orvanta version.\n\n"
-                                         "Use a more modern Orvanta to properly load the grids of this project"));
-        return;
-    }
+    // Taken before reading: a change made while reading shows at the next look.
+    const Stamp stamp = stampNow();
+    int version = CurrentVersion;
     QVector<GridData> loaded;
-    loaded.reserve(grids.size());
-    for (const QJsonValue& value : grids)
-        loaded.append(gridFromJson(value.toObject()));
-    m_grids = loaded;
+    bool unreadable = false;
+    bool backupPending = false;
+    QString title;
+    QString text;
+
+    if (stamp.exists) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            version = 0;
+            unreadable = true;
+            title = QCoreApplication::translate("GridManager", "An error occurred");
+            text = QCoreApplication::translate("GridManager",
+                                               "Either you don't have permission to read from %1 or the location is "
+                                               "not readable.\n\nAny previous project settings will not be loaded")
+                       .arg(path);
+        } else {
+            const QByteArray bytes = file.readAll();
+            file.close();
+            const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+            if (root.isEmpty()) {
+                version = 0;
+                backupPending = true;
+                title = QCoreApplication::translate("GridManager", "Invalid Data File");
+                text = QCoreApplication::translate("GridManager",
+                                                   "Failed to parse data in the file %1\n\nAny previous project "
+                                                   "settings will not be loaded")
+                           .arg(path);
+            } else {
+                version = root.value("version").toInt(0);
+                if (version > CurrentVersion) {
+                    title = QCoreApplication::translate("GridManager", "File Read Error");
+                    text = QCoreApplication::translate(
+                        "GridManager", "Settings of this project have been created by a newer Orvanta version.\n\n"
+                                       "Use a more modern Orvanta to properly load the grids of this project");
+                } else {
+                    const QJsonArray grids = root.value("grids").toArray();
+                    loaded.reserve(grids.size());
+                    for (const QJsonValue& value : grids)
+                        loaded.append(gridFromJson(value.toObject()));
+                }
+            }
+        }
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_version = version;
+        m_grids = loaded;
+        m_unreadable = unreadable;
+        m_backupPending = backupPending;
+        m_stamp = stamp;
+        m_stampKnown = true;
+    }
+    if (!title.isEmpty())
+        warn(title, text);
     // Version 1 gave no ids; writing at once makes the ids made now stable.
-    if (version == 1)
-        save(loaded);
+    if (version == 1) {
+        try {
+            save(loaded);
+        } catch (...) {
+            // Not upgraded: the next getInstance reads the file and tries again.
+            QMutexLocker lock(&m_mutex);
+            m_stampKnown = false;
+            throw;
+        }
+    }
 }
 
 void GridManager::write(const QVector<GridData>& grids) {
@@ -169,8 +220,17 @@ void GridManager::write(const QVector<GridData>& grids) {
     if (m_unreadable)
         throw VtException(QCoreApplication::translate("GridManager",
                                                       "The project settings file %1 could not be read, so it is "
-                                                      "not replaced.\n\nCheck the file's permissions and open the "
-                                                      "project again.")
+                                                      "not replaced.\n\nCheck the file's permissions, then open "
+                                                      "the project settings again.")
+                              .arg(path)
+                              .toStdString(),
+                          VT_LOCATION(kSource), VT_WRITING_FAILED);
+    // Grids read from an older state of the file would drop what is in it now.
+    if (m_stampKnown && stampNow() != m_stamp)
+        throw VtException(QCoreApplication::translate("GridManager",
+                                                      "The project settings file %1 changed on disk after it was "
+                                                      "read, so it is not replaced.\n\nOpen the project settings "
+                                                      "again to see its grids.")
                               .arg(path)
                               .toStdString(),
                           VT_LOCATION(kSource), VT_WRITING_FAILED);
@@ -206,23 +266,36 @@ void GridManager::write(const QVector<GridData>& grids) {
         throw writeFailed();
     }
     m_backupPending = false;
+    m_stamp = stampNow();
+    m_stampKnown = true;
+}
+
+QVector<GridData> GridManager::grids() const {
+    QMutexLocker lock(&m_mutex);
+    return m_grids;
+}
+
+int GridManager::version() const {
+    QMutexLocker lock(&m_mutex);
+    return m_version;
 }
 
 void GridManager::save(QVector<GridData> grids) {
+    QMutexLocker lock(&m_mutex);
     write(grids);
     m_grids = std::move(grids);
 }
 
 void GridManager::remove(const GridData& grid) {
     QVector<GridData> kept;
-    for (const GridData& held : m_grids)
+    for (const GridData& held : grids())
         if (!(held == grid))
             kept.append(held);
     save(kept);
 }
 
 void GridManager::updateGrid(const GridData& grid) {
-    QVector<GridData> updated = m_grids;
+    QVector<GridData> updated = grids();
     for (GridData& held : updated) {
         if (held.id == grid.id) {
             held = grid;
@@ -233,6 +306,7 @@ void GridManager::updateGrid(const GridData& grid) {
 }
 
 bool GridManager::containsGrid(const QString& id) const {
+    QMutexLocker lock(&m_mutex);
     for (const GridData& grid : m_grids)
         if (grid.id == id)
             return true;
@@ -240,6 +314,7 @@ bool GridManager::containsGrid(const QString& id) const {
 }
 
 GridData GridManager::getGrid(const QString& id) const {
+    QMutexLocker lock(&m_mutex);
     for (const GridData& grid : m_grids)
         if (grid.id == id)
             return grid;
@@ -247,6 +322,7 @@ GridData GridManager::getGrid(const QString& id) const {
 }
 
 GridData GridManager::getDefaultGrid() const {
+    QMutexLocker lock(&m_mutex);
     for (const GridData& grid : m_grids)
         if (grid.isDefault)
             return grid;

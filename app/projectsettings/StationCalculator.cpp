@@ -256,9 +256,7 @@ void StationCalculator::setupGridsCombo(const QString& recPath, const QString& g
 void StationCalculator::addGridsToCombo(const QString& projectPath, const QString& gridId) {
     QComboBox* list = form->gridsComboBox;
     list->clear();
-    // The store is kept per path as given: reach the one the recording rows use.
-    const QVector<GridData> grids =
-        GridManager::getInstance(QDir::cleanPath(QDir(projectPath).absolutePath()))->grids();
+    const QVector<GridData> grids = GridManager::getInstance(projectPath)->grids();
     listStoredGrids(grids);
     int match = -1;
     for (int i = 0; i < grids.size(); ++i)

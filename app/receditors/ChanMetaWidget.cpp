@@ -19,13 +19,17 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QToolButton>
 
 #include <algorithm>
 
-ChanMetaWidget::ChanMetaWidget(QWidget* parent) : MetadataWidgetInterface(parent) {}
+ChanMetaWidget::ChanMetaWidget(QWidget* parent)
+    : MetadataWidgetInterface(parent), ownRecordingMapper(new QDataWidgetMapper(this)) {
+    ownRecordingMapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+}
 
 ChanMetaWidget::~ChanMetaWidget() {
     // Rows delete their widgets; do it while the panel still exists.
@@ -42,6 +46,7 @@ void ChanMetaWidget::loadRecordingData(const QModelIndex& rec) {
 void ChanMetaWidget::setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* m) {
     recordingModel = model;
     mapper = m;
+    ownRecordingMapper->setModel(model);
 }
 
 QVariant ChanMetaWidget::getData(const QString& tag, int key, QVariant) const {
@@ -62,13 +67,60 @@ void ChanMetaWidget::setEventFilter(VtEventFilter* filter) {
 void ChanMetaWidget::submitChanges() {
     for (const auto& r : rows)
         if (r->mapper)
-            r->mapper->submit();
+            submitEdited(r->mapper, r->widgets.values());
+    if (ownRecordingMapper->currentIndex() >= 0) {
+        QList<QWidget*> editors;
+        for (QDoubleSpinBox* box : findChildren<QDoubleSpinBox*>())
+            editors << box;
+        submitEdited(ownRecordingMapper, editors);
+    }
 }
 
 void ChanMetaWidget::revertChanges() {
     for (const auto& r : rows)
         if (r->mapper)
             r->mapper->revert();
+    ownRecordingMapper->revert();
+}
+
+void ChanMetaWidget::bindRecordingMapper() {
+    if (!recording.isValid() || recording.model() != ownRecordingMapper->model())
+        return;
+    ownRecordingMapper->setRootIndex(recording.parent());
+    ownRecordingMapper->setCurrentIndex(recording.row());
+}
+
+namespace {
+// What the box shows for `stored`: QDoubleSpinBox rounds to its decimals, then bounds.
+bool showsStored(const QDoubleSpinBox* box, const QVariant& stored) {
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok)
+        return false;
+    const double shown = QString::number(value, 'f', box->decimals()).toDouble();
+    return qBound(box->minimum(), shown, box->maximum()) == box->value();
+}
+} // namespace
+
+void ChanMetaWidget::submitEdited(QDataWidgetMapper* m, const QList<QWidget*>& editors) {
+    if (!m || !m->model() || m->currentIndex() < 0)
+        return;
+    // Untouched boxes sit this submit out and are mapped again after it, as they were.
+    QList<QPair<QWidget*, int>> untouched;
+    for (QWidget* w : editors) {
+        auto* box = qobject_cast<QDoubleSpinBox*>(w);
+        const int section = box ? m->mappedSection(box) : -1;
+        if (section < 0 || m->mappedPropertyName(box) != box->metaObject()->userProperty().name())
+            continue;
+        const QModelIndex index = m->model()->index(m->currentIndex(), section, m->rootIndex());
+        if (!showsStored(box, index.data(Qt::EditRole)))
+            continue;
+        m->removeMapping(box);
+        untouched.append({box, section});
+    }
+    m->submit();
+    for (const auto& u : untouched)
+        m->addMapping(u.first, u.second);
 }
 
 void ChanMetaWidget::removeMappings() {

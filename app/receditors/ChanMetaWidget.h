@@ -20,7 +20,9 @@ class VtEventFilter;
 
 // Base of the channel panels of the layout form: one row of editors per channel, each row
 // bound to its channel by a manual-submit mapper of its own, so an edit stays in the editor
-// until the host saves (submitChanges) or reverts (revertChanges).
+// until the host saves (submitChanges) or reverts (revertChanges). A save writes only what
+// the user changed: a double spin box may show fewer decimals than are stored, and one still
+// showing the stored value as it shows it keeps the stored value.
 class ChanMetaWidget : public MetadataWidgetInterface {
     Q_OBJECT
 public:
@@ -108,6 +110,17 @@ protected:
     void placeRow(QGridLayout* grid, const QSharedPointer<RowWidget>& row, int gridRow);
     // Takes the wheel filter off the editors and puts it on again (once each).
     void reinstallEventFilter(const QList<QWidget*>& editors);
+    // The panel's own manual-submit mapper of the shown recording's row, for the recording's
+    // values in the panel's double spin boxes (azimuths). The host's recording mapper would
+    // write them back rounded at every save; this one is submitted by submitChanges, which
+    // writes only the edited ones. On the panel's recording model.
+    QDataWidgetMapper* recordingMapper() const { return ownRecordingMapper; }
+    // Points the recording mapper at the shown recording, which fills its boxes: call it once
+    // their ranges hold the stored values.
+    void bindRecordingMapper();
+    // Submits `m` without the double spin boxes among `editors` that still show the stored
+    // value: those keep it unrounded.
+    static void submitEdited(QDataWidgetMapper* m, const QList<QWidget*>& editors);
     // The panel's recording row at `column`.
     QVariant recordingValue(int column, int role = Qt::DisplayRole) const;
 
@@ -119,4 +132,7 @@ protected:
     QSharedPointer<RowWidget> headerRow;
     VtEventFilter* eventFilter = nullptr;
     QDataWidgetMapper* mapper = nullptr;
+
+private:
+    QDataWidgetMapper* const ownRecordingMapper;
 };

@@ -90,7 +90,7 @@ void ElecMetaWidget::setDataWidgetMapper(RecordingProxyModel* model, QDataWidget
     ChanMetaWidget::setDataWidgetMapper(model, m);
     if (!m)
         return;
-    m->addMapping(ui->eAzimuthSpinBox, RecordingDataCol::E1Azimuth);
+    recordingMapper()->addMapping(ui->eAzimuthSpinBox, RecordingDataCol::E1Azimuth);
     m->addMapping(ui->externalFilterCombo, RecordingDataCol::ElectricFilterType, "currentIndex");
     m->addMapping(infoBtn, 50);
 }
@@ -109,6 +109,7 @@ void ElecMetaWidget::loadRecordingData(const QModelIndex& rec) {
     // The box must hold what is stored, or the next save would write the clamped value.
     widenToHold(ui->eAzimuthSpinBox, -kAzimuthLimit, kAzimuthLimit,
                 recordingValue(RecordingDataCol::E1Azimuth).toDouble());
+    bindRecordingMapper();
     const QStringList tags = channelTags(QLatin1Char('E'));
     for (int i = 0; i < tags.size(); ++i) {
         createRow(tags[i], i + 2);

@@ -99,8 +99,8 @@ void MagMetaWidget::deleteMagSourceLine() {
 }
 
 void MagMetaWidget::deleteAzimuthLine(const QString& key) {
-    if (QDoubleSpinBox* box = azimuthEditors.take(key); box && mapper)
-        mapper->removeMapping(box);
+    if (QDoubleSpinBox* box = azimuthEditors.take(key))
+        recordingMapper()->removeMapping(box);
     deleteLine(ui->magChannelsGrid, azimuthRows.take(key));
 }
 
@@ -149,6 +149,7 @@ void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
         }
         ++gridRow;
     }
+    bindRecordingMapper();
     loading = false;
     if (type != REC_TYPE_TDEM && !tags.isEmpty())
         QWidget::show();
@@ -223,7 +224,7 @@ QHBoxLayout* MagMetaWidget::createMagAzimuthRow(int first, int column) {
     line->addStretch(5);
     const QString key = QStringLiteral("H%1").arg(first);
     if (mapper)
-        mapper->addMapping(box, column);
+        recordingMapper()->addMapping(box, column);
     connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &MagMetaWidget::dataChanged);
     azimuthEditors.insert(key, box);
     azimuthRows.insert(key, line);
@@ -313,13 +314,12 @@ void MagMetaWidget::resize(int count) {
     while (azimuthRows.size() > groups) {
         auto it = azimuthEditors.upperBound(limit);
         if (it != azimuthEditors.end()) {
-            if (mapper)
-                mapper->removeMapping(it.value());
+            recordingMapper()->removeMapping(it.value());
             azimuthEditors.erase(it);
         }
         const QString last = azimuthRows.lastKey();
-        if (QDoubleSpinBox* box = azimuthEditors.take(last); box && mapper)
-            mapper->removeMapping(box);
+        if (QDoubleSpinBox* box = azimuthEditors.take(last))
+            recordingMapper()->removeMapping(box);
         deleteLine(ui->magChannelsGrid, azimuthRows.take(last));
     }
 }

@@ -52,6 +52,9 @@ public:
     bool isNewerVersion() const { return m_newerVersion; }
     bool isReadOnly() const { return m_readOnly; }
     bool isInProgress() const { return m_inProgress; }
+    // The own copy is no JSON object and was passed over for the receiver's file; only an
+    // explicit save replaces it.
+    bool hasDamagedOwnCopy() const { return m_damagedOwnCopy; }
 
 protected:
     RecDataIO();

@@ -625,7 +625,8 @@ void RecDataItemIO::fixStoptime(RecordingDataItem* item) {
     const quint32 dataStart =
         static_cast<quint32>(val(item, RC::StartDateTime, Qt::UserRole).toDateTime().toSecsSinceEpoch());
     put(item, RC::Duration, alternative > dataStart ? alternative - dataStart : 0u);
-    if (m_readOnly)
+    // A damaged own copy waits for the user to mend or replace it: no automatic save over it.
+    if (m_readOnly || hasDamagedOwnCopy())
         return;
     m_json.insert(QStringLiteral("stop"), static_cast<qint64>(alternative));
     m_json.insert(QStringLiteral("old_stop"), static_cast<qint64>(oldStop));

@@ -5,8 +5,9 @@
 #include <QString>
 
 // Deletes a removed recording's folder on the thread pool. Only a recording folder inside a
-// project is ever deleted: an absolute path to an existing folder named like a recording
-// whose parent holds the project marker. A symbolic link is removed as a link.
+// project is ever deleted: an absolute path without "." or ".." steps to an existing folder,
+// named as a receiver names recordings or holding recording metadata (an import keeps its
+// source's name), whose parent holds the project marker. A symbolic link is removed as a link.
 class RemovingFolderWorker : public QRunnable {
 public:
     explicit RemovingFolderWorker(QDir folder);

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-// Symmetric encryption of short secrets written into receiver configuration files.
+// Symmetric encryption of secrets (passwords, SSH keys of any length) written into receiver
+// configuration files.
 // A ciphertext text is 16 IV characters (digits and ASCII letters) followed by the
 // Base64 form of the AES-256-CBC cipher text and a NUL.
 

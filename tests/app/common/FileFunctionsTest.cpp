@@ -218,9 +218,9 @@ TEST(FileFunctions, CipherWrappersRoundTripWithTheConfiguredKey) {
     EXPECT_EQ(cipher.size(), 16 + 24); // one cipher block
     EXPECT_EQ(VeltropUtil::orv_vt_decrypt(cipher), secret);
 
-    // Only the first 16384 bytes go in; a zero byte ends the text.
+    // Any length goes in whole; a zero byte ends the text.
     const QByteArray big(20000, 'x');
-    EXPECT_EQ(VeltropUtil::orv_vt_decrypt(VeltropUtil::orv_vt_encrypt(big)), QString(16384, 'x'));
+    EXPECT_EQ(VeltropUtil::orv_vt_decrypt(VeltropUtil::orv_vt_encrypt(big)), QString(20000, 'x'));
     EXPECT_EQ(VeltropUtil::orv_vt_decrypt(VeltropUtil::orv_vt_encrypt(QByteArray("ab\0cd", 5))), "ab");
 
     // Another key from the settings: texts of the default key no longer open.

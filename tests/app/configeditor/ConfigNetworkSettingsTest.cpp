@@ -4,15 +4,19 @@
 #include "configeditor/ConfigNetworkSettings.h"
 
 #include "common/VeltropUtil.h"
+#include "common/VtFileDialog.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 #include "receiverconfig/ConfigJsonFileIO.h"
 #include "receiverconfig/ConfigMetaItem.h"
 #include "receiverconfig/ConfigNetItem.h"
 #include "receiverconfig/ConfigTreeModel.h"
+#include "receiverconfig/ReceiverPanelItem.h"
 
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
+
+#include "vtlib/base/ReceiverTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +32,8 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -239,6 +245,60 @@ TEST_F(NetworkPageTest, LongKeyFromAFileIsShownWholeAndEditsAreChanges) {
     ASSERT_EQ(boxes.titles, QStringList{"Open Error"});
     EXPECT_TRUE(boxes.texts.first().contains("missing"));
     EXPECT_EQ(net(ConfigNetItem::SshKey).toString().size(), 20001);
+}
+
+TEST_F(NetworkPageTest, ALongKeyRoundTripsWholeThroughTheConfigurationFileAndTheSettings) {
+    orvtest::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    // 20 KiB of key text in lines of 70, as key files hold it.
+    QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    while (key.size() < 20 * 1024 - 71)
+        key += QByteArray(70, char('A' + key.size() % 26)) + '\n';
+    key += "-----END OPENSSH PRIVATE KEY-----\n";
+    ASSERT_GT(key.size(), 20 * 1024 - 71);
+    const auto writeFile = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile("id_long", key);
+    writeFile("too_big", QByteArray(64 * 1024 + 1, 'k'));
+
+    model.setData(model.getMetaIndex(ConfigMetaItem::SurveyTechnique), 1);
+    model.setData(model.getReceiverIndex(ReceiverPanelItem::ReceiverType), RECEIVER_KVR4M);
+    chooseMode(ConfigNetItem::AutoDhcp);
+    w<QGroupBox>("fileXferGrpBox")->setChecked(true);
+    setNet(ConfigNetItem::FileTransferMethod, 1);
+    setNet(ConfigNetItem::ServerUrl, "files.example.org");
+    setNet(ConfigNetItem::UserName, "crew");
+    setNet(ConfigNetItem::KeepSshKey, true);
+
+    QStringList answers = {folder + "/id_long", folder + "/config.json", folder + "/too_big"};
+    VtFileDialog::setAnswerer([&answers](const VtFileDialog::Request&) { return QStringList{answers.takeFirst()}; });
+    ErrorBoxes boxes;
+    w<QPushButton>("ssh_key_browse_btn")->click();
+    EXPECT_EQ(net(ConfigNetItem::SshKey).toString().toLatin1(), key);
+    ASSERT_TRUE(ConfigJsonFileIO(&model).writeToJSON());
+
+    // The receiver's file and the settings copy both decipher to the whole key.
+    QFile config(folder + "/config.json");
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QJsonObject sftp =
+        QJsonDocument::fromJson(config.readAll()).object().value("network").toObject().value("sftp").toObject();
+    EXPECT_EQ(VeltropUtil::orv_vt_decrypt(sftp.value("identity").toString()).toLatin1(), key);
+    ConfigTreeModel fresh;
+    fresh.saveOnDestroy = false;
+    ConfigNetworkSettings freshPage;
+    freshPage.setModel(&fresh);
+    freshPage.loadNetworkConfig();
+    EXPECT_EQ(fresh.data(fresh.getNetworkIndex(ConfigNetItem::SshKey)).toString().toLatin1(), key);
+
+    // A file above the limit is refused and the key stays.
+    w<QPushButton>("ssh_key_browse_btn")->click();
+    VtFileDialog::setAnswerer({});
+    ASSERT_EQ(boxes.titles, QStringList{"Open Error"});
+    EXPECT_EQ(boxes.texts.first(), "The file " + folder + "/too_big is larger than 64 KiB and cannot be an SSH key.");
+    EXPECT_EQ(net(ConfigNetItem::SshKey).toString().toLatin1(), key);
 }
 
 TEST_F(NetworkPageTest, GroupWithOnlySubgroupsLoadsNothing) {

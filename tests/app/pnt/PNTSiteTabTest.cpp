@@ -172,6 +172,33 @@ TEST(PNTSiteTabTest, CancelAsksFirst) {
     EXPECT_EQ(cancelled.at(0).at(0).toString(), "run");
 }
 
+TEST(PNTSiteTabTest, ARunFinishingAsTheUserCancelsItReportsNothing) {
+    Project p;
+    const auto site = p.site("run", "Jig 3");
+    PNTSiteTab tab(nullptr, {});
+    tab.newSiteAdded(site, false);
+    {
+        ModalDriver driver;
+        driver.then([](QWidget* w) { return qobject_cast<QMessageBox*>(w); },
+                    [](QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+        tab.cancelSite("run");
+        EXPECT_TRUE(driver.done());
+    }
+    ProcParams params;
+    params.siteName = "Jig 3";
+    ModalDriver driver;
+    driver.answerBox();
+    tab.finishAndSave("run", params, {});
+    EXPECT_TRUE(driver.boxes().empty());
+    EXPECT_FALSE(tab.site("run"));
+    EXPECT_FALSE(QFileInfo::exists(site->getFolderPath()));
+
+    // Another run that finishes without results still says so.
+    tab.finishAndSave("other", params, {});
+    ASSERT_EQ(driver.boxes().size(), 1u);
+    EXPECT_EQ(driver.boxes()[0].text, "Processing failed for site Jig 3. No cross powers generated");
+}
+
 TEST(PNTSiteTabTest, FinishForAnUnknownSiteNamesTheParametersSite) {
     PNTSiteTab tab(nullptr, {});
     ProcParams params;

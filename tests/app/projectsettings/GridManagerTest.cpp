@@ -4,7 +4,9 @@
 #include "projectsettings/GridManager.h"
 #include "vtlib/base/VtException.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,13 +143,14 @@ TEST(GridManager, MembersOfTheWrongTypeFallBack) {
 TEST(GridManager, GridsWithoutIdGetANewIdAtEachReadingUntilAVersionOneFileIsUpgraded) {
     ProjectFolder project;
     project.writeSettings(R"({"version": 2, "grids": [{"name": "A"}]})");
-    // A trailing separator names another project, so the file is read a second time.
     const QString first = GridManager::getInstance(project.path())->grids().value(0).id;
-    const QString second = GridManager::getInstance(project.path() + "/")->grids().value(0).id;
     EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(GridManager::getInstance(project.path())->grids().value(0).id, first) << "not read again";
+    // Changed on disk (one more space): read again, with a new id.
+    project.writeSettings(R"({"version": 2,  "grids": [{"name": "A"}]})");
+    const QString second = GridManager::getInstance(project.path())->grids().value(0).id;
+    EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(first, second);
-    EXPECT_NE(GridManager::getInstance(project.path()), GridManager::getInstance(project.path() + "/"));
-    EXPECT_EQ(GridManager::getInstance(project.path()), GridManager::getInstance(project.path()));
 
     ProjectFolder old;
     old.writeSettings(R"({"version": 1, "grids": [{"name": "A"}, {"name": "B"}]})");
@@ -160,7 +163,113 @@ TEST(GridManager, GridsWithoutIdGetANewIdAtEachReadingUntilAVersionOneFileIsUpgr
         EXPECT_EQ(written[i].toObject().value("id").toString(), store->grids()[i].id);
         EXPECT_FALSE(store->grids()[i].id.isEmpty());
     }
-    EXPECT_EQ(GridManager::getInstance(old.path() + "/")->grids()[1].id, store->grids()[1].id);
+    EXPECT_EQ(GridManager::getInstance(old.path())->grids()[1].id, store->grids()[1].id);
+}
+
+TEST(GridManager, EverySpellingOfOneFolderReachesOneStore) {
+    ProjectFolder project;
+    project.writeSettings(twoGrids);
+    QDir().mkpath(project.file("sub"));
+    const QStringList spellings = {project.path(), project.path() + "/", project.path() + "/./",
+                                   project.path() + "/sub/..", project.path() + "//"};
+    GridManager* store = GridManager::getInstance(spellings[0]);
+    EXPECT_EQ(store->projectPath(), project.path());
+    for (const QString& spelling : spellings)
+        EXPECT_EQ(GridManager::getInstance(spelling), store) << spelling.toStdString();
+
+    // Saves through two spellings build on each other: none drops the grid the other added.
+    QVector<GridData> grids = GridManager::getInstance(project.path() + "/")->grids();
+    GridData added;
+    added.id = "{c}";
+    added.name = "Added";
+    grids.append(added);
+    GridManager::getInstance(project.path() + "/")->save(grids);
+    grids = GridManager::getInstance(project.path() + "/sub/..")->grids();
+    ASSERT_EQ(grids.size(), 3);
+    grids[0].name = "Renamed";
+    GridManager::getInstance(project.path() + "/sub/..")->save(grids);
+    const QJsonArray written = rootOf(project.settings()).value("grids").toArray();
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written[0].toObject().value("name").toString(), "Renamed");
+    EXPECT_EQ(written[2].toObject().value("name").toString(), "Added");
+}
+
+TEST(GridManager, AProjectFolderReplacedAtTheSamePathShowsItsOwnGrids) {
+    ProjectFolder project;
+    project.writeSettings(twoGrids);
+    GridManager* store = GridManager::getInstance(project.path());
+    ASSERT_EQ(store->grids().size(), 2);
+
+    // The folder goes and a copy of another project takes its place.
+    const QByteArray other = R"({"version": 2, "grids": [{"id": "{n}", "name": "New", "isDefault": true}]})";
+    ASSERT_TRUE(QDir(project.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(project.path()));
+    project.writeSettings(other);
+    EXPECT_EQ(GridManager::getInstance(project.path()), store);
+    ASSERT_EQ(store->grids().size(), 1);
+    EXPECT_EQ(store->getDefaultGrid().name, "New");
+    EXPECT_FALSE(store->containsGrid("{a}"));
+
+    // A save through a pointer held since before the next change refuses to write old grids
+    // over it; the next look reads the new file.
+    const QByteArray third = R"({"version": 2, "grids": [{"id": "{t}", "name": "Third one", "isDefault": true}]})";
+    project.writeSettings(third);
+    VtException caught("", "", VT_UNKNOWN_ERROR);
+    try {
+        store->save(store->grids());
+    } catch (const VtException& e) {
+        caught = e;
+    }
+    EXPECT_EQ(caught.type, VT_WRITING_FAILED);
+    EXPECT_TRUE(QString::fromStdString(caught.message).contains("changed on disk"));
+    EXPECT_EQ(project.settings(), third);
+    EXPECT_EQ(GridManager::getInstance(project.path())->getDefaultGrid().name, "Third one");
+
+    // A folder re-created without the file holds no grids, and the first save creates it.
+    ASSERT_TRUE(QDir(project.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(project.path()));
+    EXPECT_TRUE(GridManager::getInstance(project.path())->grids().isEmpty());
+    GridData grid;
+    grid.id = "{f}";
+    store->save({grid});
+    EXPECT_EQ(rootOf(project.settings()).value("grids").toArray().size(), 1);
+}
+
+TEST(GridManager, AFileUnreadableAtFirstUseIsReadOnceItCanBe) {
+    ProjectFolder project;
+    // A folder where the file should be cannot be read, not even by root.
+    ASSERT_TRUE(QDir().mkpath(project.file("projectSettings.json")));
+    GridManager* store = nullptr;
+    {
+        RecordingPresenter presenter;
+        store = GridManager::getInstance(project.path());
+        ASSERT_EQ(presenter.errors.size(), 1);
+        EXPECT_EQ(presenter.errors[0].title, "An error occurred");
+    }
+    EXPECT_TRUE(store->grids().isEmpty());
+    GridData grid;
+    grid.id = "{x}";
+    VtException caught("", "", VT_UNKNOWN_ERROR);
+    try {
+        store->save({grid});
+    } catch (const VtException& e) {
+        caught = e;
+    }
+    EXPECT_EQ(caught.type, VT_WRITING_FAILED);
+    EXPECT_TRUE(QString::fromStdString(caught.message).contains("open the project settings again"));
+    EXPECT_TRUE(QFileInfo(project.file("projectSettings.json")).isDir());
+
+    // Mended: what the message says to do reads the file, and saves work again.
+    ASSERT_TRUE(QDir(project.file("projectSettings.json")).removeRecursively());
+    project.writeSettings(twoGrids);
+    RecordingPresenter presenter;
+    EXPECT_EQ(GridManager::getInstance(project.path()), store);
+    EXPECT_TRUE(presenter.errors.isEmpty());
+    ASSERT_EQ(store->grids().size(), 2);
+    QVector<GridData> grids = store->grids();
+    grids.append(grid);
+    store->save(grids);
+    EXPECT_EQ(rootOf(project.settings()).value("grids").toArray().size(), 3);
 }
 
 TEST(GridManager, TheFirstSaveOfANewProjectCreatesVersionTwoWithSortedKeys) {

@@ -3,12 +3,15 @@
 #include "common/ChannelDataCols.h"
 
 #include <QComboBox>
+#include <QDataWidgetMapper>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace receditorstest;
 namespace CC = ChannelDataCols;
@@ -81,7 +84,12 @@ TEST_F(MagMetaWidgetTest, GroupsOfThreeWithTheirAzimuthLines) {
                 continue;
             }
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(host.mapper.mappedSection(box), c.azimuthCols[g]);
+            // Bound by the panel's own recording mapper, not the form's.
+            EXPECT_EQ(host.mapper.mappedSection(box), -1);
+            int section = -1;
+            for (auto* m : mag->findChildren<QDataWidgetMapper*>())
+                section = std::max(section, m->mappedSection(box));
+            EXPECT_EQ(section, c.azimuthCols[g]);
             int row = -1;
             for (int i = 0; i < grid->count(); ++i)
                 if (auto* line = qobject_cast<QHBoxLayout*>(grid->itemAt(i)->layout()); line && line->indexOf(box) >= 0)

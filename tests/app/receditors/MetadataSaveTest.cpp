@@ -79,6 +79,52 @@ TEST_F(MetadataSaveTest, SavingKeepsEveryValueTheUserDidNotEdit) {
     EXPECT_DOUBLE_EQ(saved["layout"].toObject()["H1_Azimuth"].toDouble(), -70.0);
 }
 
+TEST_F(MetadataSaveTest, SavingKeepsTheDigitsOfValuesTheUserDidNotEdit) {
+    // More decimals than the boxes show (two).
+    auto& r = recording("D", MT, 2);
+    r.recmetaExtra["layout"]["E_Azimuth"] = 12.345;
+    r.recmetaExtra["layout"]["H1_Azimuth"] = -7.777;
+    r.channel("E1").length1 = 123.456;
+    r.channel("E1").length2 = 0.125;
+    const QModelIndex rec = load(r);
+    const QString folder = qs(r.folderPath());
+    PanelHost host(&proxy, &sensorProxy, nullptr, LayoutFieldQC);
+    host.mapper.setCurrentIndex(rec.row());
+
+    // Save after an edit elsewhere, and after the form was reverted and the rows reloaded.
+    ASSERT_TRUE(host.elec->editValue("E2", ElecMetaWidget::PolarityKey, true));
+    host.submit();
+    ASSERT_EQ(proxy.save(rec), 0);
+    host.mapper.revert();
+    for (ChanMetaWidget* p : host.panels())
+        p->revertChanges();
+    host.mapper.refreshChanWidgets();
+    ASSERT_TRUE(host.elec->editValue("E3", ElecMetaWidget::DistPosKey, 7.5));
+    host.submit();
+    ASSERT_EQ(proxy.save(rec), 0);
+
+    const QJsonObject saved = savedJson(folder);
+    EXPECT_EQ(saved["layout"].toObject()["E_Azimuth"].toDouble(), 12.345);
+    EXPECT_EQ(saved["layout"].toObject()["H1_Azimuth"].toDouble(), -7.777);
+    EXPECT_EQ(chanEntry(saved, "E1")["length1"].toDouble(), 123.456);
+    EXPECT_EQ(chanEntry(saved, "E1")["length2"].toDouble(), 0.125);
+    EXPECT_TRUE(chanEntry(saved, "E2")["polInv"].toBool());
+    EXPECT_EQ(chanEntry(saved, "E3")["length1"].toDouble(), 7.5);
+    EXPECT_EQ(rec.siblingAtColumn(RecordingDataCol::E1Azimuth).data().toDouble(), 12.345);
+
+    // Edited boxes write what they show.
+    host.elec->findChild<QDoubleSpinBox*>("eAzimuthSpinBox")->setValue(12.3);
+    host.mag->azimuthBox("H1")->setValue(-7.78);
+    ASSERT_TRUE(host.elec->editValue("E1", ElecMetaWidget::DistPosKey, 123.5));
+    host.submit();
+    ASSERT_EQ(proxy.save(rec), 0);
+    const QJsonObject edited = savedJson(folder);
+    EXPECT_EQ(edited["layout"].toObject()["E_Azimuth"].toDouble(), 12.3);
+    EXPECT_EQ(edited["layout"].toObject()["H1_Azimuth"].toDouble(), -7.78);
+    EXPECT_EQ(chanEntry(edited, "E1")["length1"].toDouble(), 123.5);
+    EXPECT_EQ(chanEntry(edited, "E1")["length2"].toDouble(), 0.125);
+}
+
 TEST(ChanMetaWidgetResizeTest, EndsWhenTagsSortOutOfNumberOrder) {
     ElecMetaWidget elec;
     MagMetaWidget mag;

@@ -316,8 +316,10 @@ protected:
     static constexpr quint32 kPerFile = 43200; // the header keeps 16 bits
     static constexpr quint32 kExpected = kStart + 3600 + 2 * kPerFile;
 
-    orvtest::SyntheticRecording& decimated(std::function<void(nlohmann::json&)> edit = nullptr) {
+    orvtest::SyntheticRecording& decimated(std::function<void(nlohmann::json&)> edit = nullptr,
+                                           const char* metadataFile = kOwn) {
         auto& r = recording();
+        r.recmetaFileName = metadataFile;
         r.start = kStart;
         r.stop = kStart + 100;
         r.editRecmeta = [edit](nlohmann::json& j) {
@@ -374,6 +376,25 @@ TEST_F(StopTimeFix, ReadOnlyLoadCorrectsTheColumnsOnly) {
         EXPECT_EQ(cell(item.get(), RC::Duration, Qt::UserRole).toUInt(), kExpected - (kStart + 1));
     }
     EXPECT_EQ(snapshot(folder(r)), before);
+}
+
+TEST_F(StopTimeFix, ReadWriteLoadLeavesADamagedOwnCopyAlone) {
+    auto& r = decimated(nullptr, RecDataIO::ReceiverFileName);
+    writeFiles(r);
+    const QByteArray damaged = "{\"version\": 12, \"stop\": 16";
+    {
+        QFile f(ownCopy(r));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    const auto receiver = fileBytes(folder(r) + "/" + RecDataIO::ReceiverFileName);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto item = load(folder(r), REC_TYPE_MT, false);
+        // The columns carry the fixed stop; the damaged copy waits for the user.
+        EXPECT_EQ(secondsOf(item.get(), RC::StopDateTime), kExpected);
+        EXPECT_EQ(fileBytes(ownCopy(r)), damaged);
+        EXPECT_EQ(fileBytes(folder(r) + "/" + RecDataIO::ReceiverFileName), receiver);
+    }
 }
 
 TEST_F(StopTimeFix, ReadWriteLoadValidatesTheStopOnce) {

@@ -61,9 +61,11 @@ protected:
     void TearDown() override { QCoreApplication::setApplicationVersion(previousVersion); }
 
     // A receiver's MT recording, five channels, no time-series files; loading it writes the own copy.
-    orvtest::SyntheticRecording& recording(uint32_t start) {
+    // An import keeps its source folder's name, which `folderName` gives.
+    orvtest::SyntheticRecording& recording(uint32_t start, const std::string& folderName = std::string()) {
         recs.emplace_back(tmp.path());
         orvtest::SyntheticRecording& r = recs.back();
+        r.folderNameOverride = folderName;
         r.start = start;
         r.writeRaw = false;
         r.writeDecimated = false;
@@ -96,6 +98,25 @@ protected:
 };
 
 } // namespace
+
+TEST_F(RecordingModelTest, RemovingAnImportedRecordingDeletesItsFolderWhateverItsName) {
+    const std::string names[] = {"Site 7 copy", "backup-of-site"};
+    for (const std::string& name : names)
+        recording(1600000000u + 3600u * static_cast<uint32_t>(recs.size()), name);
+    ASSERT_TRUE(model.insertRecs({load(recs[0]), load(recs[1])}));
+    // A project folder that holds no recording stays, whatever a row says.
+    QDir(project).mkpath("notes");
+    ASSERT_TRUE(model.setData(model.index(1, RC::FilePath), project + "/notes", Qt::EditRole));
+
+    EXPECT_TRUE(model.removeRows(0, 1));
+    EXPECT_TRUE(model.removeRows(0, 1));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(QDir(folder(recs[0])).exists());
+    EXPECT_TRUE(QDir(folder(recs[1])).exists());
+    EXPECT_TRUE(QDir(project + "/notes").exists());
+    EXPECT_TRUE(QFile::exists(project + "/.project"));
+}
 
 TEST_F(RecordingModelTest, ServesTheRowsAndItsOwnColumns) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -35,6 +35,8 @@ TEST(RemovingFolderWorker, DeletesOnlyARecordingFolderOfAProject) {
     QDir().mkpath(root + "/elsewhere/10128_2020-09-14-000000");
     touch(project + "/.project");
     touch(project + "/10128_2020-09-13-122640/0/data.td24k");
+    QDir().mkpath(project + "/Imported");
+    touch(project + "/Imported/recmeta.json");
     touch(root + "/.project"); // the current directory looks like a project too
     touch(root + "/elsewhere/10128_2020-09-14-000000/keep");
     ASSERT_TRUE(QFile::link(root + "/elsewhere/10128_2020-09-14-000000", project + "/10128_2020-09-14-000000"));
@@ -52,6 +54,8 @@ TEST(RemovingFolderWorker, DeletesOnlyARecordingFolderOfAProject) {
         {"project folder", project, false},
         {"outside any project", outside + "/10128_2020-09-13-130000", false},
         {"not named like a recording", project + "/notes", false},
+        {"a recording reached through \"..\"", project + "/notes/../10128_2020-09-13-122640", false},
+        {"imported recording named through \"..\"", project + "/Imported/../Imported", false},
         {"missing", project + "/10128_2021-01-01-000000", false},
     };
     for (const Row& row : rows) {
@@ -65,6 +69,9 @@ TEST(RemovingFolderWorker, DeletesOnlyARecordingFolderOfAProject) {
     QThreadPool::globalInstance()->start(new RemovingFolderWorker(QDir(project + "/10128_2020-09-14-000000")));
     QThreadPool::globalInstance()->start(new RemovingFolderWorker(QDir(project + "/10128_2020-09-13-122640")));
     QThreadPool::globalInstance()->waitForDone();
+    // An import keeps its own name and holds its metadata.
+    EXPECT_TRUE(QDir(project + "/Imported").exists()) << "not through \"..\"";
+    EXPECT_TRUE(RemovingFolderWorker::isRemovableRecordingFolder(project + "/Imported"));
 
     EXPECT_FALSE(QFileInfo(project + "/10128_2020-09-14-000000").exists());
     EXPECT_FALSE(QFileInfo(project + "/10128_2020-09-14-000000").isSymLink());
