@@ -180,21 +180,30 @@ void CSAMTProcessSite::updateCalibration(const QMap<QString, QString>& calFiles)
         qWarning() << "CSAMT site metadata may be corrupted. cannot updateCalibration";
         return;
     }
+    // E and H may be recorded by two receivers: each channel follows its own receiver's file.
+    const auto receiverChanged = [&](ProcessingComponents component) {
+        if (!procmeta.getData().channels.contains(component))
+            return false;
+        const QString instrument =
+            getRecData(component, RecordingDataCol::InstrumentID, Qt::DisplayRole).toString();
+        const auto file = calFiles.constFind(instrument);
+        if (file == calFiles.constEnd() || *file == getChannelInfo(component).receiverCalFile)
+            return false;
+        procmeta.setRxCal(component, *file);
+        return true;
+    };
+    const bool eReceiverChanged = receiverChanged(CsamtE);
+    bool hChanged = receiverChanged(CsamtH);
     const ChannelProcessInfo h = getChannelInfo(CsamtH);
-    bool receiverChanged = false;
-    const QString instrument = getRecData(CsamtH, 22, Qt::DisplayRole).toString();
-    if (calFiles.contains(instrument) && calFiles.value(instrument) != h.receiverCalFile) {
-        procmeta.setRxCal(calFiles.value(instrument));
-        rebuildCalibration(CHANNEL_TYPE_ELECTRIC);
-        receiverChanged = true;
-    }
-    const QString serial = getChanData(CsamtH, 10, Qt::DisplayRole).toString();
+    const QString serial = getChanData(CsamtH, ChannelDataCols::ChanSensorSerial, Qt::DisplayRole).toString();
     if (calFiles.contains(serial) && calFiles.value(serial) != h.sensorCalFile) {
         procmeta.setSCal(CsamtH, serial, calFiles.value(serial));
-        rebuildCalibration(CHANNEL_TYPE_MAGNETIC);
-    } else if (receiverChanged) {
-        rebuildCalibration(CHANNEL_TYPE_MAGNETIC);
+        hChanged = true;
     }
+    if (eReceiverChanged)
+        rebuildCalibration(CHANNEL_TYPE_ELECTRIC);
+    if (hChanged)
+        rebuildCalibration(CHANNEL_TYPE_MAGNETIC);
 }
 
 // ---- metadata and workbenches ----

@@ -68,6 +68,8 @@ public:
     // component or when the response cannot be built (the reason is kept for the computation).
     virtual SystemResponse* newSystemResponse(ProcessingComponents component);
     void rebuildCalibration(ChannelType type);
+    // Serial text (a receiver's instrument id or the H sensor's serial) to calibration file: E and H
+    // each take the file of the receiver that recorded them, H also that of its sensor.
     void updateCalibration(const QMap<QString, QString>& calFiles);
 
     void updateLocation();

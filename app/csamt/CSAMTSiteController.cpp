@@ -49,6 +49,11 @@ template <typename Site> void insertSites(ProcessDataModel* model, const QList<Q
         model->insertSites(QList<QSharedPointer<StackedProcessSite>>(sites.begin(), sites.end()));
 }
 
+// The type of the receiver that recorded one channel of a site.
+ReceiverTypes receiverOf(const CSAMTProcessSite& site, ProcessingComponents component) {
+    return ReceiverTypes(site.getRecData(component, RecordingDataCol::RxType, Qt::DisplayRole).toUInt());
+}
+
 } // namespace
 
 CSAMTSiteController::CSAMTSiteController(RecordingModel* recModel, CalibrationModel* calModel,
@@ -360,14 +365,19 @@ void CSAMTSiteController::calibrationUpdated() {
     m_selector->setFilter(QString(), SiteControllerProxyModel::ByName);
     QStringList changed;
     for (const auto& site : selectedSites()) {
-        const auto receiver = ReceiverTypes(site->getRecData(CsamtE, RC::RxType, Qt::DisplayRole).toUInt());
-        const int rxSerial = site->getRecData(CsamtE, RC::InstrumentID, Qt::DisplayRole).toInt();
-        const int sensorSerial = site->getChanData(CsamtH, CC::ChanSensorSerial, Qt::DisplayRole).toInt();
         QMap<QString, QString> calFiles;
         if (m_calModel) {
-            calFiles.insert(QString::number(rxSerial), m_calModel->getDefaultRxCalPath(receiver, rxSerial));
+            // E and H may come from two receivers: the defaults of both, each by its own type.
+            for (const ProcessingComponents component : {CsamtE, CsamtH}) {
+                const int rxSerial = site->getRecData(component, RC::InstrumentID, Qt::DisplayRole).toInt();
+                if (site->procmetaHandler().getData().channels.contains(component))
+                    calFiles.insert(QString::number(rxSerial),
+                                    m_calModel->getDefaultRxCalPath(receiverOf(*site, component), rxSerial));
+            }
+            const int sensorSerial = site->getChanData(CsamtH, CC::ChanSensorSerial, Qt::DisplayRole).toInt();
             if (sensorSerial > 0)
-                calFiles.insert(QString::number(sensorSerial), m_calModel->getDefaultSensorCalPath(receiver, sensorSerial));
+                calFiles.insert(QString::number(sensorSerial),
+                                m_calModel->getDefaultSensorCalPath(receiverOf(*site, CsamtH), sensorSerial));
         }
         site->updateCalibration(calFiles);
         changed << site->getUuid();
@@ -437,7 +447,10 @@ void CSAMTSiteController::confirmCalibrationChange(const QModelIndex& calIndex, 
         return;
     QStringList changed;
     for (const auto& site : sites) {
-        const auto receiver = ReceiverTypes(site->getRecData(CsamtE, RC::RxType, Qt::DisplayRole).toUInt());
+        // The receiver the file belongs to: the sensor's is H's, a receiver file's is E's or H's.
+        const bool ofE =
+            !sensor && site->getRecData(CsamtE, RC::InstrumentID, Qt::DisplayRole).toInt() == serial;
+        const ReceiverTypes receiver = receiverOf(*site, ofE ? CsamtE : CsamtH);
         const QString path = sensor ? m_calModel->getDefaultSensorCalPath(receiver, serial)
                                     : m_calModel->getDefaultRxCalPath(receiver, serial);
         site->updateCalibration({{QString::number(serial), path}});

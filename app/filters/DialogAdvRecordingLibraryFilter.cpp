@@ -3,13 +3,14 @@
 #include "ui_DialogAdvRecordingLibraryFilter.h"
 
 #include "calibration/SensorProxyModel.h"
+#include "common/ChannelDataCols.h"
 #include "common/ItemStatus.h"
+#include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
 #include "common/VtInfoButton.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 #include "filters/FilterMetaTypes.h"
-#include "filters/RecordingFilterColumns.h"
 
 #include <QDateTime>
 #include <QIntValidator>
@@ -17,7 +18,8 @@
 
 #include <tuple>
 
-namespace Col = RecordingFilterColumns;
+namespace RC = RecordingDataCol;
+namespace CC = ChannelDataCols;
 
 namespace {
 
@@ -164,42 +166,42 @@ QList<FilterCriterion> DialogAdvRecordingLibraryFilter::getFilterCriterionList()
                                                    {ui->checkboxStatusUnapproved, ITEM_UNAPPROVED},
                                                    {ui->checkboxStatusRejected, ITEM_REJECTED}});
         if (!statuses.isEmpty())
-            add(RecordingData, Col::SiteStatus, OneOf, intList(statuses));
+            add(RecordingData, RC::SiteStatus, OneOf, intList(statuses));
     }
-    text(ui->checkboxRxSerial, Col::InstrumentID, ui->lineEditRxSerial);
+    text(ui->checkboxRxSerial, RC::InstrumentID, ui->lineEditRxSerial);
     if (ui->checkboxRxType->isChecked())
-        add(RecordingData, Col::RxType, EqualTo, ui->comboRxType->currentData());
+        add(RecordingData, RC::RxType, EqualTo, ui->comboRxType->currentData());
     if (ui->checkboxRecordingType->isChecked()) {
         const QList<int> types = checkedValues({{ui->checkboxMTRec, REC_TYPE_MT},
                                                 {ui->checkboxCSAMTRec, REC_TYPE_CSAMT},
                                                 {ui->checkboxTDEMRec, REC_TYPE_TDEM},
                                                 {ui->checkboxJexRec, REC_TYPE_JEX}});
         if (!types.isEmpty())
-            add(RecordingData, Col::RecordingType, OneOf, intList(types));
+            add(RecordingData, RC::RecordingTypeCol, OneOf, intList(types));
     }
-    text(ui->checkboxSurveyName, Col::SurveyName, ui->lineEditSurveyName);
-    text(ui->checkboxStationName, Col::StationName, ui->lineEditStationName);
-    text(ui->checkboxCompanyName, Col::CompanyName, ui->lineEditCompanyName);
-    text(ui->checkboxOperator, Col::Operators, ui->lineEditOperator);
+    text(ui->checkboxSurveyName, RC::SurveyName, ui->lineEditSurveyName);
+    text(ui->checkboxStationName, RC::StationName, ui->lineEditStationName);
+    text(ui->checkboxCompanyName, RC::CompanyName, ui->lineEditCompanyName);
+    text(ui->checkboxOperator, RC::Operators, ui->lineEditOperator);
     if (ui->checkboxSensorType->isChecked()) {
         QVariant sensor;
         const int row = ui->comboSensorType->currentIndex();
         if (row >= 0 && ui->comboSensorType->model())
             sensor = ui->comboSensorType->model()->index(row, 0).data(Qt::DisplayRole);
-        add(ChannelData, Col::SensorTypeIndex, EqualTo, sensor);
+        add(ChannelData, CC::ChanSensorTypeIdx, EqualTo, sensor);
     }
     if (ui->checkboxSensorSerial->isChecked())
-        add(ChannelData, Col::SensorSerial, EqualTo, ui->lineEditSensorSerial->text());
+        add(ChannelData, CC::ChanSensorSerial, EqualTo, ui->lineEditSensorSerial->text());
     if (ui->checkboxLayoutGeometry->isChecked())
-        add(RecordingData, Col::LayoutType, EqualTo, ui->comboLayoutGeo->currentIndex());
+        add(RecordingData, RC::LayoutType, EqualTo, ui->comboLayoutGeo->currentIndex());
     if (ui->checkboxStartTime->isChecked())
-        add(RecordingData, Col::StartTimeSeconds, evaluatorOf(ui->comboStartEvalType),
+        add(RecordingData, RC::StartTimeSecondsSinceEpoch, evaluatorOf(ui->comboStartEvalType),
             QVariant::fromValue<qint64>(ui->dateEditStart->dateTime().toSecsSinceEpoch()));
     if (ui->checkboxStopTime->isChecked())
-        add(RecordingData, Col::StopTimeSeconds, evaluatorOf(ui->comboStopEvalType),
+        add(RecordingData, RC::StopTimeSecondsSinceEpoch, evaluatorOf(ui->comboStopEvalType),
             QVariant::fromValue<qint64>(ui->dateEditStop->dateTime().toSecsSinceEpoch()));
     if (ui->checkboxDuration->isChecked())
-        add(RecordingData, Col::Duration, evaluatorOf(ui->comboDurationEvalType),
+        add(RecordingData, RC::Duration, evaluatorOf(ui->comboDurationEvalType),
             QVariant::fromValue<qint32>(ui->spinBoxDuration->value() * 3600));
     return criteria;
 }
@@ -219,10 +221,10 @@ void DialogAdvRecordingLibraryFilter::loadFilter(const QString& name, const QLis
     for (const FilterCriterion& c : criteria) {
         const QVariant& primary = c.primaryEvaluand;
         if (c.filterType == ChannelData) {
-            if (c.column == Col::SensorSerial) {
+            if (c.column == CC::ChanSensorSerial) {
                 ui->checkboxSensorSerial->setChecked(true);
                 ui->lineEditSensorSerial->setText(primary.toString());
-            } else if (c.column == Col::SensorTypeIndex) {
+            } else if (c.column == CC::ChanSensorTypeIdx) {
                 ui->checkboxSensorType->setChecked(true);
                 ui->comboSensorType->setCurrentIndex(m_sensorModel ? m_sensorModel->getRowByType(primary.toInt()) : -1);
             } else {
@@ -235,7 +237,7 @@ void DialogAdvRecordingLibraryFilter::loadFilter(const QString& name, const QLis
             continue;
         }
         switch (c.column) {
-        case Col::RecordingType:
+        case RC::RecordingTypeCol:
             ui->checkboxRecordingType->setChecked(true);
             checkFromList({{ui->checkboxMTRec, REC_TYPE_MT},
                            {ui->checkboxCSAMTRec, REC_TYPE_CSAMT},
@@ -243,36 +245,36 @@ void DialogAdvRecordingLibraryFilter::loadFilter(const QString& name, const QLis
                            {ui->checkboxJexRec, REC_TYPE_JEX}},
                           primary);
             break;
-        case Col::SiteStatus:
+        case RC::SiteStatus:
             ui->checkboxSiteStatus->setChecked(true);
             checkFromList({{ui->checkboxStatusApproved, ITEM_APPROVED},
                            {ui->checkboxStatusRejected, ITEM_REJECTED},
                            {ui->checkboxStatusUnapproved, ITEM_UNAPPROVED}},
                           primary);
             break;
-        case Col::StationName:
+        case RC::StationName:
             ui->checkboxStationName->setChecked(true);
             ui->lineEditStationName->setText(primary.toString());
             break;
-        case Col::SurveyName:
+        case RC::SurveyName:
             ui->checkboxSurveyName->setChecked(true);
             ui->lineEditSurveyName->setText(primary.toString());
             break;
-        case Col::CompanyName:
+        case RC::CompanyName:
             ui->checkboxCompanyName->setChecked(true);
             ui->lineEditCompanyName->setText(primary.toString());
             break;
-        case Col::Operators:
+        case RC::Operators:
             ui->checkboxOperator->setChecked(true);
             ui->lineEditOperator->setText(primary.toString());
             break;
-        case Col::InstrumentID:
+        case RC::InstrumentID:
             ui->checkboxRxSerial->setChecked(true);
             ui->lineEditRxSerial->setText(primary.toString());
             break;
-        case Col::StartTimeSeconds:
-        case Col::StopTimeSeconds: {
-            const bool start = c.column == Col::StartTimeSeconds;
+        case RC::StartTimeSecondsSinceEpoch:
+        case RC::StopTimeSecondsSinceEpoch: {
+            const bool start = c.column == RC::StartTimeSecondsSinceEpoch;
             (start ? ui->checkboxStartTime : ui->checkboxStopTime)->setChecked(true);
             selectItemWithData(start ? ui->comboStartEvalType : ui->comboStopEvalType, int(c.evaluatorType));
             // A 64-bit count, so bounds after January 2038 load back as they were saved.
@@ -280,12 +282,12 @@ void DialogAdvRecordingLibraryFilter::loadFilter(const QString& name, const QLis
                 ->setDateTime(QDateTime::fromSecsSinceEpoch(primary.toLongLong(), Qt::UTC));
             break;
         }
-        case Col::Duration:
+        case RC::Duration:
             ui->checkboxDuration->setChecked(true);
             selectItemWithData(ui->comboDurationEvalType, int(c.evaluatorType));
             ui->spinBoxDuration->setValue(primary.toInt() / 3600);
             break;
-        case Col::RxType:
+        case RC::RxType:
             ui->checkboxRxType->setChecked(true);
             for (int i = 0; i < ui->comboRxType->count(); ++i) {
                 if (ui->comboRxType->itemData(i) == primary) {
@@ -294,7 +296,7 @@ void DialogAdvRecordingLibraryFilter::loadFilter(const QString& name, const QLis
                 }
             }
             break;
-        case Col::LayoutType:
+        case RC::LayoutType:
             ui->checkboxLayoutGeometry->setChecked(true);
             selectItemWithData(ui->comboLayoutGeo, primary);
             break;

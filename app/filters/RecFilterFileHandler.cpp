@@ -1,20 +1,22 @@
 #include "filters/RecFilterFileHandler.h"
 
+#include "common/ChannelDataCols.h"
+#include "common/RecordingDataCol.h"
 #include "core/VtConstants.h"
-#include "filters/RecordingFilterColumns.h"
 #include "filters/RecordingFilterLayer.h"
 
 #include <QDebug>
 #include <QDir>
 
-namespace RC = RecordingFilterColumns;
+namespace RC = RecordingDataCol;
+namespace CC = ChannelDataCols;
 
 RecFilterFileHandler::RecFilterFileHandler(const QString& directory, QObject* parent)
     : ModelFilterFileHandler(directory, parent) {
     m_recordingKeys = {
         {RC::UniqueID, "UniqueID"},
-        {RC::SurveyTechnique, "SurveyTechniqueCol"},
-        {RC::RecordingType, "RecordingType"},
+        {RC::SurveyTechniqueCol, "SurveyTechniqueCol"},
+        {RC::RecordingTypeCol, "RecordingType"},
         {RC::StationName, "StationName"},
         {RC::SurveyName, "SurveyName"},
         {RC::CompanyName, "CompanyName"},
@@ -22,8 +24,8 @@ RecFilterFileHandler::RecFilterFileHandler(const QString& directory, QObject* pa
         {RC::Notes, "Notes"},
         {RC::StartDateTime, "StartDateTime"},
         {RC::StopDateTime, "StopDateTime"},
-        {RC::StartTimeSeconds, "StartTimeSecondsSinceEpoch"},
-        {RC::StopTimeSeconds, "StopTimeSecondsSinceEpoch"},
+        {RC::StartTimeSecondsSinceEpoch, "StartTimeSecondsSinceEpoch"},
+        {RC::StopTimeSecondsSinceEpoch, "StopTimeSecondsSinceEpoch"},
         {RC::Duration, "Duration"},
         {RC::SiteStatus, "SiteStatus"},
         {RC::RxType, "RxType"},
@@ -52,23 +54,23 @@ RecFilterFileHandler::RecFilterFileHandler(const QString& directory, QObject* pa
         {RC::HasH5, "HasH5"},
     };
     m_channelKeys = {
-        {RC::SensorTypeIndex, "SensorTypeIndex"},
-        {RC::SensorTypeDetected, "SensorTypeDetected"},
-        {RC::SensorSerial, "SensorSerial"},
-        {RC::SensorRangeVolt, "SensorRangeVolt"},
-        {RC::ChannelModel, "ChannelModel"},
-        {RC::Gain, "Gain"},
-        {RC::Preamp, "Preamp"},
-        {RC::Attenuator, "Attenuator"},
-        {RC::DipolePos, "DipolePos"},
-        {RC::DipoleNeg, "DipoleNeg"},
-        {RC::SamplingRate, "SamplingRate"},
-        {RC::LPF, "LPF"},
-        {RC::SaturatedFrames, "SaturatedFrames"},
-        {RC::DroppedFrames, "DroppedFrames"},
-        {RC::PolarityInverted, "PolarityInverted"},
-        {RC::Azimuth, "Azimuth"},
-        {RC::DipoleTotal, "DipoleTotal"},
+        {CC::ChanSensorTypeIdx, "SensorTypeIndex"},
+        {CC::ChanSensorTypeDetected, "SensorTypeDetected"},
+        {CC::ChanSensorSerial, "SensorSerial"},
+        {CC::ChanSensorRange, "SensorRangeVolt"},
+        {CC::ChanModel, "ChannelModel"},
+        {CC::ChanGainCol, "Gain"},
+        {CC::ChanPreAmp, "Preamp"},
+        {CC::ChanAttenuator, "Attenuator"},
+        {CC::ChanDipoleLengthPos, "DipolePos"},
+        {CC::ChanDipoleLengthNeg, "DipoleNeg"},
+        {CC::ChanSamplingRate, "SamplingRate"},
+        {CC::ChanLowPassFilter, "LPF"},
+        {CC::ChanSaturatedFrames, "SaturatedFrames"},
+        {CC::ChanDroppedFrames, "DroppedFrames"},
+        {CC::ChanPolarityInverted, "PolarityInverted"},
+        {CC::ChanAzimuth, "Azimuth"},
+        {CC::ChanDipoleLength, "DipoleTotal"},
     };
 }
 

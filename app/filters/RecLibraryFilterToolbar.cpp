@@ -1,5 +1,6 @@
 #include "filters/RecLibraryFilterToolbar.h"
 
+#include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
 #include "common/VtComboBox.h"
 #include "common/VtLineEdit.h"
@@ -7,7 +8,6 @@
 #include "filters/FilterMetaTypes.h"
 #include "filters/FilterModel.h"
 #include "filters/ListEditor.h"
-#include "filters/RecordingFilterColumns.h"
 #include "filters/RecordingFilterLayer.h"
 #include "filters/RecordingFilterModel.h"
 #include "filters/RecordingFilterProxyModel.h"
@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace Col = RecordingFilterColumns;
+namespace RC = RecordingDataCol;
 
 RecLibraryFilterToolbar::RecLibraryFilterToolbar(const QString& directory, SensorProxyModel* sensorModel,
                                                  QAbstractItemModel* recordingModel, bool hideButtons)
@@ -81,7 +81,7 @@ void RecLibraryFilterToolbar::removeCurrentRow(QComboBox* combo, QAbstractItemMo
 }
 
 void RecLibraryFilterToolbar::searchSelectionChanged(QString newSearch) {
-    searchLayer->criteria = {FilterCriterion(1, RecordingData, Col::StationName, Contains, newSearch)};
+    searchLayer->criteria = {FilterCriterion(1, RecordingData, RC::StationName, Contains, newSearch)};
     emit searchDataChanged(QVariant::fromValue(searchLayer));
 }
 
@@ -121,7 +121,7 @@ void RecLibraryFilterToolbar::addGroup() {
         return;
     const QStringList ids = VeltropUtil::getStringListFromVariantList(editor.getDataItemsRight());
     groupProxy()->createFilterLayer(editor.getName(),
-                                    {FilterCriterion(1, RecordingData, Col::UniqueID, OneOf, ids)}, true);
+                                    {FilterCriterion(1, RecordingData, RC::UniqueID, OneOf, ids)}, true);
 }
 
 void RecLibraryFilterToolbar::editGroup() {
@@ -134,7 +134,7 @@ void RecLibraryFilterToolbar::editGroup() {
     const int row = getCurrentGroupIdx();
     FilterCriterion c = groupModel->index(row, FilterModel::FirstCriterionColumn).data().value<FilterCriterion>();
     if (c.filterType == -1 || c.column == -1 || c.evaluatorType == -1)
-        c = FilterCriterion(c.version, RecordingData, Col::UniqueID, OneOf, QVariant());
+        c = FilterCriterion(c.version, RecordingData, RC::UniqueID, OneOf, QVariant());
     c.primaryEvaluand = VeltropUtil::getStringListFromVariantList(editor.getDataItemsRight());
     groupModel->setData(groupModel->index(row, FilterModel::NameColumn), editor.getName());
     groupModel->setData(groupModel->index(row, FilterModel::FirstCriterionColumn), QVariant::fromValue(c));
@@ -167,8 +167,9 @@ void RecLibraryFilterToolbar::setupGroupListEditor(ListEditor& editor, bool exis
     QList<ListEditor::ListItem> right;
     if (recordingModel) {
         for (int r = 0; r < recordingModel->rowCount(); ++r) {
-            const QString id = recordingModel->index(r, Col::UniqueID).data(Qt::DisplayRole).toString();
-            const QString station = recordingModel->index(r, Col::StationName).data(Qt::DisplayRole).toString();
+            const QString id = recordingModel->index(r, RC::UniqueID).data(Qt::DisplayRole).toString();
+            const QString station =
+                recordingModel->index(r, RC::StationName).data(Qt::DisplayRole).toString();
             (members.contains(id) ? right : left).append({id + " - " + station, id});
         }
     }

@@ -60,8 +60,10 @@ bool SiteControllerProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex
             candidates << siteObject->getChanData(CsamtH, ChanSensorSerial, Qt::DisplayRole).toString();
         break;
     case ByInstrumentId:
+        // E and H may be recorded by two receivers; a site uses the calibrations of both.
         if (hasChannel(CsamtH))
-            candidates << siteObject->getRecData(CsamtE, InstrumentID, Qt::DisplayRole).toString();
+            candidates << siteObject->getRecData(CsamtE, InstrumentID, Qt::DisplayRole).toString()
+                       << siteObject->getRecData(CsamtH, InstrumentID, Qt::DisplayRole).toString();
         break;
     case ByERecording:
         candidates << rowValue(EChannelColumn);

@@ -13,7 +13,7 @@ public:
     enum SiteControllerFilter {
         ByName = 0,         // part of the row's name, any case
         BySensorSerial = 1, // the rest compare whole texts
-        ByInstrumentId = 2,
+        ByInstrumentId = 2, // the receiver of E or of H
         ByERecording = 3,
         ByHRecording = 4,
         ByAnyRecording = 5,

@@ -129,7 +129,10 @@ QDateTime ProcessSite::getProcessTime(Qt::TimeSpec timeSpec) const {
 }
 
 QTimeZone ProcessSite::getTimeZone() const {
-    return QTimeZone(procmeta.getData().timeZoneOffset);
+    // The recording's own zone keeps daylight saving and is right for a run chosen in UTC too;
+    // only metadata without it falls back to the offset stored with the run.
+    const ProcmetaData& d = procmeta.getData();
+    return d.timeZone.isValid() ? d.timeZone : QTimeZone(d.timeZoneOffset);
 }
 
 QGeoCoordinate ProcessSite::getLocation() const {

@@ -157,9 +157,10 @@ void ProcmetaHandler::setLocation(const QGeoCoordinate& location) {
     m_data.location = location;
 }
 
-void ProcmetaHandler::setRxCal(const QString& fileName) {
-    for (auto& channel : m_data.channels)
-        channel.receiverCalFile = fileName;
+void ProcmetaHandler::setRxCal(ProcessingComponents component, const QString& fileName) {
+    const auto channel = m_data.channels.find(component);
+    if (channel != m_data.channels.end())
+        channel->receiverCalFile = fileName;
 }
 
 void ProcmetaHandler::setSCal(ProcessingComponents component, const QString& serial,

@@ -38,7 +38,9 @@ public:
     void setSiteName(const QString& name);
     void setNotes(const QString& notes);
     void setLocation(const QGeoCoordinate& location);
-    void setRxCal(const QString& fileName);
+    // The receiver calibration of one channel; a channel the map lacks is left out. Channels of one
+    // site may come from different receivers, each with its own calibration.
+    void setRxCal(ProcessingComponents component, const QString& fileName);
     void setSCal(ProcessingComponents component, const QString& serial, const QString& fileName);
 
     bool hasInvalidChanTypes() const;

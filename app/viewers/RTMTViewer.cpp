@@ -62,6 +62,11 @@ void RTMTViewer::setupConnection() {
         qWarning() << "Real-time MT viewer has no receiver to listen to";
         return;
     }
+    if (m_expectedSender.isNull()) {
+        qWarning() << "Real-time MT viewer has no receiver address: nothing is listened to";
+        ui->statusLabel->setText(tr("No receiver address: nothing is listened to."));
+        return;
+    }
     ui->statusLabel->setText(tr("Connecting..."));
     // A second press while still joining replaces the pending listener instead of leaking it.
     if (m_extractor)
@@ -93,6 +98,9 @@ void RTMTViewer::connectionUpdated(bool connected) {
 
 void RTMTViewer::update(QMap<int, QList<RTMT_DATA>> dataList) {
     for (auto it = dataList.cbegin(); it != dataList.cend(); ++it) {
+        // Only the receivers this viewer was opened for are kept.
+        if (!m_receivers.contains(it.key()))
+            continue;
         RTMT_PLOT_DATA* series = nullptr;
         for (const RTMT_DATA& record : it.value()) {
             const double f = record.f_Hz;
@@ -109,6 +117,13 @@ void RTMTViewer::update(QMap<int, QList<RTMT_DATA>> dataList) {
                 series->receiverId = it.key();
             }
             const int index = series->frequencies.indexOf(f);
+            if (index < 0 && series->frequencies.size() >= MAX_FREQUENCIES) {
+                if (!m_overflowing.contains(it.key()))
+                    qWarning() << "Real-time MT receiver" << it.key() << "sent more than" << MAX_FREQUENCIES
+                               << "frequencies; new ones are dropped";
+                m_overflowing.insert(it.key());
+                continue;
+            }
             if (index < 0) {
                 series->frequencies.append(f);
                 series->xyResistivities.append(xy);

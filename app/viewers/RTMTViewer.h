@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 
 #include <map>
 #include <memory>
@@ -30,9 +31,15 @@ class RTMTViewer : public QDialog {
 
 public:
     static constexpr int STALENESS_INTERVAL_MS = 120000;
+    // Distinct frequencies kept per receiver. A receiver's real-time estimates come at fixed
+    // frequencies of its three bands (9 at 24 kHz, 10 at 2400 Hz, two per octave at 150 Hz down
+    // to the recording's lowest): well under this. Past it a sender is not a receiver's estimator,
+    // and its further new frequencies are dropped instead of growing the viewer without end.
+    static constexpr int MAX_FREQUENCIES = 128;
 
-    // `port`, `group` and `expectedSender` are handed to the extractor (see there); the live
-    // monitoring passes the receiver's address as the expected sender.
+    // `port`, `group` and `expectedSender` are handed to the extractor (see there). The viewer
+    // listens only once it knows the receiver's address: every opener passes it as the expected
+    // sender, so another machine on the network cannot feed the curves.
     RTMTViewer(QList<int> receivers, bool connectNow, QWidget* parent = nullptr,
                quint16 port = RTMTDataExtractor::DEFAULT_PORT,
                const QHostAddress& group = QHostAddress(QString::fromLatin1(RTMTDataExtractor::DEFAULT_GROUP)),
@@ -72,6 +79,8 @@ private:
     QList<int> m_receivers;
     // Node-based and never copied: the graphs hold pointers into the vectors.
     std::map<int, RTMT_PLOT_DATA> m_series;
+    // Receivers whose new frequencies are being dropped (warned once).
+    QSet<int> m_overflowing;
     QTimer* m_stalenessTimer = nullptr;
     int m_stalenessIntervalMs = STALENESS_INTERVAL_MS;
     quint16 m_port;

@@ -18,6 +18,7 @@
 #include "filters/RecLibraryFilterToolbar.h"
 #include "filters/RecordingFilterLayer.h"
 #include "live/VtRemoteControlDialog.h"
+#include "maps/MapGridCheck.h"
 #include "maps/RecLibraryMap.h"
 #include "maps/VtMapProjection.h"
 #include "pnt/PNTSiteTab.h"
@@ -48,6 +49,7 @@
 #include "tdem/TDEMSiteController.h"
 #include "viewers/MultiChannelSelector.h"
 #include "vtlib/base/VtException.h"
+#include "vtlib/base/VtUtils.h"
 #include "windows/MTSiteTabServices.h"
 #include "windows/ProjectLock.h"
 #include "windows/TdemTxLinker.h"
@@ -73,6 +75,19 @@ namespace {
 ProjectWindow::OpenStepHook& openStepHook() {
     static ProjectWindow::OpenStepHook hook;
     return hook;
+}
+
+// A grid still at latitude 0 and longitude 0 has never been placed; the maps refuse their local
+// projection while a project has one.
+bool projectHasGridAtOrigin(const QString& projectPath) {
+    try {
+        for (const GridData& grid : GridManager::getInstance(projectPath)->grids())
+            if (isEqual(grid.lat, 0.0) && isEqual(grid.lon, 0.0))
+                return true;
+    } catch (const std::exception& e) {
+        qWarning() << "the project's grids could not be read:" << e.what();
+    }
+    return false;
 }
 
 } // namespace
@@ -184,6 +199,9 @@ void ProjectWindow::openProject(const Project& project) {
     m_siteSensorView = new SensorProxyModel(&m_sensorCatalogue, this);
     m_processDialog = createProcessQueueDialog();
     m_processQueue = new ProcessQueue(m_sensorView, m_calModel, m_path, this);
+
+    // The maps cannot reach the project's grids themselves.
+    MapGridCheck::setCheck(&projectHasGridAtOrigin);
 
     m_processData = new ProcessDataModel(this);
     m_siteLoader = new ProcessSiteLoader(m_path, this);

@@ -238,6 +238,35 @@ TEST(CSAMTSiteController, DeletingTheSitesOfARecordingRemovesExactlyThoseSites) 
 
 namespace {
 
+// A receiver calibration file of `serial` in the project's calibration folder.
+QString writeRxCal(const Project& p, const QString& name, const std::string& serial, uint8_t rating) {
+    calfix::UniversalFile u;
+    u.fileType = 6;
+    u.instSerial = serial;
+    u.rating = rating;
+    for (const char* t : {"E1", "E2", "H1"}) {
+        calfix::Tag tag;
+        tag.tag = t;
+        tag.responses.push_back({"LBL", {{1000.0f, 1.0f, 0.1f}, {10.0f, 0.9f, 0.2f}, {0.1f, 0.5f, 0.3f}}});
+        u.tags.push_back(tag);
+    }
+    const QString path = p.calPath() + "/" + name;
+    orvtest::writeFileBytes(path.toStdString(), calfix::universalBytes(u));
+    return path;
+}
+
+// The calibration model's row of a file, as the calibration tab hands it on.
+QModelIndex calFileRow(const CalibrationModel& m, const QString& path) {
+    for (int t = 0; t < m.rowCount(); ++t)
+        for (int s = 0; s < m.rowCount(m.index(t, 0)); ++s) {
+            const QModelIndex serial = m.index(s, 0, m.index(t, 0));
+            for (int f = 0; f < m.rowCount(serial); ++f)
+                if (m.calDir().absoluteFilePath(m.index(f, 1, serial).data().toString()) == path)
+                    return m.index(f, 0, serial);
+        }
+    return QModelIndex();
+}
+
 struct CalProject {
     Project p;
     QString defaultCal, otherCal;
@@ -249,36 +278,11 @@ struct CalProject {
         p.load({&a, &b});
         A = Project::id(a);
         B = Project::id(b);
-        defaultCal = writeRx("rx_default.rxcal", 129);
-        otherCal = writeRx("rx_other.rxcal", 1);
+        defaultCal = writeRxCal(p, "rx_default.rxcal", "10231", 129);
+        otherCal = writeRxCal(p, "rx_other.rxcal", "10231", 1);
         p.calibrations->insertCals({defaultCal, otherCal});
     }
-    QString writeRx(const QString& name, uint8_t rating) {
-        calfix::UniversalFile u;
-        u.fileType = 6;
-        u.instSerial = "10231";
-        u.rating = rating;
-        for (const char* t : {"E1", "E2", "H1"}) {
-            calfix::Tag tag;
-            tag.tag = t;
-            tag.responses.push_back({"LBL", {{1000.0f, 1.0f, 0.1f}, {10.0f, 0.9f, 0.2f}, {0.1f, 0.5f, 0.3f}}});
-            u.tags.push_back(tag);
-        }
-        const QString path = p.calPath() + "/" + name;
-        orvtest::writeFileBytes(path.toStdString(), calfix::universalBytes(u));
-        return path;
-    }
-    QModelIndex fileRow(const QString& path) const {
-        const CalibrationModel& m = *p.calibrations;
-        for (int t = 0; t < m.rowCount(); ++t)
-            for (int s = 0; s < m.rowCount(m.index(t, 0)); ++s) {
-                const QModelIndex serial = m.index(s, 0, m.index(t, 0));
-                for (int f = 0; f < m.rowCount(serial); ++f)
-                    if (m.calDir().absoluteFilePath(m.index(f, 1, serial).data().toString()) == path)
-                        return m.index(f, 0, serial);
-            }
-        return QModelIndex();
-    }
+    QModelIndex fileRow(const QString& path) const { return calFileRow(*p.calibrations, path); }
     bool isDefault(const QString& path) const {
         const QModelIndex i = fileRow(path);
         return i.sibling(i.row(), 18).data(Qt::UserRole).toBool();
@@ -362,4 +366,73 @@ TEST(CSAMTSiteController, OneAffectedSiteAndDeletingANonDefaultFile) {
     EXPECT_FALSE(QFile::exists(f.otherCal));
     EXPECT_FALSE(f.fileRow(f.otherCal).isValid());
     EXPECT_EQ(spyIds(output), QStringList({f.A + "_E1"}));
+}
+
+// E1 of recording A (receiver 10241) takes its magnetic channel from recording B (receiver 10242):
+// each channel follows the calibration of the receiver that recorded it, whichever changes.
+TEST(CSAMTSiteController, EachChannelFollowsTheCalibrationOfItsOwnReceiver) {
+    Project p;
+    auto& b = p.csamt("10242", kT0, {}, {"H1"});
+    const MagSource fromB{b.folderName(), "H1"};
+    auto& a = p.csamt("10241", kT0 + 10, {"E1"}, {}, &fromB);
+    p.load({&b, &a});
+    const auto site = p.csamtSite(Project::id(a) + "_E1");
+    ASSERT_TRUE(site);
+    ASSERT_EQ(site->procmetaHandler().getData().recordingIds.value(CsamtH), Project::id(b));
+    const auto rxCal = [&](ProcessingComponents c) {
+        return site->procmetaHandler().getData().channels.value(c).receiverCalFile;
+    };
+    const QString ofA = writeRxCal(p, "a.rxcal", "10241", 129), ofB = writeRxCal(p, "b.rxcal", "10242", 129),
+                  ofBNew = writeRxCal(p, "b_new.rxcal", "10242", 1);
+    p.calibrations->insertCals({ofA, ofB, ofBNew});
+    QSignalSpy output(p.controller.get(), &CSAMTSiteController::sitesOutputUpdated);
+
+    // The project's defaults arrive.
+    p.controller->calibrationUpdated();
+    EXPECT_EQ(rxCal(CsamtE), ofA);
+    EXPECT_EQ(rxCal(CsamtH), ofB);
+
+    const auto fileRow = [&](const QString& path) { return calFileRow(*p.calibrations, path); };
+    // H's receiver gets a preferred file, as the calibration tab asks: only H follows it.
+    output.clear();
+    QStringList texts, details;
+    {
+        ModalDriver driver;
+        answer(driver, QMessageBox::Yes, &texts, &details);
+        emit p.calibrations->confirmCalChange(fileRow(ofBNew), 0);
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("receiver calirbation of 10242 is going to be changed. 1 CSAMT site "))
+        << texts[0].toStdString();
+    EXPECT_EQ(spyIds(output), QStringList({site->getUuid()}));
+    EXPECT_EQ(rxCal(CsamtH), ofBNew);
+    EXPECT_EQ(rxCal(CsamtE), ofA);
+
+    // Deleting that preferred file takes H back to what is left for its receiver.
+    output.clear();
+    {
+        ModalDriver driver;
+        answer(driver, QMessageBox::Yes, &texts, &details);
+        answer(driver, QMessageBox::Yes, &texts, &details);
+        emit p.calibrations->confirmCalChange(fileRow(ofBNew), 1);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(spyIds(output), QStringList({site->getUuid()}));
+    const auto hReceiver = ReceiverTypes(site->getRecData(CsamtH, RC::RxType, Qt::DisplayRole).toUInt());
+    EXPECT_EQ(rxCal(CsamtH), p.calibrations->getDefaultRxCalPath(hReceiver, 10242));
+    EXPECT_NE(rxCal(CsamtH), ofBNew);
+    EXPECT_EQ(rxCal(CsamtE), ofA);
+
+    // A's only file goes: E is left without one, H keeps its own.
+    const QString hBefore = rxCal(CsamtH);
+    {
+        ModalDriver driver;
+        answer(driver, QMessageBox::Yes, &texts, &details);
+        answer(driver, QMessageBox::Yes, &texts, &details);
+        emit p.calibrations->confirmCalChange(fileRow(ofA), 1);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(rxCal(CsamtE), "");
+    EXPECT_EQ(rxCal(CsamtH), hBefore);
 }

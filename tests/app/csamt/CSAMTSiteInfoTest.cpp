@@ -70,7 +70,8 @@ struct InfoSurvey {
     QSharedPointer<CSAMTProcessSite> site(bool borrowed, const QString& rxcal = QString()) {
         ProcmetaHandler meta = borrowed ? csamtMetadata(rec, rec.row(0), other, other.row(0))
                                         : csamtMetadata(rec, rec.row(0), rec, rec.row(1));
-        meta.setRxCal(rxcal);
+        meta.setRxCal(CsamtE, rxcal);
+        meta.setRxCal(CsamtH, rxcal);
         return QSharedPointer<CSAMTProcessSite>::create(project.sitePath(), meta);
     }
 };

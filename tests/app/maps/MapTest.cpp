@@ -1,5 +1,4 @@
 #include "maps/Map.h"
-#include "maps/MapGridCheck.h"
 #include "maps/VtMapGrid.h"
 #include "maps/VtMapItem.h"
 #include "maps/VtStaticMapLayer.h"
@@ -46,7 +45,6 @@ protected:
     }
     void TearDown() override {
         orvtest::clearMapSettings();
-        MapGridCheck::setCheck(nullptr);
         VtExceptionHandler::setPresenter(nullptr);
     }
     // Shows the map and lets its first paint build it.
@@ -392,32 +390,20 @@ TEST_F(MapTest, FetchingAServiceUnderUtmNeitherStoresNorDownloads) {
     EXPECT_EQ(map.getServiceType(), ThunderforestCycleMap);
 }
 
-TEST_F(MapTest, LocalMapIsRefusedWhileAProjectGridLiesAtTheOrigin) {
+// The refusal while a project grid lies at the origin is the project window's check (its tests).
+TEST_F(MapTest, LocalMapTakesTheZoneOfItsItems) {
     RecordingPresenter boxes;
     VtExceptionHandler::setPresenter(&boxes);
-    QString askedFor;
-    MapGridCheck::setCheck([&](const QString& path) {
-        askedFor = path;
-        return true;
-    });
     orvtest::TempDir project("orv_map24grid");
     TestMap map;
     map.addNewItem({record("a", QGeoCoordinate(45, -80))});
     map.setProjectFolder(QString::fromStdString(project.path()));
     show(map);
     map.projectionCombo->setCurrentIndex(1);
-    EXPECT_EQ(boxes.titles, QStringList{"Uninitialized Grid"});
-    EXPECT_TRUE(boxes.texts.value(0).startsWith("There is an uninitialized grid (latitude 0 and longitude 0)"));
-    EXPECT_EQ(askedFor, QDir(QString::fromStdString(project.path())).absolutePath());
-    EXPECT_EQ(map.projectionCombo->currentIndex(), 0);
-    EXPECT_EQ(map.getProjection().type(), WebMercator);
-
-    MapGridCheck::setCheck(nullptr);
-    map.projectionCombo->setCurrentIndex(1);
     EXPECT_EQ(map.getProjection().type(), UTM);
     EXPECT_EQ(map.getProjection().zone(), 17);
     EXPECT_FALSE(map.attributionLabel->isVisible());
     map.projectionCombo->setCurrentIndex(0);
     EXPECT_EQ(map.getProjection().type(), WebMercator);
-    EXPECT_EQ(boxes.titles.size(), 1);
+    EXPECT_TRUE(boxes.titles.isEmpty());
 }

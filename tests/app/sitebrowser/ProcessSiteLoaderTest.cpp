@@ -1,6 +1,7 @@
 // The processed-site loader: project opening, problem reports, new sites, archive imports.
 #include "sitebrowser/ProcessSiteLoader.h"
 
+#include "app/procmeta/RecordingDocs.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
 #include "sitebrowser/SiteArchiveImporter.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -322,4 +324,53 @@ TEST(ProcessSiteLoaderTest, ArchivesAnnounceEachMTSiteOnceAndOnlyInsideTheProjec
                                                 orvtest::siteUuid(1) + "\n"));
     EXPECT_FALSE(boxes.shown[0].details.contains("Outside"));
     EXPECT_FALSE(boxes.shown[0].details.contains("Pnt"));
+}
+
+// A site opened with the project shows its times in its recording's zone, daylight saving
+// included, whether the run's time frame was chosen in local time or in UTC.
+TEST(ProcessSiteLoaderTest, SitesShowTimesInTheZoneOfTheirRecording) {
+    orvtest::ProcessedProject p;
+    procmetatest::RecordingDoc recording;
+    recording.timezone = "Europe/Berlin";
+    recording.start = 1593561600u; // 2020-07-01 00:00 UTC: summer time in Berlin
+    const struct {
+        const char* name;
+        int localTime;
+        int utcOffset;
+    } runs[] = {{"Local", 1, 7200}, {"Utc", 0, 0}};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(p.writeMTSite(runs[i].name, orvtest::siteUuid(i + 1), 4, 8, [&](ProcParams& params) {
+            params.startTime = recording.start + 600;
+            params.stopTime = recording.start + 3 * 3600;
+            params.localTime = runs[i].localTime;
+            params.utcOffset = runs[i].utcOffset;
+            params.timeZone = runs[i].localTime ? QTimeZone("Europe/Berlin") : QTimeZone(0);
+            for (const auto& c : {std::make_pair(Ex, "E1"), std::make_pair(Ey, "E2"),
+                                  std::make_pair(Hx, "H1"), std::make_pair(Hy, "H2")}) {
+                ChanParams channel;
+                channel.empty = false;
+                channel.recordingId = recording.id().toStdString();
+                channel.tag = c.second;
+                params.channels.insert(c.first, channel);
+            }
+            params.recordings.insert(recording.id(), recording.json());
+        }));
+    }
+    Boxes boxes;
+    ProcessSiteLoader loader(p.path());
+    QList<QSharedPointer<MTProcessSite>> mt;
+    QList<QSharedPointer<PNTProcessSite>> pnt;
+    loader.loadSitesOnDisk(mt, pnt);
+    ASSERT_EQ(mt.size(), 2);
+    EXPECT_TRUE(boxes.shown.empty());
+    const QDateTime winter(QDate(2020, 12, 1), QTime(12, 0), Qt::UTC);
+    for (const auto& site : mt) {
+        SCOPED_TRACE(site->getName().toStdString());
+        EXPECT_EQ(site->getTimeZone().id(), "Europe/Berlin");
+        const QDateTime start = site->getStartTime(Qt::TimeZone);
+        EXPECT_EQ(start.offsetFromUtc(), 7200);
+        EXPECT_EQ(start.time(), QTime(2, 10));
+        EXPECT_EQ(winter.toTimeZone(site->getTimeZone()).offsetFromUtc(), 3600)
+            << "no daylight saving in winter";
+    }
 }

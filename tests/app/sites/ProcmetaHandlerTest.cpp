@@ -405,8 +405,8 @@ TEST(ProcmetaHandler, SettersAndChannelChecks) {
 
     ProcmetaHandler handler;
     EXPECT_EQ(handler.getData().status, "Unapproved");
-    handler.setRxCal("rx.cal");
-    EXPECT_TRUE(handler.getData().channels.isEmpty());
+    handler.setRxCal(Hx, "rx.cal");
+    EXPECT_TRUE(handler.getData().channels.isEmpty()) << "a receiver file adds no channel";
     {
         Warnings warnings;
         handler.setSCal(Ex, "1", "e.cal");
@@ -418,9 +418,9 @@ TEST(ProcmetaHandler, SettersAndChannelChecks) {
     EXPECT_EQ(handler.getData().channels[Hx].channelInfo.sensorSerial, "5012");
     EXPECT_EQ(handler.getData().channels[Hx].sensorCalFile, "H5012.cal");
     handler.setSCal(Hy, "5013", "H5013.cal");
-    handler.setRxCal("rx.cal");
+    handler.setRxCal(Hx, "rx.cal");
     EXPECT_EQ(handler.getData().channels[Hx].receiverCalFile, "rx.cal");
-    EXPECT_EQ(handler.getData().channels[Hy].receiverCalFile, "rx.cal");
+    EXPECT_EQ(handler.getData().channels[Hy].receiverCalFile, "") << "only the named channel's receiver";
 
     EXPECT_FALSE(handler.hasInvalidChanTypes());
     handler.getData().channels[Hy].channelInfo.sensorTypeIndex = 5;

@@ -85,8 +85,11 @@ TEST(RTMTNamespace, DISABLED_JoinsAndReceives) {
         EXPECT_EQ(batch[10231][0].f_Hz, 8.0);
     }
 
-    // The viewer in connect-now mode, as the live monitoring opens it, with two curves.
-    RTMTViewer viewer(10231, true, nullptr, 0);
+    // The viewer in connect-now mode, as the live monitoring opens it, with two curves; another
+    // machine sending for the same receiver id is not listened to.
+    QUdpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    RTMTViewer viewer(10231, true, nullptr, 0, kGroup, QHostAddress(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(viewer.connectButton()->isHidden());
     ASSERT_NE(viewer.extractor(), nullptr);
     const quint16 port = viewer.extractor()->localPort();
@@ -101,11 +104,15 @@ TEST(RTMTNamespace, DISABLED_JoinsAndReceives) {
         const double rhoYX = 20.0 + 60.0 / (1.0 + 3.0 / f);
         sender.writeDatagram(estimate(10231, f, std::sqrt(rhoXY * f / 0.2), std::sqrt(rhoYX * f / 0.2)), kGroup,
                              port);
+        stranger.writeDatagram(estimate(10231, 3 * f, 1, 1), kGroup, port);
     }
     for (int i = 0; i < 500 && (viewer.series().empty() || viewer.series().at(10231).frequencies.size() < 30); ++i)
         QTest::qWait(10);
     ASSERT_EQ(viewer.series().count(10231), 1u);
+    QTest::qWait(50);
     EXPECT_EQ(viewer.series().at(10231).frequencies.size(), 30);
+    EXPECT_FALSE(viewer.series().at(10231).frequencies.contains(3000.0))
+        << "the stranger's estimates were taken";
     EXPECT_NEAR(viewer.series().at(10231).xyResistivities.first(), 10.0 + 90.0 / 1.01, 1e-6);
     EXPECT_EQ(viewer.statusText(), "Connected");
     EXPECT_EQ(viewer.plot()->axisRect->graphs.size(), 2);
@@ -119,7 +126,7 @@ TEST(RTMTNamespace, DISABLED_JoinsAndReceives) {
 }
 
 TEST(RTMTNamespace, DISABLED_FailedJoinLeavesViewerIdle) {
-    RTMTViewer viewer(10231, false, nullptr, 0);
+    RTMTViewer viewer(10231, false, nullptr, 0, kGroup, QHostAddress(QStringLiteral("127.0.0.1")));
     ModalDriver driver;
     driver.answerBox().answerBox();
     viewer.connectButton()->click();

@@ -130,3 +130,29 @@ TEST(RTMTViewer, AnEmptyReceiverListListensToNothing) {
     EXPECT_EQ(viewer.extractor(), nullptr);
     EXPECT_EQ(viewer.statusText(), "Waiting for connection...");
 }
+
+TEST(RTMTViewer, HoldsOnlyItsReceiversAndABoundedNumberOfFrequencies) {
+    RTMTViewer viewer(QList<int>{7}, false);
+    QList<RTMT_DATA> flood;
+    for (int k = 0; k < 3 * RTMTViewer::MAX_FREQUENCIES; ++k)
+        flood.append(record(7, 1.0 + k, 1, 1));
+    viewer.update(Batch{{7, flood}, {8, {record(8, 1, 1, 1)}}});
+    EXPECT_EQ(viewer.series().count(8), 0u) << "a receiver the viewer was not opened for";
+    const RTMT_PLOT_DATA& series = viewer.series().at(7);
+    ASSERT_EQ(series.frequencies.size(), RTMTViewer::MAX_FREQUENCIES);
+    EXPECT_EQ(series.frequencies.last(), double(RTMTViewer::MAX_FREQUENCIES));
+    EXPECT_EQ(series.xyResistivities.size(), series.frequencies.size());
+    EXPECT_EQ(series.yxResistivities.size(), series.frequencies.size());
+
+    // The frequencies it holds still take their latest values; new ones stay out.
+    viewer.update(Batch{{7, {record(7, 1, 10, 10), record(7, 1000, 1, 1)}}});
+    EXPECT_EQ(series.frequencies.size(), RTMTViewer::MAX_FREQUENCIES);
+    EXPECT_DOUBLE_EQ(series.xyResistivities.first(), 20.0);
+    EXPECT_EQ(pointCount(viewer, 0), RTMTViewer::MAX_FREQUENCIES);
+}
+
+TEST(RTMTViewer, WithoutTheReceiversAddressNothingIsListenedTo) {
+    RTMTViewer viewer(10231, true);
+    EXPECT_EQ(viewer.extractor(), nullptr);
+    EXPECT_EQ(viewer.statusText(), "No receiver address: nothing is listened to.");
+}

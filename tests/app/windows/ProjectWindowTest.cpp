@@ -47,6 +47,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -812,6 +813,36 @@ TEST_F(ProjectWindowTest, GridCheckWithoutDefaultChangesNothingAndZeroGridsLeave
     EXPECT_EQ(runCheck(ProjectSettingsDlg::GridsPage, true), 1u);
     EXPECT_EQ(w.libraryMap()->getProjection().type(), WebMercator);
     EXPECT_EQ(w.recordingModel()->recIndex(rec, RC::GridId).data().toString(), "{g-a}");
+}
+
+// The local projection of a project's maps is refused while one of its grids has never been placed.
+TEST_F(ProjectWindowTest, MapsRefuseTheLocalProjectionWhileAProjectGridLiesAtTheOrigin) {
+    GridManager* grids = GridManager::getInstance(project.path);
+    grids->save({grid("{g-placed}", 45.0, -75.0, true), grid("{g-new}", 0.0, 0.0, false)});
+    ProjectWindow w(project);
+    QComboBox* projection = nullptr;
+    for (QComboBox* combo : w.libraryMap()->findChildren<QComboBox*>())
+        if (combo->findText("LocalMap") == 1)
+            projection = combo;
+    ASSERT_NE(projection, nullptr);
+    {
+        ModalDriver driver;
+        driver.answerBox();
+        projection->setCurrentIndex(1);
+        EXPECT_TRUE(driver.done());
+        ASSERT_EQ(driver.boxes().size(), 1u);
+        EXPECT_EQ(driver.boxes()[0].title, "Uninitialized Grid");
+        EXPECT_TRUE(
+            driver.boxes()[0].text.startsWith("There is an uninitialized grid (latitude 0 and longitude 0)"));
+    }
+    EXPECT_EQ(projection->currentIndex(), 0);
+    EXPECT_EQ(w.libraryMap()->getProjection().type(), WebMercator);
+
+    // Once the grid is placed, the same map switches without a word.
+    grids->save({grid("{g-placed}", 45.0, -75.0, true), grid("{g-new}", 46.0, -75.0, false)});
+    projection->setCurrentIndex(1);
+    EXPECT_EQ(projection->currentIndex(), 1);
+    EXPECT_EQ(w.libraryMap()->getProjection().type(), UTM);
 }
 
 namespace {
