@@ -260,3 +260,21 @@ TEST(Estimator, RefusesBadSetUpAndOversizedBlocks) {
     std::map<double, double> counts;
     EXPECT_THROW(est.getMaxExtimatesForSamples(-1, counts), VtException);
 }
+
+TEST(Estimator, OverlapInflationOfTheHannWindow) {
+    // Long windows approach the continuous Hann window, whose correlations at a shift of
+    // half a window are 1/6 and at quarter-window hops 0.6592, 1/6, 0.0075.
+    const struct {
+        double overlap, inflation;
+    } cases[] = {{0.0, 1.0}, {0.5, 1.0 + 2.0 / 36.0}, {0.75, 1.9248}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overlap);
+        const Estimator est(4000, 100.0, 4000, c.overlap, 'H', 0.0, kNoCal, false, {15}, Estimator::SpectralDensity);
+        EXPECT_NEAR(est.getOverlapInflation(), c.inflation, 2e-3);
+    }
+    // The trees' short window at 85 %: about 3.15, and what each frequency's parameters carry.
+    Estimator est(60, 0.9375, 600, 0.85, 'H', 0.0, kNoCal, false, Estimator::SpectralDensity);
+    EXPECT_NEAR(est.getOverlapInflation(), 3.154, 1e-3);
+    for (const auto& p : est.getEstimationParams())
+        EXPECT_EQ(p.second->overlapInflation, est.getOverlapInflation());
+}

@@ -120,7 +120,7 @@ protected:
 
     static void SetUpTestSuite() {
         uint64_t seed = 20240601;
-        if (const char* s = std::getenv("ORVANTA_TEST_SEED"))
+        if (const char* s = std::getenv("ORV_TEST_SEED"))
             seed = std::strtoull(s, nullptr, 10);
         std::cout << "seed " << seed << std::endl;
         const std::map<double, double> inflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme(), 0);
