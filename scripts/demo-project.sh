@@ -4,8 +4,8 @@
 #
 #   scripts/demo-project.sh [folder]      (default: "$HOME/Orvanta Demo")
 #
-# Builds the small demo tool once (in build-demo, beside run.sh's build-release) from the same
-# synthetic writers the tests use.
+# Builds the small demo tool in run.sh's build folder (build-release), from the same synthetic
+# writers the tests use, on the application run.sh has built there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -17,8 +17,9 @@ fi
 ./scripts/deps.sh
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
-BUILD="$ROOT/build-demo"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=ON >/dev/null
+BUILD="$ROOT/build-release"
+# The same configuration as run.sh's, so neither build undoes the other's.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target orvanta_demo
 "$BUILD/tests/tools/orvanta_demo" "$FOLDER"
 cat <<TEXT

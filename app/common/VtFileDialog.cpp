@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -368,8 +367,12 @@ QString VtFileDialog::getExistingDirectory(const QString& key, QWidget* parent, 
 
     if (dlg.exec() != QDialog::Accepted)
         return QString();
-    const QString folder = dlg.directory().canonicalPath();
-    rememberFolder(key, folder);
+    rememberFolder(key, dlg.directory().canonicalPath());
+    // What the user typed or selected; the shown folder only when nothing was.
+    const QStringList chosen = dlg.selectedFiles();
+    const QString picked = chosen.isEmpty() ? dlg.directory().absolutePath() : chosen.first();
+    const QString canonical = QFileInfo(picked).canonicalFilePath();
+    const QString folder = canonical.isEmpty() ? picked : canonical;
 
     if (!options.testFlag(QFileDialog::ReadOnly)) {
         // A uniquely named probe never touches an entry the folder already holds.
@@ -379,11 +382,6 @@ QString VtFileDialog::getExistingDirectory(const QString& key, QWidget* parent, 
                               VT_LOCATION("common/VtFileDialog.cpp"), VT_WRITING_FAILED);
     }
 
-    if (auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        const QString current = tree->currentIndex().data(QFileSystemModel::FilePathRole).toString();
-        if (!current.isEmpty())
-            return current;
-    }
     return folder;
 }
 

@@ -118,10 +118,17 @@ QVariant ConfigCreatorWindow::getChannelData(ChannelSettingsItem::ChannelSetting
 }
 
 bool ConfigCreatorWindow::setChannelData(ChannelSettingsItem::ChannelSettingsColumn column, const QVariant& value) {
+    // Showing a channel writes its own values back through the boxes: only a different value is an edit.
     bool all = true;
-    for (const QString& tag : selectedChannels)
-        all = model.setChannelData(selectedSchedule, tag, column, value) && all;
-    if (all)
+    bool changed = false;
+    for (const QString& tag : selectedChannels) {
+        if (model.getChannelData(selectedSchedule, tag, column) == value)
+            continue;
+        const bool set = model.setChannelData(selectedSchedule, tag, column, value);
+        all = set && all;
+        changed = changed || set;
+    }
+    if (changed)
         unsavedChanges = true;
     return all;
 }

@@ -118,6 +118,8 @@ QString MetaInfoReader::getHumanReadableInfo(const QSharedPointer<MTProcessSite>
     const QString degree = QString(QChar(0x00B0));
 
     QString text;
+    // The site's whole label: the file's DATAID holds only its station.
+    text += p4 + "SITE: " + m.processedSiteName + "\n";
     text += p4 + "PROJECT NAME: " + s->getPrjDir().dirName() + "\n";
     text += p4 + "UNIQUE ID: " + s->getUuid() + "\n";
     text += p4 + "PROCESS DATE: " + s->getProcessTime(Qt::TimeZone).toString("yyyy-MM-dd hh:mm") + "\n";

@@ -112,7 +112,7 @@ RecordingLoader::RecordingLoader(const QDir& projectDir, QObject* parent)
         const QStorageInfo info(dir);
         return DriveSpace{info.bytesTotal(), info.bytesAvailable(), info.displayName()};
     };
-    m_itemReader = &RecordingLoader::populateRecItem;
+    m_itemReader = [](const QString& path) { return populateRecItem(path); };
 }
 
 void RecordingLoader::setDriveSpaceProvider(std::function<DriveSpace(const QDir&)> provider) {
@@ -121,6 +121,10 @@ void RecordingLoader::setDriveSpaceProvider(std::function<DriveSpace(const QDir&
 
 void RecordingLoader::setItemReader(std::function<RecordingDataItem*(const QString&)> reader) {
     m_itemReader = std::move(reader);
+}
+
+void RecordingLoader::setReadOnly() {
+    m_itemReader = [](const QString& path) { return populateRecItem(path, true); };
 }
 
 void RecordingLoader::fileWarning(ImportWarning kind, const QString& path) {
@@ -408,8 +412,8 @@ RecordingDataItem* RecordingLoader::createItem(RecordingType type) {
     }
 }
 
-RecordingDataItem* RecordingLoader::populateRecItem(const QString& path) {
-    RecDataItemIO io(path, false);
+RecordingDataItem* RecordingLoader::populateRecItem(const QString& path, bool readOnly) {
+    RecDataItemIO io(path, readOnly);
     if (!io.isValid() || isCalibrationStatus(io.json()))
         return nullptr;
     std::unique_ptr<RecordingDataItem> item(createItem(io.getRecordingType()));

@@ -57,7 +57,8 @@ public:
 
     // A new recording row of the kind's class; null for an unknown kind.
     static RecordingDataItem* createItem(RecordingType type);
-    static RecordingDataItem* populateRecItem(const QString& path);
+    // Read-only reading never writes the program's own copy into the folder (field data being viewed).
+    static RecordingDataItem* populateRecItem(const QString& path, bool readOnly = false);
     static void updateGridOnCopy(RecordingDataItem* item, const QString& path);
     static bool folderHasCalibrations(const QString& path);
     static bool isCalibrationRecording(const QString& path);
@@ -68,6 +69,8 @@ public:
     // Seams: how the drive is measured, and how a folder that passed validation is read.
     void setDriveSpaceProvider(std::function<DriveSpace(const QDir&)> provider);
     void setItemReader(std::function<RecordingDataItem*(const QString&)> reader);
+    // Folders are only viewed: nothing is written into them while they are read.
+    void setReadOnly();
 
 signals:
     void recsLoaded(QList<RecordingDataItem*> items);

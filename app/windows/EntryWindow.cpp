@@ -115,6 +115,7 @@ void EntryWindow::openEvaluateWindow() {
             auto* proxy = new RecordingProxyModel();
             proxy->setSourceModel(model);
             auto* loader = new RecordingLoader(QDir(folder));
+            loader->setReadOnly();
             connect(loader, &RecordingLoader::recsLoaded, model, &RecordingModel::insertRecs);
             if (RecDataIO::isRecordingDirectory(folder)) {
                 loader->loadRec(folder, true);

@@ -1,9 +1,12 @@
 #include "writers/EDIExporter.h"
 
+#include "common/RecordingDataCol.h"
 #include "procmeta/ProcmetaData.h"
 #include "sites/MTProcessSite.h"
 #include "writers/EDIWriter.h"
 #include "writers/ResultHeaderFields.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -67,12 +70,27 @@ QString EDIExporter::measurementSection(const ProcmetaData& m, const QString& re
     return text + "\n";
 }
 
+QString EDIExporter::stationId(const ProcmetaData& metadata) {
+    const auto reduced = [](QString text) {
+        static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]+"));
+        text.replace(other, QStringLiteral("_"));
+        while (text.startsWith('_'))
+            text.remove(0, 1);
+        while (text.endsWith('_'))
+            text.chop(1);
+        return text;
+    };
+    const QString station =
+        reduced(metadata.getRecData(Ex, RecordingDataCol::StationName, Qt::DisplayRole).toString());
+    return station.isEmpty() ? reduced(metadata.processedSiteName) : station;
+}
+
 void EDIExporter::saveEDI(const QString& path) {
     const ProcmetaData& m = m_site->procmetaHandler().getData();
     const ResultHeaderFields f = ResultHeaderFields::from(m);
 
     EDIWriter writer;
-    writer.headLines = QStringList{"DATAID=" + quoted(f.siteName),
+    writer.headLines = QStringList{"DATAID=" + quoted(stationId(m)),
                                    "ACQBY=" + quoted(f.company),
                                    "FILEBY=" + quoted(f.fileBy),
                                    "ACQDATE=" + f.acqDate,

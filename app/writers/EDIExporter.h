@@ -27,6 +27,11 @@ public:
     static QString measurementSection(const ProcmetaData& metadata, const QString& refLat, const QString& refLong,
                                       const QString& refElev);
 
+    // The station id written as DATAID: the local recording's station name (else the site's label)
+    // with every run of characters other than letters, digits and underscores made one underscore;
+    // readers that take DATAID as the station id refuse anything else.
+    static QString stationId(const ProcmetaData& metadata);
+
 private:
     QSharedPointer<MTProcessSite> m_site;
     std::map<double, CrossPowerAvgOut> m_averages;

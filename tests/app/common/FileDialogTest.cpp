@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 void touch(const QString& path, const QByteArray& content = QByteArray()) {
     QFile f(path);
@@ -298,6 +301,53 @@ TEST(FileDialog, OneFolderProbesWithoutTouchingItsEntries) {
     readOnly.onFileDialog([](QFileDialog* d) { static_cast<QDialog*>(d)->done(QDialog::Accepted); });
     EXPECT_EQ(VtFileDialog::getExistingDirectory("FolderTest", nullptr, "", "/proc", QFileDialog::ReadOnly),
               "/proc");
+}
+
+TEST(FileDialog, OneFolderIsTheOneTypedSelectedOrEntered) {
+    QTemporaryDir tmp;
+    for (const char* sub : {"a", "b", "b/inner"})
+        QDir().mkpath(tmp.filePath(sub));
+    forget({"FolderPick"});
+
+    // Each way of choosing, with the tree's current row elsewhere ("a"), returns the chosen folder.
+    const auto currentIsA = [&](QFileDialog* d) {
+        auto* tree = d->findChild<QTreeView*>("treeView");
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        tree->selectionModel()->setCurrentIndex(model->index(tmp.filePath("a")), QItemSelectionModel::NoUpdate);
+        return std::make_pair(tree, model);
+    };
+    struct Case {
+        const char* how;
+        std::function<void(QFileDialog*)> choose;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"typed full path", [&](QFileDialog* d) { currentIsA(d); typeAndAccept(d, tmp.filePath("b/inner")); },
+         tmp.filePath("b/inner")},
+        {"typed name", [&](QFileDialog* d) { currentIsA(d); typeAndAccept(d, "b"); }, tmp.filePath("b")},
+        {"selected row",
+         [&](QFileDialog* d) {
+             auto [tree, model] = currentIsA(d);
+             tree->selectionModel()->select(model->index(tmp.filePath("b")), QItemSelectionModel::ClearAndSelect);
+             static_cast<QDialog*>(d)->accept();
+         },
+         tmp.filePath("b")},
+        {"entered by double click",
+         [&](QFileDialog* d) {
+             auto [tree, model] = currentIsA(d);
+             emit tree->activated(model->index(tmp.filePath("b")));
+             static_cast<QDialog*>(d)->accept();
+         },
+         tmp.filePath("b")},
+        {"nothing chosen", [&](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); }, tmp.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ModalDriver driver;
+        driver.onFileDialog(c.choose);
+        EXPECT_EQ(VtFileDialog::getExistingDirectory("FolderPick", nullptr, "", tmp.path(), QFileDialog::ReadOnly),
+                  canonical(c.expected));
+    }
 }
 
 TEST(FileDialog, SeveralFolders) {

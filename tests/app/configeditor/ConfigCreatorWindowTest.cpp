@@ -221,6 +221,23 @@ TEST_F(Channels, SensorSettingsReachEverySchedulePerChannelSettingsOnlyTheSelect
     EXPECT_DOUBLE_EQ(model->getChannelData(2, "E1", ChannelSettingsItem::Length1).toDouble(), 75);
 }
 
+TEST_F(Channels, SelectingChannelsIsNoChange) {
+    ConfigTreeModel source;
+    prepare(source, 1, RECEIVER_KVR4M);
+    open(&source);
+    ASSERT_FALSE(window->hasUnsavedChanges());
+    auto* combo = child<QComboBox>("channelComboBox");
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemText(i).isEmpty())
+            combo->setCurrentIndex(i);
+    combo->setCurrentText("H1");
+    EXPECT_FALSE(window->hasUnsavedChanges());
+    ScriptedBoxes boxes;
+    window->close();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(", ").toStdString();
+    EXPECT_TRUE(windowGone());
+}
+
 TEST_F(Channels, SensorChangeRemapsTheGainByName) {
     // Groupings: sensor 4 and 6 "Low, Normal, High"; sensor 1 "Normal, High, Very High"; 18 "Normal, High".
     struct Case {

@@ -56,7 +56,8 @@ TEST(MetaInfoReaderTest, WholeBlockCountsItsLinesAndReportsTheWorkbench) {
     ASSERT_TRUE(lines[0].startsWith(">INFO MAXINFO="));
     EXPECT_EQ(lines[0].mid(14).toInt(), text.count('\n') - 1);
     EXPECT_TRUE(text.endsWith("\n\n"));
-    EXPECT_EQ(lines[1], "    PROJECT NAME: Survey");
+    EXPECT_EQ(lines[1], "    SITE: " + s.meta().processedSiteName);
+    EXPECT_EQ(lines[2], "    PROJECT NAME: Survey");
     EXPECT_EQ(lineWith(text, "UNIQUE ID:"), "    UNIQUE ID: " + uuid);
     EXPECT_EQ(lineWith(text, "DURATION:"), "    DURATION: 60m ");
     EXPECT_EQ(lineWith(text, "COMB FILTER:"), "    COMB FILTER: NONE");

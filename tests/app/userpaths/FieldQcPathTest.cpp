@@ -30,6 +30,8 @@ QSet<QWidget*> topLevels() {
 
 TEST_F(FieldQcPath, RecordingFolderOpensInTheLayoutDialogAndItsViewers) {
     dialogAnswers << QStringList{qs(demo().mtLocal)};
+    // Viewing field data never writes into it: same files, same bytes.
+    const auto before = checksums(qs(demo().mtLocal));
     EntryWindow window;
     window.show();
     QString station, id;
@@ -65,6 +67,7 @@ TEST_F(FieldQcPath, RecordingFolderOpensInTheLayoutDialogAndItsViewers) {
     EXPECT_EQ(id, QDir(qs(demo().mtLocal)).dirName());
     EXPECT_EQ(opened.size(), 2) << opened.join(", ").toStdString();
     EXPECT_TRUE(boxes.noneShown());
+    EXPECT_EQ(checksums(qs(demo().mtLocal)), before);
 }
 
 // The entry window's Field QC chooser runs the self-check dialog on a test-jig recording folder.

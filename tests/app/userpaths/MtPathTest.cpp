@@ -225,6 +225,14 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEditorMaskEdiAndArchiveC
     ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
     EDIParser back;
     back.parse(exportDir.path() + "/" + written.first().toStdString());
+    // The station id is the station; the site's whole label stays in the info block.
+    QFile ediFile(QString::fromStdString(exportDir.path()) + "/" + written.first());
+    ASSERT_TRUE(ediFile.open(QIODevice::ReadOnly));
+    const QString ediText = QString::fromUtf8(ediFile.readAll());
+    EXPECT_TRUE(ediText.contains("DATAID=\"MT01\"\n")) << ediText.left(200).toStdString();
+    const QString label = site->procmetaHandler().getData().processedSiteName;
+    EXPECT_NE(label, "MT01");
+    EXPECT_TRUE(ediText.contains("    SITE: " + label + "\n")) << label.toStdString();
     const auto& results = edited.resultHandler.results;
     ASSERT_FALSE(results.empty());
     EXPECT_GE(back.crossPowers.size(), results.size() - 1);
