@@ -4,12 +4,17 @@
 #   ./test.sh --bench  also build and run the benchmarks
 #   ./test.sh --fuzz SECONDS
 #                      only: build the fuzzing harnesses with clang and run each that long
+#   ./test.sh --sanitize
+#                      only: build the application and its tests with clang under AddressSanitizer
+#                      and UndefinedBehaviorSanitizer (build-sanitize/) and run every test; any
+#                      sanitizer report fails the run
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$(pwd)"
 
 BENCH=0
 FUZZ_SECONDS=0
+SANITIZE=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --bench) BENCH=1 ;;
@@ -17,12 +22,17 @@ while [ $# -gt 0 ]; do
       shift
       FUZZ_SECONDS="${1:-}"
       [[ "$FUZZ_SECONDS" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 --fuzz SECONDS" >&2; exit 2; } ;;
-    *) echo "usage: $0 [--bench] [--fuzz SECONDS]" >&2; exit 2 ;;
+    --sanitize) SANITIZE=1 ;;
+    *) echo "usage: $0 [--bench] [--fuzz SECONDS] [--sanitize]" >&2; exit 2 ;;
   esac
   shift
 done
 
-./scripts/deps.sh
+if [ "$SANITIZE" -eq 1 ]; then
+  ./scripts/deps.sh --clang
+else
+  ./scripts/deps.sh
+fi
 
 # Includes must point down the layers (vtlib folders, app subsystems); cheap, so it runs first.
 ./scripts/check-layers.sh
@@ -57,6 +67,35 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
       status=1
     fi
   done
+  exit $status
+fi
+
+if [ "$SANITIZE" -eq 1 ]; then
+  # Slow (a second full build, tests several times slower), so not part of the default run.
+  SAN_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
+  REPORTS="$SAN_BUILD/sanitizer-reports"
+  rm -rf "$REPORTS"
+  mkdir -p "$REPORTS"
+  # Every report also goes to a file, so one from a child process or a test that swallows
+  # its output still fails the run. The build runs test programs too (test discovery).
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:log_path=$REPORTS/asan"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$REPORTS/ubsan"
+  export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-suppressions.txt:print_suppressions=0"
+  CXX="${SANITIZE_CXX:-clang++}" cmake -S . -B "$SAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORV_SANITIZE=address,undefined -DORV_BUILD_BENCH=OFF
+  status=0
+  cmake --build "$SAN_BUILD" -j "$JOBS" || status=$?
+  if [ "$status" -eq 0 ]; then
+    export QT_QPA_PLATFORM=offscreen
+    (cd "$SAN_BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 1800) || status=$?
+  fi
+  if [ -n "$(ls -A "$REPORTS")" ]; then
+    for r in "$REPORTS"/*; do
+      echo "== sanitizer report $(basename "$r")"
+      cat "$r"
+    done
+    status=1
+  fi
   exit $status
 fi
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The one list of Debian packages Orvanta needs to build, test and run.
 # Installs only what is missing; apt-get update runs only when something must be installed.
+#   scripts/deps.sh           what the build, the tests and the program need
+#   scripts/deps.sh --clang   also clang, for the sanitizer build
 set -euo pipefail
 
 PACKAGES=(
@@ -16,6 +18,9 @@ PACKAGES=(
   # the live tests make their own CA and broker certificates with the openssl command
   openssl
 )
+if [ "${1:-}" = "--clang" ]; then
+  PACKAGES+=(clang)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -191,13 +191,14 @@ bool RecordingModel::insertRec(RecordingDataItem* item) {
 bool RecordingModel::insertRecs(QList<RecordingDataItem*> items) {
     QList<RecordingDataItem*> kept;
     QSet<QString> ids;
+    // The same pointer twice in one list is one item, kept or deleted once: a deleted one is
+    // never read again.
+    QSet<RecordingDataItem*> seen;
     for (RecordingDataItem* item : items) {
-        if (!item)
+        if (!item || seen.contains(item))
             continue;
+        seen.insert(item);
         const QString id = item->data(RC::UniqueID, Qt::DisplayRole).toString();
-        // The same pointer twice in one list is one item: delete it only once.
-        if (kept.contains(item))
-            continue;
         if (ids.contains(id) || recIndex(id).isValid()) {
             delete item;
             continue;

@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QtDebug>
 
+#include <exception>
+
 namespace {
 const QString procmetaName = QStringLiteral("procmeta.json");
 const QString xpName = QStringLiteral("xp.bin");
@@ -28,6 +30,16 @@ QString labelOf(const ProcmetaData& meta) {
 }
 
 // The metadata block of a legacy (version 3) cross-power file; false when there is none.
+// Frees the recording rows a metadata reader made, on every way out, unless a site took them.
+struct RecordingRows {
+    ProcmetaHandler& handler;
+    bool handedOver = false;
+    ~RecordingRows() {
+        if (!handedOver)
+            handler.deleteRecItems();
+    }
+};
+
 bool readLegacyMetadata(const QString& sitePath, ProcmetaHandler& handler) {
     QFile file(sitePath + QDir::separator() + xpName);
     if (!file.open(QIODevice::ReadOnly))
@@ -94,16 +106,32 @@ QSharedPointer<ProcessSite> ProcessSiteLoader::createSite(const QString& sitePat
 
 QSharedPointer<ProcessSite> ProcessSiteLoader::addExistingSite(QString sitePath, const QList<QString>& existingSiteIDs,
                                                                Problems& problems) {
+    // Whatever a damaged folder makes a reader throw costs that site only: the folder is told,
+    // the others load.
+    try {
+        return loadExistingSite(sitePath, existingSiteIDs, problems);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Loading the site at" << sitePath << "failed:" << e.what();
+        problems[CorruptedData].append(sitePath);
+        return {};
+    }
+}
+
+QSharedPointer<ProcessSite> ProcessSiteLoader::loadExistingSite(const QString& sitePath,
+                                                                const QList<QString>& existingSiteIDs,
+                                                                Problems& problems) {
     if (!QFileInfo::exists(sitePath)) {
         qWarning().noquote() << "Trying to load a non-existing site at: " + sitePath;
         return {};
     }
     const QString procmetaPath = sitePath + QDir::separator() + procmetaName;
     ProcmetaHandler handler;
+    RecordingRows rows{handler};
     handler.loadFromProcMetaFile(procmetaPath, "nohash");
     if (handler.getData().loadFailed) {
         // A copy of a known legacy site is refused before anything in it is rewritten.
         ProcmetaHandler legacy;
+        const RecordingRows legacyRows{legacy};
         if (readLegacyMetadata(sitePath, legacy) && existingSiteIDs.contains(legacy.getData().uuid)) {
             problems[AlreadyExists].append(labelOf(legacy.getData()));
             legacy.deleteRecItems();
@@ -130,9 +158,11 @@ QSharedPointer<ProcessSite> ProcessSiteLoader::addExistingSite(QString sitePath,
         return {};
     }
     QSharedPointer<ProcessSite> site;
+    // The site takes the rows over, and frees them even when its constructor throws.
+    rows.handedOver = true;
     try {
         site = createSite(sitePath, handler);
-    } catch (const VtException& e) {
+    } catch (const std::exception& e) {
         qWarning().noquote() << "Loading the site at" << sitePath << "failed:" << e.what();
         problems[CorruptedData].append(label);
         return {};

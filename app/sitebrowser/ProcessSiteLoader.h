@@ -74,6 +74,9 @@ protected:
     virtual QSharedPointer<ProcessSite> createSite(const QString& sitePath, const ProcmetaHandler& handler);
 
 private:
+    // addExistingSite without its guard: may throw whatever the folder's readers throw.
+    QSharedPointer<ProcessSite> loadExistingSite(const QString& sitePath, const QList<QString>& existingSiteIDs,
+                                                 Problems& problems);
     // Whether the folder is a direct child of this project's "_process_sites".
     bool isInProcessSites(const QString& path) const;
 

@@ -679,16 +679,19 @@ void ProcessSiteTab::startEditing(SiteFingerprint fp) {
         if (m_services)
             m_services->bringEditorToFront(open);
     } else {
+        if (!m_services) {
+            notAvailable(tr("The cross-power editor"));
+            return;
+        }
         QWidget* window = nullptr;
-        if (m_services) {
+        {
             WaitCursor wait;
             window = m_services->openEditor(site, fp.workbenchId, this,
                                             [this](SiteFingerprint from, SiteFingerprint to) { xprEditorClosed(from, to); });
         }
-        if (!window) {
-            notAvailable(tr("The cross-power editor"));
+        // The editor could not open; the services have told the user why.
+        if (!window)
             return;
-        }
         m_editors.insert(fp.siteId, window);
     }
     m_tree->setSiteOpen(fp.siteId, true);

@@ -23,7 +23,8 @@ public:
     virtual ~ProcessSiteTabServices() = default;
 
     // Opens a top-level editor window (child of `parent`, deleted on close) on the workbench;
-    // `closing` is called when it closes after saving. Null when there is no editor.
+    // `closing` is called when it closes after saving. Null when it could not open; the user
+    // has then been told why.
     virtual QWidget* openEditor(QSharedPointer<MTProcessSite> site, unsigned workbenchId, QWidget* parent,
                                 EditorClosing closing) = 0;
     virtual void bringEditorToFront(QWidget* editor) = 0;

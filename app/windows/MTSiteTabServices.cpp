@@ -1,5 +1,7 @@
 #include "windows/MTSiteTabServices.h"
 
+#include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
 #include "exports/MTSiteExportMan.h"
 #include "exports/MTSiteExportType.h"
 #include "pnt/DialogChanCoherences.h"
@@ -16,7 +18,10 @@ namespace {
 // tab goes on.
 void reportOpenFailure(QWidget* parent, const QString& what, const std::exception& e) {
     qWarning() << what << "could not be opened:" << e.what();
-    QMessageBox::critical(parent, what, QObject::tr("%1 could not be opened: %2").arg(what, QString::fromUtf8(e.what())));
+    QMessageBox box(QMessageBox::Critical, what,
+                    QObject::tr("%1 could not be opened: %2").arg(what, QString::fromUtf8(e.what())), QMessageBox::Ok,
+                    parent);
+    VtExceptionHandler::presenter()->execBox(box);
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <exception>
 
 namespace {
 const char* const kLocation = "CrosspowerEditor/CrosspowerDataInterface";
@@ -285,8 +287,10 @@ bool CrosspowerDataInterface::superseded(quint64 generation) const {
 
 void CrosspowerDataInterface::populateCache(QList<CrosspowerArgs> pending, quint64 generation) {
     // The pass may wait on its pool thread: a pass still loading for an older request, or an
-    // eviction, holds the lock only for one frequency's read once superseded.
-    while (!m_fillLock.tryLock(10))
+    // eviction, holds the lock only for one frequency's read once superseded. Scoped, so no
+    // way out of the pass leaves it held.
+    std::unique_lock<QMutex> fill(m_fillLock, std::defer_lock);
+    while (!fill.try_lock_for(std::chrono::milliseconds(10)))
         if (superseded(generation))
             return;
     for (const auto& item : pending) {
@@ -308,12 +312,18 @@ void CrosspowerDataInterface::populateCache(QList<CrosspowerArgs> pending, quint
             } catch (const VtException& e) {
                 VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
                                                              QString::fromStdString(e.location), e.type);
+            } catch (const std::exception& e) {
+                // No memory for the frequency's records: told as a failed read, and the pass goes
+                // on, so the request is still answered.
+                VtExceptionHandler::getInstance()->showError(
+                    tr("The cross powers at %1 Hz of \"%2\" could not be read: %3")
+                        .arg(QString::number(item.frequency, 'g', 6), item.path, QString::fromUtf8(e.what())),
+                    QString::fromLatin1(kLocation), VT_READING_FAILED);
             }
         }
         if (item.notify && !superseded(generation))
             emit crosspowersReady(item.frequency);
     }
-    m_fillLock.unlock();
 }
 
 void CrosspowerDataInterface::reset(bool reloadHeader) {

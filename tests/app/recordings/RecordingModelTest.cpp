@@ -211,6 +211,22 @@ TEST_F(RecordingModelTest, InsertSkipsNullsAndKeepsTheFirstItemOfAnId) {
     EXPECT_EQ(inserted.count(), 1);
 }
 
+// One item listed twice is deleted once, whether its ID is new or already in the model.
+TEST_F(RecordingModelTest, AnItemListedTwiceIsKeptOrDeletedOnce) {
+    recording(1600000000);
+    recording(1600003600);
+    RecordingDataItem* a = load(recs[0]);
+    EXPECT_TRUE(model.insertRecs({a, a}));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.getParentItem(model.index(0, 0)), a);
+
+    RecordingDataItem* again = load(recs[0]);
+    RecordingDataItem* b = load(recs[1]);
+    EXPECT_TRUE(model.insertRecs({again, again, b, again}));
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.getParentItem(model.index(1, 0)), b);
+}
+
 TEST_F(RecordingModelTest, SaveWritesTheRecordingOfTheIndexAndNeverAReadOnlyOne) {
     fill();
     const QByteArray before0 = bytesOf(own(recs[0])), before1 = bytesOf(own(recs[1]));

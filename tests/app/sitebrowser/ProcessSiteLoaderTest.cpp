@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -208,6 +209,36 @@ TEST(ProcessSiteLoaderTest, OneBadSiteDoesNotStopTheOthers) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].details.contains("corrupted data, and will not be loaded\n\n   1. Site 2 - " +
                                                 orvtest::siteUuid(2) + "\n"));
+}
+
+// A site's metadata embeds a recording's metadata that its reader cannot take: that folder is
+// told, every other site of the project opens.
+TEST(ProcessSiteLoaderTest, AFolderWhoseMetadataReaderThrowsCostsOnlyThatSite) {
+    orvtest::ProcessedProject p;
+    for (int i : {1, 2, 3})
+        ASSERT_TRUE(p.writeMTSite(QString("Site %1").arg(i), orvtest::siteUuid(i)));
+    const QString damaged = p.sitePath(orvtest::siteUuid(2));
+    editJson(damaged + "/procmeta.json", [](QJsonObject& o) {
+        QJsonArray channels = o.value("channels").toArray();
+        QJsonObject first = channels.at(0).toObject();
+        first["rec_id"] = "10128_2020-09-13-122640";
+        channels[0] = first;
+        o["channels"] = channels;
+        o["10128_2020-09-13-122640"] = QJsonObject{{"version", 2}, {"layout", QJsonObject{{"version", 3}}}};
+    });
+    Boxes boxes;
+    ProcessSiteLoader loader(p.path());
+    QList<QSharedPointer<MTProcessSite>> mt;
+    QList<QSharedPointer<PNTProcessSite>> pnt;
+    loader.loadSitesOnDisk(mt, pnt);
+    QStringList loaded;
+    for (const auto& site : mt)
+        loaded << site->getUuid();
+    loaded.sort();
+    EXPECT_EQ(loaded, (QStringList{orvtest::siteUuid(1), orvtest::siteUuid(3)}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].details.contains("corrupted data, and will not be loaded\n\n   1. " + damaged + "\n"))
+        << boxes.shown[0].details.toStdString();
 }
 
 TEST(ProcessSiteLoaderTest, ACopiedSiteIsRefusedWithItsFilesUntouched) {
