@@ -43,12 +43,13 @@ BUILD="${BUILD_DIR:-$ROOT/build}"
 JOBS="${JOBS:-$(nproc)}"
 
 if [ "$FUZZ_SECONDS" -gt 0 ]; then
-  # Coverage-guided fuzzing of every reader of outside files; not part of the default run
-  # (which keeps running the damaged-file corpus of the tests). Findings are left in
-  # fuzz-findings/<harness>/ to become fixtures of that corpus.
+  # Coverage-guided fuzzing of every reader of outside files, the library's and the
+  # application's (whose harnesses link its libraries but open no window); not part of the
+  # default run (which keeps running the damaged-file corpus of the tests). Findings are left
+  # in fuzz-findings/<harness>/ to become fixtures of that corpus.
   FUZZ_BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
   CXX="${FUZZ_CXX:-clang++}" cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORV_BUILD_APP=OFF -DORV_BUILD_FUZZ=ON
+    -DORV_BUILD_APP=ON -DORV_BUILD_FUZZ=ON
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target orv_fuzz
   rm -rf "$FUZZ_BUILD/fuzz-seeds"
   "$FUZZ_BUILD/fuzz/fuzz_make_seeds" "$FUZZ_BUILD/fuzz-seeds"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <unistd.h>
 
 namespace orvfuzz {
@@ -23,6 +24,20 @@ std::vector<std::string> parts(const uint8_t* data, size_t size, size_t most) {
     }
     out.push_back(all.substr(from));
     return out;
+}
+
+std::string joined(const std::vector<std::string>& files) {
+    std::string out;
+    for (size_t i = 0; i < files.size(); ++i)
+        out += (i ? SEPARATOR : "") + files[i];
+    return out;
+}
+
+std::string readFile(const std::string& path, size_t most) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str().substr(0, most);
 }
 
 std::string freshFolder() {

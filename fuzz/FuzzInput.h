@@ -14,6 +14,12 @@ extern const char* const SEPARATOR;
 // The input cut at each separator, at most `most` parts (the last keeps the rest).
 std::vector<std::string> parts(const uint8_t* data, size_t size, size_t most);
 
+// The files joined as one input, as parts() cuts them (seeds use it).
+std::string joined(const std::vector<std::string>& files);
+
+// The bytes of a file, at most `most` of them; empty when it cannot be read.
+std::string readFile(const std::string& path, size_t most = std::string::npos);
+
 // An empty folder of this process, emptied again for every input.
 std::string freshFolder();
 

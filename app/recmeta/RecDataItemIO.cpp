@@ -14,6 +14,7 @@
 #include "vtlib/base/RxChanModuleType.h"
 #include "vtlib/base/SensorType.h"
 #include "vtlib/base/TimeSeriesConstants.h"
+#include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/recording/ChannelMap.h"
 #include "vtlib/recording/DecimationLevel.h"
@@ -353,7 +354,14 @@ void RecDataItemIO::loadChannelMappingData(RecordingDataItem* item) {
         const QByteArray text = QJsonDocument(m_json).toJson(QJsonDocument::Compact);
         const nlohmann::json document = nlohmann::json::parse(text.constData(), text.constData() + text.size(),
                                                               nullptr, false);
-        ok = !document.is_discarded() && map.loadFromJson(document);
+        try {
+            ok = !document.is_discarded() && map.loadFromJson(document);
+        } catch (const VtException& e) {
+            // Damaged metadata costs this recording its channels, not the caller's whole run.
+            qWarning().noquote() << "The channel map of" << (m_path.isEmpty() ? QStringLiteral("a recording") : m_path)
+                                 << "is not read:" << QString::fromStdString(e.message);
+            return;
+        }
     }
     if (ok)
         put(item, RC::ChannelMapCol, QVariant::fromValue(map));

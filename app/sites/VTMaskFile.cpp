@@ -828,7 +828,9 @@ bool VTMask::convertV4ToV5(const QString& path) {
         MaskGroupHeader h;
         if (!file.read(&h) || !file.skip(h.nameLength))
             return false;
-        h.editingType = uncombined.contains(h.workbenchId) ? MTEditingUncombined : MTEditingCombined;
+        // A packed field: copied before contains() takes it by reference.
+        const quint32 workbench = h.workbenchId;
+        h.editingType = uncombined.contains(workbench) ? MTEditingUncombined : MTEditingCombined;
         std::memcpy(out + at, &h, sizeof h);
     }
     out[1] = char(CURRENT_VERSION);

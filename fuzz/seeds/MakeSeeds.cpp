@@ -1,9 +1,14 @@
 // Writes the starting corpus of every harness from the test fixtures' writers:
 //   fuzz_make_seeds <folder>   ->  <folder>/<harness>/seed-N
-// Multi-file inputs are joined with the harnesses' separator.
+// Multi-file inputs are joined with the harnesses' separator. Built with the application,
+// it also writes the seeds of the application's harnesses (appSeeds).
 #include "FuzzInput.h"
 #include "support/SyntheticRecording.h"
 #include "vtlib/calibration/CalFixtures.h"
+
+#ifdef ORV_FUZZ_APP_SEEDS
+#include "AppSeeds.h"
+#endif
 
 #include "vtlib/results/MTResultFileHandler.h"
 #include "vtlib/results/PNTResultFileHandler.h"
@@ -12,9 +17,7 @@
 
 #include <complex>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using orvtest::SyntheticChannel;
@@ -23,18 +26,10 @@ using orvtest::SyntheticRecording;
 namespace {
 
 std::string bytesOf(const std::string& path, size_t most = std::string::npos) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str().substr(0, most);
+    return orvfuzz::readFile(path, most);
 }
 
-std::string joined(const std::vector<std::string>& files) {
-    std::string out;
-    for (size_t i = 0; i < files.size(); ++i)
-        out += (i ? orvfuzz::SEPARATOR : "") + files[i];
-    return out;
-}
+using orvfuzz::joined;
 
 struct Seeds {
     fs::path root;
@@ -170,6 +165,9 @@ int main(int argc, char** argv) {
         root->children.push_back(wb);
         StackMaskFileHandler::save(tmp.file("mask.bin"), root);
         seeds.put("fuzz_stack_mask", bytesOf(tmp.file("mask.bin")));
+#ifdef ORV_FUZZ_APP_SEEDS
+        seeds.put("fuzz_app_stack_mask", bytesOf(tmp.file("mask.bin")));
+#endif
     }
     {   // EDI spectra as the writer lays them out.
         std::string edi = ">HEAD\n  DATAID=\"SITE1\"\n  PROGVERS=\"v2.56.1.3\"\n  PROGNAME=\"Orvanta\"\n";
@@ -182,5 +180,8 @@ int main(int argc, char** argv) {
         edi += ">END\n";
         seeds.put("fuzz_edi_spectra", edi);
     }
+#ifdef ORV_FUZZ_APP_SEEDS
+    appSeeds(argc, argv, [&seeds](const std::string& harness, const std::string& bytes) { seeds.put(harness, bytes); });
+#endif
     return 0;
 }

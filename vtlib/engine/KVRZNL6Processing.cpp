@@ -45,7 +45,8 @@ void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams&
                           VT_LOCATION("fdlib/KVRZNL6Processing"), VT_INVALID_DATA);
     in.close();
 
-    const double rate = tsHeaderSampleRate(header);
+    // A damaged header must not size the decimation tree nor its blocks.
+    const double rate = RDK712RawTSReader::checkedSampleRate(header, file);
     if (isEqual(samplingRate, 0.0, 0.0))
         samplingRate = rate;
     else if (!isEqual(samplingRate, rate, 0.0))

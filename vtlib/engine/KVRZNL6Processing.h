@@ -18,8 +18,9 @@ public:
     ~KVRZNL6Processing() override;
 
     // Checks the channel's first raw file and builds its tree; normalises params.tsPath in
-    // place. Throws VtException (type 13) for a missing or decimated file or a sampling rate
-    // other than the first channel's.
+    // place. Throws VtException (type 13) for a missing or decimated file, a header that is no
+    // usable raw header (its rate beyond what receivers record) or a sampling rate other than
+    // the first channel's.
     void setupChannel(ProcessingComponents component, ChanParams& params) override;
 
     double getSamplingRate() const { return samplingRate; }

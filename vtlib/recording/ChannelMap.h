@@ -27,7 +27,9 @@ public:
     ChanMapData getData(const std::string& tag) const;
 
     // From the "channel_map" object of a recording's metadata, else from its "panelid".
-    // False only for a null document, which leaves the map unchanged.
+    // False only for a null document, which leaves the map unchanged. Throws VtException
+    // (type 11) when the map or the channel list holds more entries than any receiver has
+    // inputs: such metadata is damaged.
     bool loadFromJson(const nlohmann::json& recording);
     // A built-in layout, panel ids 1 to 14; any other id empties the map and gives false.
     bool loadFromPanelID(int panelId);

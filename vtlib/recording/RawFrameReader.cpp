@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr uint32_t BLOCK_FRAMES = 16384; // 1 MiB per read
+
+uint64_t sizeOf(std::FILE* file) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && info.st_size > 0 ? uint64_t(info.st_size) : 0;
+}
 
 inline uint32_t frameCounter(const unsigned char* frame) {
     uint32_t word;
@@ -34,7 +40,15 @@ bool RawFrameReader::open(uint32_t sequence) {
     close();
     m_sequence = sequence;
     m_file.reset(std::fopen(fileName().c_str(), "rb"));
+    m_fileBytes = m_file ? sizeOf(m_file.get()) : 0;
     return m_file != nullptr;
+}
+
+uint64_t RawFrameReader::framesLeftInFile() const {
+    const off_t at = m_file ? ftello(m_file.get()) : -1;
+    if (at < 0 || uint64_t(at) >= m_fileBytes)
+        return 0;
+    return (m_fileBytes - uint64_t(at)) / FRAME_BYTES;
 }
 
 void RawFrameReader::close() {
@@ -78,30 +92,44 @@ uint64_t RawFrameReader::samplesAvailable(uint64_t frameInFile, uint64_t limit) 
 
 uint64_t RawFrameReader::fill(double* out, uint64_t target, double scale, uint32_t& firstCounter,
                               uint32_t& lastCounter) {
-    if (m_buffer.empty())
-        m_buffer.resize(size_t(BLOCK_FRAMES) * FRAME_BYTES);
     uint64_t done = 0;
     while (done < target && m_file) {
+        uint64_t left = framesLeftInFile();
+        if (left == 0) {
+            // The size at open may be stale: a recording in progress grows its last file.
+            m_fileBytes = sizeOf(m_file.get());
+            left = framesLeftInFile();
+        }
+        if (left == 0) {
+            // End of this file: carry on with the next one, if there is one.
+            if (!open(m_sequence + 1) || !seekToFrame(0))
+                close();
+            continue;
+        }
         const uint64_t framesWanted = (target - done + SAMPLES_PER_FRAME - 1) / SAMPLES_PER_FRAME;
-        const size_t ask = framesWanted < BLOCK_FRAMES ? size_t(framesWanted) : size_t(BLOCK_FRAMES);
+        const size_t ask = size_t(std::min<uint64_t>({framesWanted, left, BLOCK_FRAMES}));
+        if (ask > m_bufferFrames) {
+            m_buffer.reset(new unsigned char[ask * FRAME_BYTES]);
+            m_bufferFrames = ask;
+        }
         // fread counts whole frames only; a torn frame at the end of a file is dropped.
-        const size_t got = std::fread(m_buffer.data(), FRAME_BYTES, ask, m_file.get());
-        const unsigned char* frame = m_buffer.data();
+        const size_t got = std::fread(m_buffer.get(), FRAME_BYTES, ask, m_file.get());
+        const unsigned char* frame = m_buffer.get();
         for (size_t f = 0; f < got; ++f, frame += FRAME_BYTES) {
             if (done == 0)
                 firstCounter = frameCounter(frame);
             lastCounter = frameCounter(frame);
-            const uint64_t left = target - done;
-            if (left >= SAMPLES_PER_FRAME) {
+            const uint64_t remaining = target - done;
+            if (remaining >= SAMPLES_PER_FRAME) {
                 decodeSamples(frame, out + done, SAMPLES_PER_FRAME, scale);
                 done += SAMPLES_PER_FRAME;
             } else {
-                decodeSamples(frame, out + done, uint32_t(left), scale);
-                done += left;
+                decodeSamples(frame, out + done, uint32_t(remaining), scale);
+                done += remaining;
             }
         }
         if (got < ask && done < target) {
-            // End of this file: carry on with the next one, if there is one.
+            // The file ended before its size said (cut while open): go on with the next one.
             if (!open(m_sequence + 1) || !seekToFrame(0))
                 close();
         }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Walks the 64-byte frames of one channel's raw files (file after file) and decodes
 // their samples. Shared by the stretch reader and the block streamer; reads in large
@@ -47,6 +46,13 @@ private:
 
     std::string m_prefix;
     uint32_t m_sequence = 0;
+    // Frames the open file holds after the current position, from its size at open.
+    uint64_t framesLeftInFile() const;
+
     std::unique_ptr<std::FILE, Closer> m_file;
-    std::vector<unsigned char> m_buffer;
+    uint64_t m_fileBytes = 0;
+    // One read buffer for the reader's life: grown to what a read asks and the file holds,
+    // at most a block, and never cleared (fread fills what is decoded).
+    std::unique_ptr<unsigned char[]> m_buffer;
+    size_t m_bufferFrames = 0;
 };

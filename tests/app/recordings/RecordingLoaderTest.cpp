@@ -526,3 +526,44 @@ TEST_F(RecordingLoaderTest, OutOfSpaceAnswersReachTheQueuedCopy) {
     while ((queue->getThread(ids[0]) || queue->getThread(ids[1])) && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
+
+TEST_F(RecordingLoaderTest, ARecordingListingNineChannelsIsWarnedAboutAndTheRestLoadWhole) {
+    QStringList names;
+    for (uint32_t start : {1600000000u, 1600003600u, 1600007200u}) {
+        auto& r = recording(start, project.toStdString());
+        if (start == 1600003600u)
+            r.editRecmeta = [](nlohmann::json& j) {
+                // Seven more inputs than the two recorded: nine, one more than any receiver has.
+                for (int i = 2; i < 9; ++i) {
+                    const std::string tag = "E" + std::to_string(i);
+                    j["channel_map"]["mapping"].push_back({{"idx", i}, {"tag", tag}});
+                    j["chconfig"]["chans"].push_back({{"tag", tag}, {"on", 1}});
+                }
+            };
+        names << QDir(qs(r.write())).dirName();
+    }
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                const QString& text) {
+        if (type == QtWarningMsg && sink)
+            *sink << text;
+    });
+    RecordingLoader loader{QDir(project)};
+    QSignalSpy loaded(&loader, &RecordingLoader::recsLoaded);
+    loader.loadRecs(true);
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+
+    ASSERT_EQ(loaded.count(), 1);
+    const auto items = loaded.at(0).at(0).value<QList<RecordingDataItem*>>();
+    QMap<QString, int> channels;
+    for (RecordingDataItem* item : items)
+        channels[item->data(RC::UniqueID, Qt::DisplayRole).toString()] = item->childCount();
+    qDeleteAll(items);
+    EXPECT_EQ(channels, (QMap<QString, int>{{names[0], 2}, {names[1], 0}, {names[2], 2}}));
+    const QStringList about = warnings.filter(names[1]);
+    ASSERT_EQ(about.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(about[0].contains("more channels than any receiver has")) << about[0].toStdString();
+}

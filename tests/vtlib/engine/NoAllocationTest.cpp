@@ -1,5 +1,7 @@
-// Per-block processing must not allocate: this executable counts every allocation made
-// while a counting scope is open.
+// Per-block processing must not allocate: this executable counts every allocation (and its
+// bytes) made while a counting scope is open.
+#include "support/SyntheticRecording.h"
+
 #include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/engine/DecimationTree_K712_Raw.h"
 #include "vtlib/engine/DecimationTree_K712_TD150.h"
@@ -7,6 +9,8 @@
 #include "vtlib/dsp/Estimator.h"
 #include "vtlib/dsp/FilterFIRGeneric.h"
 #include "vtlib/dsp/FirTables.h"
+#include "vtlib/recording/RDK712RawTSReader.h"
+#include "vtlib/recording/RDK712RawTSSteamer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +23,26 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+std::atomic<long> allocatedBytes{0};
 
 struct CountAllocations {
     CountAllocations() {
         allocations = 0;
+        allocatedBytes = 0;
         counting = true;
     }
     ~CountAllocations() { counting = false; }
     long count() const { return allocations.load(); }
+    long bytes() const { return allocatedBytes.load(); }
 };
 } // namespace
 
 // Kept out of line, so the compiler does not pair an inlined new with free().
 [[gnu::noinline]] void* operator new(std::size_t n) {
-    if (counting)
+    if (counting) {
         ++allocations;
+        allocatedBytes += long(n);
+    }
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
@@ -95,4 +104,34 @@ TEST(NoAllocation, TreesAllocateOnlyWhenTheCallersMapGrows) {
             tree->process_buffer(x, map);
         EXPECT_EQ(scope.count(), 0);
     }
+}
+
+TEST(NoAllocation, RawReadsAllocateWhatTheyReadNotAWholeBlock) {
+    orvtest::TempDir tmp;
+    orvtest::SyntheticRecording rec(tmp.path());
+    rec.durationSeconds = 3;
+    orvtest::SyntheticChannel& ch = rec.addChannel(0, "E1");
+    ch.sampleRate = 400;
+    rec.write();
+    const std::string prefix = rec.filePrefix(ch);
+    {
+        // One second at 400 Hz: 20 frames of 64 bytes and 400 samples, besides names and paths.
+        CountAllocations scope;
+        const std::vector<double> second = RDK712RawTSReader::readTSSamples(prefix, 1, 1, INPUT_VOLTS, false);
+        const long bytes = scope.bytes();
+        ASSERT_EQ(second.size(), 400u);
+        EXPECT_LT(bytes, 16 * 1024) << "a stretch of one second reads through a buffer of its own size";
+    }
+    // A streamer keeps its reader's buffer from block to block.
+    RDK712RawTSSteamer streamer(prefix, 0, 1, false, INPUT_VOLTS);
+    std::vector<double> block;
+    unsigned adjustment = 0;
+    streamer.readTSSamples(block, &adjustment);
+    ASSERT_EQ(block.size(), 400u);
+    CountAllocations scope;
+    streamer.readTSSamples(block, &adjustment);
+    streamer.readTSSamples(block, &adjustment);
+    const long bytes = scope.bytes();
+    EXPECT_EQ(block.size(), 400u);
+    EXPECT_LT(bytes, 4 * 1024) << "only the next file's name, never another read buffer";
 }

@@ -10,6 +10,7 @@
 #include "vtlib/calibration/UniversalCalReader.h"
 #include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTK712DecimatedProcessing.h"
+#include "vtlib/recording/ChannelMap.h"
 #include "vtlib/recording/RDK712DecTSReadersContainer.h"
 #include "vtlib/recording/RDK712DecTSSegmentedReader.h"
 #include "vtlib/recording/RDK712RawTSReader.h"
@@ -158,6 +159,16 @@ ChanParams rawChannel(const std::string& prefix, const std::string& tag, Channel
     return p;
 }
 
+// Sets up a raw MT run's channel over the prefix's first file, after ready().
+int setUpRawDriver(const std::string& prefix) {
+    ChanParams p = rawChannel(prefix, "E1", CHANNEL_TYPE_ELECTRIC);
+    KVRZNL6Processing run(1600000000, 1600000010, MTProcessingParams(),
+                          new SystemResponse({{Ex, p}}, PROCESS_WHITE_NOISE, true));
+    ready();
+    run.setupChannel(Ex, p);
+    return FALLBACK_WRONG;
+}
+
 std::vector<uint8_t> le32(uint32_t v) {
     std::vector<uint8_t> b(4);
     orvtest::putU32(b.data(), v);
@@ -263,24 +274,13 @@ const Row ROWS[] = {
          return FALLBACK_WRONG;
      },
      VT_INVALID_DATA},
-    // 4: the raw driver reads the header itself.
+    // 4: the raw driver reads the header itself, with a system response as a run has one (so
+    // the header, not a missing response, is what stops it).
     {"raw driver over a 2.1e62 Hz header",
-     [](const TempDir& t) {
-         ChanParams p = rawChannel(bareRawHeader(t, 21000, 58), "E1", CHANNEL_TYPE_ELECTRIC);
-         ready();
-         KVRZNL6Processing run(1600000000, 1600000010, MTProcessingParams(), nullptr);
-         run.setupChannel(Ex, p);
-         return FALLBACK_WRONG;
-     },
+     [](const TempDir& t) { return setUpRawDriver(bareRawHeader(t, 21000, 58)); },
      VT_INVALID_DATA},
     {"raw driver over a 10 MHz header",
-     [](const TempDir& t) {
-         ChanParams p = rawChannel(bareRawHeader(t, 10000, 3), "E1", CHANNEL_TYPE_ELECTRIC);
-         ready();
-         KVRZNL6Processing run(1600000000, 1600000010, MTProcessingParams(), nullptr);
-         run.setupChannel(Ex, p);
-         return FALLBACK_WRONG;
-     },
+     [](const TempDir& t) { return setUpRawDriver(bareRawHeader(t, 10000, 3)); },
      VT_INVALID_DATA},
     // 5: calibration files without the axis or channel asked for fall back to the generic tables.
     {"sensor calibration without any axis",
@@ -383,6 +383,20 @@ const Row ROWS[] = {
          VtChannel channel(rec.write() + "/0", INPUT_VOLTS);
          ready();
          channel.prepare();
+         return FALLBACK_WRONG;
+     },
+     VT_INVALID_RECMETA},
+    {"channel map of nine entries, one more than any receiver has",
+     [](const TempDir&) {
+         nlohmann::json recording;
+         for (int i = 0; i < 9; ++i) {
+             const std::string tag = (i < 4 ? "E" : "H") + std::to_string(i % 4 + 1);
+             recording["channel_map"]["mapping"].push_back({{"idx", i}, {"tag", tag}});
+             recording["chconfig"]["chans"].push_back({{"tag", tag}, {"on", 1}});
+         }
+         ready();
+         ChannelMap map;
+         map.loadFromJson(recording);
          return FALLBACK_WRONG;
      },
      VT_INVALID_RECMETA},
