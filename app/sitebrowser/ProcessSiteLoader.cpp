@@ -29,7 +29,6 @@ QString labelOf(const ProcmetaData& meta) {
     return meta.processedSiteName + " - " + meta.uuid;
 }
 
-// The metadata block of a legacy (version 3) cross-power file; false when there is none.
 // Frees the recording rows a metadata reader made, on every way out, unless a site took them.
 struct RecordingRows {
     ProcmetaHandler& handler;
@@ -40,6 +39,7 @@ struct RecordingRows {
     }
 };
 
+// The metadata block of a legacy (version 3) cross-power file; false when there is none.
 bool readLegacyMetadata(const QString& sitePath, ProcmetaHandler& handler) {
     QFile file(sitePath + QDir::separator() + xpName);
     if (!file.open(QIODevice::ReadOnly))
