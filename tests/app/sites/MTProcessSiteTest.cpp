@@ -14,6 +14,7 @@
 #include "support/SyntheticCrossPowers.h"
 #include "support/TempDir.h"
 #include "vtlib/engine/MTEditing.h"
+#include "vtlib/engine/MTShared.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -391,9 +392,10 @@ TEST(MTProcessSiteTest, RotationIsTakenInDegreesWhateverTheMaskUnit) {
     auto site = p.create(segments);
     ASSERT_TRUE(p.finished);
     const double f = 4.0;
-    const auto reference =
-        MTEditing::getCrosspowersResults(f, segments.at(f), 30.0, MT_ROTATION_ANGLE);
+    const auto reference = MTEditing::getCrosspowersResults(f, segments.at(f), 30.0, MT_ROTATION_ANGLE,
+                                                            overlapInflationAt(site->overlapInflations(), f));
     MTProcessOutput expected;
+    expected.resultHandler.overlapInflations = site->overlapInflations();
     std::map<double, CrossPowerAvgOut> finals;
     for (const auto& e : segments)
         finals[e.first] = MTEditing::GetMaskedFinalMatrix(e.first, e.second, std::vector<bool>(6, true), 30.0,
