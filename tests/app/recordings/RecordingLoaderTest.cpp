@@ -563,7 +563,6 @@ TEST_F(RecordingLoaderTest, ARecordingListingNineChannelsIsWarnedAboutAndTheRest
         channels[item->data(RC::UniqueID, Qt::DisplayRole).toString()] = item->childCount();
     qDeleteAll(items);
     EXPECT_EQ(channels, (QMap<QString, int>{{names[0], 2}, {names[1], 0}, {names[2], 2}}));
-    const QStringList about = warnings.filter(names[1]);
-    ASSERT_EQ(about.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_TRUE(about[0].contains("more channels than any receiver has")) << about[0].toStdString();
+    EXPECT_EQ(warnings.filter(names[1]).filter("more channels than any receiver has").size(), 1)
+        << warnings.join('\n').toStdString();
 }
