@@ -171,7 +171,7 @@ TEST(SiteArchiveImport, OnlySitesThatLoadStayInTheProjectAndTheRestIsNamedAsRemo
 
 TEST(SiteArchiveImport, NamesTheFileSystemWouldChangeOrRefuseLeaveNothingBehind) {
     Fixture f;
-    const QString awayFolder = Fixture::rebuilt(f.awayRecords, away);
+    const QByteArray awayFolder = Fixture::rebuilt(f.awayRecords, away);
     const QChar lone(ushort(0xD800));
     const struct {
         const char* what;
