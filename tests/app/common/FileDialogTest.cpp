@@ -328,7 +328,8 @@ TEST(FileDialog, OneFolderIsTheOneTypedSelectedOrEntered) {
         {"selected row",
          [&](QFileDialog* d) {
              auto [tree, model] = currentIsA(d);
-             tree->selectionModel()->select(model->index(tmp.filePath("b")), QItemSelectionModel::ClearAndSelect);
+             tree->selectionModel()->select(model->index(tmp.filePath("b")),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
              static_cast<QDialog*>(d)->accept();
          },
          tmp.filePath("b")},

@@ -114,13 +114,13 @@ TEST_F(MetadataSaveTest, SavingKeepsTheDigitsOfValuesTheUserDidNotEdit) {
 
     // Edited boxes write what they show.
     host.elec->findChild<QDoubleSpinBox*>("eAzimuthSpinBox")->setValue(12.3);
-    host.mag->azimuthBox("H1")->setValue(-7.78);
+    host.mag->azimuthBox("H1")->setValue(-7.5);
     ASSERT_TRUE(host.elec->editValue("E1", ElecMetaWidget::DistPosKey, 123.5));
     host.submit();
     ASSERT_EQ(proxy.save(rec), 0);
     const QJsonObject edited = savedJson(folder);
     EXPECT_EQ(edited["layout"].toObject()["E_Azimuth"].toDouble(), 12.3);
-    EXPECT_EQ(edited["layout"].toObject()["H1_Azimuth"].toDouble(), -7.78);
+    EXPECT_EQ(edited["layout"].toObject()["H1_Azimuth"].toDouble(), -7.5);
     EXPECT_EQ(chanEntry(edited, "E1")["length1"].toDouble(), 123.5);
     EXPECT_EQ(chanEntry(edited, "E1")["length2"].toDouble(), 0.125);
 }

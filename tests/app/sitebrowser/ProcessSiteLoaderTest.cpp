@@ -220,9 +220,12 @@ TEST(ProcessSiteLoaderTest, AFolderWhoseMetadataReaderThrowsCostsOnlyThatSite) {
     const QString damaged = p.sitePath(orvtest::siteUuid(2));
     editJson(damaged + "/procmeta.json", [](QJsonObject& o) {
         QJsonArray channels = o.value("channels").toArray();
-        QJsonObject first = channels.at(0).toObject();
+        QJsonObject first = channels.isEmpty() ? QJsonObject{{"label_id", 0}, {"tag", "E1"}} : channels.at(0).toObject();
         first["rec_id"] = "10128_2020-09-13-122640";
-        channels[0] = first;
+        if (channels.isEmpty())
+            channels.append(first);
+        else
+            channels[0] = first;
         o["channels"] = channels;
         o["10128_2020-09-13-122640"] = QJsonObject{{"version", 2}, {"layout", QJsonObject{{"version", 3}}}};
     });

@@ -14,6 +14,8 @@ namespace userpaths {
 
 inline void clickSiteRow(QWidget* page, ProcessDataModel* sites, const QString& siteId) {
     auto* tree = page->findChild<ProcessDataTree*>("dataTree");
+    if (!tree) // the MT page's tree has no name of its own
+        tree = page->findChild<ProcessDataTree*>();
     ASSERT_NE(tree, nullptr);
     auto* proxy = qobject_cast<QAbstractProxyModel*>(tree->model());
     ASSERT_NE(proxy, nullptr);

@@ -267,8 +267,10 @@ protected:
     // close that takes the main window with it leaves `main` null.
     static bool closePage(ManageMainWindow*& main, const Project& project) {
         QPointer<ManageMainWindow> alive(main);
+        const int pages = main->getAllProjectWindows().size();
         main->closeActiveProjectWindow();
-        const bool closed = waitUntil([&] { return !alive || main->getAllProjectWindows().isEmpty(); }, 10000);
+        const bool closed =
+            waitUntil([&] { return !alive || main->getAllProjectWindows().size() < pages; }, 10000);
         EXPECT_TRUE(closed);
         EXPECT_FALSE(QFileInfo::exists(project.path + "/.opened"));
         if (!alive)

@@ -99,7 +99,7 @@ protected:
     void writeForeignLock(qint64 pid, const QString& host, int ageSeconds) {
         QFile f(lockPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(pid) + "\northertool\n" + host.toUtf8() + "\n");
+        f.write(QByteArray::number(pid) + "\nothertool\n" + host.toUtf8() + "\n");
         f.close();
         f.open(QIODevice::ReadWrite);
         f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
