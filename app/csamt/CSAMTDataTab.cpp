@@ -552,11 +552,15 @@ void CSAMTDataTab::deleteWorkbench(SiteFingerprint fingerprint) {
         qWarning() << "Deleting whole site or unedited wb(ID 0) is not allowed from site tree";
         return;
     }
-    QMessageBox question(QMessageBox::Question, tr("Delete"),
-                         tr("Are you sure you want to delete the selected workbench?"),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    if (question.exec() != QMessageBox::Yes)
-        return;
+    {
+        // Gone before the drawing below: the page (and with it every child of the tab) may be
+        // deleted inside its wait for a result, and a box on this stack must not be one of them.
+        QMessageBox question(QMessageBox::Question, tr("Delete"),
+                             tr("Are you sure you want to delete the selected workbench?"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        if (question.exec() != QMessageBox::Yes)
+            return;
+    }
     const auto site = getSite(fingerprint.siteId);
     StackRejectionModel* model = site ? site->getMaskModel(CsamtE) : nullptr;
     if (!model)
