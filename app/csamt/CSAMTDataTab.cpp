@@ -16,6 +16,7 @@
 #include "plots/GraphProperties.h"
 #include "plots/PlotLayoutFloor.h"
 #include "plots/VtCustomDblPlot.h"
+#include "sitebrowser/FirstSiteSelection.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
@@ -82,6 +83,7 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_ui->mapplotSplitter->setStretchFactor(1, 1);
     initConnections();
     refreshUI();
+    new FirstSiteSelection(m_ui->dataTree, this);
 }
 
 CSAMTDataTab::~CSAMTDataTab() {
@@ -218,6 +220,10 @@ void CSAMTDataTab::plotOutput(const SiteFingerprint& fp, bool highlight, CSAMTPr
         finish();
         return;
     }
+    // The page's first drawing comes before any parameter was chosen: it shows resistivity, as
+    // the chooser then says, rather than asking the output for no parameter at all.
+    if (m_plot->getCurrentGeoMode() == OutputNone)
+        m_plot->setGeoModeCmbIdx(OutputResistivity, true);
     const QString label = labelOf(fp);
     const int group = m_plot->addGroup(label, QCPScatterStyle(QCPScatterStyle::ssDisc, 6), 1.0);
     GraphProperties properties(tr("XY"), GraphType(1), true);

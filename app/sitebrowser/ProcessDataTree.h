@@ -35,6 +35,9 @@ public:
     SiteFingerprint fingerprintOf(const QModelIndex& proxyIndex) const;
     // Builds the context menu of a row (null for no row); the caller owns it.
     QMenu* buildContextMenu(const QModelIndex& proxyIndex);
+    // Selects one site's row as a click does: the preferred site when the tree shows it, else the
+    // first site in the tree's order. False when the tree shows no site.
+    bool selectFirstSite(const QString& preferredSiteId = QString());
 
     static void setGroupNamePrompt(GroupNamePrompt prompt);
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ProcessDataTree;
+class QModelIndex;
+class QWidget;
+
+// A processed-data page arrives with a site drawn: when the page shows and the user has chosen
+// nothing there yet, its tree selects the first site, or the site added since the page last
+// chose one (a run just finished, a recording just imported), as a click on its row would.
+// A selection of the user's own is left alone. Owned by the page.
+class FirstSiteSelection : public QObject {
+    Q_OBJECT
+public:
+    FirstSiteSelection(ProcessDataTree* tree, QWidget* page);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sitesAdded(const QModelIndex& parent, int first, int last);
+    void schedule();
+    void select();
+
+    ProcessDataTree* m_tree;
+    QWidget* m_page;
+    // Until the page has shown a site, the first one in the tree's order is chosen.
+    bool m_pending = true;
+    QString m_newest;
+    bool m_scheduled = false;
+};
