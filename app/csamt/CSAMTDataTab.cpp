@@ -83,7 +83,7 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_ui->mapplotSplitter->setStretchFactor(1, 1);
     initConnections();
     refreshUI();
-    new FirstSiteSelection(m_ui->dataTree, this);
+    new FirstSiteSelection(m_ui->dataTree, this, [this](const SiteFingerprint& fp) { selectionChanged({fp}, {}); });
 }
 
 CSAMTDataTab::~CSAMTDataTab() {

@@ -2,13 +2,14 @@
 
 #include "sitebrowser/ProcessDataTree.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QWidget>
 
-FirstSiteSelection::FirstSiteSelection(ProcessDataTree* tree, QWidget* page)
-    : QObject(page), m_tree(tree), m_page(page) {
+FirstSiteSelection::FirstSiteSelection(ProcessDataTree* tree, QWidget* page, Show show)
+    : QObject(page), m_tree(tree), m_page(page), m_show(std::move(show)) {
     page->installEventFilter(this);
     connect(tree->model(), &QAbstractItemModel::rowsInserted, this, &FirstSiteSelection::sitesAdded);
 }
@@ -45,13 +46,25 @@ void FirstSiteSelection::select() {
     m_scheduled = false;
     if (!m_pending || !m_page->isVisible())
         return;
+    // Not behind a modal question, nor while the page waits for a result: the user is busy there,
+    // and what they do may choose a site themselves.
+    if (QApplication::activeModalWidget() || !m_page->isEnabled()) {
+        m_scheduled = true;
+        QTimer::singleShot(200, this, &FirstSiteSelection::select);
+        return;
+    }
     if (m_tree->selectionModel() && m_tree->selectionModel()->hasSelection()) {
         m_pending = false;
         m_newest.clear();
         return;
     }
-    if (!m_tree->selectFirstSite(m_newest))
+    const SiteFingerprint chosen = m_tree->selectFirstSite(m_newest);
+    if (chosen.siteId.isEmpty())
         return;
     m_pending = false;
     m_newest.clear();
+    // Last: drawing may wait for the site's results, and the page (with this) may close meanwhile.
+    // Called from here rather than from inside the tree's selection change, nothing of the tree
+    // or its selection model runs after it.
+    m_show(chosen);
 }

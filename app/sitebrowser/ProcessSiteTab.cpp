@@ -193,7 +193,7 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     loadSettings();
     mapSignals();
     emitSelectAllState();
-    new FirstSiteSelection(m_tree, this);
+    new FirstSiteSelection(m_tree, this, [this](const SiteFingerprint& fp) { sitesTreeSelectionChanged({fp}, {}); });
 }
 
 ProcessSiteTab::~ProcessSiteTab() {

@@ -147,7 +147,7 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
     ui->treemapSplitter->setSizes({1000, 3000});
     initConnections();
     updateExportButton();
-    new FirstSiteSelection(ui->dataTree, this);
+    new FirstSiteSelection(ui->dataTree, this, [this](const SiteFingerprint& fp) { selectionChanged({fp}, {}); });
 }
 
 TDEMDataTab::~TDEMDataTab() {
