@@ -83,7 +83,25 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_ui->mapplotSplitter->setStretchFactor(1, 1);
     initConnections();
     refreshUI();
-    new FirstSiteSelection(m_ui->dataTree, this, [this](const SiteFingerprint& fp) { selectionChanged({fp}, {}); });
+    // A site not computed yet is asked for its result and drawn when that comes: a first look
+    // does not wait with the page disabled.
+    new FirstSiteSelection(m_ui->dataTree, this, [this](const SiteFingerprint& fp) {
+        const auto site = getSite(fp.siteId);
+        if (!site)
+            return;
+        if (site->areResultsUpToDate(fp.workbenchId)) {
+            selectionChanged({fp}, {});
+            return;
+        }
+        auto handle = std::make_shared<QMetaObject::Connection>();
+        *handle = connect(site.data(), &CSAMTProcessSite::outputAvailable, this,
+                          [this, fp, handle](CSAMTProcessOutput*, QString error) {
+                              disconnect(*handle);
+                              if (error.isEmpty() && m_plotGroups.isEmpty() && m_ui->dataTree->containsSelected(fp))
+                                  selectionChanged({fp}, {});
+                          });
+        site->requestOutputByID(fp.workbenchId);
+    });
 }
 
 CSAMTDataTab::~CSAMTDataTab() {
