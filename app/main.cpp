@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationDomain("veltrop-geophysics.example");
     QApplication::setApplicationVersion("v2.56.1.3");
     QApplication::setWindowIcon(QIcon(":icons/icon_128.png"));
-    TrayMessageHook::setHandler(&VtApplication::pushMessage);
+    TrayMessageHook::setHandler(&VtApplication::pushSavedMessage);
     loadStyleSheet(app);
     loadGeonames();
     // The library and site maps read the group models and the processed sites through it.

@@ -22,6 +22,25 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+namespace {
+// The calibration's position as the program shows positions elsewhere: degrees with a hemisphere,
+// metres. The file stores them as floats, whose plain text reads "-123.0999984741211".
+QString positionText(const CalBaseItem& file, int column) {
+    bool ok = false;
+    const double value = file.data(column, Qt::UserRole).toDouble(&ok);
+    if (!ok)
+        return file.data(column, Qt::DisplayRole).toString();
+    // 0, 0 is what a calibration made without a position fix stores.
+    const bool noFix = file.data(CalDataItem::Latitude, Qt::UserRole).toDouble() == 0.0 &&
+                       file.data(CalDataItem::Longitude, Qt::UserRole).toDouble() == 0.0;
+    switch (column) {
+    case CalDataItem::Latitude: return noFix ? QStringLiteral("N/A") : VeltropUtil::getFormattedLatitudeCoord(value);
+    case CalDataItem::Longitude: return noFix ? QStringLiteral("N/A") : VeltropUtil::getFormattedLongitudeCoord(value);
+    default: return QString::number(value, 'g', 6) + QStringLiteral(" m");
+    }
+}
+} // namespace
+
 CalibrationTab::CalibrationTab(UniversalCalibrationType type, int serial, CalibrationModel* model, LayoutMode mode,
                                bool defaultOnly, QWidget* parent)
     : QWidget(parent), m_typeFilter(type), m_serialFilter(serial), m_model(model), m_layoutMode(mode),
@@ -198,6 +217,8 @@ void CalibrationTab::refreshTable() {
             connect(stars, &CalibrationStarWidget::userRatingChanged, this, &CalibrationTab::setUserRating);
         } else if (legacyReceiver && column >= CalDataItem::Latitude && column <= CalDataItem::Altitude) {
             table->item(row, 1)->setText(QStringLiteral("N/A"));
+        } else if (column >= CalDataItem::Latitude && column <= CalDataItem::Altitude) {
+            table->item(row, 1)->setText(positionText(*file, column));
         } else {
             table->item(row, 1)->setText(file->data(column, Qt::DisplayRole).toString());
         }

@@ -142,6 +142,8 @@ void ProcessTable::updateRemainingTime(QString processID, int time) {
         cell->setText(QString());
     else if (time == -1)
         cell->setText("Estimating");
+    else if (time == 0)
+        cell->setText("0s"); // nothing left: the finished row says so instead of going blank
     else
         cell->setText(VeltropUtil::getDurationStr(time, false));
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -114,6 +115,7 @@ void ProcessTask::startProcessing() {
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start(QThread::InheritPriority);
     setStatus(PROCESS_QUEUED);
+    m_clock.start();
     m_timer.start(1000);
 }
 
@@ -196,6 +198,10 @@ void ProcessTask::checkAndEmit() {
         break;
     case PROCESS_DONE:
     case PROCESS_DONE_PARTIALLY:
+        // The run's whole time stays on its row, counted in started seconds.
+        if (m_clock.isValid())
+            m_params.timeElapsed = std::max(m_params.timeElapsed, quint32((m_clock.elapsed() + 999) / 1000));
+        emit updateElapsedTime(m_processId, int(m_params.timeElapsed));
         emit updateProgress(m_processId, 100);
         emit updateRemainingTime(m_processId, 0);
         emitResults();

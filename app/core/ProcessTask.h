@@ -5,6 +5,7 @@
 #include "vtlib/engine/CrossPowerAvgOut.h"
 #include "vtlib/engine/MatrixMT.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -95,5 +96,7 @@ private:
     ProcessLayer* m_layer = nullptr;
     QPointer<ProcessThread> m_thread;
     QTimer m_timer;
+    // Wall time since the start: the one-second ticks miss a run shorter than a tick.
+    QElapsedTimer m_clock;
     ProcessStatus m_status = PROCESS_INITIALIZING;
 };

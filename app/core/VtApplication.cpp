@@ -1,9 +1,11 @@
 #include "core/VtApplication.h"
 
+#include "core/MessageBoxPresenter.h"
 #include "core/ThreadQueueManager.h"
 #include "vtlib/base/VtException.h"
 
 #include <QIcon>
+#include <QMessageBox>
 #include <QWindow>
 
 #include <exception>
@@ -50,6 +52,15 @@ bool VtApplication::notify(QObject* receiver, QEvent* event) {
 void VtApplication::pushMessage(const QString& title, const QString& text) {
     if (orvantaTaskBarIcon)
         orvantaTaskBarIcon->showMessage(title, text, QSystemTrayIcon::Information, 10000);
+}
+
+void VtApplication::pushSavedMessage(const QString& title, const QString& text) {
+    if (orvantaTaskBarIcon && orvantaTaskBarIcon->isVisible() && QSystemTrayIcon::supportsMessages()) {
+        pushMessage(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    VtExceptionHandler::presenter()->execBox(box);
 }
 
 void VtApplication::updateStatusTooltip(const QString& text) {

@@ -20,6 +20,9 @@ public:
 
     // A tray balloon with the information icon, shown for 10 s.
     static void pushMessage(const QString& title, const QString& text);
+    // A finished save or export: the balloon where the desktop shows one; elsewhere (no system
+    // tray) an information box through the presenter, so the user still learns where the file went.
+    static void pushSavedMessage(const QString& title, const QString& text);
     static void updateStatusTooltip(const QString& text);
 
     static QSystemTrayIcon* orvantaTaskBarIcon;

@@ -16,6 +16,7 @@
 #include "plots/GraphProperties.h"
 #include "plots/PlotLayoutFloor.h"
 #include "plots/VtCustomDblPlot.h"
+#include "sitebrowser/FirstSiteSelection.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
@@ -82,6 +83,25 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_ui->mapplotSplitter->setStretchFactor(1, 1);
     initConnections();
     refreshUI();
+    // A site not computed yet is asked for its result and drawn when that comes: a first look
+    // does not wait with the page disabled.
+    new FirstSiteSelection(m_ui->dataTree, this, [this](const SiteFingerprint& fp) {
+        const auto site = getSite(fp.siteId);
+        if (!site)
+            return;
+        if (site->areResultsUpToDate(fp.workbenchId)) {
+            selectionChanged({fp}, {});
+            return;
+        }
+        auto handle = std::make_shared<QMetaObject::Connection>();
+        *handle = connect(site.data(), &CSAMTProcessSite::outputAvailable, this,
+                          [this, fp, handle](CSAMTProcessOutput*, QString error) {
+                              disconnect(*handle);
+                              if (error.isEmpty() && m_plotGroups.isEmpty() && m_ui->dataTree->containsSelected(fp))
+                                  selectionChanged({fp}, {});
+                          });
+        site->requestOutputByID(fp.workbenchId);
+    });
 }
 
 CSAMTDataTab::~CSAMTDataTab() {
@@ -218,6 +238,10 @@ void CSAMTDataTab::plotOutput(const SiteFingerprint& fp, bool highlight, CSAMTPr
         finish();
         return;
     }
+    // The page's first drawing comes before any parameter was chosen: it shows resistivity, as
+    // the chooser then says, rather than asking the output for no parameter at all.
+    if (m_plot->getCurrentGeoMode() == OutputNone)
+        m_plot->setGeoModeCmbIdx(OutputResistivity, true);
     const QString label = labelOf(fp);
     const int group = m_plot->addGroup(label, QCPScatterStyle(QCPScatterStyle::ssDisc, 6), 1.0);
     GraphProperties properties(tr("XY"), GraphType(1), true);

@@ -81,7 +81,7 @@ bool VtBaseDblPlot::addGraphToGroup(int groupIdx, AxisRect rect, GraphDataSource
         properties.addToLegend = false;
     VtGraph* graph = addGraph(rect, sources, properties);
     if (!graph) {
-        qWarning().noquote() << "Uanble to add double graphs in the group : " + group->name;
+        qWarning().noquote() << "Unable to add double graphs in the group: " + group->name;
         return false;
     }
     graph->group = group;

@@ -229,6 +229,22 @@ void ProcessDataTree::setNoSelection() {
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+SiteFingerprint ProcessDataTree::selectFirstSite(const QString& preferredSiteId) {
+    if (!m_data || !m_proxy || !selectionModel())
+        return {};
+    QModelIndex row = preferredSiteId.isEmpty() ? QModelIndex() : m_proxy->mapFromSource(m_data->indexOfSite(preferredSiteId));
+    for (int r = 0; !row.isValid() && r < m_proxy->rowCount(); ++r)
+        if (isSiteRow(m_proxy->index(r, 0).data(NodeTypeRole).toInt()))
+            row = m_proxy->index(r, 0);
+    if (!row.isValid())
+        return {};
+    const bool blocked = blockSignals(true);
+    selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    blockSignals(blocked);
+    scrollTo(row);
+    return fingerprintOf(row);
+}
+
 void ProcessDataTree::selectAllSites(bool select) {
     const bool blocked = blockSignals(true);
     if (select)

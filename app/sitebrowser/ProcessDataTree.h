@@ -35,6 +35,10 @@ public:
     SiteFingerprint fingerprintOf(const QModelIndex& proxyIndex) const;
     // Builds the context menu of a row (null for no row); the caller owns it.
     QMenu* buildContextMenu(const QModelIndex& proxyIndex);
+    // Selects one site's row, the preferred site when the tree shows it, else the first site in
+    // the tree's order, without telling the tab (as setSiteSelected does); the row's fingerprint,
+    // empty when the tree shows no site.
+    SiteFingerprint selectFirstSite(const QString& preferredSiteId = QString());
 
     static void setGroupNamePrompt(GroupNamePrompt prompt);
 

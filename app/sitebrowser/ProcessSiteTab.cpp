@@ -10,6 +10,7 @@
 #include "filters/ProcessGroupModel.h"
 #include "filters/ProcessSiteFilterToolbar.h"
 #include "maps/ProcSiteMap.h"
+#include "sitebrowser/FirstSiteSelection.h"
 #include "plots/MTProcessOutput.h"
 #include "plots/OutputMode.h"
 #include "plots/SiteGraphData.h"
@@ -192,6 +193,7 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     loadSettings();
     mapSignals();
     emitSelectAllState();
+    new FirstSiteSelection(m_tree, this, [this](const SiteFingerprint& fp) { sitesTreeSelectionChanged({fp}, {}); });
 }
 
 ProcessSiteTab::~ProcessSiteTab() {
@@ -777,7 +779,7 @@ void ProcessSiteTab::setActiveWorkbench(SiteFingerprint fp) {
         m_map->setItemSelected(fp.siteId, true);
         m_map->itemMetadataChanged(fp.siteId, site->getStatus(), site->getName(), site->getNotes());
     } else {
-        qWarning() << "Uanble to set active workbench id " << fp.workbenchId << " to site " << fp.siteId;
+        qWarning() << "Unable to set active workbench id " << fp.workbenchId << " to site " << fp.siteId;
     }
 }
 

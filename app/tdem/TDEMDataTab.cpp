@@ -14,6 +14,7 @@
 #include "plots/PlotLayoutFloor.h"
 #include "plots/VtBaseDblPlot.h"
 #include "plots/VtSinglePlot.h"
+#include "sitebrowser/FirstSiteSelection.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
@@ -146,6 +147,7 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
     ui->treemapSplitter->setSizes({1000, 3000});
     initConnections();
     updateExportButton();
+    new FirstSiteSelection(ui->dataTree, this, [this](const SiteFingerprint& fp) { selectionChanged({fp}, {}); });
 }
 
 TDEMDataTab::~TDEMDataTab() {

@@ -4,7 +4,10 @@
 
 namespace {
 RxChanModuleType unrecognized(const std::string& name, RxChanModuleType fallback) {
-    std::cout << "Warning! Unrecognized Board: " << name << std::endl;
+    // A channel whose metadata names no board at all takes the fallback quietly; only a name
+    // this table does not know is worth a warning.
+    if (!name.empty())
+        std::cout << "Warning! Unrecognized Board: " << name << std::endl;
     return fallback;
 }
 } // namespace

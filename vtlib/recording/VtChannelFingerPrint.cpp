@@ -192,7 +192,8 @@ int VtChannelFingerPrint::getLPF() const {
             }
         }
     }
-    if (corner < 0)
+    // No board name at all (metadata without one) is no board to warn about.
+    if (corner < 0 && m_boardName[0] != '\0')
         std::cout << "Warning! Unrecognized Board: " << m_boardName << std::endl;
     return corner;
 }

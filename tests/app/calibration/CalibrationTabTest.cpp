@@ -151,6 +151,27 @@ TEST(CalibrationTab, ALegacyReceiverShowsNoLocation) {
     EXPECT_NE(page.cell(4), "N/A");
 }
 
+// The file stores its position as floats; the table shows it as positions are shown elsewhere,
+// and a calibration made without a position fix (0, 0) as not available.
+TEST(CalibrationTab, ThePositionReadsAsDegreesAndMetres) {
+    Library lib;
+    Page<RxCalibrationTab> page(new RxCalibrationTab(lib.model.get(), LayoutProjectLibrary));
+    page.select(lib.fileIndex(lib.defaultRx)); // written at 49.25 N, 123.1 W, 80 m
+    EXPECT_EQ(page.cell(4), QString::fromUtf8("49.250\u00B0N"));
+    EXPECT_EQ(page.cell(5), QString::fromUtf8("123.100\u00B0W"));
+    EXPECT_EQ(page.cell(6), "80 m");
+
+    const QModelIndex plain = lib.fileIndex(lib.plainRx);
+    CalBaseItem* item = lib.model->itemFromIndex(plain);
+    item->setData(CalDataItem::Latitude, 0.0f, Qt::EditRole);
+    item->setData(CalDataItem::Longitude, 0.0f, Qt::EditRole);
+    item->setData(CalDataItem::Altitude, 12.3f, Qt::EditRole);
+    page.select(plain);
+    EXPECT_EQ(page.cell(4), "N/A");
+    EXPECT_EQ(page.cell(5), "N/A");
+    EXPECT_EQ(page.cell(6), "12.3 m");
+}
+
 TEST(CalibrationTab, ViewingOnlyHidesButtonsMenuAndDeleteKey) {
     Library lib;
     Confirmer confirm(*lib.model, false);

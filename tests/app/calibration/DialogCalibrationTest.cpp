@@ -6,6 +6,8 @@
 #include "calibration/RxCalibrationTab.h"
 #include "calibration/SensorCalibrationTab.h"
 #include "common/VtFileDialog.h"
+#include "core/VtApplication.h"
+#include "plots/TrayMessageHook.h"
 #include "vtlib/base/VtException.h"
 
 #include <QCoreApplication>
@@ -122,6 +124,28 @@ TEST(DialogCalibration, ExportWritesJsonWithTheVersionAndReportsThePath) {
     answer.folder.clear();
     dlg.exportCalibration(QDir::toNativeSeparators(cal));
     EXPECT_EQ(tray.messages.size(), 1);
+}
+
+// Start-up routes finished exports to the application; on a desktop without a system tray the
+// balloon would show nowhere, so the export says in a box where the file went.
+TEST(DialogCalibration, WithoutATrayTheExportSaysWhereTheFileWent) {
+    Folder f;
+    const QString cal = QString::fromStdString(write(f.folder, "abc.rxcal", receiverFile("1234", eightChannels())));
+    f.open(1);
+    orvtest::TempDir out{"orv-calexp"};
+    const QString outDir = QString::fromStdString(out.path());
+    FolderAnswer answer(outDir);
+    caltest::BoxRecorder boxes;
+    TrayMessageHook::setHandler(&VtApplication::pushSavedMessage);
+
+    DialogCalibration dlg(f.model.get(), LayoutProjectLibrary);
+    dlg.exportCalibration(QDir::toNativeSeparators(cal));
+    TrayMessageHook::setHandler(nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes.shown[0].title, "Exported calibration");
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(QDir::toNativeSeparators(outDir + "/abc.rxcal.json")))
+        << boxes.shown[0].text.toStdString();
 }
 
 TEST(DialogCalibration, OnlyTheExactExportNameCountsAsADuplicate) {

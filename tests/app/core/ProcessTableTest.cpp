@@ -40,7 +40,7 @@ TEST(ProcessTable, RowsFollowTheirJobs) {
         const char* remaining;
     } times[] = {{-2, "Estimating...", ""},
                  {-1, "Estimating...", "Estimating"},
-                 {0, "", ""},
+                 {0, "", "0s"},
                  {75, "1m 15s", "1m 15s"}};
     for (const auto& t : times) {
         table.updateElapsedTime("{a}", t.value);

@@ -117,6 +117,9 @@ TEST(DialogProcessQueueTest, HalfSpaceRunEndsAsASavedSite) {
     EXPECT_LT(statuses.indexOf("Processing"), statuses.indexOf("Done")) << statuses.join(", ").toStdString();
     EXPECT_GT(statuses.indexOf("Processing"), 0);
     EXPECT_EQ(statusOf(dialog, id), "Done");
+    // The finished row keeps the run's time and says nothing is left, rather than going blank.
+    EXPECT_FALSE(dialog.table()->getItem(id, ProcessTable::ElapsedTime)->text().isEmpty());
+    EXPECT_EQ(dialog.table()->getItem(id, ProcessTable::RemainingTime)->text(), "0s");
     EXPECT_EQ(boxes.tray, QStringList{"Processing Complete|Processing of Halfspace A is complete"});
     const QString folder = project.projectPath + "/_process_sites/" + id;
     EXPECT_EQ(site->getUuid(), id);

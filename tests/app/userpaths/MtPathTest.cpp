@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 #include "vtlib/results/EDIParser.h"
 #include "windows/ProjectWindow.h"
+#include "plots/VtCustomDblPlot.h"
 #include "plots/VtDblPlot.h"
 #include "sitebrowser/ProcessDataTree.h"
 #include "sitebrowser/ProcessSiteTab.h"
@@ -153,6 +154,17 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEditorMaskEdiAndArchiveC
     EXPECT_TRUE(boxes.noneShown());
     const QSharedPointer<MTProcessSite> site = window.getAvailableMTSites().first();
     EXPECT_EQ(site->getName(), "MT01 remote");
+
+    // Opened for the first time, the Processed MT Data page arrives with the site just processed
+    // selected and drawn, its parameter named in the chooser.
+    window.setCurrentTab(ProjectWindow::ProcessedMTTab);
+    ProcessSiteTab* page = window.getMTSiteTab();
+    const SiteFingerprint recorded{site->getUuid(), 0};
+    EXPECT_TRUE(waitUntil([&] { return page->plottedEntries().contains(recorded); }, 10000)) << "the page opened empty";
+    EXPECT_TRUE(page->plot()->hasData());
+    EXPECT_EQ(page->plot()->geoModeCombo->currentText(), "Resistivity");
+    EXPECT_EQ(page->chooser()->count(), 1);
+    EXPECT_TRUE(page->tree()->selectionModel()->hasSelection());
 
     const MTProcessOutput& out = site->getOutputByID(0);
     int checked = 0;
