@@ -1,6 +1,7 @@
 #include "plots/VtMultiPlotOld.h"
 
 #include "common/VtFileDialog.h"
+#include "plots/AxisRangeRules.h"
 #include "vtlib/base/VtUtils.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@
 namespace {
 constexpr int kHoverDelayMs = 100;
 constexpr int kWheelDelayMs = 150;
+// Height left for the curve of a panel beside its axes' tick labels and titles.
+constexpr int kLeastDataHeight = 30;
 
 void styleSmallLabel(QLabel* label) {
     QFont f(QStringLiteral("sans serif"), 10, QFont::Normal);
@@ -228,6 +231,34 @@ void VtMultiPlotOld::unifyMargins() {
         setPlotMargin(unified);
         emit plotMarginChanged(unified);
     }
+    keepDataRoom();
+    fitValueTicks();
+}
+
+void VtMultiPlotOld::keepDataRoom() {
+    for (QCustomPlot* panel : plots) {
+        const QMargins m = panel->axisRect()->margins();
+        const int least = qMax(minimumPanelHeight, m.top() + m.bottom() + kLeastDataHeight);
+        if (panel->minimumHeight() != least)
+            panel->setMinimumHeight(least);
+    }
+}
+
+bool VtMultiPlotOld::fitValueTicks() {
+    bool changed = false;
+    for (QCustomPlot* panel : plots) {
+        QCPAxis* y = panel->yAxis;
+        if (y->scaleType() != QCPAxis::stLinear || y->ticker().isNull())
+            continue;
+        const int count = AxisRangeRules::linearTickCount(panel->axisRect()->height(),
+                                                          QFontMetrics(y->tickLabelFont()).height(), 6);
+        if (y->ticker()->tickCount() != count) {
+            y->ticker()->setTickCount(count);
+            panel->replot();
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void VtMultiPlotOld::toggleLegends(bool on) {
