@@ -144,7 +144,6 @@ TEST(MtDblPlotTest, OverlayLegendStandsClearOfTheSiteLegendAndTheCurves) {
     }
 }
 
-// An empty top rect does not stop the bottom rect from reloading.
 // Full view leaves every point off the frame, also points exactly on a decade (100 ohm-m, 1 Hz)
 // or on a round linear value, and fits the phase to the curves instead of the whole circle.
 TEST(DblPlotTest, FullViewKeepsDataOnRoundValuesOffTheFrame) {
@@ -193,6 +192,7 @@ TEST(DblPlotTest, FullViewKeepsDataOnRoundValuesOffTheFrame) {
     EXPECT_TRUE(inside(f.plot.bottomRect, keys, shifted));
 }
 
+// An empty top rect does not stop the bottom rect from reloading.
 TEST(DblPlotTest, ReloadSkipsAnEmptyRect) {
     MtPlot f;
     QVector<double> keys{1, 10};
