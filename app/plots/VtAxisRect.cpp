@@ -400,9 +400,11 @@ void VtAxisRect::setPhaseUnit(const PhaseUnit& unit, bool convertX) {
     if (yType == Phase) {
         QCPAxis* left = axis(QCPAxis::atLeft);
         setPhaseUnitLabel(left);
-        // A range fitted to the data keeps its fit in the new unit; the whole circle stays whole.
-        const double wholeBefore = radians ? 400.0 : 7.0;
-        if (left->range().size() < wholeBefore) {
+        // A range fitted to the data keeps its fit in the new unit; the whole circle stays whole
+        // (a replot of another rect may already have reset it to the new limits).
+        const double size = left->range().size();
+        const bool whole = size >= (radians ? 400.0 : 7.0) || size >= phase.rangeStart - phase.rangeEnd;
+        if (!whole) {
             const double toNew = radians ? M_PI / 180.0 : 180.0 / M_PI;
             left->setRange(left->range().lower * toNew, left->range().upper * toNew);
         } else {

@@ -221,6 +221,9 @@ void VtMultiPlotOld::checkIfPlotSizeChanged() {
 }
 
 void VtMultiPlotOld::unifyMargins() {
+    // Heights and ticks first: they change the margins measured below.
+    keepDataRoom();
+    fitValueTicks();
     int left = 0, right = 0;
     for (QCustomPlot* panel : plots) {
         left = qMax(left, panel->axisRect()->margins().left());
@@ -231,8 +234,6 @@ void VtMultiPlotOld::unifyMargins() {
         setPlotMargin(unified);
         emit plotMarginChanged(unified);
     }
-    keepDataRoom();
-    fitValueTicks();
 }
 
 void VtMultiPlotOld::keepDataRoom() {
