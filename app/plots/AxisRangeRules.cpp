@@ -212,10 +212,17 @@ double AxisRangeRules::ratioTickStep(double span, int axisHeight, int labelHeigh
     return 1.0;
 }
 
-int AxisRangeRules::linearTickCount(int axisHeight, int labelHeight, int most) {
-    if (labelHeight <= 0)
-        return most;
-    return qBound(2, axisHeight / (2 * labelHeight), most);
+double AxisRangeRules::readableTickStep(double span, int axisHeight, int labelHeight) {
+    if (!(span > 0) || axisHeight <= 0 || labelHeight <= 0)
+        return 0.0;
+    // One and a half label heights between ticks, in axis units, rounded up to 1, 2, 2.5 or 5
+    // times a power of ten.
+    const double least = span * 1.5 * labelHeight / axisHeight;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (m * decade >= least)
+            return m * decade;
+    return 10.0 * decade;
 }
 
 double AxisRangeRules::shiftAndWrap(double angle, double shiftDegrees, bool radians) {

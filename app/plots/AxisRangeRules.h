@@ -44,9 +44,9 @@ public:
     // label heights apart.
     static double ratioTickStep(double span, int axisHeight, int labelHeight);
 
-    // Tick count of a linear axis that keeps its labels two label heights apart: between 2 and
-    // most.
-    static int linearTickCount(int axisHeight, int labelHeight, int most);
+    // Tick step of a linear axis that keeps its labels 1.5 label heights apart: 1, 2, 2.5 or 5
+    // times a power of ten; 0 for an empty span or axis.
+    static double readableTickStep(double span, int axisHeight, int labelHeight);
 
     // angle + shift wrapped once into -180..180 degrees (or -pi..pi radians); shift in degrees.
     static double shiftAndWrap(double angle, double shiftDegrees, bool radians);

@@ -249,15 +249,21 @@ bool VtMultiPlotOld::fitValueTicks() {
     bool changed = false;
     for (QCustomPlot* panel : plots) {
         QCPAxis* y = panel->yAxis;
-        if (y->scaleType() != QCPAxis::stLinear || y->ticker().isNull())
+        if (y->scaleType() != QCPAxis::stLinear)
             continue;
-        const int count = AxisRangeRules::linearTickCount(panel->axisRect()->height(),
-                                                          QFontMetrics(y->tickLabelFont()).height(), 6);
-        if (y->ticker()->tickCount() != count) {
-            y->ticker()->setTickCount(count);
-            panel->replot();
-            changed = true;
-        }
+        const double step = AxisRangeRules::readableTickStep(y->range().size(), panel->axisRect()->height(),
+                                                             QFontMetrics(y->tickLabelFont()).height());
+        if (step <= 0)
+            continue;
+        auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(y->ticker());
+        if (fixed && fixed->tickStep() == step)
+            continue;
+        fixed.reset(new QCPAxisTickerFixed);
+        fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        fixed->setTickStep(step);
+        y->setTicker(fixed);
+        panel->replot();
+        changed = true;
     }
     return changed;
 }
