@@ -4,6 +4,8 @@
 #include <cmath>
 
 namespace {
+// Share of the data's width left free on each side of a fitted range.
+constexpr double kMarginFraction = 0.05;
 // log10(2): a bound snaps to the larger rung once it passes this fraction of it.
 constexpr double kSnapFraction = 0.30103;
 
@@ -14,6 +16,11 @@ QCPRange ordered(double a, double b) {
 }
 
 // Lower and upper bound moved inside [lowerLimit, upperLimit], keeping the width where it fits.
+// Whether tick labels one step apart stand 1.2 label heights apart on the axis.
+bool labelsApart(double step, double span, int axisHeight, int labelHeight) {
+    return span > 0 && axisHeight * step / span >= 1.2 * labelHeight;
+}
+
 QCPRange shiftInto(const QCPRange& r, double lowerLimit, double upperLimit) {
     const double width = r.upper - r.lower;
     if (r.lower < lowerLimit)
@@ -48,6 +55,9 @@ AxisRangeRules::Limited AxisRangeRules::limitRange(const QCPRange& current, VTPl
         }
         return result;
     case Phase:
+        // Fitted to the data by the full view; a range wider than the limits shows them whole.
+        result.range = W >= S - E ? ordered(E, S) : shiftInto(current, E, S);
+        return result;
     case SignalRatio:
         result.range = ordered(E, S);
         return result;
@@ -98,6 +108,21 @@ AxisRangeRules::Limited AxisRangeRules::limitRange(const QCPRange& current, VTPl
         result.range = ordered(lower >= E ? lower : E, S);
     }
     return result;
+}
+
+QCPRange AxisRangeRules::withMargin(const QCPRange& data, bool logarithmic) {
+    if (logarithmic) {
+        if (!(data.lower > 0.0) || !(data.upper > 0.0))
+            return data;
+        const double decades = std::log10(data.upper) - std::log10(data.lower);
+        const double factor = std::pow(10.0, decades > 0.0 ? kMarginFraction * decades : kMarginFraction);
+        return ordered(data.lower / factor, data.upper * factor);
+    }
+    const double width = data.upper - data.lower;
+    double margin = kMarginFraction * width;
+    if (!(width > 0.0))
+        margin = data.lower == 0.0 ? 1.0 : kMarginFraction * std::abs(data.lower);
+    return ordered(data.lower - margin, data.upper + margin);
 }
 
 QList<double> AxisRangeRules::decadeLadder(int fromExponent, int toExponent) {
@@ -161,6 +186,43 @@ QCPRange AxisRangeRules::snapToLadder(const QCPRange& current, const QList<doubl
         }
     }
     return ordered(lower, upper);
+}
+
+double AxisRangeRules::phaseTickStep(bool radians, double span, int axisHeight, int labelHeight) {
+    static const double kDegrees[] = {15, 30, 60, 90, 180};
+    static const double kRadians[] = {0.25, 0.5, 1, 2, 3};
+    // Steps finer than the third are for zoomed or fitted ranges, not for the whole circle.
+    constexpr int kFineSteps = 2;
+    constexpr double kMostFineTicks = 8.0;
+    const double* steps = radians ? kRadians : kDegrees;
+    for (int i = 0; i < 4; ++i) {
+        if (!labelsApart(steps[i], span, axisHeight, labelHeight))
+            continue;
+        if (i < kFineSteps && span / steps[i] > kMostFineTicks)
+            continue;
+        return steps[i];
+    }
+    return steps[4];
+}
+
+double AxisRangeRules::ratioTickStep(double span, int axisHeight, int labelHeight) {
+    for (double step : {0.2, 0.5})
+        if (labelsApart(step, span, axisHeight, labelHeight))
+            return step;
+    return 1.0;
+}
+
+double AxisRangeRules::readableTickStep(double span, int axisHeight, int labelHeight) {
+    if (!(span > 0) || axisHeight <= 0 || labelHeight <= 0)
+        return 0.0;
+    // One and a half label heights between ticks, in axis units, rounded up to 1, 2, 2.5 or 5
+    // times a power of ten.
+    const double least = span * 1.5 * labelHeight / axisHeight;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (m * decade >= least)
+            return m * decade;
+    return 10.0 * decade;
 }
 
 double AxisRangeRules::shiftAndWrap(double angle, double shiftDegrees, bool radians) {

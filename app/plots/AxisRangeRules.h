@@ -21,6 +21,12 @@ public:
     static Limited limitRange(const QCPRange& current, VTPlotDataType type, const VTPlotDataTypeProp& prop,
                               bool logarithmic);
 
+    // The range of the data widened so that no point sits on the frame: by a twentieth of its
+    // width on each side, measured in decades on a logarithmic axis. A range of one value is
+    // widened by a twentieth of that value (by 1 around 0, by a twentieth of a decade when
+    // logarithmic).
+    static QCPRange withMargin(const QCPRange& data, bool logarithmic);
+
     // Powers of ten from 10^fromExponent to 10^toExponent, both included, in that order: the
     // ladder of a logarithmic data type.
     static QList<double> decadeLadder(int fromExponent, int toExponent);
@@ -29,6 +35,18 @@ public:
     // The current range moved onto ladder values: outwards to whole rungs with expand, otherwise
     // each bound to the nearer rung (switching at 0.30103, log10(2), of the larger rung).
     static QCPRange snapToLadder(const QCPRange& current, const QList<double>& ladder, bool expand);
+
+    // Tick step of a phase axis: the finest that keeps the labels 1.2 label heights apart, among
+    // 60, 90 and 180 degrees (1, 2, 3 rad), and also 15 and 30 degrees (0.25, 0.5 rad) where a
+    // narrow range then keeps to at most eight ticks.
+    static double phaseTickStep(bool radians, double span, int axisHeight, int labelHeight);
+    // Tick step of a signal-ratio axis: the finest of 0.2, 0.5 and 1 that keeps the labels 1.2
+    // label heights apart.
+    static double ratioTickStep(double span, int axisHeight, int labelHeight);
+
+    // Tick step of a linear axis that keeps its labels 1.5 label heights apart: 1, 2, 2.5 or 5
+    // times a power of ten; 0 for an empty span or axis.
+    static double readableTickStep(double span, int axisHeight, int labelHeight);
 
     // angle + shift wrapped once into -180..180 degrees (or -pi..pi radians); shift in degrees.
     static double shiftAndWrap(double angle, double shiftDegrees, bool radians);

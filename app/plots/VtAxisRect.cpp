@@ -7,6 +7,7 @@
 #include "plots/VtPlottableLegendItem.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QtMath>
 #include <limits>
 
@@ -341,25 +342,24 @@ double VtAxisRect::shiftAndWrapAngle(double angle, double shiftDegrees) const {
     return AxisRangeRules::shiftAndWrap(angle, shiftDegrees, phaseUnit == Radians);
 }
 
-double VtAxisRect::phaseTickStep(bool radians, double span, int axisHeight, int labelHeight) {
-    static const double kDegrees[] = {60, 90, 180};
-    static const double kRadians[] = {1, 2, 3};
-    const double* steps = radians ? kRadians : kDegrees;
-    for (int i = 0; i < 2; ++i)
-        if (span > 0 && axisHeight * steps[i] / span >= 1.2 * labelHeight)
-            return steps[i];
-    return steps[2];
-}
-
 // The ticks of this replot were made before the layout knew the height: a changed step is
 // drawn by the next replot.
-bool VtAxisRect::fitPhaseTicks() {
+bool VtAxisRect::fitTicksToHeight() {
     QCPAxis* left = axis(QCPAxis::atLeft);
-    const double step = phaseTickStep(phaseUnit == Radians, left->range().size(), rect().height(),
-                                      QFontMetrics(left->tickLabelFont()).height());
+    const double span = left->range().size();
+    const int labelHeight = QFontMetrics(left->tickLabelFont()).height();
+    const double step = yType == Phase
+                            ? AxisRangeRules::phaseTickStep(phaseUnit == Radians, span, rect().height(), labelHeight)
+                            : AxisRangeRules::ratioTickStep(span, rect().height(), labelHeight);
     bool changed = false;
     for (QCPAxis* a : {axis(QCPAxis::atLeft), axis(QCPAxis::atRight)}) {
         auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(a->ticker());
+        if (!fixed && yType == SignalRatio) {
+            fixed.reset(new QCPAxisTickerFixed);
+            fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+            a->setTicker(fixed);
+            changed = true;
+        }
         if (fixed && fixed->tickStep() != step) {
             fixed->setTickStep(step);
             changed = true;
@@ -370,7 +370,7 @@ bool VtAxisRect::fitPhaseTicks() {
 
 void VtAxisRect::update(UpdatePhase phase) {
     QCPAxisRect::update(phase);
-    if (phase == upLayout && yType == Phase && fitPhaseTicks())
+    if (phase == upLayout && (yType == Phase || yType == SignalRatio) && fitTicksToHeight())
         plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -400,7 +400,17 @@ void VtAxisRect::setPhaseUnit(const PhaseUnit& unit, bool convertX) {
     if (yType == Phase) {
         QCPAxis* left = axis(QCPAxis::atLeft);
         setPhaseUnitLabel(left);
-        fitPhaseTicks();
+        // A range fitted to the data keeps its fit in the new unit; the whole circle stays whole
+        // (a replot of another rect may already have reset it to the new limits).
+        const double size = left->range().size();
+        const bool whole = size >= (radians ? 400.0 : 7.0) || size >= phase.rangeStart - phase.rangeEnd;
+        if (!whole) {
+            const double toNew = radians ? M_PI / 180.0 : 180.0 / M_PI;
+            left->setRange(left->range().lower * toNew, left->range().upper * toNew);
+        } else {
+            left->setRange(phase.rangeEnd, phase.rangeStart);
+        }
+        fitTicksToHeight();
         const double factor = radians ? M_PI / 180.0 : 180.0 / M_PI;
         for (VtGraph* graph : qAsConst(graphs)) {
             const int n = graph->dataCount();
@@ -438,8 +448,22 @@ void VtAxisRect::setPhaseViewMode(const PhaseMode& mode) {
         for (VtGraph* graph : qAsConst(graphs))
             if (graph->properties.type == GraphYX)
                 shiftPhases(graph, shift);
+        fitPhaseRange();
     }
     phaseMode = mode;
+}
+
+bool VtAxisRect::hasVisibleGraph() const {
+    return std::any_of(graphs.cbegin(), graphs.cend(), [](const VtGraph* g) { return g->visible(); });
+}
+
+void VtAxisRect::fitPhaseRange() {
+    if (!hasVisibleGraph())
+        return;
+    QCPAxis* left = axis(QCPAxis::atLeft);
+    left->rescale(true);
+    left->setRange(AxisRangeRules::withMargin(left->range(), false));
+    checkAxisRangeLimit(left, yType);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -807,6 +831,20 @@ void VtAxisRect::adjustAxisRange(QCPAxis* axis, const VTPlotDataType& type, bool
     if (!AxisRangeRules::snaps(type, axis->scaleType() == QCPAxis::stLogarithmic, ladder))
         return;
     applyRange(axis, AxisRangeRules::snapToLadder(axis->range(), ladder, expand));
+}
+
+QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() const {
+    const QCPAxis* bottom = axis(QCPAxis::atBottom);
+    const QCPAxis* left = axis(QCPAxis::atLeft);
+    if (!hasVisibleGraph())
+        return {bottom->range(), left->range()};
+    return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic),
+            AxisRangeRules::withMargin(left->range(), left->scaleType() == QCPAxis::stLogarithmic)};
+}
+
+void VtAxisRect::setRanges(const QPair<QCPRange, QCPRange>& xy) {
+    applyRange(axis(QCPAxis::atBottom), xy.first);
+    applyRange(axis(QCPAxis::atLeft), xy.second);
 }
 
 void VtAxisRect::mouseWheel() {

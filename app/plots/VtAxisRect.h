@@ -51,9 +51,6 @@ public:
     void setPhaseUnitLabel(QCPAxis* axis);
     void setPhaseViewMode(const PhaseMode& mode);
     double shiftAndWrapAngle(double angle, double shiftDegrees) const;
-    // The finest of 60, 90 and 180 degrees (1, 2, 3 rad) that keeps tick labels of this height
-    // apart on an axis spanning `span` over `axisHeight` pixels; 60 needs about 120 px.
-    static double phaseTickStep(bool radians, double span, int axisHeight, int labelHeight);
 
     // Legend
     void setupLegend();
@@ -82,6 +79,11 @@ public:
     void lockRange(bool on);
     void mouseWheel();
     void setAxisRange(QCPRange range, Qt::Orientation orientation);
+    // The bottom and left ranges, just rescaled to the visible graphs, widened so that no point
+    // sits on the frame; the present ranges when no graph is visible.
+    QPair<QCPRange, QCPRange> rangesWithMargin() const;
+    bool hasVisibleGraph() const;
+    void setRanges(const QPair<QCPRange, QCPRange>& xy);
     void zoom(bool) {}
     void zoomTo(int) {}
 
@@ -112,8 +114,10 @@ protected:
     void update(UpdatePhase phase) override;
 
 private:
-    // Sets the phase axes' step for the current height; true when it changed.
-    bool fitPhaseTicks();
+    // Sets the step of the phase or signal-ratio axes for the current height; true when it changed.
+    bool fitTicksToHeight();
+    // The phase axis rescaled to its visible graphs, with a margin.
+    void fitPhaseRange();
 
 signals:
     void pointSelected(double x, bool showSelectLine);

@@ -1,6 +1,7 @@
 #include "plots/VtMultiPlotOld.h"
 
 #include "common/VtFileDialog.h"
+#include "plots/AxisRangeRules.h"
 #include "vtlib/base/VtUtils.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@
 namespace {
 constexpr int kHoverDelayMs = 100;
 constexpr int kWheelDelayMs = 150;
+// Height left for the curve of a panel beside its axes' tick labels and titles.
+constexpr int kLeastDataHeight = 30;
 
 void styleSmallLabel(QLabel* label) {
     QFont f(QStringLiteral("sans serif"), 10, QFont::Normal);
@@ -218,6 +221,9 @@ void VtMultiPlotOld::checkIfPlotSizeChanged() {
 }
 
 void VtMultiPlotOld::unifyMargins() {
+    // Heights and ticks first: they change the margins measured below.
+    keepDataRoom();
+    fitValueTicks();
     int left = 0, right = 0;
     for (QCustomPlot* panel : plots) {
         left = qMax(left, panel->axisRect()->margins().left());
@@ -228,6 +234,38 @@ void VtMultiPlotOld::unifyMargins() {
         setPlotMargin(unified);
         emit plotMarginChanged(unified);
     }
+}
+
+void VtMultiPlotOld::keepDataRoom() {
+    for (QCustomPlot* panel : plots) {
+        const QMargins m = panel->axisRect()->margins();
+        const int least = qMax(minimumPanelHeight, m.top() + m.bottom() + kLeastDataHeight);
+        if (panel->minimumHeight() != least)
+            panel->setMinimumHeight(least);
+    }
+}
+
+bool VtMultiPlotOld::fitValueTicks() {
+    bool changed = false;
+    for (QCustomPlot* panel : plots) {
+        QCPAxis* y = panel->yAxis;
+        if (y->scaleType() != QCPAxis::stLinear)
+            continue;
+        const double step = AxisRangeRules::readableTickStep(y->range().size(), panel->axisRect()->height(),
+                                                             QFontMetrics(y->tickLabelFont()).height());
+        if (step <= 0)
+            continue;
+        auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(y->ticker());
+        if (fixed && fixed->tickStep() == step)
+            continue;
+        fixed.reset(new QCPAxisTickerFixed);
+        fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        fixed->setTickStep(step);
+        y->setTicker(fixed);
+        panel->replot();
+        changed = true;
+    }
+    return changed;
 }
 
 void VtMultiPlotOld::toggleLegends(bool on) {

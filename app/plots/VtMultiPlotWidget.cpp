@@ -132,9 +132,6 @@ void VtMultiPlotWidget::reloadData(const QVector<double>& x, const QMap<QString,
     QSharedPointer<QCPAxisTickerDateTime> timeTicker(new QCPAxisTickerDateTime);
     timeTicker->setDateTimeSpec(Qt::UTC);
     timeTicker->setDateTimeFormat(QStringLiteral("hh:mm:ss.zzz"));
-    QSharedPointer<QCPAxisTicker> plainTicker(new QCPAxisTicker);
-    plainTicker->setTickCount(6);
-    plainTicker->setTickStepStrategy(QCPAxisTicker::tssMeetTickCount);
 
     const QString lastKey = graphs.isEmpty() ? QString() : graphs.lastKey();
     for (auto it = graphs.cbegin(); it != graphs.cend(); ++it) {
@@ -167,6 +164,10 @@ void VtMultiPlotWidget::reloadData(const QVector<double>& x, const QMap<QString,
             panel->xAxis->setRangeReversed(false);
             if (!keys.isEmpty())
                 panel->xAxis->setRange(keys.first(), keys.last());
+            // A ticker per panel: the tick count follows each panel's height.
+            QSharedPointer<QCPAxisTicker> plainTicker(new QCPAxisTicker);
+            plainTicker->setTickCount(6);
+            plainTicker->setTickStepStrategy(QCPAxisTicker::tssMeetTickCount);
             panel->yAxis->setTicker(plainTicker);
             panel->yAxis->setScaleType(QCPAxis::stLinear);
             panel->yAxis->setRange(channelRanges.value(key));

@@ -226,8 +226,7 @@ void VtPlot::toggleErrorBars(bool enabled) {
 void VtPlot::toggleScaleToErrorBars(bool tf) {
     for (VtAxisRect* rect : qAsConst(axisRects))
         rect->setScaleToErrorBars(tf);
-    plot->rescaleAxes(true);
-    adjustRange(true);
+    fitToData();
     queuedReplot();
 }
 
@@ -264,6 +263,19 @@ void VtPlot::setDataRangeLimit(QPair<double, double> limits, VTPlotAxisType axis
 void VtPlot::adjustRange(bool expand) {
     for (VtAxisRect* rect : qAsConst(axisRects))
         rect->adjustRange(expand);
+}
+
+void VtPlot::fitToData() {
+    plot->rescaleAxes(true);
+    // All margins are taken before any is set: the rects of a double plot share their x range.
+    QVector<QPair<QCPRange, QCPRange>> fitted;
+    for (VtAxisRect* rect : qAsConst(axisRects))
+        fitted.append(rect->rangesWithMargin());
+    // A rect without a visible graph would hand its unfitted x range back to its neighbour.
+    for (int i = 0; i < axisRects.size(); ++i)
+        if (axisRects.at(i)->hasVisibleGraph())
+            axisRects.at(i)->setRanges(fitted.at(i));
+    adjustRange(true);
 }
 
 void VtPlot::checkAxisRangeLimit() {
@@ -523,8 +535,7 @@ void VtPlot::plottableClicked(QCPAbstractPlottable* target, int, QMouseEvent* ev
 void VtPlot::userDblclicked(QPoint pos) {
     for (VtAxisRect* rect : qAsConst(axisRects)) {
         if (rect->rect().contains(pos)) {
-            plot->rescaleAxes(true);
-            adjustRange(true);
+            fitToData();
             queuedReplot();
             return;
         }
@@ -588,8 +599,7 @@ void VtPlot::replot() {
 }
 
 void VtPlot::zoomToFullView() {
-    plot->rescaleAxes(true);
-    adjustRange(true);
+    fitToData();
     queuedReplot();
 }
 
@@ -678,11 +688,20 @@ void VtPlot::enableOverlaying(bool withLegend) {
         return;
     overlayLegend = new QCPLegend;
     overlayLegend->setVisible(true);
-    axisRects.first()->insetLayout()->addElement(overlayLegend, Qt::AlignTop | Qt::AlignHCenter);
-    if (pointLabel) {
-        pointLabel->position->setTypeY(QCPItemPosition::ptAbsolute);
-        pointLabel->position->setCoords(0.5, 95);
-    }
+    // Outside the rect it needs no frame, and an empty legend shows nothing.
+    overlayLegend->setBorderPen(Qt::NoPen);
+    overlayLegend->setBrush(Qt::NoBrush);
+    // A row of its own above the first rect: inside the rect it covered the rect's own legend and
+    // the curves it names.
+    QCPLayoutGrid* grid = plot->plotLayout();
+    int row = 0;
+    while (row < grid->rowCount() && !(grid->hasElement(row, 0) && grid->element(row, 0) == axisRects.first()))
+        ++row;
+    grid->insertRow(row);
+    grid->addElement(row, 0, overlayLegend);
+    // The least height the legend needs; the rects share the rest.
+    grid->setRowStretchFactor(row, 0.001);
+    ++nextLayoutRow;
 }
 
 void VtPlot::addViewAndPngActions(QMenu* menu) {

@@ -39,6 +39,8 @@ public:
     void setPhaseUnit(const PhaseUnit& unit, bool convertX);
     void setDataRangeLimit(double min, double max, VTPlotAxisType axis);
     void adjustRange(bool expand);
+    // Every axis rescaled to the visible graphs with a margin, then snapped outwards to its ladder.
+    void fitToData();
     void setShowUnits(int rectIndex, bool show, VTPlotAxisType axis);
 
     // Queries

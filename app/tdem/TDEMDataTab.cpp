@@ -112,6 +112,11 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
     setPlotLayoutFloor(m_waveformPlot, QSize(300, 280));
     m_decayPlot = new VtSinglePlot(FrequencyAscending, AmplitudeMvNt, true, false, ui->decayTab);
     m_rhoPlot = new VtSinglePlot(FrequencyAscending, AmplitudeOhmM, true, false, ui->resistivityTab);
+    for (VtSinglePlot* plot : {m_decayPlot, m_rhoPlot}) {
+        setPlotLayoutFloor(plot, QSize(300, 280));
+        // The keys are times after the turn-off in milliseconds, not the frequencies of the axis type.
+        plot->setAxisLabel(XAxis, tr("Time"), QStringLiteral("ms"));
+    }
     for (VtPlot* plot : {static_cast<VtPlot*>(m_waveformPlot), static_cast<VtPlot*>(m_decayPlot),
                          static_cast<VtPlot*>(m_rhoPlot)})
         plot->enableRightLeftShortcutKeys(AxisOrder(0));

@@ -43,8 +43,9 @@ TEST(AxisRangeRulesTest, LimitsKeepEachTypeInsideItsRange) {
         {"index dragged wholly below 0 lands inside at once", Index, kIndex, false, {-300, -200}, {0, 100}},
         {"index above the upper limit", Index, kIndex, false, {950, 1100}, {850, 1000}},
         {"index wider than its limits", Index, kIndex, false, {-100, 2000}, {0, 1000}},
-        {"phase is reset to its limits (degrees)", Phase, kPhaseDegrees, false, {-20, 30}, {-200, 200}},
-        {"phase is reset to its limits (radians)", Phase, kPhaseRadians, false, {-200, 200}, {-3.5, 3.5}},
+        {"phase fitted to its data stays", Phase, kPhaseDegrees, false, {-20, 30}, {-20, 30}},
+        {"phase dragged past its limit shifts in", Phase, kPhaseDegrees, false, {150, 250}, {100, 200}},
+        {"phase wider than its limits shows them (radians)", Phase, kPhaseRadians, false, {-200, 200}, {-3.5, 3.5}},
         {"one decade is widened to the neighbouring rungs",
          AmplitudeOhmM,
          kAmplitude,
@@ -169,4 +170,52 @@ TEST(AxisRangeRulesTest, KeyStepsWrapAround) {
         EXPECT_EQ(AxisRangeRules::prevKeyIndex(keys, c.selected), c.prev) << c.selected;
     }
     EXPECT_EQ(AxisRangeRules::nextKeyIndex({}, none), -1);
+}
+
+// A fitted range keeps every point off the frame, also points that sit exactly on a decade.
+TEST(AxisRangeRulesTest, DataOnTheRangeLimitsGetAMargin) {
+    struct Case {
+        const char* what;
+        QCPRange data;
+        bool log;
+        QCPRange out;
+    } cases[] = {
+        {"linear: a twentieth of the width on each side", {-100, 100}, false, {-110, 110}},
+        {"linear: one value", {50, 50}, false, {47.5, 52.5}},
+        {"linear: one value at zero", {0, 0}, false, {-1, 1}},
+        {"log: a twentieth of the decades", {1, 1e4}, true, {std::pow(10, -0.2), std::pow(10, 4.2)}},
+        {"log: one value", {100, 100}, true, {100 / std::pow(10, 0.05), 100 * std::pow(10, 0.05)}},
+        {"log: a bound at 0 cannot widen", {0, 10}, true, {0, 10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(rangeNear(c.out, AxisRangeRules::withMargin(c.data, c.log))) << c.what;
+
+    // Amplitudes from exactly 100 to 1000 ohm-m: snapped outwards they get a decade on each side,
+    // where before the points lay on both frames.
+    const QCPRange fitted =
+        AxisRangeRules::snapToLadder(AxisRangeRules::withMargin({100, 1000}, true), kAmplitude.values, true);
+    EXPECT_TRUE(rangeNear({10, 10000}, fitted));
+    const QCPRange frequencies = AxisRangeRules::snapToLadder(AxisRangeRules::withMargin({1, 1000}, true),
+                                                              AxisRangeRules::decadeLadder(5, -6), true);
+    EXPECT_TRUE(rangeNear({0.1, 1e4}, frequencies));
+}
+
+// Tick labels stand at least 1.2 label heights apart; a narrow phase range gets finer steps but
+// never more than eight ticks, and the whole circle keeps 60 degrees.
+TEST(AxisRangeRulesTest, TickStepsKeepLabelsApart) {
+    struct Case {
+        bool radians;
+        double span;
+        int axisHeight;
+        double step;
+    } phases[] = {
+        {false, 400, 400, 60}, {false, 400, 60, 180}, {false, 110, 300, 15},
+        {false, 110, 100, 30}, {false, 250, 300, 60},  {true, 2, 300, 0.25},
+    };
+    for (const Case& c : phases)
+        EXPECT_EQ(AxisRangeRules::phaseTickStep(c.radians, c.span, c.axisHeight, 14), c.step)
+            << c.span << " over " << c.axisHeight << " px";
+    EXPECT_EQ(AxisRangeRules::ratioTickStep(1.15, 300, 14), 0.2);
+    EXPECT_EQ(AxisRangeRules::ratioTickStep(1.15, 60, 14), 0.5);
+    EXPECT_EQ(AxisRangeRules::ratioTickStep(1.15, 20, 14), 1.0);
 }

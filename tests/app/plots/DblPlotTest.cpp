@@ -122,6 +122,76 @@ TEST(MtDblPlotTest, OverlayLegendListsEachComponentOnceFirstSelected) {
     EXPECT_EQ(f.plot.bottomRect->selectedGraph->properties.name, QStringLiteral("YX"));
 }
 
+// The overlay legend (XY, YX of the chosen site) and the rect's legend of the sites never cover
+// each other nor the curves, on a narrow plot with a long site name too.
+TEST(MtDblPlotTest, OverlayLegendStandsClearOfTheSiteLegendAndTheCurves) {
+    MtPlot f;
+    f.plot.enableOverlaying(true);
+    SiteGraphData site = makeSite();
+    const int idx = f.plot.addGroup(QStringLiteral("MT01 remote reference - a long workbench name"),
+                                    QCPScatterStyle(), 0);
+    ASSERT_TRUE(f.plot.addMultiDblGraphsToGroup(site, idx, true, OutputResistivity, QCPScatterStyle(), false));
+    f.plot.setGroupIdxHighlighted(idx, true);
+    f.plot.show();
+    for (int width : {520, 800}) {
+        f.plot.resize(width, 520);
+        f.plot.plot->replot();
+        ASSERT_GT(f.plot.overlayLegend->itemCount(), 0);
+        ASSERT_TRUE(f.plot.topRect->legend->visible());
+        const QRect overlay = f.plot.overlayLegend->outerRect();
+        EXPECT_FALSE(overlay.intersects(f.plot.topRect->legend->outerRect())) << width;
+        EXPECT_FALSE(overlay.intersects(f.plot.topRect->rect())) << width;
+    }
+}
+
+// Full view leaves every point off the frame, also points exactly on a decade (100 ohm-m, 1 Hz)
+// or on a round linear value, and fits the phase to the curves instead of the whole circle.
+TEST(DblPlotTest, FullViewKeepsDataOnRoundValuesOffTheFrame) {
+    MtPlot f;
+    f.plot.resize(600, 500);
+    f.plot.show();
+    QVector<double> freqs{1000, 100, 10, 1};
+    QVector<double> rho{100, 300, 1000, 100};
+    QVector<double> phase{0, 45, 90, 45};
+    GraphProperties xy(QStringLiteral("XY"), GraphXY, true);
+    f.plot.addGraph(TopRect, {&freqs, &rho, nullptr, nullptr}, xy);
+    f.plot.addGraph(BottomRect, {&freqs, &phase, nullptr, nullptr}, xy);
+    f.plot.zoomToFullView();
+    f.plot.plot->replot();
+
+    const auto inside = [](const VtAxisRect* rect, const QVector<double>& keys, const QVector<double>& values) {
+        const QRect frame = rect->rect();
+        for (int i = 0; i < keys.size(); ++i) {
+            const double x = rect->axis(QCPAxis::atBottom)->coordToPixel(keys.at(i));
+            const double y = rect->axis(QCPAxis::atLeft)->coordToPixel(values.at(i));
+            if (x < frame.left() + 3 || x > frame.right() - 3 || y < frame.top() + 3 || y > frame.bottom() - 3)
+                return ::testing::AssertionFailure() << keys.at(i) << ", " << values.at(i) << " at " << x << ", "
+                                                     << y << " on or outside " << frame.left() << ".."
+                                                     << frame.right() << " x " << frame.top() << ".."
+                                                     << frame.bottom();
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(inside(f.plot.topRect, freqs, rho));
+    EXPECT_TRUE(inside(f.plot.bottomRect, freqs, phase));
+    // 0..90 degrees fill most of the rect's height, not a quarter of a -200..200 strip.
+    EXPECT_LT(f.plot.bottomRect->axis(QCPAxis::atLeft)->range().size(), 150);
+
+    // Overlaid, the YX phases move by -180 degrees and the axis follows them.
+    GraphProperties yx(QStringLiteral("YX"), GraphYX, true);
+    VtGraph* yxPhase = f.plot.addGraph(BottomRect, {&freqs, &phase, nullptr, nullptr}, yx);
+    f.plot.zoomToFullView();
+    f.plot.bottomRect->setPhaseViewMode(Overlayed);
+    f.plot.plot->replot();
+    QVector<double> shifted;
+    for (int i = 0; i < yxPhase->dataCount(); ++i)
+        shifted.append(yxPhase->pointAt(i).value);
+    QVector<double> keys;
+    for (int i = 0; i < yxPhase->dataCount(); ++i)
+        keys.append(yxPhase->pointAt(i).key);
+    EXPECT_TRUE(inside(f.plot.bottomRect, keys, shifted));
+}
+
 // An empty top rect does not stop the bottom rect from reloading.
 TEST(DblPlotTest, ReloadSkipsAnEmptyRect) {
     MtPlot f;

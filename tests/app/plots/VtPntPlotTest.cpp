@@ -1,12 +1,14 @@
 // The noise-test result plot: channel selectors, channel descriptions, matrix indexes.
 #include "PlotTestSupport.h"
 
+#include "plots/VtAxisRect.h"
 #include "plots/VtPntPlot.h"
 #include "vtlib/base/SensorType.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QToolBar>
 
 namespace {
@@ -113,4 +115,29 @@ TEST(VtPntPlotTest, MatrixIndexOfATag) {
     // The whole line, with no quoting around the tag.
     EXPECT_TRUE(capture.messages.contains(
         "Wrong process channel tag being passed in VtPntPlot::getMatrixIdxOfProcChangTag : hx"));
+}
+
+// The signal-ratio labels stand apart however low the ratio rect is.
+TEST(VtPntPlotTest, SignalRatioTickLabelsNeverTouch) {
+    VtPntPlot plot(LayoutProjectLibrary);
+    QVector<double> freqs{100, 10, 1};
+    QVector<double> ratio{0.5, 0.9, 1.0};
+    plot.addGraph(BottomRect, {&freqs, &ratio, nullptr, nullptr}, GraphProperties("ratio", GraphXY, false));
+    plot.minLayoutSize = QSize(200, 200);
+    plot.show();
+    QCPAxis* axis = plot.bottomRect->axis(QCPAxis::atLeft);
+    const int labelHeight = QFontMetrics(axis->tickLabelFont()).height();
+    for (int height : {380, 460, 600, 900}) {
+        plot.resize(700, height);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            plot.plot->replot();
+        }
+        QVector<double> ticks, subTicks;
+        QVector<QString> labels;
+        axis->ticker()->generate(axis->range(), QLocale(), 'g', 2, ticks, &subTicks, &labels);
+        ASSERT_GE(ticks.size(), 2) << height;
+        const double apart = std::abs(axis->coordToPixel(ticks.at(0)) - axis->coordToPixel(ticks.at(1)));
+        EXPECT_GE(apart, labelHeight) << "plot " << height << " px, rect " << plot.bottomRect->rect().height();
+    }
 }

@@ -13,7 +13,9 @@
 #include "filters/ProcessSiteFilterToolbar.h"
 #include "maps/ProcSiteMap.h"
 #include "maps/VtStaticMapLayer.h"
+#include "plots/VtAxisRect.h"
 #include "plots/VtBaseDblPlot.h"
+#include "plots/VtGraph.h"
 #include "plots/VtGraphGroup.h"
 #include "plots/VtSinglePlot.h"
 #include "sitebrowser/ProcessDataTree.h"
@@ -83,6 +85,19 @@ protected:
         auto* map = tab->findChild<ProcSiteMap*>("map");
         map->getMapLayer()->setServiceEndpoint(false, "127.0.0.1:9/");
         map->getMapLayer()->setProbeAddress(QUrl("http://127.0.0.1:9/"));
+    }
+    // Recording A (40 stacks, 25 Hz) linked to a transmitter current of +-amps.
+    void loadWithTransmitter(double amps) {
+        auto& j = jex("J", kT0);
+        j.channel("C1").stacks = stacks(10, kT0 + 1, [amps](double t) {
+            const double p = std::fmod(t, 0.04);
+            return p < 0.015 ? amps : (p >= 0.02 && p < 0.035 ? -amps : 0.0);
+        });
+        const QModelIndex jexRow = load(j);
+        TdemLayout la;
+        la.schedule = {25.0f};
+        rowA = load(tdem("A", kT0, la, 40));
+        link(rowA, jexRow);
     }
     QString A() const { return id(rowA) + "_H1"; }
     QString B() const { return id(rowB) + "_H1"; }
@@ -582,20 +597,48 @@ TEST_F(TdemTabTest, DefaultLayoutGivesThePlotsAndTheListRoom) {
     EXPECT_GE(tab->waveformPlot()->height(), tab->waveformPlot()->minLayoutSize.height());
 }
 
+// In the page of a 1200x700 window and of a 1340x720 one, the decay and resistivity plots show
+// their time axis with its title and unit, and the waveform keeps the transmitter current off the
+// frame.
+TEST_F(TdemTabTest, PlotsShowTheirTimeAxisAndKeepTheCurrentOffTheFrame) {
+    loadWithTransmitter(100.0);
+    makeTab({rowA});
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    draw({{A(), 0}});
+    auto* plots = tab->findChild<QTabWidget*>("tabWidget");
+    for (const QSize& page : {QSize(1180, 610), QSize(1320, 630)}) {
+        tab->resize(page);
+        for (VtSinglePlot* plot : {tab->decayPlot(), tab->rhoPlot()}) {
+            plots->setCurrentWidget(plot->parentWidget());
+            QTest::qWait(30);
+            plot->plot->replot();
+            const QCPAxis* time = plot->axisRect->axis(QCPAxis::atBottom);
+            EXPECT_EQ(time->label(), "Time [ms]");
+            // The bottom margin holds the tick labels and the title: it must lie inside the widget.
+            EXPECT_LE(plot->axisRect->outerRect().bottom(), plot->plot->height())
+                << page.width() << "x" << page.height() << ", plot " << plot->height() << " px";
+        }
+        plots->setCurrentWidget(tab->findChild<QWidget*>("stackedWaveformTab"));
+        QTest::qWait(30);
+        tab->waveformPlot()->zoomToFullView();
+        tab->waveformPlot()->plot->replot();
+        const VtAxisRect* rect = tab->waveformPlot()->bottomRect;
+        ASSERT_FALSE(rect->graphs.isEmpty());
+        bool found = false;
+        const QCPRange data = rect->graphs.first()->getValueRange(found);
+        ASSERT_TRUE(found);
+        const QCPRange shown = rect->axis(QCPAxis::atLeft)->range();
+        EXPECT_GT(shown.upper, data.upper) << data.lower << ".." << data.upper;
+        EXPECT_LT(shown.lower, data.lower) << data.lower << ".." << data.upper;
+    }
+}
+
 TEST_F(TdemTabTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ORV_TDEM_SHOTS");
     if (folder.isEmpty())
         GTEST_SKIP() << "set ORV_TDEM_SHOTS to a folder";
-    auto& j = jex("J", kT0);
-    j.channel("C1").stacks = stacks(10, kT0 + 1, [](double t) {
-        const double p = std::fmod(t, 0.04);
-        return p < 0.015 ? 10.0 : (p >= 0.02 && p < 0.035 ? -10.0 : 0.0);
-    });
-    const QModelIndex jexRow = load(j);
-    TdemLayout la;
-    la.schedule = {25.0f};
-    rowA = load(tdem("A", kT0, la, 40));
-    link(rowA, jexRow);
+    loadWithTransmitter(10.0);
     TdemLayout lb;
     lb.loopLength = 0;
     rowB = load(tdem("B", kT0 + 1000, lb, 40));

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <qcustomplot.h>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,33 @@ TEST_F(ChannelViewerTest, MultiRecordingKeysAndTheCommonSpan) {
     EXPECT_EQ(driver.boxes()[0].title, "Channel Data Viewer");
     EXPECT_EQ(driver.boxes()[0].text, "The selected channels have no common time span.");
     EXPECT_EQ(viewerCount(), before);
+}
+
+// A viewer of five channels at its first size (without a window manager to maximise it) gives
+// every panel room for its curve beside its axes' labels, and its value labels stand apart.
+TEST_F(ChannelViewerTest, EveryPanelKeepsRoomForItsCurveAndItsLabelsApart) {
+    auto& r = recording("50010", kStart, 40);
+    r.addChannel(1, "E2").signal = [](double t) { return 2e-3 * std::sin(2 * M_PI * 2 * t); };
+    r.addChannel(3, "H2").signal = [](double t) { return 0.2 * std::cos(2 * M_PI * 2 * t); };
+    r.addChannel(4, "H3").signal = [](double t) { return 0.3 * std::cos(2 * M_PI * 4 * t); };
+    auto* v = open(load(r));
+    QTest::qWait(300);
+    const QList<QCustomPlot*> panels = v->findChildren<QCustomPlot*>();
+    ASSERT_EQ(panels.size(), 5);
+    for (QCustomPlot* panel : panels) {
+        const QCPAxis* y = panel->yAxis;
+        EXPECT_GE(panel->axisRect()->rect().height(), 30) << y->label().toStdString() << " in a viewer of "
+                                                          << v->width() << "x" << v->height();
+        QVector<double> ticks, subTicks;
+        QVector<QString> labels;
+        y->ticker()->generate(y->range(), QLocale(), 'g', 6, ticks, &subTicks, &labels);
+        EXPECT_FALSE(ticks.isEmpty()) << y->label().toStdString();
+        if (ticks.size() < 2)
+            continue;
+        const double apart = std::abs(y->coordToPixel(ticks.at(1)) - y->coordToPixel(ticks.at(0)));
+        EXPECT_GE(apart, QFontMetrics(y->tickLabelFont()).height()) << y->label().toStdString();
+    }
+    v->close();
 }
 
 TEST_F(ChannelViewerTest, SpectraModeStartsWithTheFilterBoxOff) {
