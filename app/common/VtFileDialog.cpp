@@ -8,16 +8,24 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 QString tr(const char* text) {
@@ -46,6 +54,7 @@ void setUpFolderDialog(QFileDialog& dlg, QFileDialog::Options options, const QLi
         tree->setDragEnabled(false);
     }
     dlg.setIconProvider(icons);
+    VtFileDialog::fitColumns(dlg);
 }
 
 // Shared set-up of the file dialogs.
@@ -61,6 +70,7 @@ void setUpFileDialog(QFileDialog& dlg, QFileDialog::AcceptMode mode, QFileDialog
     dlg.setFileMode(fileMode);
     dlg.setSidebarUrls(sidebar);
     dlg.setIconProvider(icons);
+    VtFileDialog::fitColumns(dlg);
 }
 
 bool isReadable(const QString& file) {
@@ -97,6 +107,43 @@ const QStringList VtFileDialog::illegalChars = {"<", ">", ":", "\"", "/", "\\", 
 const QStringList VtFileDialog::illegalFileNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
     "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", ".",    ".."};
+
+void VtFileDialog::fitColumns(QFileDialog& dlg) {
+    auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dlg.findChild<QFileSystemModel*>();
+    if (!tree || !files)
+        return;
+    QHeaderView* header = tree->header();
+    enum { Name, Size, Type, Date };
+    if (header->count() <= Date)
+        return;
+    // The model shows dates in the locale's short form; a late date of the year is among the widest.
+    const QString date =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    const int margin = 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin) + 16;
+    header->resizeSection(Date, std::max({header->sectionSize(Date), header->sectionSizeHint(Date),
+                                          tree->fontMetrics().horizontalAdvance(date) + margin}));
+    for (int c : {Size, Type})
+        header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
+    // Entries longer than the samples, once the folder is read.
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, tree, [tree] {
+        for (int c : {Size, Type, Date})
+            tree->setColumnWidth(c, std::max(tree->columnWidth(c),
+                                             static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c)));
+    });
+    // The dialog holds its columns beside the sidebar, within the screen.
+    int columns = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!tree->isColumnHidden(c))
+            columns += header->sectionSize(c);
+    auto* sidebar = dlg.findChild<QWidget*>(QStringLiteral("sidebar"));
+    const int around = (sidebar ? sidebar->sizeHint().width() : 0) + tree->frameWidth() * 2 +
+                       tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 48;
+    int width = std::max(dlg.width(), columns + around);
+    if (const QScreen* screen = dlg.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    dlg.resize(width, dlg.height());
+}
 
 // ---------------------------------------------------------------------------
 // Name rules

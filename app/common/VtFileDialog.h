@@ -89,6 +89,10 @@ public:
                                                    const QString& callerStartPath, bool saveMode);
 
     // The remembered folder of a context key; empty when there is none.
+    // Widens the detail view's columns to what the shown folder's entries need (the toolkit sizes
+    // the date column for a short date), and the dialog to hold them beside its sidebar.
+    static void fitColumns(QFileDialog& dlg);
+
     static QString rememberedFolder(const QString& key);
     static void rememberFolder(const QString& key, const QString& folder);
 

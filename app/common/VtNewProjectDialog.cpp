@@ -44,6 +44,7 @@ void VtNewProjectDialog::setup() {
 
     setFileMode(QFileDialog::Directory);
     setViewMode(QFileDialog::Detail);
+    VtFileDialog::fitColumns(*this);
     m_treeView->installEventFilter(this);
 
     m_fileNameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -22,7 +22,7 @@ TimelineItem::TimelineItem(TimelineItemProperties properties, double x, double y
     : QGraphicsRectItem(x, y, width, height, parent), m_props(std::move(properties)) {
     setAcceptHoverEvents(true);
     setFlag(ItemClipsToShape, true);
-    setFlag(ItemClipsChildrenToShape, true);
+    // The label clips itself to the bar, or stands beside a bar too short for its name.
     setFlag(ItemIsSelectable, false);
     setData(0, m_props.uuid);
 

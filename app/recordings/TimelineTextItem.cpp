@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +15,7 @@ TimelineTextItem::TimelineTextItem(const QString& text, QGraphicsItem* parent)
 }
 
 void TimelineTextItem::updatePrimaryText(QString text) {
+    prepareGeometryChange();
     m_primary = std::move(text);
     updateFormat();
 }
@@ -24,6 +26,8 @@ void TimelineTextItem::addSecondaryText(QString text) {
 }
 
 void TimelineTextItem::updateGlobalWidth(double width) {
+    if (!qFuzzyCompare(m_globalWidth + 1.0, width + 1.0))
+        prepareGeometryChange();
     m_globalWidth = width;
     if (!qFuzzyCompare(document()->textWidth() + 1.0, width + 1.0))
         document()->setTextWidth(width);
@@ -50,9 +54,43 @@ QRectF TimelineTextItem::parentBoundingRect() const {
     return parentItem() ? parentItem()->boundingRect() : QRectF();
 }
 
+bool TimelineTextItem::primaryFits() const {
+    const QTextBlock block = document()->firstBlock();
+    const double margin = block.blockFormat().leftMargin();
+    return margin +
+               QFontMetricsF(block.charFormat().font()).horizontalAdvance(QStringLiteral(" ") + m_primary) <=
+           m_globalWidth;
+}
+
+QRectF TimelineTextItem::besideRect() const {
+    const QTextBlock block = document()->firstBlock();
+    const QRectF line = document()->documentLayout()->blockBoundingRect(block);
+    const double width =
+        QFontMetricsF(block.charFormat().font()).horizontalAdvance(QStringLiteral(" ") + m_primary);
+    return QRectF(m_globalWidth, line.top(), width + 2.0, line.height());
+}
+
+QRectF TimelineTextItem::boundingRect() const {
+    const QRectF inside = QGraphicsTextItem::boundingRect();
+    return primaryFits() ? inside : inside.united(besideRect());
+}
+
+QPainterPath TimelineTextItem::shape() const {
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
 void TimelineTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const QTextBlock block = document()->firstBlock();
-    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
     painter->setFont(block.charFormat().font());
-    painter->drawText(rect, getItemText(), block.layout() ? block.layout()->textOption() : QTextOption());
+    const QTextOption option = block.layout() ? block.layout()->textOption() : QTextOption();
+    if (!primaryFits()) {
+        painter->drawText(besideRect(), m_primary.isEmpty() ? QString() : QStringLiteral(" ") + m_primary,
+                          option);
+        return;
+    }
+    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
+    painter->setClipRect(QRectF(0.0, rect.top(), m_globalWidth, rect.height()), Qt::IntersectClip);
+    painter->drawText(rect, getItemText(), option);
 }

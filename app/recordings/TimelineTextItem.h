@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The label of a timeline bar: the primary text, then as many secondary texts as the bar's
-// width on screen leaves room for. Drawn by hand; the document only carries format and layout.
+// width on screen leaves room for. A bar too short for the primary text shows it whole just right
+// of its end instead. Drawn by hand; the document only carries format and layout.
 class TimelineTextItem : public QGraphicsTextItem {
 public:
     TimelineTextItem(const QString& text, QGraphicsItem* parent);
@@ -21,9 +22,16 @@ public:
     const QStringList& secondaryTexts() const { return m_secondary; }
     double globalWidth() const { return m_globalWidth; }
 
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    // Whether the bar's width on screen holds the primary text.
+    bool primaryFits() const;
+    // The primary text as drawn beside a short bar, in the label's (screen) coordinates.
+    QRectF besideRect() const;
+
     QString m_primary;
     QStringList m_secondary;
     double m_globalWidth = 0.0;

@@ -1,4 +1,5 @@
 #include "support/ModalDriver.h"
+#include "support/WidgetFit.h"
 
 #include "QtPrinters.h"
 #include "common/VeltropUtil.h"
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -362,4 +364,47 @@ TEST(FileDialog, SeveralFolders) {
     folders.sort();
     EXPECT_EQ(folders, (QStringList{tmp.filePath("s1"), tmp.filePath("s2")}));
     EXPECT_EQ(VtFileDialog::rememberedFolder("FoldersTest"), canonical(tmp.path()));
+}
+
+// The file and folder dialogs open at a size where every column shows its title and its entries
+// whole, the modification dates included.
+TEST(FileDialog, ColumnsShowTheirTitlesAndDatesWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    touch(dir.filePath("survey-notes.txt"), "x");
+    QDir(dir.path()).mkdir("recordings");
+    forget({"fitFileDlg", "fitFolderDlg"});
+    const auto check = [](QFileDialog* d) {
+        auto* tree = d->findChild<QTreeView*>("treeView");
+        ASSERT_TRUE(tree);
+        auto* files = qobject_cast<QFileSystemModel*>(tree->model());
+        ASSERT_TRUE(files);
+        // The folder is read on a thread: wait for its entries.
+        QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000);
+        QTest::qWait(100);
+        SCOPED_TRACE(std::to_string(d->width()) + "x" + std::to_string(d->height()));
+        orvtest::pictureWhenAsked(d, "file-dialog-" + QString::number(d->fileMode()));
+        const QStringList cut = orvtest::cutTexts(d);
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        for (int column = 0; column < tree->header()->count(); ++column) {
+            if (tree->isColumnHidden(column))
+                continue;
+            EXPECT_GE(tree->columnWidth(column),
+                      static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column))
+                << tree->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        }
+        d->reject();
+    };
+    {
+        ModalDriver driver;
+        driver.onFileDialog(check);
+        VtFileDialog::getOpenFileName("fitFileDlg", nullptr, "Open", dir.path(), "Text (*.txt)");
+        EXPECT_TRUE(driver.done());
+    }
+    {
+        ModalDriver driver;
+        driver.onFileDialog(check);
+        VtFileDialog::getExistingDirectory("fitFolderDlg", nullptr, "Folder", dir.path());
+        EXPECT_TRUE(driver.done());
+    }
 }

@@ -15,6 +15,7 @@
 #include "receiverconfig/txScheduleRecord_t.h"
 
 #include "support/ModalDriver.h"
+#include "support/WidgetFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,30 @@ TEST_F(Window, FirstStartHasItsDefaultGeometryAndIsNotShownByTheRestore) {
     EXPECT_EQ(vertical[1], child<QSplitter>("settingsLayoutSplitter")->minimumWidth());
     EXPECT_NEAR(double(diagram[0]) / (diagram[0] + diagram[1]), 500.0 / 700.0, 0.08) << diagram[0] << "/" << diagram[1];
     EXPECT_FALSE(window->hasUnsavedChanges());
+}
+
+// At its first size and on a laptop's screen (1340x720 of 1366x768) the settings beside the
+// drawing show every text whole: each channel's page with its combo boxes' choices, the sampling
+// choices, the layout fields.
+TEST_F(Window, EveryChannelPageShowsItsTextsWholeAtItsFirstSizeAndOnALaptop) {
+    ConfigTreeModel source;
+    prepare(source, 1, RECEIVER_KVR4M);
+    open(&source);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* channels = child<QComboBox>("channelComboBox");
+    ASSERT_GT(channels->count(), 1);
+    for (const QSize& size : {QSize(1200, 700), QSize(1340, 720)}) {
+        window->resize(size);
+        for (int i = 0; i < channels->count(); ++i) {
+            channels->setCurrentIndex(i);
+            QTest::qWait(30);
+            SCOPED_TRACE(channels->itemText(i).toStdString() + " at " + std::to_string(size.width()));
+            orvtest::pictureWhenAsked(window, "config-editor-" + QString::number(i));
+            const QStringList cut = orvtest::cutTexts(window);
+            EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        }
+    }
 }
 
 TEST_F(Window, StoredPositionOffEveryScreenIsIgnored) {

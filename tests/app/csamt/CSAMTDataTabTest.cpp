@@ -12,6 +12,7 @@
 #include "plots/VtCustomDblPlot.h"
 #include "sitebrowser/ProcessDataTree.h"
 #include "support/ModalDriver.h"
+#include "support/WidgetFit.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -345,22 +346,25 @@ TEST(CSAMTDataTab, NothingIsPlottedAfterCancelling) {
     EXPECT_TRUE(f.tab->isEnabled());
 }
 
-// On a 1366x768 screen the tab fits its page and the site editor's status choices show whole.
-TEST(CSAMTDataTab, FitsALaptopScreenWithTheStatusChoicesWhole) {
+// On its page of the main window, at the window's first size and on a 1366x768 screen, the tab
+// fits and shows every text whole, the site editor's status choices included.
+TEST(CSAMTDataTab, FitsALaptopScreenWithItsTextsWhole) {
     TabFixture f;
-    f.tab->resize(1340, 620); // the page of a 1366x768 project window
+    f.tab->selectionChanged({f.fp(f.A1)}, {});
     f.tab->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.tab.get()));
-    QTest::qWait(50);
     EXPECT_LE(f.tab->minimumSizeHint().width(), 1000);
-    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected"}) {
-        auto* radio = f.tab->findChild<QRadioButton*>(name);
-        ASSERT_TRUE(radio) << name;
-        EXPECT_GE(radio->visibleRegion().boundingRect().width(), radio->sizeHint().width()) << name;
+    for (const QSize& page : orvtest::PAGE_SIZES) {
+        f.tab->resize(page);
+        QTest::qWait(50);
+        SCOPED_TRACE(std::to_string(page.width()) + "x" + std::to_string(page.height()));
+        orvtest::pictureWhenAsked(f.tab.get(), "csamt-data-tab-fit");
+        const QStringList cut = orvtest::cutTexts(f.tab.get());
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        // The plot is never smaller than the size it lays its axes out for, so its phase half shows.
+        EXPECT_GE(f.tab->plot()->height(), f.tab->plot()->minLayoutSize.height());
+        EXPECT_GE(f.tab->plot()->width(), f.tab->plot()->minLayoutSize.width());
     }
-    // The plot is never smaller than the size it lays its axes out for, so its phase half shows.
-    EXPECT_GE(f.tab->plot()->height(), f.tab->plot()->minLayoutSize.height());
-    EXPECT_GE(f.tab->plot()->width(), f.tab->plot()->minLayoutSize.width());
 }
 
 // Saves the tab with two plotted sites for a look under a real display: ORV_SCREENSHOT_DIR=<folder>.

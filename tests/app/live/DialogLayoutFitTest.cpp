@@ -3,6 +3,8 @@
 #include "live/DialogLiveInstMonitoring.h"
 #include "live/VtRemoteControlDialog.h"
 
+#include "support/WidgetFit.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +20,8 @@ void expectFits(QDialog& dialog, const char* name) {
     const QSize hint = dialog.minimumSizeHint();
     EXPECT_GE(dialog.width(), hint.width()) << name;
     EXPECT_GE(dialog.height(), hint.height()) << name;
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->isVisible() && !label->wordWrap()) {
-            EXPECT_GE(label->width(), label->sizeHint().width()) << name << " " << label->objectName().toStdString();
-        }
-    }
+    const QStringList cut = orvtest::cutTexts(&dialog);
+    EXPECT_TRUE(cut.isEmpty()) << name << "\n" << orvtest::lines(cut);
     const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         dialog.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));

@@ -3,17 +3,18 @@
 
 #include "common/VtFileDialog.h"
 
-#include "pnt/PNTProcSiteTree.h"
-#include "pnt/PNTSiteTreeItem.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtGraph.h"
 #include "plots/VtPntPlot.h"
+#include "pnt/PNTProcSiteTree.h"
+#include "pnt/PNTSiteTreeItem.h"
 #include "pnt/PntReferenceLevels.h"
 #include "recordings/ChannelDataItem.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/PNTProcessSite.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
+#include "support/WidgetFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -266,20 +267,22 @@ TEST(PNTSiteTabTest, SplitterLayoutsRoundTrip) {
     EXPECT_EQ(again.findChildren<QSplitter*>().first()->saveState(), stored);
 }
 
-// On a laptop-sized window the site panel is not squeezed by the list beside it: its status choices
-// and its buttons show their whole text.
-TEST(PNTSiteTabTest, SitePanelShowsItsChoicesWholeAtALaptopSize) {
+// On its page of the main window, at the window's first size and on a 1366x768 screen, the site
+// panel is not squeezed by the list beside it: every text shows whole, its status choices and its
+// Site Info and Delete buttons included.
+TEST(PNTSiteTabTest, ShowsItsTextsWholeOnTheMainWindowsPage) {
     QSettings().remove("PNTSiteTab"); // no layout of an earlier test
     Project p;
     PNTSiteTab tab(nullptr, {p.site("a")});
-    tab.resize(1180, 640);
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
-    QTest::qWait(20);
-    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected", "viewMetaData", "buttonDelete"}) {
-        auto* w = tab.findChild<QAbstractButton*>(name);
-        ASSERT_NE(w, nullptr) << name;
-        EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+    for (const QSize& page : orvtest::PAGE_SIZES) {
+        tab.resize(page);
+        QTest::qWait(50);
+        SCOPED_TRACE(std::to_string(page.width()) + "x" + std::to_string(page.height()));
+        orvtest::pictureWhenAsked(&tab, "pnt-site-tab");
+        const QStringList cut = orvtest::cutTexts(&tab);
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
     }
 }
 

@@ -152,6 +152,28 @@ TEST(TimelineItem, LabelKeepsItsStartTimeAndFitsTheBarsWidth) {
     EXPECT_EQ(bar.toolTip(), "new tip");
 }
 
+// A bar too short on screen for its name shows the name whole just right of it, not its first
+// letters cut off by the bar's end; a bar that holds its name keeps the label inside.
+TEST(TimelineItem, AShortBarShowsItsNameWholeBesideIt) {
+    const auto inkRightOf = [](double barWidth) {
+        QGraphicsScene scene;
+        TimelineItemProperties p = props();
+        p.primaryText = "TD01";
+        scene.addItem(new TimelineItem(p, 0, 0, barWidth, 20));
+        // Rendered 1:1 with 5 pixels of ground around: count dark pixels right of the bar's end.
+        const QImage image = render(scene, QRectF(-5, -5, 200, 30));
+        int ink = 0;
+        for (int x = static_cast<int>(barWidth) + 5 + 2; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                ink += qGray(image.pixel(x, y)) < 128;
+        return ink;
+    };
+    // The name's strokes cover more pixels than the name is wide.
+    const double nameWidth = QFontMetricsF(QFont()).horizontalAdvance(" TD01");
+    EXPECT_GT(inkRightOf(8), nameWidth) << "pixels of the name right of an 8 px bar";
+    EXPECT_EQ(inkRightOf(150), 0);
+}
+
 TEST(TimelineItem, ControlPressDoesNotSelectThroughTheBar) {
     QGraphicsScene scene(0, 0, 400, 100);
     QGraphicsView view(&scene);

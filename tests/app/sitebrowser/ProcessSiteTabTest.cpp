@@ -1,6 +1,8 @@
+#include "sitebrowser/ProcessSiteTab.h"
+#include "common/TimeMaskRange.h"
+#include "common/VtFileDialog.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
-#include "common/VtFileDialog.h"
 #include "maps/ProcSiteMap.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtGraphGroup.h"
@@ -8,15 +10,14 @@
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataTree.h"
 #include "sitebrowser/ProcessSiteLoader.h"
-#include "sitebrowser/ProcessSiteTab.h"
 #include "sitebrowser/ProcessSiteTabServices.h"
+#include "sites/CPModelMapper.h"
 #include "sites/CPProxyModel.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/MaskItemRole.h"
-#include "sites/CPModelMapper.h"
-#include "common/TimeMaskRange.h"
-#include "vtlib/base/SensorType.h"
 #include "support/SyntheticProcessedSites.h"
+#include "support/WidgetFit.h"
+#include "vtlib/base/SensorType.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -454,30 +455,22 @@ TEST_F(ProcessSiteTabTest, DefaultLayoutGivesTheMapRoom) {
     EXPECT_GE(tab->map()->width(), 300);
 }
 
-// On a 1366x768 screen the tab fits its page, and the site panel's status choices show whole.
-TEST_F(ProcessSiteTabTest, FitsALaptopScreenWithTheSitePanelWhole) {
+// On its page of the main window, at the window's first size and on a 1366x768 screen, the tab
+// fits and shows every text whole, the site panel's status choices and buttons included.
+TEST_F(ProcessSiteTabTest, FitsALaptopScreenWithItsTextsWhole) {
     add(1, "Alpha");
     open();
-    tab->resize(1340, 620); // the page of a 1366x768 project window
     tab->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
     EXPECT_LE(tab->minimumSizeHint().width(), 1000);
     userSelect({id(1), 0});
-    QTest::qWait(50);
-    for (const char* name : {"radioApproved", "radioUndefined", "radioRejected"}) {
-        auto* radio = tab->findChild<QRadioButton*>(name);
-        ASSERT_TRUE(radio) << name;
-        EXPECT_GE(radio->visibleRegion().boundingRect().width(), radio->sizeHint().width()) << name;
-    }
-    for (auto* button : tab->findChild<DialogProcessSite*>()->findChildren<QPushButton*>())
-        if (button->isVisible()) {
-            EXPECT_GE(button->visibleRegion().boundingRect().width(), button->sizeHint().width())
-                << button->text().toStdString();
-        }
-    const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QTest::qWait(300);
-        tab->grab().save(folder + "/process_site_tab_1366.png");
+    for (const QSize& page : orvtest::PAGE_SIZES) {
+        tab->resize(page);
+        QTest::qWait(50);
+        SCOPED_TRACE(std::to_string(page.width()) + "x" + std::to_string(page.height()));
+        orvtest::pictureWhenAsked(tab.get(), "process-site-tab");
+        const QStringList cut = orvtest::cutTexts(tab.get());
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "sites/SiteMapBridge.h"
 
 #include "support/ModalDriver.h"
+#include "support/WidgetFit.h"
 
 #include "TdemFixtures.h"
 
@@ -492,6 +493,23 @@ TEST_F(TdemTabTest, PanelSaveKeepsNameAndNotes) {
 
 // The panel shows the status of the workbench it shows, not the site's current one, and saves it
 // where a TDEM site keeps it: the stack mask file beside the stacks (there is no metadata file).
+// On its page of the main window, at the window's first size and on a laptop's screen, the tab
+// with a site drawn shows every text whole, the site panel's status choices included.
+TEST_F(TdemTabTest, ShowsItsTextsWholeOnTheMainWindowsPage) {
+    build();
+    draw({{A(), 0}});
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    for (const QSize& page : orvtest::PAGE_SIZES) {
+        tab->resize(page);
+        QTest::qWait(50);
+        SCOPED_TRACE(std::to_string(page.width()) + "x" + std::to_string(page.height()));
+        orvtest::pictureWhenAsked(tab.get(), "tdem-data-tab");
+        const QStringList cut = orvtest::cutTexts(tab.get());
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+    }
+}
+
 // A mask file that cannot be read locks the status with the editor.
 TEST_F(TdemTabTest, PanelShowsAndSavesTheWorkbenchStatusInTheStackMask) {
     build();

@@ -1,35 +1,61 @@
 #include "ManageMainWindowTestSupport.h"
 
+#include "windows/DialogAbout.h"
 #include "windows/DialogOpenProject.h"
+#include "windows/EntryWindow.h"
+
+#include "configeditor/CSAMTPrompt.h"
+#include "configeditor/DialogConfigPreSettings.h"
+#include "configeditor/TDEMPrompt.h"
+#include "exports/ExportCSAMTSitesDlg.h"
+#include "exports/ExportTDEMSitesDlg.h"
+#include "fieldqc/DialogFieldCSAMT.h"
+#include "fieldqc/EvaluateSelectType.h"
+#include "fieldqc/InstrumentSelfCheck.h"
+#include "filters/DialogAdvFilters.h"
+#include "projectsettings/ProjectSettingsDlg.h"
+#include "receditors/DialogRecordingDetails.h"
+#include "recordings/MultiRecEditorPrompt.h"
+#include "recordings/RecordingProxyModel.h"
+#include "setup/DialogExEyChannelSelection.h"
+#include "writers/MTMergingTool.h"
 
 #include "fieldqc/DialogLayout.h"
 #include "recordings/MapTimelineController.h"
 #include "recordings/RecordingModel.h"
 #include "sites/SiteMapBridge.h"
 
+#include "support/SyntheticProcessedSites.h"
+#include "support/WidgetFit.h"
+
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
+#include <memory>
 
 namespace {
 
 // A 1366x768 screen less a window frame and a taskbar.
 const QSize LAPTOP(1340, 720);
+// The main window's own size on its first start.
+const QSize FIRST(1200, 700);
 
 class MainWindowFit : public MainWindowTest {
 protected:
     // The main window at its first size over a project folder holding one CSAMT recording.
-    ProjectWindow* openWithOneRecording(const QString& name) {
+    ProjectWindow* openWithOneRecording(const QString& name, const std::string& timezone = "UTC") {
         const QString path = folder(name);
-        writeCsamtStackRecording(path.toStdString(), "10231", 1600000000u);
+        writeCsamtStackRecording(path.toStdString(), "10231", 1600000000u, timezone);
         open(knownAt(path, name));
         window->showNormal();
         ProjectWindow* page = window->activePrjWindow();
@@ -60,7 +86,108 @@ void describe(const QWidget* w, int depth, std::string& out) {
                     describe(c, depth + 1, out);
 }
 
+// Selects the first row of the page's first site list as a click does, so its site panel shows.
+void selectFirstSite(QWidget* shown) {
+    for (QTreeView* tree : shown->findChildren<QTreeView*>()) {
+        if (!tree->isVisible() || !tree->model() || tree->model()->rowCount() == 0 || !tree->selectionModel())
+            continue;
+        QTest::qWait(20); // the site trees hold back changes that follow one another closely
+        tree->selectionModel()->select(tree->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        return;
+    }
+}
+
 } // namespace
+
+// Each page, with its first site or recording selected, shows its texts whole at the window's
+// first size and on a laptop's screen: no button, choice, label, combo box or column title cut.
+TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
+    orvtest::ProcessedProject project;
+    ASSERT_TRUE(project.writeMTSite("Alpha", orvtest::siteUuid(1)));
+    ASSERT_TRUE(project.writePNTSite("Bravo", orvtest::siteUuid(2)));
+    writeCsamtStackRecording(project.path().toStdString(), "10231", 1600000000u, "America/Los_Angeles");
+    open(knownAt(project.path(), "Texts"));
+    window->showNormal();
+    ProjectWindow* page = window->activePrjWindow();
+    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() > 0; }));
+    selectFirstRecording(page);
+    const ProjectWindow::ProjectTabTypes tabs[] = {
+        ProjectWindow::RecordingLibraryTab, ProjectWindow::ProcessedMTTab, ProjectWindow::ProcessedCSAMTTab,
+        ProjectWindow::ProcessedTDEMTab, ProjectWindow::ProcessedPNTTab};
+    for (const QSize& size : {FIRST, LAPTOP}) {
+        window->resize(size);
+        for (const auto tab : tabs) {
+            page->setCurrentTab(tab);
+            QWidget* shown = page->tabWidget()->currentWidget();
+            if (tab != ProjectWindow::RecordingLibraryTab)
+                selectFirstSite(shown);
+            QTest::qWait(100);
+            SCOPED_TRACE(ProjectWindow::tabTitle(tab).toStdString() + " in a window of " +
+                         text(window->size()));
+            orvtest::pictureWhenAsked(window, "page-" + QString::number(tab));
+            const QStringList cut = orvtest::cutTexts(shown);
+            EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        }
+    }
+}
+
+// Each dialog, over the project's one recording where it shows one, shows its texts whole at its
+// first size and at a laptop's (its first size, made no larger than 1340x720).
+TEST_F(MainWindowFit, EveryDialogShowsItsTextsWhole) {
+    // Local times show their zone's name and offset: the longest times a recording has.
+    ProjectWindow* page = openWithOneRecording("Dialogs", "America/Los_Angeles");
+    ASSERT_TRUE(page && page->recordingModel()->rowCount() > 0);
+    const QPersistentModelIndex rec = page->recordingView()->index(0, 0);
+    Project none;
+    using Make = std::function<QWidget*()>;
+    const std::pair<const char*, Make> dialogs[] = {
+        {"entry window", [] { return new EntryWindow; }},
+        {"about", [] { return new DialogAbout; }},
+        {"open project", [&] { return new DialogOpenProject(&none); }},
+        {"robust templates",
+         [&] { return new ProjectSettingsDlg(ProjectSettingsDlg::RobustTemplatesPage, page->getPath()); }},
+        {"grids", [&] { return new ProjectSettingsDlg(ProjectSettingsDlg::GridsPage, page->getPath()); }},
+        {"new configuration", [] { return new DialogConfigPreSettings; }},
+        {"CSAMT configuration", [] { return new CSAMTPrompt(24000); }},
+        {"TDEM configuration", [] { return new TDEMPrompt(24000); }},
+        {"evaluate", [] { return new EvaluateSelectType; }},
+        {"self check", [] { return new InstrumentSelfCheck; }},
+        {"filters", [] { return new DialogAdvFilters(nullptr); }},
+        {"merging", [] { return new MTMergingTool; }},
+        {"Ex Ey channels", [] { return new DialogExEyChannelSelection; }},
+        {"several recordings", [] { return new MultiRecEditorPrompt; }},
+        {"CSAMT export",
+         [] {
+             return new ExportCSAMTSitesDlg({"Alpha", "Bravo"});
+         }},
+        {"TDEM export",
+         [] {
+             return new ExportTDEMSitesDlg({"Alpha", "Bravo"});
+         }},
+        {"recording details",
+         [&] { return new DialogRecordingDetails(page->recordingView(), rec, LayoutProjectLibrary); }},
+        {"CSAMT field view", [&] { return new DialogFieldCSAMT(page->recordingView(), rec); }},
+    };
+    for (const auto& d : dialogs) {
+        std::unique_ptr<QWidget> dialog(d.second());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->show();
+        QTest::qWait(50);
+        const QSize first = dialog->size();
+        EXPECT_LE(dialog->minimumSizeHint().width(), LAPTOP.width()) << d.first;
+        EXPECT_LE(dialog->minimumSizeHint().height(), LAPTOP.height()) << d.first;
+        for (const QSize& size : {first, first.boundedTo(LAPTOP)}) {
+            dialog->resize(size);
+            QTest::qWait(30);
+            SCOPED_TRACE(std::string(d.first) + " at " + text(dialog->size()));
+            orvtest::pictureWhenAsked(dialog.get(), d.first);
+            const QStringList cut = orvtest::cutTexts(dialog.get());
+            EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        }
+    }
+}
 
 // With a project open, each of its pages fits a 1366x768 screen: the whole window's smallest
 // size, and each page's own with the window's menu bar and tab bar around it. A page holding

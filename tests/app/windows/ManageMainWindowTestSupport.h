@@ -28,8 +28,10 @@
 #include <vector>
 
 // A CSAMT recording in `dir` with E1 and H1 stacks at 8 Hz, so the project builds its CSAMT site
-// and the site can compute a result; returns its folder name, which is its id.
-inline QString writeCsamtStackRecording(const std::string& dir, const std::string& serial, uint32_t start) {
+// and the site can compute a result; returns its folder name, which is its id. A time zone other
+// than UTC makes its times local ones.
+inline QString writeCsamtStackRecording(const std::string& dir, const std::string& serial, uint32_t start,
+                                        const std::string& timezone = "UTC") {
     orvtest::SyntheticRecording rec(dir);
     rec.instrumentId = serial;
     rec.start = start;
@@ -43,8 +45,9 @@ inline QString writeCsamtStackRecording(const std::string& dir, const std::strin
     h.sensorTypeName = "ZKCR-20";
     h.sensorSerial = 2001;
     h.stacks = orvtest::makeStacks(4, 2400, 2400.0f, 8.0f, start, 1, sine);
-    rec.editRecmeta = [](nlohmann::json& j) {
+    rec.editRecmeta = [timezone](nlohmann::json& j) {
         j["layout"]["csamt_layout"] = {{"line_idx", 1}};
+        j["layout"]["timezone"] = timezone;
         for (auto& ch : j["chconfig"]["chans"])
             ch["lp"] = 10000;
     };
