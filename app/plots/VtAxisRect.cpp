@@ -738,7 +738,7 @@ QString VtAxisRect::getSelectionLabelText(VTPlotAxisType axisType) {
         return prop.label + QStringLiteral(": ") +
                QDateTime::fromSecsSinceEpoch(qint64(selectedX), Qt::OffsetFromUTC, 0)
                    .toString(QStringLiteral("yyyy-MMM-dd hh:mm:ss")) +
-               QStringLiteral(" GPS");
+               QLatin1Char(' ') + prop.unit; // the axis's clock: GPS unless the plot names another
     default:
         return prop.label + QStringLiteral(": ") + QString::number(selectedX, 'g', 6) + QLatin1Char(' ') +
                (showXUnit ? prop.unit : QString());

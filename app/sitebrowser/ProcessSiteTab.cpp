@@ -77,8 +77,8 @@ QString saveMaskOrReason(MTProcessSite& site) {
     return ProcessSiteTab::tr("The file could not be written.");
 }
 
-QString timeText(const QDateTime& t) {
-    return t.toString("MMM dd hh:mm:ss") + " (GPS)";
+QString timeText(const QDateTime& t, const QString& clock) {
+    return t.toString("MMM dd hh:mm:ss") + " (" + clock + ")";
 }
 } // namespace
 
@@ -430,10 +430,13 @@ void ProcessSiteTab::updatePlotHeader(SiteFingerprint fp, bool setGeoMode) {
     const QString wbName = wb.data(WorkbenchNameRole).toString();
     if (m_chooser->count() < 2) {
         m_plot->setTitle(site->getName() + " (" + wbName + ")");
-        const QDateTime start = site->getStartTime(Qt::UTC);
-        const QDateTime stop = site->getStopTime(Qt::UTC);
+        // In the clock the site was processed in, as the queue and the cross-power editor show it.
+        const bool local = site->procmetaHandler().getData().localTime != 0;
+        const QString clock = local ? QStringLiteral("Local Time") : QStringLiteral("GPS");
+        const QDateTime start = site->getStartTime(local ? Qt::TimeZone : Qt::UTC);
+        const QDateTime stop = site->getStopTime(local ? Qt::TimeZone : Qt::UTC);
         QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);
-        m_plot->setSubTitle(timeText(start) + tr(" to ") + timeText(stop) + "\n" + duration);
+        m_plot->setSubTitle(timeText(start, clock) + tr(" to ") + timeText(stop, clock) + "\n" + duration);
     } else {
         m_plot->setTitle(tr("Multiple Results"));
         m_plot->setSubTitle(tr("Selected Sites: %1").arg(m_chooser->count()));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSharedPointer>
+#include <QTimeZone>
 
 #include <cmath>
 #include <vector>
@@ -28,8 +29,10 @@ public:
 
     // frequencies 0.01 * 2^k (k = 0 .. frequencyCount-1); bursts are segments [burstFirst,
     // burstFirst + segments / 10) of each frequency.
-    explicit SyntheticXpSite(int frequencyCount = 12, int segmentCount = 100)
-        : segments(segmentCount), burstFirst(segmentCount * 4 / 10), burstCount(segmentCount / 10) {
+    // A non-zero utcOffset (seconds) makes it a site processed in that local clock.
+    explicit SyntheticXpSite(int frequencyCount = 12, int segmentCount = 100, int utcOffset = 0)
+        : segments(segmentCount), burstFirst(segmentCount * 4 / 10), burstCount(segmentCount / 10),
+          utcOffset(utcOffset) {
         QDir().mkpath(sitePath());
         QFile(QString::fromStdString(dir.path()) + "/.project").open(QIODevice::WriteOnly);
         for (int k = 0; k < frequencyCount; ++k) {
@@ -67,6 +70,11 @@ public:
         p.processType = PROCESS_ORTHOGONAL;
         p.startTime = quint32(t0);
         p.stopTime = quint32(t0 + segments * step);
+        if (utcOffset != 0) {
+            p.localTime = 1;
+            p.timeZone = QTimeZone(utcOffset);
+            p.utcOffset = utcOffset;
+        }
         return p;
     }
 
@@ -84,6 +92,7 @@ public:
     int segments;
     int burstFirst;
     int burstCount;
+    int utcOffset;
     std::vector<double> frequencies;
     MTProcessSite::SegmentMap data;
     bool written = false;

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTimeZone>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,30 @@ TEST_F(ProcessSiteTabTest, PlottedEntriesAndTheirHeader) {
 // The plotted parameter follows the workbench: impedance for a white-noise site's unedited
 // workbench, and a workbench saved with another parameter brings the information box and locks
 // the selector.
+// The header shows a site's times in the clock it was processed in, named, as the queue and the
+// cross-power editor do: a site processed in its local clock (UTC-7) is not shown in GPS time.
+TEST_F(ProcessSiteTabTest, TheHeaderShowsTimesInTheClockTheSiteWasProcessedIn) {
+    add(1, "Local", [](ProcParams& p) {
+        p.localTime = 1;
+        p.timeZone = QTimeZone(-7 * 3600);
+        p.utcOffset = -7 * 3600;
+    });
+    add(2, "Gps");
+    open();
+    // 1600000000 is Sep 13 12:26:40 UTC, the run three hours long.
+    const struct {
+        int site;
+        QString subtitle;
+    } cases[] = {{1, "Sep 13 05:26:40 (Local Time) to Sep 13 08:26:40 (Local Time)\n"},
+                 {2, "Sep 13 12:26:40 (GPS) to Sep 13 15:26:40 (GPS)\n"}};
+    for (const auto& c : cases) {
+        tab->tree()->clearSelection();
+        userSelect({id(c.site), 0});
+        ASSERT_EQ(plotted(), QList<SiteFingerprint>{(SiteFingerprint{id(c.site), 0})});
+        EXPECT_TRUE(subtitle().startsWith(c.subtitle)) << subtitle().toStdString();
+    }
+}
+
 TEST_F(ProcessSiteTabTest, GeoModeFollowsTheWorkbench) {
     auto noise = add(1, "Noise", [](ProcParams& p) { p.processType = PROCESS_WHITE_NOISE; });
     auto plain = add(2, "Plain");
