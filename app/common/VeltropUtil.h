@@ -41,8 +41,9 @@ class VeltropUtil {
 public:
     VeltropUtil() = delete;
 
-    // Not a Qt code: a file that already exists.
-    static constexpr QFileDevice::FileError FILE_EXISTS_ERROR = static_cast<QFileDevice::FileError>(1000);
+    // Not a Qt code: a file that already exists. Within the range of Qt's enumeration (its
+    // codes end at 14), since a value outside it cannot be held by one.
+    static constexpr QFileDevice::FileError FILE_EXISTS_ERROR = static_cast<QFileDevice::FileError>(15);
 
     // Names, pattern and colours the whole application shares; the core's constants are made from these.
     static constexpr char PROJECT_MARKER_NAME[] = ".project";

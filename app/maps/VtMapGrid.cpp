@@ -1,5 +1,7 @@
 #include "maps/VtMapGrid.h"
 
+#include <algorithm>
+
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
@@ -118,14 +120,23 @@ int VtMapGrid::findNearestHRNum(double v, FindHRNumMode1 mode) {
     return negative ? -r : r;
 }
 
+namespace {
+// Far zoomed out a line lies beyond what an int holds; clamped where a loop stepping by the
+// spacing still cannot overflow.
+int clampedLine(long long v) {
+    constexpr long long limit = 1000000000LL;
+    return int(std::clamp(v, -limit, limit));
+}
+} // namespace
+
 int VtMapGrid::firstLine(int low, int spacing) {
     const int base = gridBase(low, spacing);
-    return base + findNearestHRNum(low - base, RoundDown) - 12 * spacing;
+    return clampedLine(base + (long long)findNearestHRNum(double(low) - base, RoundDown) - 12LL * spacing);
 }
 
 int VtMapGrid::lastLine(int low, int high, int spacing) {
     const int base = gridBase(low, spacing);
-    return base + findNearestHRNum(high - base, RoundUp) + 12 * spacing;
+    return clampedLine(base + (long long)findNearestHRNum(double(high) - base, RoundUp) + 12LL * spacing);
 }
 
 QPointF VtMapGrid::toScene(double px, double py) const { return m_view->mapToScene(QPoint(int(px), int(py))); }

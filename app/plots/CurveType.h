@@ -12,4 +12,4 @@ enum CurveType : quint16 {
 };
 
 // Direction of a key step of a range edge or a selector.
-enum BumpDirection { BumpIncrease = 0, BumpDecrease = 1 };
+enum BumpDirection : int { BumpIncrease = 0, BumpDecrease = 1 };

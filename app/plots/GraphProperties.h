@@ -7,7 +7,7 @@
 #include <qcustomplot.h>
 
 // The curve class of a graph; it picks colour, scatter shape and whisker side.
-enum GraphType {
+enum GraphType : int {
     GraphXX = 0,
     GraphXY = 1, // also the plain single curve of many views
     GraphYX = 2,

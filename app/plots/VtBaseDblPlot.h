@@ -5,7 +5,7 @@
 #include "plots/VtPlot.h"
 
 // One of the two rects of a double plot.
-enum AxisRect { TopRect = 0, BottomRect = 1 };
+enum AxisRect : int { TopRect = 0, BottomRect = 1 };
 
 // Two axis rects stacked in one column that share the x data type, their left and right margins,
 // the x range and the point selection; graphs go to one of them or come in pairs.

@@ -52,6 +52,7 @@ VtPlot::~VtPlot() {
     axisRects.clear();
     delete plot;
     plot = nullptr;
+    qDeleteAll(groups);
     groups.clear();
 }
 
@@ -479,8 +480,8 @@ void VtPlot::removeGroup(int idx) {
         clearSelection();
     }
     removeGroup(group);
-    group->graphs.clear();
     groups.remove(idx);
+    delete group;
 }
 
 void VtPlot::removeGroup(VtGraphGroup* group) {

@@ -118,7 +118,15 @@ Timeline::Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* cal
     setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
 }
 
-Timeline::~Timeline() { saveScaling(); }
+Timeline::~Timeline() {
+    saveScaling();
+    // The bars go while the view is still whole: left to the scene (a child), they would be
+    // deleted after this body and announce their going to a view that no longer is.
+    if (QGraphicsScene* s = scene()) {
+        disconnect(s, nullptr, this, nullptr);
+        s->clear();
+    }
+}
 
 QString Timeline::settingsGroupPath() const {
     return m_settingsGroup.isEmpty() ? QStringLiteral("Timeline") : QStringLiteral("Timeline/") + m_settingsGroup;

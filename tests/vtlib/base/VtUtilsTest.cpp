@@ -97,7 +97,7 @@ TEST(VtUtils, ChanModuleFromBoardName) {
         {"KBX06-X", RX_MODULE_KBX05_A, true},
         {"KBX06", RX_MODULE_KBX05_A, true},
         {"QQQ", RX_MODULE_KBX01, true},
-        {"", RX_MODULE_KBX01, true},
+        {"", RX_MODULE_KBX01, false}, // no board named: the fallback, nothing to warn of
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
