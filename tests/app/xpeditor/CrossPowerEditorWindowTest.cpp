@@ -31,6 +31,9 @@
 #include "xpeditor/WorkBenchManager.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QAbstractSpinBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -617,6 +620,62 @@ TEST(CrossPowerEditorWindowTest, AtALaptopSizeTheEditorsShowWhatTheyHoldAndAClic
     const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w->grab().save(dir + "/xpeditor-1340x720-selected.png");
+}
+
+// Where a text of the window is cut: narrower than its text, or beyond the edge of a pane or of
+// the window.
+static QStringList cutTexts(QWidget* window) {
+    QStringList out;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (c->isWindow() || !c->isVisibleTo(window))
+            continue;
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(c))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(c))
+            text = l->text();
+        else if (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c))
+            text = c->objectName();
+        if (text.isEmpty())
+            continue;
+        const QString name = QString("%1 '%2'").arg(c->metaObject()->className(), text);
+        const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
+        if (c->width() < c->minimumSizeHint().width())
+            out << name + " narrower than its text";
+        QRect shown = r;
+        for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        shown &= window->rect();
+        if (shown != r)
+            out << name + " cut by the edge of its pane or of the window";
+    }
+    return out;
+}
+
+// The editor as it first opens on a laptop (its size stored, or the screen's free area), with a
+// frequency selected: no text of it is cut.
+TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopNoTextIsCut) {
+    for (const QSize size : {QSize(1340, 720), QSize(1366, 740)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QSettings().remove("CrossPowerEditorWindow");
+        QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
+        Editor ed;
+        CrossPowerEditorWindow* w = ed.window;
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_EQ(w->size(), size);
+        ed.addEditableWorkbench("Edited");
+        ed.addMasks();
+        ed.select(ed.fixture.frequencies[5]);
+        w->polarEditor()->findChild<QPushButton*>("xyBtn")->click();
+        QTest::qWait(50);
+        const QStringList cut = cutTexts(w);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(QString("%1/xpeditor-first-%2x%3.png").arg(dir).arg(size.width()).arg(size.height()));
+    }
+    QSettings().remove("CrossPowerEditorWindow");
 }
 
 TEST(CrossPowerEditorWindowTest, MaximisedWindowShowsTheSectorAndTheZone) {
