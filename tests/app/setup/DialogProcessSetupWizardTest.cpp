@@ -359,11 +359,11 @@ TEST(DialogProcessSetupWizardTest, StationRolesOverTheChannelPages) {
 // remote 25 km away, as the demo lays them out, on each page of the choice.
 TEST(DialogProcessSetupWizardTest, MapLabelsNameTheRecordingsTheyMark) {
     Project p;
-    p.add("10131", T8, 12 * 3600, "MT01");
+    p.add("10128", T8, 12 * 3600, "MT01");
     auto& noise = p.add("10132", T8, 12 * 3600, "PNT1");
     noise.latitude = 49.2618;
     noise.longitude = -123.2540;
-    auto& remote = p.add("10133", T8, 12 * 3600, "RR01");
+    auto& remote = p.add("10130", T8, 12 * 3600, "RR01");
     remote.latitude = 49.4120;
     remote.longitude = -123.0105;
     p.load();
