@@ -97,7 +97,6 @@ PolarSelector::PolarSelector(QWidget* parent)
     noDataPlacard = new QCPTextElement(plot, tr("NO DATA"), placardFont);
     noDataPlacard->setTextColor(QColor(180, 180, 180, 150));
     axisRect->insetLayout()->addElement(noDataPlacard, Qt::AlignCenter);
-    showNoData(true);
 
     plot->addLayer(kSelectorLayer, plot->currentLayer(), QCustomPlot::limAbove);
     createSelectorItems();
@@ -213,14 +212,7 @@ void PolarSelector::addGraph(const PolarGraphDataSources& sources, GraphProperti
     graphEntries.append(entry);
     if (!properties.addToLegend)
         graph->removeFromLegend();
-    showNoData(false);
-}
-
-void PolarSelector::showNoData(bool shown) {
-    noDataPlacard->setVisible(shown);
-    // An empty grid under the placard would draw the placard over rings and angles.
-    if (QCPLayer* grid = plot->layer(kGridLayer))
-        grid->setVisible(!shown);
+    noDataPlacard->setVisible(false);
 }
 
 void PolarSelector::fillGraph(GraphEntry& entry, bool warn) {
@@ -270,7 +262,7 @@ void PolarSelector::reloadData(bool doReplot) {
         replot();
 }
 
-void PolarSelector::clearGraphs(bool noData, bool removeEntries) {
+void PolarSelector::clearGraphs(bool showNoData, bool removeEntries) {
     for (GraphEntry& entry : graphEntries)
         entry.graph->setData(QVector<double>(), QVector<double>());
     if (removeEntries) {
@@ -282,7 +274,7 @@ void PolarSelector::clearGraphs(bool noData, bool removeEntries) {
         }
         graphEntries.clear();
     }
-    showNoData(noData);
+    noDataPlacard->setVisible(showNoData);
     dataRadius = defaultDataRadius;
     minMagnitude = 0.5 * defaultDataRadius * 1.21;
     maxMagnitude = defaultDataRadius * 1.21;
@@ -360,7 +352,6 @@ void PolarSelector::drawRadiusGrid(unsigned n) {
     if (n == 0)
         return;
     const double step = dataRadius * 1.1 / n;
-    const double ringLabelAngle = angleLineCount > 0 ? kPi / 2 + kPi / (2 * angleLineCount) : kPi / 2;
     for (unsigned k = 1; k <= n; ++k) {
         const double r = k * step;
         auto* circle = new QCPItemEllipse(plot);
@@ -371,16 +362,13 @@ void PolarSelector::drawRadiusGrid(unsigned n) {
         circle->setLayer(kGridLayer);
         radiusCircles.append(circle);
 
-        // Half-way between two angle lines left of the vertical one, hanging inside the ring: the
-        // angle labels sit on the lines' ends, beyond the outermost ring.
         auto* label = new QCPItemText(plot);
         placeInPlotCoords(label, axisRect);
-        label->position->setCoords(r * std::cos(ringLabelAngle), r * std::sin(ringLabelAngle));
+        label->position->setCoords(0, r);
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setFont(smallFont(font()));
         label->setTextAlignment(Qt::AlignTop);
         label->setPen(QPen(Qt::transparent));
-        label->setBrush(QBrush(QColor(255, 255, 255, 180)));
         label->setLayer(kGridLayer);
         label->setText(QString::number(std::pow(r, power), 'g', 3));
         radiusLabels.append(label);

@@ -37,9 +37,7 @@ public:
     explicit PolarSelector(QWidget* parent = nullptr);
 
     void addGraph(const PolarGraphDataSources& sources, GraphProperties properties, bool onTop);
-    void clearGraphs(bool noData, bool removeEntries);
-    // The "NO DATA" placard, alone on the plot without the grid.
-    void showNoData(bool shown);
+    void clearGraphs(bool showNoData, bool removeEntries);
     void reloadData(bool doReplot);
     void drawGrid(bool doReplot);
     void drawAngleGrid(unsigned n);

@@ -4,21 +4,13 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPalette>
 #include <QToolButton>
 #include <QToolTip>
 
 TreeTopLevelWidget::TreeTopLevelWidget(QString title, bool showInfo, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("sectionTitle"));
-    // The list is disabled while the unedited workbench is current; its section titles name the
-    // lists all the same and stay as legible as elsewhere.
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
-    label->setPalette(palette);
-    layout->addWidget(label);
+    layout->addWidget(new QLabel(title, this));
     if (showInfo && title == tr("Robust Mask")) {
         auto* info = new QToolButton(this);
         info->setObjectName(QStringLiteral("infoButton"));

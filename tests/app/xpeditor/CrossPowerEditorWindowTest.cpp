@@ -31,13 +31,9 @@
 #include "xpeditor/WorkBenchManager.h"
 
 #include <QAction>
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QAbstractSpinBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -62,8 +58,8 @@ QByteArray readAll(const QString& path) {
 
 // A site, the window on it and helpers to reach a frequency.
 struct Editor {
-    explicit Editor(int frequencies = 12, int segments = 100, unsigned workbench = 0, int utcOffset = 0)
-        : fixture(frequencies, segments, utcOffset) {
+    explicit Editor(int frequencies = 12, int segments = 100, unsigned workbench = 0)
+        : fixture(frequencies, segments) {
         site = fixture.open();
         window = new CrossPowerEditorWindow(site, workbench, nullptr);
     }
@@ -163,31 +159,6 @@ TEST(CrossPowerEditorWindowTest, WithoutAStoredGeometryItOpensMaximisedOnTheScre
     const QRect area = w->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(w->geometry())) << w->width() << "x" << w->height();
     EXPECT_GE(w->height(), area.height() * 3 / 4);
-}
-
-// The time editor's axis names the clock its ticks are in, the subtitle's: a site processed in
-// its local clock has its segments at local times.
-TEST(CrossPowerEditorWindowTest, TheTimeAxisNamesTheClockOfItsTicks) {
-    const struct {
-        int offset;
-        QString clock;
-        QString firstHour; // of the first segment, 12:26:40 UTC
-    } cases[] = {{0, "GPS", "12:"}, {-7 * 3600, "Local Time", "05:"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.clock.toStdString());
-        Editor ed(4, 20, 0, c.offset);
-        ed.select(ed.fixture.frequencies[1]);
-        TimeBasedEditingPlot* plot = ed.window->timeEditor()->plot();
-        plot->plot->replot();
-        const QCPAxis* x = plot->bottomRect->axis(QCPAxis::atBottom);
-        EXPECT_EQ(x->label(), "Time & date [" + c.clock + "]");
-        ASSERT_FALSE(x->tickVectorLabels().isEmpty());
-        EXPECT_TRUE(x->tickVectorLabels().first().startsWith(c.firstHour))
-            << x->tickVectorLabels().first().toStdString();
-        const QString subtitle = ed.window->resultsPlot()->subtitle->text();
-        EXPECT_TRUE(subtitle.startsWith("Sep 13 " + c.firstHour + "26:40 to ")) << subtitle.toStdString();
-        EXPECT_TRUE(subtitle.contains(" " + c.clock + " (")) << subtitle.toStdString();
-    }
 }
 
 TEST(CrossPowerEditorWindowTest, SelectingAFrequencyDrawsItsSegmentsAndStatus) {
@@ -546,136 +517,6 @@ TEST(CrossPowerEditorWindowTest, AtALaptopSizeTheResultsPlotShowsWholeBetweenThe
     const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w->grab().save(dir + "/xpeditor-laptop.png");
-}
-
-// At a laptop's size, before and after a frequency is chosen: the polar grid is not drawn under
-// "NO DATA", the time axis spans the site's run (not 1970), the ring values keep clear of the
-// angle labels, the section titles of the workbench list read as clearly as the rest, and a
-// click on a point of the sounding selects its frequency.
-TEST(CrossPowerEditorWindowTest, AtALaptopSizeTheEditorsShowWhatTheyHoldAndAClickSelects) {
-    QSettings().remove("CrossPowerEditorWindow");
-    Editor ed;
-    CrossPowerEditorWindow* w = ed.window;
-    w->setWindowState(Qt::WindowNoState);
-    w->resize(1340, 720);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTest::qWait(50);
-
-    PolarSelector* polar = w->polarEditor()->polarPlot();
-    EXPECT_TRUE(polar->noDataPlacard->visible());
-    EXPECT_FALSE(polar->plot->layer("grid")->visible()) << "NO DATA drawn over the grid";
-    TimeBasedEditingPlot* time = w->timeEditor()->plot();
-    time->plot->replot();
-    const double t0 = orvtest::SyntheticXpSite::t0;
-    const QCPAxis* timeAxis = time->bottomRect->axis(QCPAxis::atBottom);
-    EXPECT_TRUE(timeAxis->range().contains(t0)) << timeAxis->range().lower;
-    EXPECT_TRUE(timeAxis->range().contains(t0 + 99 * 60.0)) << timeAxis->range().upper;
-    EXPECT_LT(timeAxis->range().size(), 4 * 3600.0);
-
-    // Section titles: dark on their light band while the unedited workbench locks the list.
-    const QColor band(153, 204, 235);
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const QList<QLabel*> titles = w->workBenchManager()->findChildren<QLabel*>("sectionTitle");
-    ASSERT_EQ(titles.size(), 3);
-    for (QLabel* title : titles) {
-        const QColor text = title->palette().color(title->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                                   title->foregroundRole());
-        EXPECT_GE((luminance(band) + 0.05) / (luminance(text) + 0.05), 4.5)
-            << title->text().toStdString() << " drawn in " << text.name().toStdString();
-    }
-
-    // A click on the XY point of a frequency selects it.
-    const double f = ed.fixture.frequencies[5];
-    VtDblPlot* results = w->resultsPlot();
-    results->plot->replot();
-    const int i = ed.indexOf(f);
-    ASSERT_GE(i, 0);
-    QCPAxisRect* rect = results->topRect;
-    const QPoint at(int(rect->axis(QCPAxis::atBottom)->coordToPixel(f)),
-                    int(rect->axis(QCPAxis::atLeft)->coordToPixel(ed.output().rhoXY[i])));
-    QSignalSpy updated(w, &CrossPowerEditorWindow::frequencyUpdated);
-    QTest::mouseClick(results->plot, Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(updated.count() > 0 || updated.wait(10000)) << "the click selected nothing";
-    EXPECT_EQ(results->getSelectedX(), f);
-    QTest::qWait(50);
-
-    EXPECT_FALSE(polar->noDataPlacard->visible());
-    EXPECT_TRUE(polar->plot->layer("grid")->visible());
-    polar->plot->replot();
-    const auto box = [](const QCPItemText* t) {
-        return QRectF(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition()).normalized();
-    };
-    const QRectF drawn = polar->axisRect->rect();
-    for (const QCPItemText* ring : polar->radiusLabels)
-        for (const QCPItemText* angle : polar->angleLabels) {
-            if (!drawn.intersects(box(angle)) || !drawn.intersects(box(ring)))
-                continue;
-            EXPECT_FALSE(box(ring).intersects(box(angle)))
-                << ring->text().toStdString() << " over " << angle->text().toStdString();
-        }
-    const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(dir + "/xpeditor-1340x720-selected.png");
-}
-
-// Where a text of the window is cut: narrower than its text, or beyond the edge of a pane or of
-// the window.
-static QStringList cutTexts(QWidget* window) {
-    QStringList out;
-    for (QWidget* c : window->findChildren<QWidget*>()) {
-        if (c->isWindow() || !c->isVisibleTo(window))
-            continue;
-        QString text;
-        if (auto* b = qobject_cast<QAbstractButton*>(c))
-            text = b->text();
-        else if (auto* l = qobject_cast<QLabel*>(c))
-            text = l->text();
-        else if (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c))
-            text = c->objectName();
-        if (text.isEmpty())
-            continue;
-        const QString name = QString("%1 '%2'").arg(c->metaObject()->className(), text);
-        const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
-        if (c->width() < c->minimumSizeHint().width())
-            out << name + " narrower than its text";
-        QRect shown = r;
-        for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
-            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-        shown &= window->rect();
-        if (shown != r)
-            out << name + " cut by the edge of its pane or of the window";
-    }
-    return out;
-}
-
-// The editor as it first opens on a laptop (its size stored, or the screen's free area), with a
-// frequency selected: no text of it is cut.
-TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopNoTextIsCut) {
-    for (const QSize size : {QSize(1340, 720), QSize(1366, 740)}) {
-        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        QSettings().remove("CrossPowerEditorWindow");
-        QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
-        Editor ed;
-        CrossPowerEditorWindow* w = ed.window;
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_EQ(w->size(), size);
-        ed.addEditableWorkbench("Edited");
-        ed.addMasks();
-        ed.select(ed.fixture.frequencies[5]);
-        w->polarEditor()->findChild<QPushButton*>("xyBtn")->click();
-        QTest::qWait(50);
-        const QStringList cut = cutTexts(w);
-        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w->grab().save(QString("%1/xpeditor-first-%2x%3.png").arg(dir).arg(size.width()).arg(size.height()));
-    }
-    QSettings().remove("CrossPowerEditorWindow");
 }
 
 TEST(CrossPowerEditorWindowTest, MaximisedWindowShowsTheSectorAndTheZone) {
