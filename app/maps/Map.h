@@ -84,9 +84,6 @@ public:
     QGeoCoordinate atDistanceAndAzimuth(const QGeoCoordinate& from, double distance, double azimuth) const;
     void drawMapFrameBG();
     void constructMap();
-    // Places every shown name label beside its marker, clear of the others (done after each zoom
-    // and label change, once the events have been handled).
-    void layoutLabels();
 
     const VtMapProjection& getProjection() const { return projection; }
     VtStaticMapLayer* getMapLayer() const { return mapLayer; }
@@ -202,7 +199,6 @@ protected:
     QPoint lastMousePos;
     QPointF lastScenePos;
     QTimer* moveTimer = nullptr;
-    QTimer* labelTimer = nullptr;
     VtWatermark* watermark = nullptr;
     VtLineItem* selectionLine = nullptr;
     VtLineItem* ruler = nullptr;

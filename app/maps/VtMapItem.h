@@ -30,10 +30,6 @@ public:
     virtual bool isUnderMouse() const;
 
     QPointF getCenterPos() const;
-    // The marker's rectangle in the scene, without its label.
-    QRectF markerSceneRect() const;
-    // The labels shown now, top to bottom; the map places them beside the marker as one block.
-    virtual QList<QGraphicsTextItem*> shownLabels() const;
 
     const MapItemProperties& getProperties() const { return m_properties; }
     const QList<VtGraphicItem*>& shapes() const { return m_shapes; }
@@ -45,8 +41,6 @@ public:
 signals:
     void hoverChanged(bool hovered);
     void itemSelectionChanged(const QString& uuid, bool selected);
-    // A label's text, size or visibility may have changed: the map places the labels again.
-    void labelsChanged();
 
 public slots:
     void updateItemState(MapItemProperties newProp);
