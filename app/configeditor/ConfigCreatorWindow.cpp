@@ -47,14 +47,11 @@ ConfigCreatorWindow::ConfigCreatorWindow(QWidget* parent) : QMainWindow(parent),
     connect(removeAction, &QAction::triggered, this, &ConfigCreatorWindow::removeSchedule);
     scheduleMenu->addAction(removeAction);
 
-    // The settings side keeps the width its widest page needs, so no label is cut off
-    // whatever the division of the main splitter.
-    int settingsWidth = ui->configLayoutContents->minimumSizeHint().width();
-    // The network page is wide and scrolls; the channel pages set the width.
-    for (QWidget* page : {ui->electricSettings, ui->magneticSettings, ui->gnssSettings})
-        settingsWidth = qMax(settingsWidth, page->minimumSizeHint().width());
-    settingsWidth = qMax(settingsWidth, ui->ZRVRxSettingsGroupBox->minimumSizeHint().width());
-    ui->settingsLayoutSplitter->setMinimumWidth(settingsWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 64);
+    fitSettingsWidth();
+    // Help buttons and pages that show up later, and the style's fonts once polished, widen the
+    // settings: their least width follows.
+    ui->channelSettingsContents->installEventFilter(this);
+    ui->configLayoutContents->installEventFilter(this);
 
     loadSettings();
 
@@ -316,8 +313,29 @@ void ConfigCreatorWindow::saveSettings() {
     settings.endGroup();
 }
 
+void ConfigCreatorWindow::fitSettingsWidth() {
+    // The settings side keeps the width its widest page needs, so no label is cut off
+    // whatever the division of the main splitter.
+    int settingsWidth = ui->configLayoutContents->minimumSizeHint().width();
+    // The network page scrolls; the channel pages set the width.
+    for (QWidget* page : {ui->electricSettings, ui->magneticSettings, ui->gnssSettings})
+        settingsWidth = qMax(settingsWidth, page->minimumSizeHint().width());
+    settingsWidth = qMax(settingsWidth, ui->ZRVRxSettingsGroupBox->minimumSizeHint().width());
+    const int width = settingsWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 64;
+    if (ui->settingsLayoutSplitter->minimumWidth() != width)
+        ui->settingsLayoutSplitter->setMinimumWidth(width);
+}
+
+bool ConfigCreatorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest &&
+        (watched == ui->channelSettingsContents || watched == ui->configLayoutContents))
+        fitSettingsWidth();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void ConfigCreatorWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    fitSettingsWidth(); // now with the fonts of the polished widgets
     // A hidden window's splitters have no width yet, so the first division is repeated here.
     if (splitVertical)
         ui->verticalSplitter->setSizes({1100, 100});

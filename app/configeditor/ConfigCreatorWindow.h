@@ -144,8 +144,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitSettingsWidth();
     SaveResult saveConfig();
     void buildTimezoneMenu();
     void chooseDrawing();

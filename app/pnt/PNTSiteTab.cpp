@@ -6,6 +6,7 @@
 #include "plots/VtGraph.h"
 #include "plots/VtPntPlot.h"
 #include "recordings/ChannelDataItem.h"
+#include "sitebrowser/SitePanelWidth.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/PNTProcessSite.h"
 #include "sites/ProcessSiteInfo.h"
@@ -70,7 +71,7 @@ PNTSiteTab::PNTSiteTab(SensorProxyModel* sensorModel, QList<QSharedPointer<PNTPr
     m_treeSplitter->setStretchFactor(1, 1);
     // The panel scrolls, so the divider could squeeze its status choices and buttons: it keeps the
     // width its content asks for, a vertical scroll bar included; the list takes the rest.
-    m_panel->setMinimumWidth(m_panel->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    m_panel->setMinimumWidth(sitePanelWidth(m_panel));
     upperLayout->addWidget(m_treeSplitter);
     m_mainSplitter->addWidget(upper);
 

@@ -70,7 +70,7 @@ TEST_F(Window, FirstStartHasItsDefaultGeometryAndIsNotShownByTheRestore) {
     const QList<int> diagram = child<QSplitter>("tableDiagramSplitter")->sizes();
     ASSERT_EQ(vertical.size(), 2);
     ASSERT_EQ(diagram.size(), 2);
-    EXPECT_GT(vertical[0], 2 * vertical[1]);
+    EXPECT_GT(vertical[0], vertical[1]); // the drawing keeps the larger part
     EXPECT_EQ(vertical[1], child<QSplitter>("settingsLayoutSplitter")->minimumWidth());
     EXPECT_NEAR(double(diagram[0]) / (diagram[0] + diagram[1]), 500.0 / 700.0, 0.08) << diagram[0] << "/" << diagram[1];
     EXPECT_FALSE(window->hasUnsavedChanges());

@@ -339,6 +339,9 @@ TEST(ProcmetaHandler, LegacyCrossPowerFileMetadataIsConverted) {
     ASSERT_TRUE(converted.loadFromProcMetaFile(procmeta, QByteArray(16, 'q')));
     EXPECT_TRUE(converted.getData().fromLegacyFormat);
     EXPECT_TRUE(converted.getData().hashValid);
+    // The rows read belong to the handler's owner, as they do to a site's.
+    handler.deleteRecItems();
+    converted.deleteRecItems();
 
     struct Case {
         const char* name;
