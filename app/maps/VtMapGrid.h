@@ -10,7 +10,7 @@ class QGraphicsItemGroup;
 class QGraphicsPixmapItem;
 class QGraphicsTextItem;
 
-enum FindHRNumMode1 { Nearest = 0, RoundDown = 1, RoundUp = 2 };
+enum FindHRNumMode1 : int { Nearest = 0, RoundDown = 1, RoundUp = 2 };
 
 // A metric grid over a map view: dashed lines at a round spacing that follows the zoom, their values
 // in the border around the view, two scale bars one spacing long, and the axis titles.

@@ -122,9 +122,7 @@ DialogFieldTDEM::DialogFieldTDEM(const QModelIndex& recording, const QModelIndex
     m_rhoPlot->zoomToFullView();
 }
 
-DialogFieldTDEM::~DialogFieldTDEM() {
-    delete ui;
-}
+DialogFieldTDEM::~DialogFieldTDEM() = default;
 
 QPair<double, double> DialogFieldTDEM::getLinearRanges(const QVector<double>& values) {
     return TDEMProcessSite::getLinearRanges(values);

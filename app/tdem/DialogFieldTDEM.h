@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QVector>
 
+#include <memory>
+
 namespace Ui {
 class DialogFieldTDEM;
 }
@@ -30,7 +32,8 @@ public:
     VtSinglePlot* rhoPlot() const { return m_rhoPlot; }
 
 private:
-    Ui::DialogFieldTDEM* ui;
+    // Owned from the start: the constructor throws on a damaged stacked file.
+    std::unique_ptr<Ui::DialogFieldTDEM> ui;
     VtSinglePlot* m_waveformPlot = nullptr;
     VtSinglePlot* m_decayPlot = nullptr;
     VtSinglePlot* m_rhoPlot = nullptr;

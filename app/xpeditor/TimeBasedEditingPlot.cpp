@@ -43,6 +43,7 @@ TimeBasedEditingPlot::~TimeBasedEditingPlot() {
     // The zones remove their rectangles from the plot, which must still exist.
     m_current.clear();
     m_zones.clear();
+    removePolarPlotItems(); // the bands and centroids have no parent to free them
 }
 
 void TimeBasedEditingPlot::setPanZoom(bool on) {
