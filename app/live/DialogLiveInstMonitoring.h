@@ -3,10 +3,14 @@
 #include "live/SocketWorker.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
+class QHostAddress;
+class QHostInfo;
 class QPlainTextEdit;
+class RTMTViewer;
 
 namespace Ui {
 class DialogLiveInstMonitoring;
@@ -14,7 +18,9 @@ class DialogLiveInstMonitoring;
 
 // The live status of a receiver on the network: connects to its status service and shows each
 // line it sends, as text, in a bounded read-only view. A lost connection is retried while the
-// dialog is open; Connect reconnects at once.
+// dialog is open; Connect reconnects at once. For the instrument id the user gives, it opens the
+// real-time MT viewer, which takes the estimates of this receiver's address only and shows the
+// monitor's connection news while it is open.
 class DialogLiveInstMonitoring : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +36,8 @@ public:
     void setHost(const QString& host);
     void setPort(quint16 port);
     QString stateText() const;
+    // The instrument id typed in, or 0 while none is given.
+    int instrumentId() const;
     const QPlainTextEdit* statusView() const;
 
     // Intervals of the connection, for callers that need them shorter than the defaults.
@@ -40,12 +48,19 @@ public:
 public slots:
     void connectToReceiver();
     void disconnectFromReceiver();
+    void openRealTimeMt();
 
 private:
     void showState();
     void appendLines(const QStringList& lines);
     void updateButtons();
+    void hostLookedUp(const QHostInfo& info);
+    void showRealTimeMt(int id, const QString& hostText, const QHostAddress& sender);
 
     std::unique_ptr<Ui::DialogLiveInstMonitoring> ui;
     SocketWorker* m_worker = nullptr;
+    QPointer<RTMTViewer> m_rtmtViewer;
+    int m_lookupId = -1;
+    QString m_lookupHost;
+    int m_lookupInstrumentId = 0;
 };

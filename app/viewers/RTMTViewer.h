@@ -60,6 +60,8 @@ public:
     VtSinglePlot* plot() const { return m_plot; }
     RTMTDataExtractor* extractor() const { return m_extractor; }
     const std::map<int, RTMT_PLOT_DATA>& series() const { return m_series; }
+    const QList<int>& receivers() const { return m_receivers; }
+    QHostAddress expectedSender() const { return m_expectedSender; }
 
     // Apparent resistivity in Ohm.m of an impedance magnitude z in (mV/km)/nT at f Hz:
     // rho = mu0 / (2 pi f) |E/B|^2, which is 0.2 / f |z|^2 in these field units.

@@ -39,5 +39,6 @@ TEST(LiveDialogsLook, BothDialogsHoldTheirWholeForm) {
 
     DialogLiveInstMonitoring monitor;
     monitor.setHost("192.168.1.40");
+    monitor.findChild<QLineEdit*>("lineEditInstrumentId")->setText("2147483647");
     expectFits(monitor, "live-monitor");
 }

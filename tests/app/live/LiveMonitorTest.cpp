@@ -1,9 +1,13 @@
 // The live status dialog against a loopback server of the test: lines as sent, escaped,
-// bounded, and the connection states with their retries.
+// bounded, and the connection states with their retries; the real-time MT viewer it opens.
 #include "live/DialogLiveInstMonitoring.h"
 #include "live/SocketWorker.h"
+#include "support/ModalDriver.h"
+#include "support/NetNamespace.h"
+#include "viewers/RTMTViewer.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -83,6 +87,10 @@ private:
     std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
 };
 
+bool isViewer(QWidget* modal) {
+    return qobject_cast<RTMTViewer*>(modal) && modal->isVisible();
+}
+
 class LiveMonitor : public ::testing::Test {
 public:
     void SetUp() override { QSettings().remove(DialogLiveInstMonitoring::SETTINGS_GROUP); }
@@ -96,6 +104,8 @@ public:
     }
     QStringList shownLines() const { return dialog.statusView()->toPlainText().split('\n'); }
     int lineCount() const { return dialog.statusView()->document()->blockCount(); }
+    QLineEdit* idEdit() const { return dialog.findChild<QLineEdit*>("lineEditInstrumentId"); }
+    QPushButton* realTimeMtButton() const { return dialog.findChild<QPushButton*>("pushButtonRealTimeMt"); }
 
     DialogLiveInstMonitoring dialog;
 };
@@ -217,4 +227,105 @@ TEST_F(LiveMonitor, AConnectionWithoutAnswerIsGivenUpAfterItsTimeLimit) {
     EXPECT_EQ(dialog.stateText(), "Connecting...");
     EXPECT_TRUE(waitUntil([&] { return dialog.stateText() == "No answer within 0.3 s"; }, 3000))
         << dialog.stateText().toStdString();
+}
+
+// The real-time MT tests run in a network namespace of their own: the viewer joins its multicast
+// group at once, and host names are looked up.
+TEST_F(LiveMonitor, RealTimeMtOpensForTheReceiverInANamespace) {
+    orvtest::runInNetNamespace("LiveMonitor.DISABLED_RealTimeMtOpensForTheReceiver", true);
+}
+
+TEST_F(LiveMonitor, RealTimeMtNeedsAnIPv4AddressInANamespace) {
+    orvtest::runInNetNamespace("LiveMonitor.DISABLED_RealTimeMtNeedsAnIPv4Address", true);
+}
+
+TEST_F(LiveMonitor, DISABLED_RealTimeMtOpensForTheReceiver) {
+    ASSERT_TRUE(idEdit() && realTimeMtButton());
+    dialog.setRetryInterval(200);
+    FakeReceiver receiver;
+    ASSERT_TRUE(receiver.start());
+    const quint16 port = receiver.serverPort();
+    connectTo(receiver);
+    EXPECT_FALSE(realTimeMtButton()->isEnabled()) << "no instrument id given yet";
+    idEdit()->setText("0");
+    EXPECT_FALSE(realTimeMtButton()->isEnabled()) << "0 is the id of an unreadable estimate";
+    idEdit()->setText("10231");
+    ASSERT_TRUE(realTimeMtButton()->isEnabled());
+
+    // Open at once, listening to this receiver's address only; the monitor's news reach the status
+    // line while the viewer is open.
+    QList<int> receivers;
+    QHostAddress sender;
+    bool hidesConnect = false;
+    bool listening = false;
+    QStringList news;
+    FakeReceiver again;
+    ModalDriver driver(30000);
+    driver.then(isViewer, [&](QWidget* modal) {
+        auto* viewer = static_cast<RTMTViewer*>(modal);
+        receivers = viewer->receivers();
+        sender = viewer->expectedSender();
+        hidesConnect = viewer->connectButton()->isHidden();
+        listening = viewer->extractor() != nullptr;
+        waitUntil([&] { return viewer->statusText() == "Connected. Waiting for reply..."; });
+        receiver.close();
+        receiver.peer->close();
+        for (const QString text : {"Connection Lost", "Connection refused"})
+            if (waitUntil([&] { return viewer->statusText() == text; }))
+                news << text;
+        again.start(port);
+        if (waitUntil([&] { return viewer->statusText() == "Connected"; }, 10000))
+            news << "Connected";
+        viewer->reject();
+    });
+    realTimeMtButton()->click();
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(receivers, QList<int>{10231});
+    EXPECT_EQ(sender.toString().toStdString(), "127.0.0.1");
+    EXPECT_TRUE(hidesConnect);
+    EXPECT_TRUE(listening);
+    EXPECT_EQ(news.join(" | ").toStdString(), "Connection Lost | Connection refused | Connected");
+    EXPECT_TRUE(realTimeMtButton()->isEnabled());
+    // The viewer is gone: the monitor's next news go nowhere.
+    dialog.disconnectFromReceiver();
+    EXPECT_EQ(dialog.stateText(), "Not connected");
+
+    // A host name or a mapped address is taken as the IPv4 address it stands for.
+    for (const char* host : {"localhost", "::ffff:127.0.0.1"}) {
+        dialog.setHost(host);
+        sender.clear();
+        ModalDriver named;
+        named.then(isViewer, [&](QWidget* modal) {
+            sender = static_cast<RTMTViewer*>(modal)->expectedSender();
+            static_cast<RTMTViewer*>(modal)->reject();
+        });
+        realTimeMtButton()->click();
+        EXPECT_TRUE(waitUntil([&] { return named.done(); })) << host;
+        EXPECT_EQ(sender.toString().toStdString(), "127.0.0.1") << host;
+    }
+}
+
+TEST_F(LiveMonitor, DISABLED_RealTimeMtNeedsAnIPv4Address) {
+    ASSERT_TRUE(idEdit() && realTimeMtButton());
+    idEdit()->setText("10231");
+    const struct {
+        const char* host;
+        const char* says;
+    } cases[] = {
+        {"no-such-receiver.invalid", "could not be resolved"},
+        {"::1", "has no IPv4 address"},
+    };
+    for (const auto& c : cases) {
+        dialog.setHost(c.host);
+        ModalDriver driver;
+        driver.answerBox();
+        realTimeMtButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return driver.done(); }, 10000)) << c.host;
+        ASSERT_EQ(driver.boxes().size(), 1u) << c.host;
+        EXPECT_TRUE(driver.boxes()[0].text.contains(c.host)) << driver.boxes()[0].text.toStdString();
+        EXPECT_TRUE(driver.boxes()[0].text.contains(c.says)) << driver.boxes()[0].text.toStdString();
+        EXPECT_TRUE(dialog.findChildren<RTMTViewer*>().isEmpty()) << c.host;
+        EXPECT_TRUE(realTimeMtButton()->isEnabled()) << c.host;
+    }
 }

@@ -4,15 +4,13 @@
 #include "plots/VtAxisRect.h"
 #include "plots/VtSinglePlot.h"
 #include "support/ModalDriver.h"
+#include "support/NetNamespace.h"
 #include "viewers/RTMTViewer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <cmath>
 #include <QUdpSocket>
@@ -20,28 +18,6 @@
 
 namespace {
 const QHostAddress kGroup(QStringLiteral("225.0.0.25"));
-
-// Runs `filter` in a fresh network namespace whose loopback is up; `withRoute` adds multicast on
-// it and a route for 224.0.0.0/4. Skips the calling test where no namespace can be made.
-void runInNamespace(const QString& filter, bool withRoute) {
-    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-    const QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin"});
-    if (unshare.isEmpty() || ip.isEmpty())
-        GTEST_SKIP() << "unshare or ip not found: multicast is not tested";
-    if (QProcess::execute(unshare, {"--net", "true"}) != 0)
-        GTEST_SKIP() << "no network namespace can be made here: multicast is not tested";
-    QString script = QStringLiteral("set -e; \"$1\" link set lo up; ");
-    if (withRoute)
-        script += QStringLiteral("\"$1\" link set lo multicast on; \"$1\" route add 224.0.0.0/4 dev lo; ");
-    script += QStringLiteral("exec \"$2\" --gtest_also_run_disabled_tests --gtest_filter=\"$3\"");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--net", "sh", "-c", script, "sh", ip, QCoreApplication::applicationFilePath(), filter});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-}
 
 QByteArray estimate(int id, double f, double zxy, double zyx) {
     return QStringLiteral(R"({"rxid":"%1","f_Hz":%2,"Zxy":%3,"Zyx":%4,"msg":"rt","v":1,"t_s":0})")
@@ -54,11 +30,11 @@ QByteArray estimate(int id, double f, double zxy, double zyx) {
 } // namespace
 
 TEST(RTMTMulticast, JoinsTheGroupAndReceivesInANamespace) {
-    runInNamespace(QStringLiteral("RTMTNamespace.DISABLED_JoinsAndReceives"), true);
+    orvtest::runInNetNamespace(QStringLiteral("RTMTNamespace.DISABLED_JoinsAndReceives"), true);
 }
 
 TEST(RTMTMulticast, AFailedJoinLeavesTheViewerIdleInANamespace) {
-    runInNamespace(QStringLiteral("RTMTNamespace.DISABLED_FailedJoinLeavesViewerIdle"), false);
+    orvtest::runInNetNamespace(QStringLiteral("RTMTNamespace.DISABLED_FailedJoinLeavesViewerIdle"), false);
 }
 
 TEST(RTMTNamespace, DISABLED_JoinsAndReceives) {
