@@ -127,6 +127,12 @@ int clampedLine(long long v) {
     constexpr long long limit = 1000000000LL;
     return int(std::clamp(v, -limit, limit));
 }
+
+// A scene coordinate far zoomed out (the world is 6e9 map units wide) as a line position.
+int sceneLine(double v) {
+    constexpr double limit = 1e9;
+    return std::isnan(v) ? 0 : int(std::clamp(v, -limit, limit));
+}
 } // namespace
 
 int VtMapGrid::firstLine(int low, int spacing) {
@@ -180,10 +186,10 @@ void VtMapGrid::draw() {
     m_spacing = spacing;
     const double s = std::abs(m_view->mapFromScene(QPointF(spacing, 0)).x() - m_view->mapFromScene(QPointF(0, 0)).x());
 
-    const int xl = int(toScene(b, b).x());
-    const int xr = int(toScene(W - 2 * b, b).x());
-    const int yt = int(toScene(b, b).y());
-    const int yb = int(toScene(b, H - 2 * b).y());
+    const int xl = sceneLine(toScene(b, b).x());
+    const int xr = sceneLine(toScene(W - 2 * b, b).x());
+    const int yt = sceneLine(toScene(b, b).y());
+    const int yb = sceneLine(toScene(b, H - 2 * b).y());
     m_firstEasting = firstLine(xl, spacing);
     m_lastEasting = lastLine(xl, xr, spacing);
     m_firstNorthing = firstLine(yb, spacing);

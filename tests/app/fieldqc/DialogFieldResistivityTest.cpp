@@ -353,7 +353,7 @@ TEST_F(DialogFieldResistivityTest, LocalRadioNamesTheNearestCitysZone) {
     EXPECT_TRUE(W<QRadioButton>(*dialog, "radioLocal")->isEnabled());
     EXPECT_TRUE(W<QRadioButton>(*dialog, "radioLocal")->isChecked());
     EXPECT_EQ(W<QRadioButton>(*dialog, "radioLocal")->text(), "Site time zone: Asia/Kolkata (GPS+05:30)");
-    GeonamesCity::m_pInstance = nullptr; // later tests see an unloaded list again
+    cities->clear(); // later tests see an unloaded list again
 }
 
 // A real task on a small raw recording: live results reach the plotter, the run ends without an
