@@ -53,21 +53,28 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target orv_fuzz
   rm -rf "$FUZZ_BUILD/fuzz-seeds"
   "$FUZZ_BUILD/fuzz/fuzz_make_seeds" "$FUZZ_BUILD/fuzz-seeds"
-  status=0
-  for h in "$FUZZ_BUILD"/fuzz/fuzz_*; do
+  # One harness per job slot, each for the whole time: the run takes SECONDS times the number of
+  # harnesses divided by the jobs.
+  fuzz_one() {
+    local h="$1" name corpus findings
     name="$(basename "$h")"
-    [ -x "$h" ] && [ "$name" != fuzz_make_seeds ] || continue
     corpus="$FUZZ_BUILD/fuzz-corpus/$name" findings="$FUZZ_BUILD/fuzz-findings/$name"
     mkdir -p "$corpus" "$findings" "$FUZZ_BUILD/fuzz-seeds/$name"
-    echo "== $name ($FUZZ_SECONDS s)"
     if "$h" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=1024 -timeout=10 -print_final_stats=1 \
          -artifact_prefix="$findings/" "$corpus" "$FUZZ_BUILD/fuzz-seeds/$name" >"$findings.log" 2>&1; then
-      grep -E "^stat::number_of_executed_runs|^Done" "$findings.log" || true
+      echo "== $name ($FUZZ_SECONDS s): $(grep -E "^stat::number_of_executed_runs" "$findings.log" || echo done)"
     else
+      echo "== $name FAILED"
       tail -n 40 "$findings.log"
-      status=1
+      return 1
     fi
-  done
+  }
+  export -f fuzz_one
+  export FUZZ_BUILD FUZZ_SECONDS
+  status=0
+  for h in "$FUZZ_BUILD"/fuzz/fuzz_*; do
+    [ -x "$h" ] && [ "$(basename "$h")" != fuzz_make_seeds ] && echo "$h"
+  done | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$1"' _ {} || status=1
   exit $status
 fi
 
