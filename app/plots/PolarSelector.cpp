@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,6 +99,7 @@ PolarSelector::PolarSelector(QWidget* parent)
     noDataPlacard = new QCPTextElement(plot, tr("NO DATA"), placardFont);
     noDataPlacard->setTextColor(QColor(180, 180, 180, 150));
     axisRect->insetLayout()->addElement(noDataPlacard, Qt::AlignCenter);
+    showNoData(true);
 
     plot->addLayer(kSelectorLayer, plot->currentLayer(), QCustomPlot::limAbove);
     createSelectorItems();
@@ -112,6 +115,7 @@ PolarSelector::PolarSelector(QWidget* parent)
     connect(plot, &QCustomPlot::mouseMove, this, &PolarSelector::plotMouseMove);
     connect(plot, &QCustomPlot::mouseDoubleClick, this, &PolarSelector::plotDoubleClick);
     connect(plot, &QCustomPlot::afterReplot, this, &PolarSelector::checkIfPlotSizeChanged);
+    connect(plot, &QCustomPlot::afterLayout, this, &PolarSelector::thinRingLabels);
 
     contextMenu = new QMenu(this);
     contextMenu->addAction(QIcon(":/icons/fugue/globe24.png"), tr("Full View"), this, [this] {
@@ -212,7 +216,14 @@ void PolarSelector::addGraph(const PolarGraphDataSources& sources, GraphProperti
     graphEntries.append(entry);
     if (!properties.addToLegend)
         graph->removeFromLegend();
-    noDataPlacard->setVisible(false);
+    showNoData(false);
+}
+
+void PolarSelector::showNoData(bool shown) {
+    noDataPlacard->setVisible(shown);
+    // An empty grid under the placard would draw the placard over rings and angles.
+    if (QCPLayer* grid = plot->layer(kGridLayer))
+        grid->setVisible(!shown);
 }
 
 void PolarSelector::fillGraph(GraphEntry& entry, bool warn) {
@@ -262,7 +273,7 @@ void PolarSelector::reloadData(bool doReplot) {
         replot();
 }
 
-void PolarSelector::clearGraphs(bool showNoData, bool removeEntries) {
+void PolarSelector::clearGraphs(bool noData, bool removeEntries) {
     for (GraphEntry& entry : graphEntries)
         entry.graph->setData(QVector<double>(), QVector<double>());
     if (removeEntries) {
@@ -274,7 +285,7 @@ void PolarSelector::clearGraphs(bool showNoData, bool removeEntries) {
         }
         graphEntries.clear();
     }
-    noDataPlacard->setVisible(showNoData);
+    showNoData(noData);
     dataRadius = defaultDataRadius;
     minMagnitude = 0.5 * defaultDataRadius * 1.21;
     maxMagnitude = defaultDataRadius * 1.21;
@@ -352,6 +363,7 @@ void PolarSelector::drawRadiusGrid(unsigned n) {
     if (n == 0)
         return;
     const double step = dataRadius * 1.1 / n;
+    const double ringLabelAngle = angleLineCount > 0 ? kPi / 2 + kPi / (2 * angleLineCount) : kPi / 2;
     for (unsigned k = 1; k <= n; ++k) {
         const double r = k * step;
         auto* circle = new QCPItemEllipse(plot);
@@ -362,16 +374,41 @@ void PolarSelector::drawRadiusGrid(unsigned n) {
         circle->setLayer(kGridLayer);
         radiusCircles.append(circle);
 
+        // Half-way between two angle lines left of the vertical one, hanging inside the ring: the
+        // angle labels sit on the lines' ends, beyond the outermost ring.
         auto* label = new QCPItemText(plot);
         placeInPlotCoords(label, axisRect);
-        label->position->setCoords(0, r);
+        label->position->setCoords(r * std::cos(ringLabelAngle), r * std::sin(ringLabelAngle));
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setFont(smallFont(font()));
         label->setTextAlignment(Qt::AlignTop);
         label->setPen(QPen(Qt::transparent));
+        label->setBrush(QBrush(QColor(255, 255, 255, 180)));
         label->setLayer(kGridLayer);
         label->setText(QString::number(std::pow(r, power), 'g', 3));
         radiusLabels.append(label);
+    }
+}
+
+void PolarSelector::thinRingLabels() {
+    // Rings lie a fixed share of the radius apart while their values keep their size: on a small
+    // plot a value would cover its neighbour's or an angle. The outer rings' values are kept first.
+    const auto box = [](const QCPItemText* t) {
+        return QRectF(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition()).normalized();
+    };
+    const QRectF frame = axisRect->rect();
+    QVector<QRectF> taken;
+    for (const QCPItemText* angle : qAsConst(angleLabels))
+        if (frame.intersects(box(angle)))
+            taken.append(box(angle));
+    for (int i = radiusLabels.size() - 1; i >= 0; --i) {
+        QCPItemText* ring = radiusLabels.at(i);
+        const QRectF r = box(ring);
+        const bool free = frame.contains(r) && std::none_of(taken.cbegin(), taken.cend(),
+                                                            [&r](const QRectF& t) { return t.intersects(r); });
+        ring->setVisible(free);
+        if (free)
+            taken.append(r);
     }
 }
 

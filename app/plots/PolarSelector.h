@@ -37,7 +37,9 @@ public:
     explicit PolarSelector(QWidget* parent = nullptr);
 
     void addGraph(const PolarGraphDataSources& sources, GraphProperties properties, bool onTop);
-    void clearGraphs(bool showNoData, bool removeEntries);
+    void clearGraphs(bool noData, bool removeEntries);
+    // The "NO DATA" placard, alone on the plot without the grid.
+    void showNoData(bool shown);
     void reloadData(bool doReplot);
     void drawGrid(bool doReplot);
     void drawAngleGrid(unsigned n);
@@ -150,6 +152,8 @@ public slots:
     void plotMouseMove(QMouseEvent* event);
     void checkIfPlotSizeChanged();
     void plotDoubleClick();
+    // Shows the ring values that fit whole in the plot clear of the angle labels and of each other.
+    void thinRingLabels();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -146,6 +146,18 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     setCentralWidget(m_central);
 
     populateDockWidgets();
+    // The segments' times carry the site's offset from UTC (CPFinalResults::segmentTime): the
+    // axis names the clock its ticks are in, the subtitle's.
+    m_timeEditor->plot()->setAxisLabel(BottomRect, XAxis, tr("Time & date"),
+                                       m_site->procmetaHandler().getData().localTime != 0
+                                           ? QStringLiteral("Local Time")
+                                           : QStringLiteral("GPS"));
+    // Until a frequency is chosen the time axis spans the site's run, not the start of the epoch.
+    const QDateTime start = m_site->getStartTime(Qt::UTC);
+    const QDateTime stop = m_site->getStopTime(Qt::UTC);
+    if (start.isValid() && stop.isValid() && start.toSecsSinceEpoch() > 0)
+        setTimeAxisSpan(m_results->segmentTime(double(start.toSecsSinceEpoch())),
+                        m_results->segmentTime(double(stop.toSecsSinceEpoch())));
     createMenus();
     setupStatusBar();
 

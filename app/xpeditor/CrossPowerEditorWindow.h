@@ -65,6 +65,8 @@ public:
     void createResultPlotGraphs();
     void createPolarPlotGraphs();
     void createTimeBasedPlotGraphs();
+    // The time editor's axis over [t0, t1] (seconds on its clock) with a margin on each side.
+    void setTimeAxisSpan(double t0, double t1);
     static std::set<double> createSetFromLists(QList<double>& a, QList<double>& b);
     void refreshResultsForAllFreqs(double skip);
     void refreshResultsForFreqs(std::set<double>& freqs);

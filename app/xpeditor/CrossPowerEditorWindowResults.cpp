@@ -218,12 +218,13 @@ void CrossPowerEditorWindow::createTimeBasedPlotGraphs() {
     plot->addDblGraph({sourcesOf(t, &m_results->yxMagnitudes, nullptr, &m_yxOpacity),
                        sourcesOf(t, &m_results->yxPhases, nullptr, &m_yxOpacity)},
                       m_graphs[1]);
-    if (t->isEmpty())
-        return;
-    const double t0 = t->first();
-    const double t1 = t->last();
-    const double margin = t->size() == 1 ? 10.0 : 0.1 * (t1 - t0);
-    plot->setDataRangeLimit(t0 - margin, t1 + margin, XAxis);
+    if (!t->isEmpty())
+        setTimeAxisSpan(t->first(), t->last());
+}
+
+void CrossPowerEditorWindow::setTimeAxisSpan(double t0, double t1) {
+    const double margin = t1 > t0 ? 0.1 * (t1 - t0) : 10.0;
+    m_timeEditor->plot()->setDataRangeLimit(t0 - margin, t1 + margin, XAxis);
 }
 
 void CrossPowerEditorWindow::maskDataChanged(double freq) {

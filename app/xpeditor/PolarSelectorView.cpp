@@ -34,6 +34,9 @@ PolarSelectorView::PolarSelectorView(CPProxyModel* model, QWidget* parent)
 
     m_plot = new PolarSelector(nullptr);
     m_plot->setMinimumSize(10, 10);
+    // A dock shorter than the plot's own floor drew the circle past its bottom edge; the plot draws
+    // smaller instead.
+    m_plot->minimumPlotSize = QSize(10, 10);
     m_ui->polarSelectorLayout->addWidget(m_plot, 0, 0, 1, 4);
     m_plot->setTitle(tr("Frequency not selected"));
     m_plot->setPhaseUnit(Degrees);
@@ -48,10 +51,6 @@ PolarSelectorView::PolarSelectorView(CPProxyModel* model, QWidget* parent)
                                 static_cast<QDoubleSpinBox*>(m_ui->maxPhaseBox)}) {
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), m_refreshTimer,
                 qOverload<>(&QTimer::start));
-        // The amplitude range reaches 10^9, so the boxes' own width wish would keep the editor's dock
-        // (and the results plot beside it) wide on a laptop; a longer value scrolls in its box.
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000") + box->suffix()) +
-                             box->fontMetrics().height() * 2);
     }
     connect(m_ui->minMagnitudeBox, &QDoubleSpinBox::editingFinished, this,
             &PolarSelectorView::minMagnitudeBoxValEdited);

@@ -4,13 +4,23 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPalette>
 #include <QToolButton>
 #include <QToolTip>
 
 TreeTopLevelWidget::TreeTopLevelWidget(QString title, bool showInfo, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(title, this));
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("sectionTitle"));
+    // The list is disabled while the unedited workbench is current; its section titles name the
+    // lists all the same and stay as legible as elsewhere. In the list's viewport a label draws
+    // in the Text role, elsewhere in WindowText: both keep their enabled colour.
+    QPalette palette = label->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    label->setPalette(palette);
+    layout->addWidget(label);
     if (showInfo && title == tr("Robust Mask")) {
         auto* info = new QToolButton(this);
         info->setObjectName(QStringLiteral("infoButton"));

@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 WorkBenchManager::WorkBenchManager(CPProxyModel* workbenches, CPProxyModel* robust, CPProxyModel* magPhase,
@@ -33,6 +35,7 @@ WorkBenchManager::WorkBenchManager(CPProxyModel* workbenches, CPProxyModel* robu
     addMaskList(tr("Magnitude/Phase Mask"), m_magPhase, &WorkBenchManager::addMagnitudePhaseMask);
     addMaskList(tr("Time Mask"), m_time, &WorkBenchManager::addTimeMask);
     ui->freqMaskTreeWidget->expandAll();
+    keepSectionTitlesWhole();
     ui->freqMaskTreeWidget->installEventFilter(this);
     ui->workBenchComboBox->setModel(m_workbenches);
 
@@ -80,6 +83,18 @@ WorkbenchViewContainer* WorkBenchManager::addMaskList(const QString& title, CPPr
     connect(container, &WorkbenchViewContainer::disableInput, this, &WorkBenchManager::disableInput);
     m_containers.append(container);
     return container;
+}
+
+void WorkBenchManager::keepSectionTitlesWhole() {
+    // The dock is only as wide as the manager asks; the tree's item widgets don't count towards
+    // that, so the tree asks for its section titles beside the branch arrows and the scroll bar.
+    QTreeWidget* tree = ui->freqMaskTreeWidget;
+    int widest = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (const QWidget* header = tree->itemWidget(tree->topLevelItem(i), 0))
+            widest = qMax(widest, header->minimumSizeHint().width());
+    tree->setMinimumWidth(widest + tree->indentation() + 2 * tree->frameWidth() +
+                          tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree));
 }
 
 void WorkBenchManager::setController(CrosspowerController* controller) {

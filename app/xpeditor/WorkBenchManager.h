@@ -64,6 +64,7 @@ public slots:
 private:
     void setEditingEnabled(bool enabled);
     WorkbenchViewContainer* addMaskList(const QString& title, CPProxyModel* list, void (WorkBenchManager::*add)());
+    void keepSectionTitlesWhole();
 
     std::unique_ptr<Ui::WorkBenchManager> ui;
     CPProxyModel* m_workbenches = nullptr;

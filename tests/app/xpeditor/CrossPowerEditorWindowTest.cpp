@@ -17,6 +17,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
 #include "support/SyntheticXpSite.h"
+#include "support/WidgetFit.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/engine/MTEditing.h"
 #include "xpeditor/CentralWidget.h"
@@ -31,9 +32,12 @@
 #include "xpeditor/WorkBenchManager.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -58,8 +62,8 @@ QByteArray readAll(const QString& path) {
 
 // A site, the window on it and helpers to reach a frequency.
 struct Editor {
-    explicit Editor(int frequencies = 12, int segments = 100, unsigned workbench = 0)
-        : fixture(frequencies, segments) {
+    explicit Editor(int frequencies = 12, int segments = 100, unsigned workbench = 0, int utcOffset = 0)
+        : fixture(frequencies, segments, utcOffset) {
         site = fixture.open();
         window = new CrossPowerEditorWindow(site, workbench, nullptr);
     }
@@ -159,6 +163,31 @@ TEST(CrossPowerEditorWindowTest, WithoutAStoredGeometryItOpensMaximisedOnTheScre
     const QRect area = w->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(w->geometry())) << w->width() << "x" << w->height();
     EXPECT_GE(w->height(), area.height() * 3 / 4);
+}
+
+// The time editor's axis names the clock its ticks are in, the subtitle's: a site processed in
+// its local clock has its segments at local times.
+TEST(CrossPowerEditorWindowTest, TheTimeAxisNamesTheClockOfItsTicks) {
+    const struct {
+        int offset;
+        QString clock;
+        QString firstHour; // of the first segment, 12:26:40 UTC
+    } cases[] = {{0, "GPS", "12:"}, {-7 * 3600, "Local Time", "05:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock.toStdString());
+        Editor ed(4, 20, 0, c.offset);
+        ed.select(ed.fixture.frequencies[1]);
+        TimeBasedEditingPlot* plot = ed.window->timeEditor()->plot();
+        plot->plot->replot();
+        const QCPAxis* x = plot->bottomRect->axis(QCPAxis::atBottom);
+        EXPECT_EQ(x->label(), "Time & date [" + c.clock + "]");
+        ASSERT_FALSE(x->tickVectorLabels().isEmpty());
+        EXPECT_TRUE(x->tickVectorLabels().first().startsWith(c.firstHour))
+            << x->tickVectorLabels().first().toStdString();
+        const QString subtitle = ed.window->resultsPlot()->subtitle->text();
+        EXPECT_TRUE(subtitle.startsWith("Sep 13 " + c.firstHour + "26:40 to ")) << subtitle.toStdString();
+        EXPECT_TRUE(subtitle.contains(" " + c.clock + " (")) << subtitle.toStdString();
+    }
 }
 
 TEST(CrossPowerEditorWindowTest, SelectingAFrequencyDrawsItsSegmentsAndStatus) {
@@ -517,6 +546,147 @@ TEST(CrossPowerEditorWindowTest, AtALaptopSizeTheResultsPlotShowsWholeBetweenThe
     const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w->grab().save(dir + "/xpeditor-laptop.png");
+}
+
+// Ring values drawn over an angle label, over each other or past the plot's frame, one per line;
+// on a plot large enough for them, also when none is shown.
+static std::string ringValuesOverAngles(PolarSelector* polar, bool roomForValues) {
+    polar->plot->replot();
+    const auto box = [](const QCPItemText* t) {
+        return QRectF(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition()).normalized();
+    };
+    const QRectF frame = polar->axisRect->rect();
+    std::string out;
+    QVector<const QCPItemText*> taken(polar->angleLabels.cbegin(), polar->angleLabels.cend());
+    int shown = 0;
+    for (const QCPItemText* ring : qAsConst(polar->radiusLabels)) {
+        if (!ring->visible())
+            continue;
+        if (!frame.contains(box(ring)))
+            out += ring->text().toStdString() + " past the frame\n";
+        for (const QCPItemText* other : qAsConst(taken))
+            if (frame.intersects(box(other)) && box(ring).intersects(box(other)))
+                out += ring->text().toStdString() + " over " + other->text().toStdString() + "\n";
+        taken.append(ring);
+        ++shown;
+    }
+    if (roomForValues && shown == 0)
+        out += "no ring value shown";
+    return out;
+}
+
+// At a laptop's size, before and after a frequency is chosen: the polar grid is not drawn under
+// "NO DATA", the time axis spans the site's run (not 1970), the ring values keep clear of the
+// angle labels, the section titles of the workbench list read as clearly as the rest, and a
+// click on a point of the sounding selects its frequency.
+TEST(CrossPowerEditorWindowTest, AtALaptopSizeTheEditorsShowWhatTheyHoldAndAClickSelects) {
+    QSettings().remove("CrossPowerEditorWindow");
+    Editor ed;
+    CrossPowerEditorWindow* w = ed.window;
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1340, 720);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(50);
+
+    PolarSelector* polar = w->polarEditor()->polarPlot();
+    EXPECT_TRUE(polar->noDataPlacard->visible());
+    EXPECT_FALSE(polar->plot->layer("grid")->visible()) << "NO DATA drawn over the grid";
+    TimeBasedEditingPlot* time = w->timeEditor()->plot();
+    time->plot->replot();
+    const double t0 = orvtest::SyntheticXpSite::t0;
+    const QCPAxis* timeAxis = time->bottomRect->axis(QCPAxis::atBottom);
+    EXPECT_TRUE(timeAxis->range().contains(t0)) << timeAxis->range().lower;
+    EXPECT_TRUE(timeAxis->range().contains(t0 + 99 * 60.0)) << timeAxis->range().upper;
+    EXPECT_LT(timeAxis->range().size(), 4 * 3600.0);
+
+    // Section titles: as dark on their light band as the rest of the list while the unedited
+    // workbench locks it, read from what the list draws.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto* tree = w->workBenchManager()->findChild<QTreeWidget*>("freqMaskTreeWidget");
+    ASSERT_FALSE(tree->isEnabled());
+    const QImage list = tree->viewport()->grab().toImage();
+    const QList<QLabel*> titles = tree->findChildren<QLabel*>("sectionTitle");
+    ASSERT_EQ(titles.size(), 3);
+    for (QLabel* title : titles) {
+        const QRect at(title->mapTo(tree->viewport(), QPoint(0, 0)), title->size());
+        double darkest = 1.0;
+        double lightest = 0.0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x) {
+                const double l = luminance(list.pixelColor(x, y));
+                darkest = std::min(darkest, l);
+                lightest = std::max(lightest, l);
+            }
+        EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5) << title->text().toStdString();
+    }
+
+    // A click on the XY point of a frequency selects it.
+    const double f = ed.fixture.frequencies[5];
+    VtDblPlot* results = w->resultsPlot();
+    results->plot->replot();
+    const int i = ed.indexOf(f);
+    ASSERT_GE(i, 0);
+    QCPAxisRect* rect = results->topRect;
+    const QPoint at(int(rect->axis(QCPAxis::atBottom)->coordToPixel(f)),
+                    int(rect->axis(QCPAxis::atLeft)->coordToPixel(ed.output().rhoXY[i])));
+    QSignalSpy updated(w, &CrossPowerEditorWindow::frequencyUpdated);
+    QTest::mouseClick(results->plot, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(updated.count() > 0 || updated.wait(10000)) << "the click selected nothing";
+    EXPECT_EQ(results->getSelectedX(), f);
+    QTest::qWait(50);
+
+    EXPECT_FALSE(polar->noDataPlacard->visible());
+    EXPECT_TRUE(polar->plot->layer("grid")->visible());
+    EXPECT_LE(polar->plot->height(), polar->height()) << "the circle runs past the bottom of its pane";
+    // A laptop's dock may leave no room for the values; none of those shown covers another label.
+    // With the time editor closed the polar editor has the column and shows them.
+    EXPECT_EQ(ringValuesOverAngles(polar, false), "");
+    orvtest::pictureWhenAsked(w, "xpeditor-clicked");
+    w->findChild<QDockWidget*>("timeEditorDockWindow")->close();
+    QTest::qWait(50);
+    EXPECT_EQ(ringValuesOverAngles(polar, true), "");
+    orvtest::pictureWhenAsked(w, "xpeditor-polar-alone");
+}
+
+// Range boxes narrower than their longest value, or cut by the edge of their pane or of the window.
+static QStringList cutBoxes(const QWidget* window) {
+    QStringList out;
+    for (const QAbstractSpinBox* box : window->findChildren<QAbstractSpinBox*>()) {
+        const int need = box->minimumSizeHint().width();
+        if (box->isVisible() && orvtest::shownWidth(box) < need)
+            out << QString("%1 shows %2 of %3 px").arg(box->objectName()).arg(orvtest::shownWidth(box)).arg(need);
+    }
+    return out;
+}
+
+// The editor as it first opens at the main window's first size and on a laptop (its size
+// stored, or the screen's free area), before and with a frequency selected: it takes that size
+// and no text of it is cut.
+TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopNoTextIsCut) {
+    for (const QSize size : {QSize(1200, 700), QSize(1340, 720), QSize(1366, 740)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QSettings().remove("CrossPowerEditorWindow");
+        QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
+        Editor ed;
+        CrossPowerEditorWindow* w = ed.window;
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_EQ(w->size(), size);
+        orvtest::pictureWhenAsked(w, "xpeditor-nodata");
+        ed.addEditableWorkbench("Edited");
+        ed.addMasks();
+        ed.select(ed.fixture.frequencies[5]);
+        w->polarEditor()->findChild<QPushButton*>("xyBtn")->click();
+        QTest::qWait(50);
+        const QStringList cut = orvtest::cutTexts(w) + cutBoxes(w);
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        orvtest::pictureWhenAsked(w, "xpeditor-selected");
+    }
+    QSettings().remove("CrossPowerEditorWindow");
 }
 
 TEST(CrossPowerEditorWindowTest, MaximisedWindowShowsTheSectorAndTheZone) {
