@@ -276,14 +276,14 @@ void VtMapGrid::updateLabelPosition() {
     const double bottomY = toScene(0, H - b).y();
     for (QGraphicsTextItem* label : qAsConst(m_eastingLabels)) {
         const double halfWidth = label->boundingRect().width() / 2;
-        label->setPos(int(label->pos().x()), bottomY);
+        label->setPos(std::trunc(label->pos().x()), bottomY);
         const double left = label->pos().x();
         label->setVisible(!(left > toScene(W - b - halfWidth, 0).x() || left < toScene(b - halfWidth, 0).x()));
     }
     const double leftX = toScene(b / 2, 0).x();
     for (QGraphicsTextItem* label : qAsConst(m_northingLabels)) {
         const double halfHeight = label->boundingRect().height() / 2;
-        label->setPos(leftX, int(label->pos().y()));
+        label->setPos(leftX, std::trunc(label->pos().y()));
         const double y = label->pos().y();
         label->setVisible(y >= bottomY && y <= toScene(0, b + halfHeight).y());
     }
@@ -293,7 +293,7 @@ void VtMapGrid::updateLabelPosition() {
     if (m_hScaleLabel)
         m_hScaleLabel->setPos(m_hScaleLabel->pos().x(),
                               toScene(0, b - 30 - m_hScaleLabel->boundingRect().height() / 4).y());
-    const double barX = int(toScene(W - b + 28, 0).x());
+    const double barX = std::trunc(toScene(W - b + 28, 0).x()); // whole units, without an int's range
     for (QGraphicsPixmapItem* item : {m_vBar, m_vTick1, m_vTick2})
         item->setPos(barX, item->pos().y());
     if (m_vScaleLabel)
