@@ -48,6 +48,10 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
   # default run (which keeps running the damaged-file corpus of the tests). Findings are left
   # in fuzz-findings/<harness>/ to become fixtures of that corpus.
   FUZZ_BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+  # The seed writer and the harnesses run under the sanitizers too: the same third-party leaks apply.
+  export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-suppressions.txt:print_suppressions=0"
+  # Qt's libraries keep no frame pointers: only the full unwinder sees which of them allocated.
+  export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   CXX="${FUZZ_CXX:-clang++}" cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORV_BUILD_APP=ON -DORV_BUILD_FUZZ=ON
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target orv_fuzz
