@@ -72,7 +72,7 @@ bool VtSinglePlot::addGraphToGroup(int groupIdx, GraphDataSources sources, Graph
     properties.addToLegend = group->graphs.isEmpty(); // one legend entry per group
     auto* graph = static_cast<VtGraph*>(axisRect->addGraph(sources, properties));
     if (!graph) {
-        qWarning().noquote() << "Uanble to add double graph in the group : " + group->name;
+        qWarning().noquote() << "Unable to add a graph to the group: " + group->name;
         return false;
     }
     graph->group = group;
