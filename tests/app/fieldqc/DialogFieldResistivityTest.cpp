@@ -360,6 +360,9 @@ TEST_F(DialogFieldResistivityTest, LocalRadioNamesTheNearestCitysZone) {
 // error, and the filter choice is remembered.
 TEST_F(DialogFieldResistivityTest, RealRunFeedsThePlotter) {
     BoxRecorder boxes;
+    // The live plot is application-modal while the run lasts, which on a busy machine is longer
+    // than the unanswered-modal watch allows.
+    ModalDriver plotIsExpected(120000);
     auto& r = make("run", "ZMK03", {{"E1", true}, {"E2", true}, {"H1", true}, {"H2", true}, {"H3", false}});
     r.durationSeconds = 20;
     r.rawSecondsPerFile = 10;
