@@ -181,13 +181,14 @@ TEST_F(StackedViewerTest, SteppingCoalescedTypingAndTheStartInUtc) {
     // "1" then "2" within the coalescing time: stack 12.
     box->setValue(1);
     box->setValue(12);
-    QTest::qWait(100);
+    // The coalescing timer fires once; a busy machine may take longer than its interval.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->currentStack() == 12u; }, 5000));
     EXPECT_EQ(v->currentStack(), 12u);
     EXPECT_EQ(box->value(), 12);
     EXPECT_EQ(child<QDateTimeEdit>(v, "startTimeBox")->text(), "2020-09-13 12:28:30.000");
 
     box->setValue(15);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->currentStack() == 15u; }, 5000));
     EXPECT_FALSE(next->isEnabled());
     v->close();
     if (oldTz.isNull())
