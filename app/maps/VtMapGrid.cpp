@@ -1,7 +1,5 @@
 #include "maps/VtMapGrid.h"
 
-#include <algorithm>
-
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
@@ -121,15 +119,9 @@ int VtMapGrid::findNearestHRNum(double v, FindHRNumMode1 mode) {
 }
 
 namespace {
-// Far zoomed out a line lies beyond what an int holds; clamped where a loop stepping by the
-// spacing still cannot overflow.
-int clampedLine(long long v) {
-    constexpr long long limit = 1000000000LL;
-    return int(std::clamp(v, -limit, limit));
-}
-
-// A scene coordinate far zoomed out (the world is 6e9 map units wide) as a line position.
-int sceneLine(double v) {
+// Far zoomed out a line (the world is 6e9 map units wide) lies beyond what an int holds; clamped
+// where a loop stepping by the spacing still cannot overflow.
+int clampedLine(double v) {
     constexpr double limit = 1e9;
     return std::isnan(v) ? 0 : int(std::clamp(v, -limit, limit));
 }
@@ -137,12 +129,12 @@ int sceneLine(double v) {
 
 int VtMapGrid::firstLine(int low, int spacing) {
     const int base = gridBase(low, spacing);
-    return clampedLine(base + (long long)findNearestHRNum(double(low) - base, RoundDown) - 12LL * spacing);
+    return clampedLine(double(base) + findNearestHRNum(double(low) - base, RoundDown) - 12.0 * spacing);
 }
 
 int VtMapGrid::lastLine(int low, int high, int spacing) {
     const int base = gridBase(low, spacing);
-    return clampedLine(base + (long long)findNearestHRNum(double(high) - base, RoundUp) + 12LL * spacing);
+    return clampedLine(double(base) + findNearestHRNum(double(high) - base, RoundUp) + 12.0 * spacing);
 }
 
 QPointF VtMapGrid::toScene(double px, double py) const { return m_view->mapToScene(QPoint(int(px), int(py))); }
@@ -186,10 +178,10 @@ void VtMapGrid::draw() {
     m_spacing = spacing;
     const double s = std::abs(m_view->mapFromScene(QPointF(spacing, 0)).x() - m_view->mapFromScene(QPointF(0, 0)).x());
 
-    const int xl = sceneLine(toScene(b, b).x());
-    const int xr = sceneLine(toScene(W - 2 * b, b).x());
-    const int yt = sceneLine(toScene(b, b).y());
-    const int yb = sceneLine(toScene(b, H - 2 * b).y());
+    const int xl = clampedLine(toScene(b, b).x());
+    const int xr = clampedLine(toScene(W - 2 * b, b).x());
+    const int yt = clampedLine(toScene(b, b).y());
+    const int yb = clampedLine(toScene(b, H - 2 * b).y());
     m_firstEasting = firstLine(xl, spacing);
     m_lastEasting = lastLine(xl, xr, spacing);
     m_firstNorthing = firstLine(yb, spacing);

@@ -15,12 +15,12 @@ QCPRange ordered(double a, double b) {
     return r;
 }
 
-// Lower and upper bound moved inside [lowerLimit, upperLimit], keeping the width where it fits.
 // Whether tick labels one step apart stand 1.2 label heights apart on the axis.
 bool labelsApart(double step, double span, int axisHeight, int labelHeight) {
     return span > 0 && axisHeight * step / span >= 1.2 * labelHeight;
 }
 
+// Lower and upper bound moved inside [lowerLimit, upperLimit], keeping the width where it fits.
 QCPRange shiftInto(const QCPRange& r, double lowerLimit, double upperLimit) {
     const double width = r.upper - r.lower;
     if (r.lower < lowerLimit)

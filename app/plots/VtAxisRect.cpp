@@ -402,16 +402,14 @@ void VtAxisRect::setPhaseUnit(const PhaseUnit& unit, bool convertX) {
         setPhaseUnitLabel(left);
         // A range fitted to the data keeps its fit in the new unit; the whole circle stays whole
         // (a replot of another rect may already have reset it to the new limits).
+        const double factor = radians ? M_PI / 180.0 : 180.0 / M_PI;
         const double size = left->range().size();
         const bool whole = size >= (radians ? 400.0 : 7.0) || size >= phase.rangeStart - phase.rangeEnd;
-        if (!whole) {
-            const double toNew = radians ? M_PI / 180.0 : 180.0 / M_PI;
-            left->setRange(left->range().lower * toNew, left->range().upper * toNew);
-        } else {
+        if (!whole)
+            left->setRange(left->range().lower * factor, left->range().upper * factor);
+        else
             left->setRange(phase.rangeEnd, phase.rangeStart);
-        }
         fitTicksToHeight();
-        const double factor = radians ? M_PI / 180.0 : 180.0 / M_PI;
         for (VtGraph* graph : qAsConst(graphs)) {
             const int n = graph->dataCount();
             QVector<double> keys(n), values(n), alphas(n);

@@ -431,8 +431,9 @@ void ProcessSiteTab::updatePlotHeader(SiteFingerprint fp, bool setGeoMode) {
     if (m_chooser->count() < 2) {
         m_plot->setTitle(site->getName() + " (" + wbName + ")");
         // In the clock the site was processed in, as the queue and the cross-power editor show it.
-        const bool local = site->procmetaHandler().getData().localTime != 0;
-        const QString clock = local ? QStringLiteral("Local Time") : QStringLiteral("GPS");
+        const ProcmetaData& meta = site->procmetaHandler().getData();
+        const bool local = meta.localTime != 0;
+        const QString& clock = meta.localTimeText;
         const QDateTime start = site->getStartTime(local ? Qt::TimeZone : Qt::UTC);
         const QDateTime stop = site->getStopTime(local ? Qt::TimeZone : Qt::UTC);
         QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);

@@ -149,9 +149,7 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     // The segments' times carry the site's offset from UTC (CPFinalResults::segmentTime): the
     // axis names the clock its ticks are in, the subtitle's.
     m_timeEditor->plot()->setAxisLabel(BottomRect, XAxis, tr("Time & date"),
-                                       m_site->procmetaHandler().getData().localTime != 0
-                                           ? QStringLiteral("Local Time")
-                                           : QStringLiteral("GPS"));
+                                       m_site->procmetaHandler().getData().localTimeText);
     // Until a frequency is chosen the time axis spans the site's run, not the start of the epoch.
     const QDateTime start = m_site->getStartTime(Qt::UTC);
     const QDateTime stop = m_site->getStopTime(Qt::UTC);
