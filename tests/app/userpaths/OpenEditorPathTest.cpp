@@ -145,6 +145,8 @@ TEST_F(TdemEditorPath, RecordingsOfASiteInTheStackEditorAreKeptUntilItCloses) {
     }
     EXPECT_EQ(recordings->rowCount(), 0);
     EXPECT_FALSE(window->processDataModel()->indexOfSite(siteId()).isValid());
+    // The folders go on a worker; once gone, nothing may bring them back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(tdemFolder); }, 5000));
     QTest::qWait(50);
     EXPECT_FALSE(QFileInfo::exists(tdemFolder)) << "something wrote into the deleted recording's folder";
     EXPECT_FALSE(QFileInfo::exists(jexFolder));
