@@ -84,6 +84,9 @@ public:
     QGeoCoordinate atDistanceAndAzimuth(const QGeoCoordinate& from, double distance, double azimuth) const;
     void drawMapFrameBG();
     void constructMap();
+    // Places every shown name label beside its marker, clear of the others (done after each zoom
+    // and label change, once the events have been handled).
+    void layoutLabels();
 
     const VtMapProjection& getProjection() const { return projection; }
     VtStaticMapLayer* getMapLayer() const { return mapLayer; }
@@ -147,6 +150,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -199,6 +203,8 @@ protected:
     QPoint lastMousePos;
     QPointF lastScenePos;
     QTimer* moveTimer = nullptr;
+    QTimer* labelTimer = nullptr;
+    QTimer* panLabelTimer = nullptr;
     VtWatermark* watermark = nullptr;
     VtLineItem* selectionLine = nullptr;
     VtLineItem* ruler = nullptr;
