@@ -278,6 +278,7 @@ void Map::reconstructMap() {
 }
 
 void Map::constructMap() {
+    const bool untouchedFit = autoFitShown;
     QRectF previousView;
     if (!mapItems.isEmpty())
         previousView = mapToScene(QRect(0, 0, width(), height())).boundingRect();
@@ -348,6 +349,7 @@ void Map::constructMap() {
     // The automatic scene rectangle only covers the items drawn so far, and the view could not
     // centre on a place outside it (an empty map's default place).
     setSceneRect(projection.getValidMappingArea().united(fullExtent));
+    itemsExtent = fullExtent;
     fullExtent = calculateFullExtByItemsBoundary(fullExtent);
 
     const QRectF area = severalZones ? fullExtent : projection.getValidMappingArea();
@@ -368,13 +370,7 @@ void Map::constructMap() {
     // The first items put into an empty map are shown: the user had no view of theirs to keep,
     // and the whole valid area would draw every station on one spot.
     const bool firstItems = previousView.isNull() && !mapItems.isEmpty();
-    const double tolerance = 1e-6 * std::max(previousView.width(), previousView.height());
-    const bool untouchedFit = !previousView.isNull() && !autoFitView.isNull() &&
-                              std::abs(previousView.left() - autoFitView.left()) <= tolerance &&
-                              std::abs(previousView.top() - autoFitView.top()) <= tolerance &&
-                              std::abs(previousView.width() - autoFitView.width()) <= tolerance &&
-                              std::abs(previousView.height() - autoFitView.height()) <= tolerance;
-    if (constructionPending || firstItems || untouchedFit)
+    if (constructionPending || firstItems || (untouchedFit && !previousView.isNull()))
         zoomFullExtent();
     else
         emit scaleChanged(transform());
@@ -464,11 +460,12 @@ void Map::zoomFullExtent() {
     centerOn(r.center());
     zoomOutButton->setEnabled(false);
     zoomInButton->setEnabled(true);
-    autoFitView = mapToScene(QRect(0, 0, width(), height())).boundingRect();
+    autoFitShown = true;
     emit scaleChanged(transform());
 }
 
 void Map::zoomIn(double factor) {
+    autoFitShown = false;
     const double s = transform().m11();
     if (isEqual(s, maxScale))
         return;
@@ -484,6 +481,7 @@ void Map::zoomIn(double factor) {
 }
 
 void Map::zoomOut(double factor) {
+    autoFitShown = false;
     const double s = transform().m11();
     if (isEqual(s, minScale))
         return;
@@ -659,15 +657,24 @@ void Map::paintEvent(QPaintEvent* event) {
 }
 
 void Map::resizeEvent(QResizeEvent* event) {
+    // A map built while hidden, or laid out anew, was fitted to another size: fitted again unless
+    // the user has moved the view since.
+    const bool refit = autoFitShown && !constructionPending;
     if (!constructionPending) {
         drawMapFrameBG();
         grid->update();
     }
     QGraphicsView::resizeEvent(event);
     labelTimer->start();
+    if (refit) {
+        fullExtent = calculateFullExtByItemsBoundary(itemsExtent);
+        zoomFullExtent();
+    }
 }
 
 void Map::scrollContentsBy(int dx, int dy) {
+    // Panning by drag or keys; the fits set the flag again after their own scrolling.
+    autoFitShown = false;
     QGraphicsView::scrollContentsBy(dx, dy);
     // Labels at the edge of the view move inside it.
     panLabelTimer->start();

@@ -213,9 +213,12 @@ protected:
     QString projectionName;
     std::unique_ptr<VtMapGrid> grid;
     QRectF fullExtent;
-    // The scene area shown right after the last fit to the full extent; a rebuild while it still shows
-    // (the user has not panned or zoomed since) fits again, so arriving items are not left outside.
-    QRectF autoFitView;
+    // The view shows the last fit to the full extent: the user has not panned or zoomed since. A
+    // rebuild then fits again, so arriving items are not left outside, and so does a resize, so a
+    // fit made before the map had its size on screen is not kept.
+    bool autoFitShown = false;
+    // The items' rectangle of the last construction, from which the full extent is made.
+    QRectF itemsExtent;
     QString projectName;
     QString projectPath;
     VtMapProjection projection;
