@@ -84,6 +84,9 @@ public:
     QGeoCoordinate atDistanceAndAzimuth(const QGeoCoordinate& from, double distance, double azimuth) const;
     void drawMapFrameBG();
     void constructMap();
+    // Places every shown name label beside its marker, clear of the others (done after each zoom
+    // and label change, once the events have been handled).
+    void layoutLabels();
 
     const VtMapProjection& getProjection() const { return projection; }
     VtStaticMapLayer* getMapLayer() const { return mapLayer; }
@@ -147,6 +150,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -199,6 +203,8 @@ protected:
     QPoint lastMousePos;
     QPointF lastScenePos;
     QTimer* moveTimer = nullptr;
+    QTimer* labelTimer = nullptr;
+    QTimer* panLabelTimer = nullptr;
     VtWatermark* watermark = nullptr;
     VtLineItem* selectionLine = nullptr;
     VtLineItem* ruler = nullptr;
@@ -207,9 +213,12 @@ protected:
     QString projectionName;
     std::unique_ptr<VtMapGrid> grid;
     QRectF fullExtent;
-    // The scene area shown right after the last fit to the full extent; a rebuild while it still shows
-    // (the user has not panned or zoomed since) fits again, so arriving items are not left outside.
-    QRectF autoFitView;
+    // The view shows the last fit to the full extent: the user has not panned or zoomed since. A
+    // rebuild then fits again, so arriving items are not left outside, and so does a resize, so a
+    // fit made before the map had its size on screen is not kept.
+    bool autoFitShown = false;
+    // The items' rectangle of the last construction, from which the full extent is made.
+    QRectF itemsExtent;
     QString projectName;
     QString projectPath;
     VtMapProjection projection;

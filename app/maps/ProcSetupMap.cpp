@@ -81,6 +81,7 @@ void ProcSetupMap::zoomFullExtent() {
     centerOn(fullExtent.center());
     zoomOutButton->setEnabled(false);
     zoomInButton->setEnabled(true);
+    autoFitShown = true;
     emit scaleChanged(transform());
 }
 

@@ -86,6 +86,7 @@ void VtMapItem::updateState() {
         shape->setBrush(brush);
         shape->setToolTip(m_properties.toolTip);
     }
+    emit labelsChanged();
 }
 
 void VtMapItem::setVisible(bool visible) {
@@ -95,6 +96,7 @@ void VtMapItem::setVisible(bool visible) {
         m_label->setVisible(visible);
     selectChangeEvent(false);
     QGraphicsItemGroup::setVisible(visible);
+    emit labelsChanged();
 }
 
 void VtMapItem::updateVisibility(bool _visible) { setVisible(_visible); }
@@ -103,6 +105,7 @@ void VtMapItem::setSiteNameVisibility(bool visible) {
     if (isVisible())
         m_label->setVisible(visible);
     m_siteNameVisible = visible;
+    emit labelsChanged();
 }
 
 void VtMapItem::setItemEnabled(bool tf) {
@@ -174,6 +177,14 @@ void VtMapItem::parentScaleChanged(QTransform t) {
 }
 
 QPointF VtMapItem::getCenterPos() const { return mainShapeRect().center(); }
+
+QRectF VtMapItem::markerSceneRect() const { return mapRectToScene(mainShapeRect()); }
+
+QList<QGraphicsTextItem*> VtMapItem::shownLabels() const {
+    if (!isVisible() || !m_siteNameVisible || m_properties.label.isEmpty())
+        return {};
+    return {m_label};
+}
 
 bool VtMapItem::collidesWithItem(const QGraphicsItem* other, Qt::ItemSelectionMode mode) const {
     for (VtGraphicItem* shape : m_shapes)

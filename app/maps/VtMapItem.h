@@ -30,6 +30,11 @@ public:
     virtual bool isUnderMouse() const;
 
     QPointF getCenterPos() const;
+    // The marker's rectangle in the scene, without its label.
+    QRectF markerSceneRect() const;
+    // The labels to show, top to bottom; the map places them beside the marker as one block, or
+    // hides them where the names of a crowded spot leave no room.
+    virtual QList<QGraphicsTextItem*> shownLabels() const;
 
     const MapItemProperties& getProperties() const { return m_properties; }
     const QList<VtGraphicItem*>& shapes() const { return m_shapes; }
@@ -41,6 +46,8 @@ public:
 signals:
     void hoverChanged(bool hovered);
     void itemSelectionChanged(const QString& uuid, bool selected);
+    // A label's text, size or visibility may have changed: the map places the labels again.
+    void labelsChanged();
 
 public slots:
     void updateItemState(MapItemProperties newProp);

@@ -22,6 +22,8 @@ QImage VtMapRenderer::render(int width, int height) {
         m_map->zoomFullExtent();
     m_map->fetchBackground(true);
     m_map->reFreshViewAccessories();
+    // No turn of events comes before the picture is taken.
+    m_map->layoutLabels();
     {
         QPainter painter(&pixmap);
         m_map->render(&painter, QRectF(0, 0, width, height), QRect(), Qt::IgnoreAspectRatio);

@@ -14,6 +14,13 @@ VtProcSetupMapItem::VtProcSetupMapItem(QPointF position, const MapItemProperties
 
 QString VtProcSetupMapItem::roleText() const { return m_roleLabel->toPlainText(); }
 
+QList<QGraphicsTextItem*> VtProcSetupMapItem::shownLabels() const {
+    QList<QGraphicsTextItem*> labels = VtMapItem::shownLabels();
+    if (isVisible() && !m_roleEmpty)
+        labels.append(m_roleLabel);
+    return labels;
+}
+
 void VtProcSetupMapItem::applyRoleFont() {
     // Set with the first text: a text item's document is costly and most stations never get a
     // role, so the font is not touched while the label is empty.
@@ -30,6 +37,7 @@ void VtProcSetupMapItem::setItemStationRole(const QString& role) {
     applyRoleFont();
     m_roleLabel->setPlainText(role);
     m_roleEmpty = role.isEmpty();
+    emit labelsChanged();
 }
 
 void VtProcSetupMapItem::updateReferenceLabel(QChar letter) {
@@ -41,6 +49,7 @@ void VtProcSetupMapItem::updateReferenceLabel(QChar letter) {
     text += QLatin1Char(')');
     m_roleLabel->setPlainText(text);
     m_roleEmpty = false;
+    emit labelsChanged();
 }
 
 void VtProcSetupMapItem::transformItems(bool scaleUp) {

@@ -17,6 +17,8 @@ public:
     void updateReferenceLabel(QChar letter);
 
     QString roleText() const;
+    // The name label, then the role label when the station has a role.
+    QList<QGraphicsTextItem*> shownLabels() const override;
     QGraphicsTextItem* roleLabel() const { return m_roleLabel; }
     bool isRoleEmpty() const { return m_roleEmpty; }
 

@@ -1,4 +1,5 @@
 #include "maps/Map.h"
+#include "maps/ProcSetupMap.h"
 #include "maps/VtMapGrid.h"
 #include "maps/VtMapItem.h"
 #include "maps/VtStaticMapLayer.h"
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -89,6 +92,51 @@ TEST_F(MapTest, OneItemFillsTheDoubledThousandMetreSquare) {
     EXPECT_GE(topLeft.y() - bottomRight.y(), 1980);
     EXPECT_DOUBLE_EQ(map.getFullExtent().width(), map.getFullExtent().height());
     EXPECT_TRUE(map.getFullExtent().contains(centre));
+}
+
+// A project's maps are built inside their window while it is still hidden, at a size they never
+// show with: a single site must still come up a few kilometres across, in the middle, and stay
+// so while the window is resized until the user zooms.
+TEST_F(MapTest, SingleSiteBuiltBeforeTheWindowShowsIsAFewKilometresAcross) {
+    const std::function<Map*(QWidget*)> kinds[] = {[](QWidget* w) { return new TestMap(true, 0, w); },
+                                                   [](QWidget* w) { return new ProcSetupMap(w); }};
+    for (const auto& make : kinds) {
+        QWidget window;
+        Map& map = *make(&window);
+        const QString kind = map.inherits("ProcSetupMap") ? "setup" : "library";
+        SCOPED_TRACE(kind.toStdString());
+        (new QVBoxLayout(&window))->addWidget(&map);
+        map.addNewItem({record("a", QGeoCoordinate(49.26, -123.25), "MT01")});
+        map.reconstructMap(); // as the library's controller does when the project opens
+        const auto across = [&] {
+            return map.mapToScene(QPoint(map.viewport()->width(), 0)).x() - map.mapToScene(QPoint(0, 0)).x();
+        };
+        const auto expectFitted = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const QPoint centre = map.mapFromScene(map.getMapItems().value("a").first()->getCenterPos());
+            EXPECT_LE((centre - map.viewport()->rect().center()).manhattanLength(), 4);
+            EXPECT_GE(across(), 1000.0);
+            EXPECT_LE(across(), 10000.0);
+        };
+        window.resize(900, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        expectFitted("shown");
+        const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            map.grab().save(shots + "/map-single-site-" + kind + ".png");
+        window.resize(1300, 700);
+        QTest::qWait(20);
+        expectFitted("enlarged");
+
+        // Once the user zoomed, a resize keeps the user's scale.
+        map.zoomIn(1.0);
+        const double scale = map.transform().m11();
+        window.resize(900, 600);
+        QTest::qWait(20);
+        EXPECT_DOUBLE_EQ(map.transform().m11(), scale);
+    }
 }
 
 TEST_F(MapTest, RecordsWithoutALocationNeitherBlankTheMapNorCountAsAZone) {

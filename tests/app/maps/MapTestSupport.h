@@ -17,7 +17,9 @@ namespace orvtest {
 // A map that builds plain map items, as the library and site maps do.
 class TestMap : public Map {
 public:
-    explicit TestMap(bool toolButtons = true, int kind = 0) : Map(toolButtons, true) { mapKind = kind; }
+    explicit TestMap(bool toolButtons = true, int kind = 0, QWidget* parent = nullptr) : Map(toolButtons, true, parent) {
+        mapKind = kind;
+    }
 
     using Map::anyItemUnderMouse;
     using Map::buildGeneralMenu;

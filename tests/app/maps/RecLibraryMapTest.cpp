@@ -377,6 +377,7 @@ TEST_F(RecLibraryMapTest, DemoStationsAndScaleLabelsShowWholeOnASmallScreen) {
             map.addNewItem({record(s.id, QGeoCoordinate(s.lat, s.lon))});
         map.reconstructMap();
         ASSERT_TRUE(waitUntil([&] { return !map.isConstructionPending(); }));
+        QTest::qWait(20); // the names are placed once the map is drawn at its scale
         map.viewport()->repaint();
         if (!shots.isEmpty())
             map.grab().save(shots + name + ".png");

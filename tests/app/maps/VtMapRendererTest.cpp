@@ -4,6 +4,7 @@
 #include "MapTestSupport.h"
 #include "MapsTestSupport.h"
 #include "support/LoopbackTileServer.h"
+#include "support/MapLabelChecks.h"
 #include "support/TempDir.h"
 
 #include <QNetworkProxy>
@@ -26,10 +27,13 @@ TEST(VtMapRendererTest, RendersItemsAtTheRequestedSizeWithoutTheNetwork) {
     a.brush = QBrush(QColor(255, 0, 0));
     map.addNewItem({a});
     map.addNewItem({record("b", QGeoCoordinate(45.002, -80.004))});
+    map.addNewItem({record("c", QGeoCoordinate(45.002, -80.004), "Site beside b")});
 
     VtMapRenderer renderer(&map);
     const QImage image = renderer.render(800, 600);
     ASSERT_EQ(image.size(), QSize(800, 600));
+    // The picture is drawn at once: its names are placed by then, not on a later turn of events.
+    orvtest::expectMapLabelsReadable(map, "as rendered");
     if (!qEnvironmentVariableIsEmpty("ORV_SAVE_RENDER"))
         image.save(qEnvironmentVariable("ORV_SAVE_RENDER"));
     QTest::qWait(50);

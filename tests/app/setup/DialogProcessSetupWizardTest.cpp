@@ -9,6 +9,7 @@
 #include "recordings/MapTimelineController.h"
 #include "setup/ProcSetupProxyModel.h"
 #include "setup/WizardMoreDialog.h"
+#include "support/MapLabelChecks.h"
 #include "support/ModalDriver.h"
 
 #include <QAbstractItemModelTester>
@@ -351,6 +352,46 @@ TEST(DialogProcessSetupWizardTest, StationRolesOverTheChannelPages) {
     }
     EXPECT_TRUE(p.wizard->isVisible());
     Q_UNUSED(D);
+}
+
+// Each name on the set-up map is the station of the recording its marker stands for, written
+// beside that marker and over no other: a local station with a noise test 100 m away and a
+// remote 25 km away, as the demo lays them out, on each page of the choice.
+TEST(DialogProcessSetupWizardTest, MapLabelsNameTheRecordingsTheyMark) {
+    Project p;
+    p.add("10131", T8, 12 * 3600, "MT01");
+    auto& noise = p.add("10132", T8, 12 * 3600, "PNT1");
+    noise.latitude = 49.2618;
+    noise.longitude = -123.2540;
+    auto& remote = p.add("10133", T8, 12 * 3600, "RR01");
+    remote.latitude = 49.4120;
+    remote.longitude = -123.0105;
+    p.load();
+    int local = -1;
+    for (int r = 0; r < p.lib.model.rowCount(); ++r)
+        if (p.lib.model.index(r, RC::StationName).data().toString() == "MT01")
+            local = r;
+    ASSERT_GE(local, 0);
+    p.open(local);
+    ASSERT_TRUE(showAndWaitForMap(p));
+    const auto check = [&](const char* page) {
+        SCOPED_TRACE(page);
+        QTest::qWait(20);
+        for (int r = 0; r < p.lib.model.rowCount(); ++r) {
+            const QList<VtMapItem*> items = p.ui()->map->getMapItems().value(p.id(r));
+            ASSERT_EQ(items.size(), 1) << p.id(r).toStdString();
+            ASSERT_FALSE(items.first()->shownLabels().isEmpty());
+            const QGraphicsTextItem* name = items.first()->shownLabels().first();
+            EXPECT_TRUE(name->isVisible()) << p.id(r).toStdString();
+            EXPECT_EQ(name->toPlainText(), p.lib.model.index(r, RC::StationName).data().toString());
+        }
+        orvtest::expectMapLabelsReadable(*p.ui()->map, page);
+    };
+    check("electric page");
+    p.next();
+    check("magnetic page");
+    p.next();
+    check("reference page");
 }
 
 TEST(DialogProcessSetupWizardTest, MagneticPageBandsHzAndLabels) {

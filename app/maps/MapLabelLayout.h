@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+// Where the name labels of map markers go, in screen pixels: each beside its own marker, clear
+// of the labels placed before it and of markers at other spots. Markers at one spot (their
+// rectangles overlap) get their labels spread around that spot, in columns when they are many,
+// so every name stays readable and next to a marker it belongs to; one text repeated at a spot
+// is written once. A name with no free place is left out: the map's click menu lists every
+// marker under the mouse.
+class MapLabelLayout {
+public:
+    // Names shown around one spot at most; zooming in parts the spot and shows the others.
+    static constexpr int MAX_AT_SPOT = 12;
+
+    struct Label {
+        QRectF marker; // the marker's rectangle on screen
+        QSizeF size;   // the label's size on screen
+        QString text;  // what it reads
+    };
+
+    // The labels' rectangles, in the order given, which is the order of precedence: an earlier
+    // label takes its place first, inside the view where it fits. A null rectangle: left out.
+    static QVector<QRectF> place(const QVector<Label>& labels, const QRectF& view);
+
+private:
+    // The places right beside a marker, best first: the usual one (below right) first.
+    static QVector<QRectF> candidates(const QRectF& marker, const QSizeF& size);
+};

@@ -1,0 +1,111 @@
+// Station names on a shown map: each beside its own marker, none over another name, at one spot
+// as well as a few metres apart, after zooming and after a name changes.
+#include "maps/MapLabelLayout.h"
+#include "maps/ProcSetupMap.h"
+#include "maps/VtMapItem.h"
+#include "maps/VtProcSetupMapItem.h"
+
+#include "MapTestSupport.h"
+#include "support/MapLabelChecks.h"
+
+#include <gtest/gtest.h>
+
+using orvtest::record;
+using orvtest::TestMap;
+
+namespace {
+// A receiver and its transmitter on one spot, with a second recording of the receiver; two
+// stations 100 m apart; one 25 km away.
+const struct {
+    const char* id;
+    const char* name;
+    QGeoCoordinate where;
+} kStations[] = {{"TD01", "TD01", {49.2402, -123.1987}}, {"TX02", "TX02", {49.2402, -123.1987}},
+                 {"TD01-b", "TD01", {49.2402, -123.1987}}, {"MT01", "MT01", {49.2611, -123.2531}},
+                 {"PNT1", "PNT1", {49.2618, -123.2540}}, {"RR01", "RR01", {49.4120, -123.0105}}};
+
+void show(Map& map) {
+    map.resize(900, 600);
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    ASSERT_TRUE(orvtest::waitUntil([&] { return !map.getFullExtent().isNull(); }));
+    QTest::qWait(20);
+}
+
+// ORV_SCREENSHOT_DIR: where a person looking at the map wants the pictures.
+void shoot(Map& map, const char* name) {
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        map.grab().save(shots + "/" + name + ".png");
+}
+
+QRectF labelOf(const Map& map, const QString& id) {
+    for (const orvtest::ShownMapLabel& s : orvtest::shownMapLabels(map))
+        if (s.id == id)
+            return s.label;
+    return {};
+}
+} // namespace
+
+TEST(MapLabelTest, NamesAtOneSpotAndCloseTogetherStayReadableAtEveryZoom) {
+    orvtest::clearMapSettings();
+    TestMap map;
+    for (const auto& s : kStations)
+        map.addNewItem({record(s.id, s.where, s.name)});
+    // Six more receivers on a spot of their own: more names than fit around one marker.
+    for (int i = 1; i <= 6; ++i)
+        map.addNewItem({record(QString("RX%1").arg(i), {49.3300, -123.1200})});
+    show(map);
+    shoot(map, "map-labels-fitted");
+    orvtest::expectMapLabelsReadable(map, "fitted");
+    EXPECT_EQ(orvtest::shownMapLabels(map).size(), map.getMapItems().size()) << "every name has room";
+    // The station recorded twice is named once: both names lie on one place.
+    EXPECT_EQ(labelOf(map, "TD01-b"), labelOf(map, "TD01"));
+    map.zoomOut(2.0);
+    QTest::qWait(20);
+    shoot(map, "map-labels-zoomed-out");
+    orvtest::expectMapLabelsReadable(map, "zoomed out");
+    map.zoomIn(6.0);
+    map.centerOn(map.getMapItems().value("MT01").first()->getCenterPos());
+    QTest::qWait(200); // the labels are placed again once the view rests
+    orvtest::expectMapLabelsReadable(map, "zoomed in");
+
+    // A longer name takes more room; the others make way.
+    QList<MapItemProperties> renamed = map.getItemProperties().value("TX02");
+    renamed.first().label = "TX02 transmitter loop";
+    map.updateItemMetadata("TX02", renamed);
+    QTest::qWait(20);
+    orvtest::expectMapLabelsReadable(map, "renamed");
+}
+
+// Far more stations on one spot than names fit around it: as many as fit are shown, the rest
+// are left out rather than written over each other.
+TEST(MapLabelTest, ACrowdedSpotShowsTheNamesThatFit) {
+    orvtest::clearMapSettings();
+    TestMap map;
+    for (int i = 1; i <= 40; ++i)
+        map.addNewItem({record(QString("RX%1").arg(i), {49.3300, -123.1200})});
+    map.addNewItem({record("RR01", {49.4120, -123.0105})});
+    show(map);
+    shoot(map, "map-labels-crowded");
+    orvtest::expectMapLabelsReadable(map, "crowded");
+    const int shown = orvtest::shownMapLabels(map).size();
+    EXPECT_GE(shown, 8);
+    EXPECT_LE(shown, MapLabelLayout::MAX_AT_SPOT + 1);
+}
+
+// The set-up map's stations carry a bold role under their names: the pair stays with its marker.
+TEST(MapLabelTest, RolesOfTheSetUpMapStayWithTheirStations) {
+    orvtest::clearMapSettings();
+    ProcSetupMap map;
+    for (const auto& s : kStations)
+        map.addNewItem({record(s.id, s.where, s.name)});
+    show(map);
+    map.setAllItemsEnabled(true);
+    for (const char* id : {"MT01", "PNT1", "TD01"})
+        qobject_cast<VtProcSetupMapItem*>(map.getMapItems().value(id).first())->setItemStationRole("P:M");
+    QTest::qWait(20);
+    shoot(map, "setup-map-roles");
+    orvtest::expectMapLabelsReadable(map, "with roles");
+    EXPECT_EQ(orvtest::shownMapLabels(map).size(), map.getMapItems().size() + 3) << "every name and role has room";
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// Checks of the names a shown map writes beside its markers, as a user reads them: each name
+// touches its own marker, covers no other name and no marker of another spot.
+#include "maps/Map.h"
+#include "maps/VtMapItem.h"
+
+#include <QGraphicsTextItem>
+#include <QMap>
+#include <QRectF>
+#include <QSet>
+#include <QVector>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvtest {
+
+struct ShownMapLabel {
+    QString id;    // of the marker's record list
+    QString text;  // as drawn
+    QRectF label;  // on screen
+    QRectF marker; // on screen
+};
+
+inline double screenGap(const QRectF& a, const QRectF& b) {
+    const double dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
+    const double dy = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// Every label the map shows, with the marker it belongs to.
+inline QVector<ShownMapLabel> shownMapLabels(const Map& map) {
+    QVector<ShownMapLabel> out;
+    for (auto it = map.getMapItems().cbegin(); it != map.getMapItems().cend(); ++it)
+        for (VtMapItem* item : it.value())
+            for (QGraphicsTextItem* label : item->shownLabels())
+                if (label->isVisible())
+                    out.append({it.key(), label->toPlainText(),
+                                label->deviceTransform(map.viewportTransform()).mapRect(label->boundingRect()),
+                                map.viewportTransform().mapRect(item->markerSceneRect())});
+    return out;
+}
+
+inline void expectMapLabelsReadable(const Map& map, const char* when) {
+    SCOPED_TRACE(when);
+    const QVector<ShownMapLabel> shown = shownMapLabels(map);
+    ASSERT_FALSE(shown.isEmpty());
+    // A station's labels (its name, and on the set-up map its role under it) form one block.
+    QMap<QString, QRectF> blocks, markers;
+    for (const ShownMapLabel& s : shown)
+        blocks[s.id] = blocks.contains(s.id) ? blocks[s.id].united(s.label) : s.label;
+    // Every marker shown, named or not.
+    for (auto it = map.getMapItems().cbegin(); it != map.getMapItems().cend(); ++it)
+        if (!it.value().isEmpty() && it.value().first()->isVisible())
+            markers[it.key()] = map.viewportTransform().mapRect(it.value().first()->markerSceneRect());
+    const auto sameSpot = [&](const QString& a, const QString& b) { return markers[a].intersects(markers[b]); };
+    // The markers at a station's spot, drawn over each other.
+    const auto spot = [&](const QString& id) {
+        QRectF r = markers[id];
+        for (const QRectF& m : qAsConst(markers))
+            if (m.intersects(markers[id]))
+                r |= m;
+        return r;
+    };
+
+    // A block touches its own spot, or continues a column of blocks that starts there: a spot
+    // can hold more names than fit around it.
+    QSet<QString> attached;
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+        if (screenGap(it.value(), spot(it.key())) <= 1.0)
+            attached.insert(it.key());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
+            if (attached.contains(it.key()))
+                continue;
+            for (const QString& t : QSet<QString>(attached))
+                if (sameSpot(it.key(), t) && screenGap(it.value(), blocks[t]) <= 1.0) {
+                    attached.insert(it.key());
+                    grew = true;
+                    break;
+                }
+        }
+    }
+    const double frame = Map::FRAME_BORDER_WIDTH;
+    const QRectF inside = QRectF(map.viewport()->rect()).adjusted(frame, frame, -frame, -frame);
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
+        EXPECT_TRUE(attached.contains(it.key())) << it.key().toStdString() << " is away from its marker";
+        // A marker inside the map's frame with room beside it for its name: the frame does not
+        // cut the name.
+        const QRectF& m = markers[it.key()];
+        const QSizeF s = it.value().size();
+        const bool room = inside.contains(m) &&
+                          (m.left() - inside.left() >= s.width() || inside.right() - m.right() >= s.width()) &&
+                          (m.top() - inside.top() >= s.height() || inside.bottom() - m.bottom() >= s.height());
+        if (room)
+            EXPECT_TRUE(inside.contains(it.value())) << it.key().toStdString() << " is cut by the map's frame";
+        // Touching a marker of another spot, the name would be read as that marker's.
+        for (auto o = markers.cbegin(); o != markers.cend(); ++o)
+            if (!sameSpot(it.key(), o.key()))
+                EXPECT_GT(screenGap(it.value(), o.value()), 2.0)
+                    << it.key().toStdString() << " touches the marker of " << o.key().toStdString();
+    }
+
+    const auto overlaps = [](const QRectF& a, const QRectF& b) {
+        const QRectF common = a.intersected(b);
+        return common.width() >= 1 && common.height() >= 1;
+    };
+    for (const ShownMapLabel& s : shown)
+        for (const ShownMapLabel& o : shown) {
+            // Recordings of one station at one spot share their name: one label, written once.
+            const bool writtenOnce = sameSpot(s.id, o.id) && s.text == o.text && s.label == o.label;
+            if (o.id == s.id || writtenOnce)
+                continue;
+            EXPECT_FALSE(overlaps(s.label, o.label)) << s.text.toStdString() << " over " << o.text.toStdString();
+        }
+    // Not even over a marker of its own spot (a selected one is drawn larger).
+    for (const ShownMapLabel& s : shown)
+        for (auto m = markers.cbegin(); m != markers.cend(); ++m)
+            EXPECT_FALSE(m.key() != s.id && overlaps(s.label, m.value()))
+                << s.text.toStdString() << " over the marker of " << m.key().toStdString();
+}
+
+} // namespace orvtest
