@@ -55,6 +55,9 @@ bool VtDblPlot::addSite(SiteGraphData& data, int groupIdx, bool highlighted, Out
     auto add = [&](const QVector<double>& top, const QVector<double>* topErrors,
                    const QVector<double>& bottom, const QVector<double>* bottomErrors,
                    const GraphProperties& properties) {
+        // A workbench not processed yet, or a component the site lacks, has nothing to draw.
+        if (top.isEmpty() && bottom.isEmpty())
+            return true;
         DblGraphDataSources sources;
         sources.topSources = {&data.frequencies, &top, topErrors, nullptr};
         sources.bottomSources = {&data.frequencies, &bottom, bottomErrors, nullptr};

@@ -235,6 +235,19 @@ TEST_F(ProcessSiteTabTest, GeoModeFollowsTheWorkbench) {
     EXPECT_FALSE(tab->plot()->geoModeCombo->isEnabled());
 }
 
+// A workbench made but not processed yet has no points: choosing it lists it in the plot's site
+// choice like any other, rather than failing to add it.
+TEST_F(ProcessSiteTabTest, AWorkbenchWithoutResultsYetIsListedWithNothingDrawn) {
+    auto plain = add(1, "Plain");
+    ASSERT_TRUE(plain->getWorkbenchView()->addRow("Later", {}));
+    open();
+    tab->changeSearchBarText("Plain");
+    tab->setSitesSelected(true);
+    ASSERT_EQ(tab->plottedEntries().size(), 2);
+    EXPECT_EQ(tab->chooser()->count(), 2);
+    EXPECT_GE(tab->chooser()->findText("Plain: Later"), 0);
+}
+
 // Tipper: a mix of sites with and without one warns in Tipper mode; without any the plot goes
 // back to resistivity and the Tipper entry is off.
 TEST_F(ProcessSiteTabTest, TipperAvailabilityFollowsThePlottedSites) {
