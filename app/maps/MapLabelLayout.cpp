@@ -81,16 +81,22 @@ public:
 
 private:
     template <typename F> static void forCells(const QRectF& r, F f) {
-        const int x0 = int(std::floor(r.left() / CELL)), x1 = int(std::floor(r.right() / CELL));
-        const int y0 = int(std::floor(r.top() / CELL)), y1 = int(std::floor(r.bottom() / CELL));
+        const int x0 = cell(r.left()), x1 = cell(r.right());
+        const int y0 = cell(r.top()), y1 = cell(r.bottom());
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
-                f((qint64(x) << 32) ^ qint64(quint32(y)));
+                f(qint64((quint64(quint32(x)) << 32) | quint32(y)));
+    }
+
+    // A marker far off screen, when zoomed in, still gets a cell of its own.
+    static int cell(double pixels) {
+        const double c = std::floor(pixels / CELL);
+        return std::isnan(c) ? 0 : int(std::clamp(c, -1.0e9, 1.0e9));
     }
 
     QVector<QRectF> m_rects;
     QVector<int> m_owners;
-    QHash<qint64, QVector<int>> m_cells; // by cell: (column << 32) ^ row
+    QHash<qint64, QVector<int>> m_cells; // by cell: column in the high half, row in the low
     // Which query last met each rectangle, so one spanning several cells counts once.
     mutable QVector<int> m_seen;
     mutable int m_query = 0;
