@@ -204,6 +204,19 @@ void CrossPowerEditorWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+void CrossPowerEditorWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_columnSplitPending)
+        return;
+    m_columnSplitPending = false;
+    // The polar editor starts at the height of a circle that can be worked on; the time editor
+    // below it takes the rest of the column. Split before the window has its height, the column
+    // was shared by the docks' hints instead.
+    const int column = m_polarDock->height() + m_timeDock->height();
+    const int polar = std::min(m_polarDock->sizeHint().height(), column - m_timeDock->minimumSizeHint().height());
+    resizeDocks({m_polarDock, m_timeDock}, {polar, column - polar}, Qt::Vertical);
+}
+
 QString CrossPowerEditorWindow::finishEditing() {
     if (m_finished)
         return QString();
@@ -408,8 +421,9 @@ void CrossPowerEditorWindow::restoreSettings() {
     }
     if (!restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0)) {
         // The docks start at what their fields need; the results plot between them takes the rest.
-        resizeDocks({m_wbDock, m_polarDock}, {m_wbDock->minimumSizeHint().width(), m_polarDock->minimumSizeHint().width()},
+        resizeDocks({m_wbDock, m_polarDock}, {m_wbDock->minimumSizeHint().width(), m_polarDock->sizeHint().width()},
                     Qt::Horizontal);
+        m_columnSplitPending = true;
     }
     settings.endGroup();
 }

@@ -102,6 +102,7 @@ public:
 protected:
     // Saves and reports the closing; the box of a failed save comes once the window is hidden.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void editorClosing(SiteFingerprint initActiveFp, SiteFingerprint curActiveFp);
@@ -225,4 +226,6 @@ private:
     int m_recomputeCount = 0;
     bool m_selectionSeen = false;
     bool m_finished = false;
+    // No stored arrangement: the polar and time editors share the column once it has its height.
+    bool m_columnSplitPending = false;
 };

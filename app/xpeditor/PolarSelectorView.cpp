@@ -9,9 +9,13 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+// Room for the plot: a circle about 200 px across with its title and angle labels, which leaves
+// the time editor below it a usable height on a 720 px screen.
+constexpr QSize kPlotRoom(260, 310);
 constexpr double kDegPerRad = 180.0 / M_PI;
 
 MPMaskRange toDegrees(MPMaskRange r) {
@@ -70,6 +74,12 @@ PolarSelectorView::PolarSelectorView(CPProxyModel* model, QWidget* parent)
 
 PolarSelectorView::~PolarSelectorView() {
     delete m_ui;
+}
+
+QSize PolarSelectorView::sizeHint() const {
+    const QSize controls = m_ui->controlsColumn->sizeHint();
+    return QSize(kPlotRoom.width() + layout()->spacing() + controls.width(),
+                 std::max(kPlotRoom.height(), controls.height()));
 }
 
 void PolarSelectorView::setController(CrosspowerController* controller) {

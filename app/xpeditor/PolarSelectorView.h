@@ -26,6 +26,9 @@ public:
     PolarSelectorView(CPProxyModel* model, QWidget* parent = nullptr);
     ~PolarSelectorView() override;
 
+    // Room for a circle that can be worked on beside the controls; the plot's own hint is a few pixels.
+    QSize sizeHint() const override;
+
     void setController(CrosspowerController* controller);
     MPMaskRange getCurrentRangesInRad(CurveType curve) const;
 

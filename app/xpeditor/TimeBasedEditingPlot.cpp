@@ -33,6 +33,14 @@ TimeBasedEditingPlot::TimeBasedEditingPlot(QWidget* parent, VTPlotDataType x, VT
     VtPlot::setup(false);
     VtBaseDblPlot::setup(x, top, bottom);
     topRect->setXAxisTicksVisible(false); // kept when graphs are added
+    // The two rectangles share the time axis: no room between them for the top one's hidden
+    // tick labels, so a short dock keeps its height for the points.
+    QMargins topMargins = topRect->minimumMargins();
+    topMargins.setBottom(2);
+    topRect->setMinimumMargins(topMargins);
+    QMargins bottomMargins = bottomRect->minimumMargins();
+    bottomMargins.setTop(2);
+    bottomRect->setMinimumMargins(bottomMargins);
     plot->setInteraction(QCP::iSelectItems, true);
     connect(plot, &QCustomPlot::mousePress, this, &TimeBasedEditingPlot::mousePressEvent);
     connect(plot, &QCustomPlot::mouseMove, this, &TimeBasedEditingPlot::mouseMoveEvent);

@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -685,6 +686,45 @@ TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopNoTextIsCut) {
         const QStringList cut = orvtest::cutTexts(w) + cutBoxes(w);
         EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
         orvtest::pictureWhenAsked(w, "xpeditor-selected");
+    }
+    QSettings().remove("CrossPowerEditorWindow");
+}
+
+// The pixels across the outermost ring the polar plot draws.
+static double ringDiameter(PolarSelector* polar) {
+    polar->plot->replot();
+    double widest = 0.0;
+    for (const QCPItemEllipse* ring : qAsConst(polar->radiusCircles))
+        if (ring->visible())
+            widest = std::max(widest, ring->bottomRight->pixelPosition().x() - ring->topLeft->pixelPosition().x());
+    return widest;
+}
+
+// On a laptop, with all three docks open as the editor first opens, the polar and time editors
+// share the column's height: a circle that can be worked on, and amplitude and phase over time
+// each on a plot of their own height.
+TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopThePolarAndTimeEditorsShareTheHeight) {
+    for (const QSize size : {QSize(1200, 700), QSize(1340, 720)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QSettings().remove("CrossPowerEditorWindow");
+        QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
+        Editor ed;
+        CrossPowerEditorWindow* w = ed.window;
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_EQ(w->size(), size);
+        ed.select(ed.fixture.frequencies[5]);
+        QTest::qWait(50);
+        for (const char* dock : {"workBenchManagerDockWindow", "polarEditorDockWindow", "timeEditorDockWindow"})
+            ASSERT_TRUE(w->findChild<QDockWidget*>(dock)->isVisible()) << dock;
+        PolarSelector* polar = w->polarEditor()->polarPlot();
+        EXPECT_GE(ringDiameter(polar), 190.0);
+        EXPECT_LE(polar->plot->height(), polar->height()) << "the circle runs past the bottom of its pane";
+        TimeBasedEditingPlot* time = w->timeEditor()->plot();
+        time->plot->replot();
+        EXPECT_GE(time->topRect->rect().height(), 60) << "amplitude over time";
+        EXPECT_GE(time->bottomRect->rect().height(), 35) << "phase over time";
+        orvtest::pictureWhenAsked(w, "xpeditor-shared-height");
     }
     QSettings().remove("CrossPowerEditorWindow");
 }
