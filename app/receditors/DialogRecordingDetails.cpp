@@ -10,6 +10,7 @@
 
 #include <QMessageBox>
 #include <QSettings>
+#include <QStyle>
 
 namespace {
 const char* const kGroup = "DialogRecDetails";
@@ -41,6 +42,11 @@ void DialogRecordingDetails::createInfosWidget() {
     ui->scrollArea->setWidget(m_page);
     ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page scrolls up and down only: sideways its values would hide behind the dialog's
+    // edge, so the dialog is at least as wide as the page's narrowest layout and a scroll bar.
+    m_page->ensurePolished();
+    const int bar = ui->scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->scrollArea);
+    ui->scrollArea->setMinimumWidth(m_page->minimumSizeHint().width() + 2 * ui->scrollArea->frameWidth() + bar);
 }
 
 void DialogRecordingDetails::loadSettings() {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -18,9 +19,16 @@ public:
     void addPublicItem(const QString& text, const QVariant& data);
     void addPrivateItem(const QString& text, const QVariant& data);
 
+    // Wide enough for any text either list can put in the box, not only the items it holds now.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QList<QPair<QString, QVariant>> publicItems;
     QList<QPair<QString, QVariant>> privateItems;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QSize fitted(QSize hint) const;
 };

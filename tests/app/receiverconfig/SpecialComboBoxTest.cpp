@@ -1,6 +1,10 @@
 // The combo box that offers its private items only on a left click with Shift held.
 #include "receiverconfig/SpecialComboBox.h"
 
+#include "support/WidgetFit.h"
+
+#include <QHBoxLayout>
+
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -71,4 +75,31 @@ TEST(SpecialComboBoxTest, AnEmptySourceLeavesTheBoxEmpty) {
     EXPECT_EQ(box.currentIndex(), -1);
     press(box, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(itemsOf(box), QStringList({"Only public=1"}));
+}
+
+// Laid out at its own size hint, the box shows whole whichever text either list puts in it,
+// though it holds only its first item when it is first shown.
+TEST(SpecialComboBoxTest, ItsSizeHintHoldsEveryTextOfBothLists) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* box = new SpecialComboBox(&window);
+    row->addWidget(box);
+    row->addStretch();
+    box->addItem("KVR-4M", 0);
+    box->addPublicItem("KVR-4M", 0);
+    box->addPublicItem("KVR-6E", 1);
+    box->addPrivateItem("ZKJ-31A", 2);
+    box->addPrivateItem("A much longer private receiver", 3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(orvtest::cutTexts(&window).isEmpty()) << orvtest::lines(orvtest::cutTexts(&window));
+    for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        press(*box, Qt::LeftButton, held);
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            QTest::qWait(10);
+            const QStringList cut = orvtest::cutTexts(&window);
+            EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+        }
+    }
 }
