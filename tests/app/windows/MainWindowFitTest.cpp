@@ -25,7 +25,9 @@
 #include "recordings/RecordingModel.h"
 #include "sites/SiteMapBridge.h"
 
+#include "common/RecordingDataCol.h"
 #include "support/SyntheticProcessedSites.h"
+#include "support/SyntheticStats.h"
 #include "support/WidgetFit.h"
 
 #include <QGuiApplication>
@@ -137,13 +139,22 @@ TEST_F(MainWindowFit, DISABLED_EveryProjectPageShowsItsTextsWhole) {
 
 // Each dialog, over the project's one recording where it shows one, shows its texts whole at its
 // first size and at a laptop's (its first size, made no larger than 1340x720).
-// Off until the self-check report fits a laptop's height and the last one- and two-pixel cuts go;
-// run it with --gtest_also_run_disabled_tests to list them.
-TEST_F(MainWindowFit, DISABLED_EveryDialogShowsItsTextsWhole) {
+TEST_F(MainWindowFit, EveryDialogShowsItsTextsWhole) {
     // Local times show their zone's name and offset: the longest times a recording has.
     ProjectWindow* page = openWithOneRecording("Dialogs", "America/Los_Angeles");
     ASSERT_TRUE(page && page->recordingModel()->rowCount() > 0);
     const QPersistentModelIndex rec = page->recordingView()->index(0, 0);
+    // The receiver's statistics, as every recording has them: positions and channel levels shown.
+    orvtest::SyntheticStats stats;
+    stats.intervals.resize(2);
+    for (orvtest::StatsInterval& i : stats.intervals) {
+        i.status.latitude = 49.25f;
+        i.status.longitude = -123.25f;
+        i.status.altitude = 80.f;
+        i.status.satellites = 9;
+        i.channels = {{0, -1.f, 1.f, 0.5f, 0, 0}, {1, -2.f, 2.f, 0.7f, 0, 0}};
+    }
+    stats.write(rec.sibling(rec.row(), RecordingDataCol::FilePath).data().toString().toStdString() + "/stats");
     Project none;
     using Make = std::function<QWidget*()>;
     const std::pair<const char*, Make> dialogs[] = {
