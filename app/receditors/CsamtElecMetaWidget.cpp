@@ -35,6 +35,7 @@ CsamtElecMetaWidget::~CsamtElecMetaWidget() {
 }
 
 QGridLayout* CsamtElecMetaWidget::dipoleGrid() const { return ui->elecChannelsGrid; }
+QGridLayout* CsamtElecMetaWidget::readingsGrid() const { return ui->elecReadingsGrid; }
 
 void CsamtElecMetaWidget::setDataWidgetMapper(RecordingProxyModel* model, QDataWidgetMapper* m) {
     ChanMetaWidget::setDataWidgetMapper(model, m);
@@ -87,6 +88,8 @@ void CsamtElecMetaWidget::loadRecordingData(const QModelIndex& rec) {
         QWidget::show();
 }
 
+// Two tables, one row per dipole in each: the geometry, then what the receiver measured. Side by
+// side they need some 950 px, wider than the layout pane beside the library's map.
 void CsamtElecMetaWidget::createHeader() {
     QGridLayout* grid = ui->elecChannelsGrid;
     auto* status = new QLabel;
@@ -97,17 +100,24 @@ void CsamtElecMetaWidget::createHeader() {
     for (int c = 1; c <= 5; ++c)
         grid->addWidget(createCustomLabel(tr(texts[c - 1]), false), 0, c);
     grid->itemAtPosition(0, OffsetKey)->widget()->setVisible(layoutMode == LayoutProjectLibrary);
-    grid->addWidget(createLine(), 0, 6);
-    grid->addWidget(createCustomLabel(tr("Resistance (") + QStringLiteral("<span style=\"color:red;\">+</span>") +
-                                          tr("/-) (Ω) "),
-                                      false),
-                    0, 7, 1, 2);
-    grid->addWidget(createLine(), 0, 9);
-    grid->addWidget(createCustomLabel(tr("Gain"), false), 0, 10);
-    grid->addWidget(createLine(), 0, 11);
-    grid->addWidget(createCustomLabel(tr("LPF [Hz]"), false), 0, 12);
-    grid->addWidget(createLine(), 0, 13);
-    grid->addWidget(createCustomLabel(tr("DC [V]"), false), 0, 14);
+
+    QGridLayout* readings = ui->elecReadingsGrid;
+    readings->addWidget(createCustomLabel(tr("Channel"), false), 0, readingColumn(ReadingTagKey));
+    readings->addWidget(createLine(), 0, readingColumn(6));
+    readings->addWidget(createCustomLabel(tr("Resistance (") +
+                                              QStringLiteral("<span style=\"color:red;\">+</span>") + tr("/-) (Ω) "),
+                                          false),
+                        0, readingColumn(7), 1, 2);
+    readings->addWidget(createLine(), 0, readingColumn(9));
+    readings->addWidget(createCustomLabel(tr("Gain"), false), 0, readingColumn(10));
+    readings->addWidget(createLine(), 0, readingColumn(11));
+    readings->addWidget(createCustomLabel(tr("LPF [Hz]"), false), 0, readingColumn(12));
+    readings->addWidget(createLine(), 0, readingColumn(13));
+    readings->addWidget(createCustomLabel(tr("DC [V]"), false), 0, readingColumn(14));
+}
+
+int CsamtElecMetaWidget::readingColumn(int key) {
+    return key == ReadingTagKey ? 0 : key - PolarityKey;
 }
 
 void CsamtElecMetaWidget::createRow(const QString& tag, int gridRow) {
@@ -120,6 +130,7 @@ void CsamtElecMetaWidget::createRow(const QString& tag, int gridRow) {
     r->addWidget(offset, OffsetKey, CC::ChanDipoleCentre);
     auto* polarity = new QCheckBox(tr("Inverted"));
     r->addWidget(polarity, PolarityKey, CC::ChanPolarityInverted);
+    r->addWidget(createCustomLabel(QString(), false), ReadingTagKey, CC::ChanTag);
     r->addWidget(createLine(), 6);
     r->addWidget(createCustomLabel(QString(), false), 7, CC::ChanPositiveResistance);
     r->addWidget(createCustomLabel(QString(), false), 8, CC::ChanNegativeResistance);
@@ -136,7 +147,12 @@ void CsamtElecMetaWidget::createRow(const QString& tag, int gridRow) {
         emit stationPolarityChanged(tag);
     });
     rows.insert(tag, r);
-    placeRow(ui->elecChannelsGrid, r, gridRow);
+    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
+        if (i.key() <= PolarityKey)
+            ui->elecChannelsGrid->addWidget(i.value(), gridRow, i.key());
+        else
+            ui->elecReadingsGrid->addWidget(i.value(), gridRow, readingColumn(i.key()));
+    }
 }
 
 bool CsamtElecMetaWidget::validateELines() const {
@@ -160,12 +176,13 @@ void CsamtElecMetaWidget::resize(int count) {
 void CsamtElecMetaWidget::clearData() {
     removeMappings();
     resize(0);
-    QGridLayout* grid = ui->elecChannelsGrid;
-    for (int c = grid->columnCount() - 1; c >= 0; --c) {
-        if (QLayoutItem* item = grid->itemAtPosition(0, c)) {
-            grid->removeItem(item);
-            delete item->widget();
-            delete item;
+    for (QGridLayout* grid : {ui->elecChannelsGrid, ui->elecReadingsGrid}) {
+        for (int c = grid->columnCount() - 1; c >= 0; --c) {
+            if (QLayoutItem* item = grid->itemAtPosition(0, c)) {
+                grid->removeItem(item);
+                delete item->widget();
+                delete item;
+            }
         }
     }
 }

@@ -17,7 +17,9 @@ class QGridLayout;
 class CsamtElecMetaWidget : public ChanMetaWidget {
     Q_OBJECT
 public:
-    enum Key { StateKey = 0, TagKey = 1, NameKey = 2, LengthKey = 3, OffsetKey = 4, PolarityKey = 5 };
+    // Keys up to PolarityKey are columns of the dipole grid; 6 to 14 and ReadingTagKey sit in the
+    // readings grid below it.
+    enum Key { StateKey = 0, TagKey = 1, NameKey = 2, LengthKey = 3, OffsetKey = 4, PolarityKey = 5, ReadingTagKey = 15 };
 
     explicit CsamtElecMetaWidget(QWidget* parent = nullptr);
     ~CsamtElecMetaWidget() override;
@@ -34,6 +36,7 @@ public:
     // True when every enabled dipole shows a length above 0 (text that is no number fails).
     bool validateELines() const;
     QGridLayout* dipoleGrid() const;
+    QGridLayout* readingsGrid() const;
 
 public slots:
     void hideEditStations();
@@ -45,6 +48,9 @@ signals:
     void openProjectSettingsRequested();
 
 private:
+    // The readings grid's column of a row widget's key.
+    static int readingColumn(int key);
+
     std::unique_ptr<Ui::CsamtElecMetaWidget> ui;
     QWidget* editorParent = nullptr;
 };

@@ -63,15 +63,21 @@ MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std::
     calCaption = createCustomLabel(tr("Cal"), false);
     grid->addWidget(calCaption, 0, 5);
     grid->addWidget(createCustomLabel(tr("Polarity"), false), 0, 6);
-    grid->addWidget(createLine(), 0, 7);
-    grid->addWidget(createCustomLabel(tr("Gain"), false), 0, 8);
-    grid->addWidget(createLine(), 0, 9);
+
+    // What the receiver measured goes in a table of its own below: beside the sensors the rows
+    // would be wider than the layout pane beside the library's map.
+    QGridLayout* readings = ui->magReadingsGrid;
+    readings->addWidget(createCustomLabel(tr("Channel"), false), 0, readingColumn(ReadingTagKey));
+    readings->addWidget(createLine(), 0, readingColumn(7));
+    readings->addWidget(createCustomLabel(tr("Gain"), false), 0, readingColumn(8));
+    readings->addWidget(createLine(), 0, readingColumn(9));
     lpfCaption = createCustomLabel(tr("LPF [Hz]"), false);
-    grid->addWidget(lpfCaption, 0, 10);
+    readings->addWidget(lpfCaption, 0, readingColumn(10));
     dcLine = createLine();
-    grid->addWidget(dcLine, 0, 11);
+    readings->addWidget(dcLine, 0, readingColumn(11));
     dcCaption = createCustomLabel(tr("DC [V]"), false);
-    grid->addWidget(dcCaption, 0, 12);
+    readings->addWidget(dcCaption, 0, readingColumn(12));
+    readings->setColumnStretch(readingColumn(12) + 1, 1);
 
     connect(infoBtn, &QToolButton::clicked, this, &MagMetaWidget::showCalInfoTooltip);
     QWidget::hide();
@@ -171,6 +177,9 @@ void MagMetaWidget::createRow(const QString& tag, int gridRow) {
         sensor->setModelColumn(SensorModel::SensorCommercialName);
     }
     sensor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Sized to the longest sensor known the box would widen the pane; it takes the room there is.
+    sensor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sensor->setMinimumContentsLength(6);
     r->addWidget(sensor, SensorCol, CC::ChanSensorTypeIdx);
     r->addWidget(createCustomLabel(QString(), false), DetectedKey, CC::ChanSensorTypeDetected);
     auto* serial = new QLineEdit;
@@ -187,6 +196,9 @@ void MagMetaWidget::createRow(const QString& tag, int gridRow) {
     r->addWidget(cal, CalKey);
     auto* polarity = new QCheckBox(tr("Inverted"));
     r->addWidget(polarity, PolarityKey, CC::ChanPolarityInverted);
+    auto* readingTag = new QLabel(tag);
+    readingTag->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    r->addWidget(readingTag, ReadingTagKey, CC::ChanTag);
     r->addWidget(createLine(), 7);
     r->addWidget(createCustomLabel(QString(), false), 8, CC::ChanGainCol);
     r->addWidget(createLine(), 9);
@@ -207,8 +219,17 @@ void MagMetaWidget::createRow(const QString& tag, int gridRow) {
     });
     connect(polarity, &QCheckBox::toggled, this, &MagMetaWidget::dataChanged);
     rows.insert(tag, r);
-    placeRow(ui->magChannelsGrid, r, gridRow);
+    // The readings table has no azimuth lines between the groups: one row per channel.
+    const int readingRow = rows.size();
+    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
+        if (i.key() <= PolarityKey)
+            ui->magChannelsGrid->addWidget(i.value(), gridRow, i.key());
+        else
+            ui->magReadingsGrid->addWidget(i.value(), readingRow, readingColumn(i.key()));
+    }
 }
+
+int MagMetaWidget::readingColumn(int key) { return key == ReadingTagKey ? 0 : key - PolarityKey; }
 
 QHBoxLayout* MagMetaWidget::createMagAzimuthRow(int first, int column) {
     auto* line = new QHBoxLayout;
@@ -239,9 +260,10 @@ void MagMetaWidget::populateMagSelectionLayout(int gridRow) {
     button->setObjectName(QStringLiteral("magSourceBtn"));
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("magSourceLbl"));
+    // The source's recording name is long: it wraps rather than widen a narrow pane.
+    label->setWordWrap(true);
     magSourceLine->addWidget(button);
-    magSourceLine->addWidget(label);
-    magSourceLine->addStretch();
+    magSourceLine->addWidget(label, 1);
     connect(button, &QPushButton::clicked, this, &MagMetaWidget::magSourceChanged);
     if (mapper)
         mapper->addMapping(label, RecordingDataCol::MagSourceText);

@@ -21,8 +21,18 @@ class QHBoxLayout;
 class MagMetaWidget : public ChanMetaWidget {
     Q_OBJECT
 public:
-    // Keys (= grid columns) of a channel row.
-    enum Key { StateKey = 0, TagKey = 1, SensorCol = 2, DetectedKey = 3, SerialCol = 4, CalKey = 5, PolarityKey = 6 };
+    // Keys of a channel row: up to PolarityKey the columns of the channel grid; 7 to 12 (gain,
+    // filter, DC and their lines) and ReadingTagKey sit in the readings grid below it.
+    enum Key {
+        StateKey = 0,
+        TagKey = 1,
+        SensorCol = 2,
+        DetectedKey = 3,
+        SerialCol = 4,
+        CalKey = 5,
+        PolarityKey = 6,
+        ReadingTagKey = 13
+    };
 
     explicit MagMetaWidget(QWidget* parent = nullptr);
     ~MagMetaWidget() override;
@@ -57,6 +67,8 @@ signals:
     void magSourceChanged();
 
 private:
+    // The readings grid's column of a row widget's key.
+    static int readingColumn(int key);
     void deleteMagSourceLine();
     void deleteAzimuthLine(const QString& key);
 

@@ -1,6 +1,7 @@
 #include "fieldqc/DialogLayout.h"
 
 #include "FieldQcFixture.h"
+#include "support/WidgetFit.h"
 
 #include "common/ChannelDataCols.h"
 #include "common/VtMessageWidget.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,6 +116,32 @@ TEST_F(DialogLayoutTest, RecordingKindsShowTheirOwnRows) {
     EXPECT_TRUE(child<QWidget>(*d, "lblNotProcessed")->isVisible());
     EXPECT_TRUE(child<QWidget>(*d, "lblWarning")->isVisible());
     EXPECT_EQ(child<QLabel>(*d, "lblNotProcessed")->text(), "No magnetic channel found. Data will not be processed.");
+}
+
+// Beside the library's map the pane gets half the main window's first width, 1200 px: a CSAMT
+// recording's dipoles, readings and magnetic channels show whole there, with no sideways scrolling.
+TEST_F(DialogLayoutTest, CsamtRecordingShowsWholeInHalfTheWindow) {
+    load(recording("K", CSAMT));
+    // A pane of a page, as the project window holds it.
+    QWidget page;
+    auto* box = new QHBoxLayout(&page);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* d = new DialogLayout(&proxy, LayoutProjectLibrary, &sensorProxy, nullptr, &page);
+    d->setWindowFlags(Qt::Widget);
+    box->addWidget(d);
+    page.show();
+    d->setRecording(proxyRow("K").row());
+    QTest::qWait(20);
+    const int pane = 586;
+    EXPECT_LE(page.minimumSizeHint().width(), pane);
+    page.resize(pane, 600);
+    QTest::qWait(20);
+    orvtest::pictureWhenAsked(child<QWidget>(*d, "scrollAreaWidgetContents"), "layout-csamt");
+    ASSERT_EQ(d->width(), pane);
+    ASSERT_TRUE(child<QWidget>(*d, "csamtElecWidget")->isVisible());
+    ASSERT_TRUE(child<QWidget>(*d, "magWidget")->isVisible());
+    const QStringList cut = orvtest::cutTexts(&page);
+    EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
 }
 
 TEST_F(DialogLayoutTest, WarningsAndAttachmentsAreShown) {
