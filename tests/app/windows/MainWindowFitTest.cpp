@@ -105,9 +105,7 @@ void selectFirstSite(QWidget* shown) {
 
 // Each page, with its first site or recording selected, shows its texts whole at the window's
 // first size and on a laptop's screen: no button, choice, label, combo box or column title cut.
-// Off until the library's layout pane fits a CSAMT recording's electrode rows beside the map at
-// 1200 px (they scroll sideways today); run it with --gtest_also_run_disabled_tests to list them.
-TEST_F(MainWindowFit, DISABLED_EveryProjectPageShowsItsTextsWhole) {
+TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
     orvtest::ProcessedProject project;
     ASSERT_TRUE(project.writeMTSite("Alpha", orvtest::siteUuid(1)));
     ASSERT_TRUE(project.writePNTSite("Bravo", orvtest::siteUuid(2)));
