@@ -6,6 +6,15 @@
 namespace {
 // Share of the data's width left free on each side of a fitted range.
 constexpr double kMarginFraction = 0.05;
+// Least free pixels on each side of a fitted range: a marker's radius and a clear gap.
+constexpr int kLeastMarginPixels = 8;
+
+// The margin, in the axis's own units over a width, that is the least margin in pixels on an axis
+// of that length once both margins are added; 0 where the axis is too short to say.
+double leastMargin(double width, int axisPixels) {
+    const int free = axisPixels - 2 * kLeastMarginPixels;
+    return free > 2 * kLeastMarginPixels ? kLeastMarginPixels * width / free : 0.0;
+}
 // log10(2): a bound snaps to the larger rung once it passes this fraction of it.
 constexpr double kSnapFraction = 0.30103;
 
@@ -110,16 +119,18 @@ AxisRangeRules::Limited AxisRangeRules::limitRange(const QCPRange& current, VTPl
     return result;
 }
 
-QCPRange AxisRangeRules::withMargin(const QCPRange& data, bool logarithmic) {
+QCPRange AxisRangeRules::withMargin(const QCPRange& data, bool logarithmic, int axisPixels) {
     if (logarithmic) {
         if (!(data.lower > 0.0) || !(data.upper > 0.0))
             return data;
         const double decades = std::log10(data.upper) - std::log10(data.lower);
-        const double factor = std::pow(10.0, decades > 0.0 ? kMarginFraction * decades : kMarginFraction);
+        const double margin = decades > 0.0 ? std::max(kMarginFraction * decades, leastMargin(decades, axisPixels))
+                                            : kMarginFraction;
+        const double factor = std::pow(10.0, margin);
         return ordered(data.lower / factor, data.upper * factor);
     }
     const double width = data.upper - data.lower;
-    double margin = kMarginFraction * width;
+    double margin = std::max(kMarginFraction * width, leastMargin(width, axisPixels));
     if (!(width > 0.0))
         margin = data.lower == 0.0 ? 1.0 : kMarginFraction * std::abs(data.lower);
     return ordered(data.lower - margin, data.upper + margin);

@@ -24,8 +24,9 @@ public:
     // The range of the data widened so that no point sits on the frame: by a twentieth of its
     // width on each side, measured in decades on a logarithmic axis. A range of one value is
     // widened by a twentieth of that value (by 1 around 0, by a twentieth of a decade when
-    // logarithmic).
-    static QCPRange withMargin(const QCPRange& data, bool logarithmic);
+    // logarithmic). Given the axis's length in pixels, each margin is also at least eight pixels
+    // there, so markers on the outermost values stay clear of the frame on a short axis.
+    static QCPRange withMargin(const QCPRange& data, bool logarithmic, int axisPixels = 0);
 
     // Powers of ten from 10^fromExponent to 10^toExponent, both included, in that order: the
     // ladder of a logarithmic data type.

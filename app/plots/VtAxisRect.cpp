@@ -836,8 +836,8 @@ QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() const {
     const QCPAxis* left = axis(QCPAxis::atLeft);
     if (!hasVisibleGraph())
         return {bottom->range(), left->range()};
-    return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic),
-            AxisRangeRules::withMargin(left->range(), left->scaleType() == QCPAxis::stLogarithmic)};
+    return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
+            AxisRangeRules::withMargin(left->range(), left->scaleType() == QCPAxis::stLogarithmic, height())};
 }
 
 void VtAxisRect::setRanges(const QPair<QCPRange, QCPRange>& xy) {

@@ -700,6 +700,10 @@ void VtPlot::enableOverlaying(bool withLegend) {
         ++row;
     grid->insertRow(row);
     grid->addElement(row, 0, overlayLegend);
+    // An empty legend's largest width is its margins, and a grid caps a column at its narrowest
+    // element: the rects shrank to their least width until a group was selected. A bound of its
+    // own replaces the legend's; it must stay below the unbounded value once margins are added.
+    overlayLegend->setMaximumSize(QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX);
     // The least height the legend needs; the rects share the rest.
     grid->setRowStretchFactor(row, 0.001);
     ++nextLayoutRow;

@@ -87,12 +87,14 @@ protected:
         map->getMapLayer()->setServiceEndpoint(false, "127.0.0.1:9/");
         map->getMapLayer()->setProbeAddress(QUrl("http://127.0.0.1:9/"));
     }
-    // Recording A (40 stacks, 25 Hz) linked to a transmitter current of +-amps.
+    // Recording A (40 stacks, 25 Hz) linked to a transmitter current of +-amps, recorded as the
+    // voltage over the current channel's 0.1 ohm shunt.
     void loadWithTransmitter(double amps) {
         auto& j = jex("J", kT0);
         j.channel("C1").stacks = stacks(10, kT0 + 1, [amps](double t) {
             const double p = std::fmod(t, 0.04);
-            return p < 0.015 ? amps : (p >= 0.02 && p < 0.035 ? -amps : 0.0);
+            const double volts = 0.1 * amps;
+            return p < 0.015 ? volts : (p >= 0.02 && p < 0.035 ? -volts : 0.0);
         });
         const QModelIndex jexRow = load(j);
         TdemLayout la;
@@ -616,17 +618,21 @@ TEST_F(TdemTabTest, DefaultLayoutGivesThePlotsAndTheListRoom) {
 }
 
 // In the page of a 1200x700 window and of a 1340x720 one, the decay and resistivity plots show
-// their time axis with its title and unit, and the waveform keeps the transmitter current off the
-// frame.
+// their time axis with its title and unit, and the waveform plot spans its page and keeps the flat
+// tops of a +-100 A transmitter current clear of the frame of its short current rect.
 TEST_F(TdemTabTest, PlotsShowTheirTimeAxisAndKeepTheCurrentOffTheFrame) {
     loadWithTransmitter(100.0);
     makeTab({rowA});
     tab->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
-    draw({{A(), 0}});
     auto* plots = tab->findChild<QTabWidget*>("tabWidget");
     for (const QSize& page : {QSize(1180, 610), QSize(1320, 630)}) {
         tab->resize(page);
+        QTest::qWait(30);
+        // Drawn as the list's selection draws it, at the page's size.
+        draw({});
+        tab->selectionChanged({}, {{A(), 0}});
+        draw({{A(), 0}});
         for (VtSinglePlot* plot : {tab->decayPlot(), tab->rhoPlot()}) {
             plots->setCurrentWidget(plot->parentWidget());
             QTest::qWait(30);
@@ -639,16 +645,28 @@ TEST_F(TdemTabTest, PlotsShowTheirTimeAxisAndKeepTheCurrentOffTheFrame) {
         }
         plots->setCurrentWidget(tab->findChild<QWidget*>("stackedWaveformTab"));
         QTest::qWait(30);
-        tab->waveformPlot()->zoomToFullView();
-        tab->waveformPlot()->plot->replot();
-        const VtAxisRect* rect = tab->waveformPlot()->bottomRect;
+        VtBaseDblPlot* waveform = tab->waveformPlot();
+        // The plot's own Full View, once its rects have their size on the page.
+        waveform->zoomToFullView();
+        waveform->plot->replot();
+        const VtAxisRect* rect = waveform->bottomRect;
+        EXPECT_GT(rect->width(), waveform->width() * 3 / 4) << "rects squeezed to their least width";
         ASSERT_FALSE(rect->graphs.isEmpty());
         bool found = false;
         const QCPRange data = rect->graphs.first()->getValueRange(found);
         ASSERT_TRUE(found);
-        const QCPRange shown = rect->axis(QCPAxis::atLeft)->range();
-        EXPECT_GT(shown.upper, data.upper) << data.lower << ".." << data.upper;
-        EXPECT_LT(shown.lower, data.lower) << data.lower << ".." << data.upper;
+        EXPECT_NEAR(data.upper, 100.0, 1.0);
+        EXPECT_NEAR(data.lower, -100.0, 1.0);
+        const QCPAxis* current = rect->axis(QCPAxis::atLeft);
+        const QString where = QString("%1x%2: %3..%4 shown over %5 px")
+                                  .arg(page.width()).arg(page.height())
+                                  .arg(current->range().lower).arg(current->range().upper).arg(rect->height());
+        // Pixels between each flat top and the frame; the disc markers have a radius of 3.
+        EXPECT_GE(current->coordToPixel(data.upper) - rect->top(), 6) << qPrintable(where);
+        EXPECT_GE(rect->bottom() - current->coordToPixel(data.lower), 6) << qPrintable(where);
+        if (!qEnvironmentVariableIsEmpty("ORV_SCREENSHOT_DIR"))
+            tab->grab().save(QDir(qEnvironmentVariable("ORV_SCREENSHOT_DIR"))
+                                 .filePath(QString("tdem_current_%1.png").arg(page.width())));
     }
 }
 
