@@ -368,9 +368,62 @@ bool VtAxisRect::fitTicksToHeight() {
     return changed;
 }
 
+bool VtAxisRect::fitLeftAxisToHeight() {
+    QCPAxis* left = axis(QCPAxis::atLeft);
+    const int room = rect().height();
+    if (!left || room <= 0)
+        return false;
+    bool changed = false;
+
+    // A title set since the last fit is the new whole title.
+    if (left->label() != yTitleShown) {
+        yTitleWhole = left->label();
+        const int open = yTitleWhole.lastIndexOf('[');
+        yTitleUnit = yTitleWhole.endsWith(']') && open > 0 ? yTitleWhole.mid(open) : QString();
+    }
+    QFont font = left->labelFont();
+    if (yTitlePoints < 0)
+        yTitlePoints = font.pointSizeF();
+    if (yTitlePoints > 0 && !yTitleWhole.isEmpty()) {
+        constexpr double kSmallest = 7.0;
+        QString text = yTitleWhole;
+        double points = yTitlePoints;
+        const auto length = [&] {
+            font.setPointSizeF(points);
+            return QFontMetricsF(font).horizontalAdvance(text);
+        };
+        while (length() > room && points > kSmallest)
+            points = std::max(kSmallest, points - 0.5);
+        if (length() > room && !yTitleUnit.isEmpty())
+            text = yTitleUnit;
+        font.setPointSizeF(points);
+        yTitleShown = text;
+        if (left->label() != text || left->labelFont().pointSizeF() != points) {
+            left->setLabelFont(font);
+            left->setLabel(text);
+            changed = true;
+        }
+    }
+
+    // Decades on a low log axis: as many labels as stand apart, not one per decade.
+    if (auto log = qSharedPointerDynamicCast<QCPAxisTickerLog>(left->ticker())) {
+        const int labelHeight = QFontMetrics(left->tickLabelFont()).height();
+        const int count = std::clamp(int(room / (1.5 * labelHeight)), 1, 100);
+        if (log->tickCount() != count) {
+            log->setTickCount(count);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 void VtAxisRect::update(UpdatePhase phase) {
     QCPAxisRect::update(phase);
-    if (phase == upLayout && (yType == Phase || yType == SignalRatio) && fitTicksToHeight())
+    if (phase != upLayout)
+        return;
+    bool changed = (yType == Phase || yType == SignalRatio) && fitTicksToHeight();
+    changed = fitLeftAxisToHeight() || changed;
+    if (changed)
         plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

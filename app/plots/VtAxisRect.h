@@ -109,6 +109,10 @@ public:
     QCPRange lockedXRange = QCPRange(0, 0);
     QCPRange lockedYRange = QCPRange(0, 0);
     QString xLabel, xUnit, yLabel, yUnit;
+    // The value axis's whole title, its unit part, what the fit last showed of it, and the title's
+    // point size as set.
+    QString yTitleWhole, yTitleUnit, yTitleShown;
+    double yTitlePoints = -1;
 
 protected:
     void update(UpdatePhase phase) override;
@@ -116,6 +120,10 @@ protected:
 private:
     // Sets the step of the phase or signal-ratio axes for the current height; true when it changed.
     bool fitTicksToHeight();
+    // A value-axis title longer than a low rect is set smaller, down to a legible size, and then
+    // shows its unit alone, so stacked rects never draw their titles over each other; a log axis
+    // labels fewer decades. True when something changed.
+    bool fitLeftAxisToHeight();
     // The phase axis rescaled to its visible graphs, with a margin.
     void fitPhaseRange();
 

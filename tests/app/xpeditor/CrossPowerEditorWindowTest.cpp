@@ -35,6 +35,7 @@
 #include <QAbstractSpinBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTreeWidget>
@@ -724,6 +725,29 @@ TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopThePolarAndTimeEditorsSh
         time->plot->replot();
         EXPECT_GE(time->topRect->rect().height(), 60) << "amplitude over time";
         EXPECT_GE(time->bottomRect->rect().height(), 35) << "phase over time";
+        QTest::qWait(20); // titles fitted to the rects' heights come with a queued replot
+        // The two value-axis titles, each centred on its rect, stand apart.
+        const auto titleSpan = [](QCPAxisRect* r) {
+            const QCPAxis* a = r->axis(QCPAxis::atLeft);
+            const double half = QFontMetricsF(a->labelFont()).horizontalAdvance(a->label()) / 2;
+            return std::make_pair(r->rect().center().y() - half, r->rect().center().y() + half);
+        };
+        EXPECT_LE(titleSpan(time->topRect).second, titleSpan(time->bottomRect).first)
+            << time->topRect->axis(QCPAxis::atLeft)->label().toStdString() << " over "
+            << time->bottomRect->axis(QCPAxis::atLeft)->label().toStdString();
+        EXPECT_FALSE(time->topRect->axis(QCPAxis::atLeft)->label().isEmpty());
+        // The amplitude's decade labels stand apart.
+        const QCPAxis* amplitude = time->topRect->axis(QCPAxis::atLeft);
+        const QVector<double> ticks = amplitude->tickVector();
+        for (int i = 1; i < ticks.size(); ++i)
+            EXPECT_GE(std::abs(amplitude->coordToPixel(ticks[i]) - amplitude->coordToPixel(ticks[i - 1])),
+                      QFontMetrics(amplitude->tickLabelFont()).height())
+                << ticks[i - 1] << " and " << ticks[i];
+        // Every angle label of the polar grid is whole inside the plot.
+        const QRectF inside = QRectF(polar->axisRect->rect()).adjusted(-1, -1, 1, 1);
+        for (QCPItemText* label : qAsConst(polar->angleLabels))
+            EXPECT_TRUE(inside.contains(QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition())))
+                << label->text().toStdString();
         orvtest::pictureWhenAsked(w, "xpeditor-shared-height");
     }
     QSettings().remove("CrossPowerEditorWindow");
