@@ -68,15 +68,7 @@ private:
 
     void accept() {
         while (QTcpSocket* s = m_server.nextPendingConnection()) {
-            // A client's abort may not have been read yet; such a socket no longer counts.
-            m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
-                                        [](const QPointer<QTcpSocket>& o) {
-                                            return !o || o->state() != QAbstractSocket::ConnectedState ||
-                                                   peerClosed(o);
-                                        }),
-                         m_open.end());
             m_open.append(s);
-            m_maxConcurrent = std::max(m_maxConcurrent, int(m_open.size()));
             QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { read(s); });
             QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
                 m_open.removeAll(QPointer<QTcpSocket>(s));
@@ -92,6 +84,19 @@ private:
         if (end < 0 || s->property("seen").toBool())
             return;
         s->setProperty("seen", true);
+        // Downloads at once: requests received and not answered on connections the client still
+        // holds. Counted here rather than at connect, where a connection the client has just
+        // reset may not have shown its reset yet on a loaded machine. A client's abort may not have
+        // been read yet either: such a socket no longer counts.
+        m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                    [](const QPointer<QTcpSocket>& o) {
+                                        return !o || o->state() != QAbstractSocket::ConnectedState || peerClosed(o);
+                                    }),
+                     m_open.end());
+        const int running = int(std::count_if(m_open.begin(), m_open.end(), [](const QPointer<QTcpSocket>& o) {
+            return o->property("seen").toBool() && !o->property("answered").toBool();
+        }));
+        m_maxConcurrent = std::max(m_maxConcurrent, running);
         const QList<QByteArray> lines = buffer.left(end).split('\n');
         const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
         const QString path = QString::fromLatin1(request.value(1));
@@ -151,6 +156,7 @@ private:
         QByteArray head = QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: " + type +
                           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
         s->write(head + body);
+        s->setProperty("answered", true);
         ++m_answered;
         s->disconnectFromHost();
     }
