@@ -20,7 +20,11 @@ trap 'rm -rf "$TMP"' EXIT
 args="$(grep -E '^cmake -S ' "$SRC/run.sh" | sed -e 's/^cmake -S \. -B "\$BUILD" //')"
 # shellcheck disable=SC2086
 cmake -S "$SRC" -B "$TMP" $args >/dev/null
-ninja -C "$TMP" -t targets all | grep -q '^orvanta_demo:' || fail "the release folder has no orvanta_demo target"
-ninja -C "$TMP" -t query all | grep -q 'orvanta_demo' && fail "orvanta_demo is part of run.sh's build of everything"
-ninja -C "$TMP" -t query all | grep -q 'test_app_' && fail "the release folder builds tests"
+# Read whole before searching: grep -q stops at the first match, and with pipefail ninja's broken
+# pipe would fail the check.
+targets="$(ninja -C "$TMP" -t targets all)"
+everything="$(ninja -C "$TMP" -t query all)"
+grep -q '^orvanta_demo:' <<<"$targets" || fail "the release folder has no orvanta_demo target"
+grep -q 'orvanta_demo' <<<"$everything" && fail "orvanta_demo is part of run.sh's build of everything"
+grep -q 'test_app_' <<<"$everything" && fail "the release folder builds tests"
 echo "ok"
