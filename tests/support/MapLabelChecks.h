@@ -96,13 +96,16 @@ inline void expectMapLabelsReadable(const Map& map, const char* when) {
         const bool room = inside.contains(m) &&
                           (m.left() - inside.left() >= s.width() || inside.right() - m.right() >= s.width()) &&
                           (m.top() - inside.top() >= s.height() || inside.bottom() - m.bottom() >= s.height());
-        if (room)
+        if (room) {
             EXPECT_TRUE(inside.contains(it.value())) << it.key().toStdString() << " is cut by the map's frame";
+        }
         // Touching a marker of another spot, the name would be read as that marker's.
-        for (auto o = markers.cbegin(); o != markers.cend(); ++o)
-            if (!sameSpot(it.key(), o.key()))
+        for (auto o = markers.cbegin(); o != markers.cend(); ++o) {
+            if (!sameSpot(it.key(), o.key())) {
                 EXPECT_GT(screenGap(it.value(), o.value()), 2.0)
                     << it.key().toStdString() << " touches the marker of " << o.key().toStdString();
+            }
+        }
     }
 
     const auto overlaps = [](const QRectF& a, const QRectF& b) {
