@@ -47,17 +47,20 @@ ElecMetaWidget::ElecMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std
     distanceBox->addWidget(distanceCaption);
     distanceBox->addStretch();
     grid->addLayout(distanceBox, 0, 0, 1, 4);
+    // The readings stand in a table of their own under the distances: side by side the two need
+    // some 820 px, more than the layout pane beside the library's map has.
+    QGridLayout* readings = ui->elecReadingsGrid;
     auto* resistance = new QLabel(tr("Resistance (Ω)"), this);
     resistance->setAlignment(Qt::AlignCenter);
     resistance->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(resistance, 0, 6, 1, 2);
+    readings->addWidget(resistance, 0, 1, 1, 2);
 
     headerRow = QSharedPointer<RowWidget>::create();
     headerRow->addWidget(createCustomLabel(tr("Channel"), false), 0);
     headerRow->addWidget(createCustomLabel(polarityCaption(tr("(+) N / E"), "red"), true), 1);
     headerRow->addWidget(createCustomLabel(polarityCaption(tr("(-) S / W"), "black"), true), 2);
     headerRow->addWidget(createCustomLabel(tr("Polarity"), false), 3);
-    headerRow->addWidget(createLine(), 4);
+    headerRow->addWidget(createCustomLabel(tr("Channel"), false), 4);
     headerRow->addWidget(createCustomLabel(polarityCaption(tr("(+) N / E"), "red"), true), 5);
     headerRow->addWidget(createCustomLabel(polarityCaption(tr("(-) S / W"), "black"), true), 6);
     headerRow->addWidget(createLine(), 7);
@@ -67,8 +70,10 @@ ElecMetaWidget::ElecMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std
     headerRow->addWidget(createLine(), 11);
     headerRow->addWidget(createCustomLabel(tr("DC [V]"), false), 12);
     grid->addWidget(headerRow->widget(0), 1, 0, 1, 2);
-    for (int key = 1; key <= 12; ++key)
+    for (int key = 1; key <= 3; ++key)
         grid->addWidget(headerRow->widget(key), 1, key + 1);
+    for (int key = 4; key <= 12; ++key)
+        readings->addWidget(headerRow->widget(key), 1, key - 4);
 
     for (const auto& f : ExternalFilter::filterArray)
         ui->externalFilterCombo->addItem(QString::fromLatin1(f.name));
@@ -142,7 +147,7 @@ void ElecMetaWidget::createRow(const QString& tag, int gridRow) {
     auto* polarity = new QCheckBox(tr("Inverted"));
     r->addWidget(polarity, PolarityKey, CC::ChanPolarityInverted);
     connect(polarity, &QCheckBox::toggled, this, &ElecMetaWidget::dataChanged);
-    r->addWidget(createLine(), 5);
+    r->addWidget(createCustomLabel(QString(), false), ReadingTagKey, CC::ChanTag);
     r->addWidget(createCustomLabel(QString(), false), 6, CC::ChanPositiveResistance);
     r->addWidget(createCustomLabel(QString(), false), 7, CC::ChanNegativeResistance);
     r->addWidget(createLine(), 8);
@@ -152,7 +157,12 @@ void ElecMetaWidget::createRow(const QString& tag, int gridRow) {
     r->addWidget(createLine(), 12);
     r->addWidget(createCustomLabel(QString(), false), 13, CC::ChanDC);
     rows.insert(tag, r);
-    placeRow(ui->elecChannelsGrid, r, gridRow);
+    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
+        if (i.key() <= PolarityKey)
+            ui->elecChannelsGrid->addWidget(i.value(), gridRow, i.key());
+        else
+            ui->elecReadingsGrid->addWidget(i.value(), gridRow, i.key() == ReadingTagKey ? 0 : i.key() - 5);
+    }
 }
 
 bool ElecMetaWidget::validateELines(LayoutGeometries geometry) const {

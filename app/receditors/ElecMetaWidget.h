@@ -16,8 +16,9 @@ class QDoubleSpinBox;
 class ElecMetaWidget : public ChanMetaWidget {
     Q_OBJECT
 public:
-    // Keys (= grid columns) of a channel row.
-    enum Key { StateKey = 0, TagKey = 1, DistPosKey = 2, DistNegKey = 3, PolarityKey = 4 };
+    // Keys of a channel row: up to PolarityKey the columns of the distance grid; 6 to 13 and
+    // ReadingTagKey sit in the readings grid below it.
+    enum Key { StateKey = 0, TagKey = 1, DistPosKey = 2, DistNegKey = 3, PolarityKey = 4, ReadingTagKey = 14 };
 
     explicit ElecMetaWidget(QWidget* parent = nullptr);
     ~ElecMetaWidget() override;

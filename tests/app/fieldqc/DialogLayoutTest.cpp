@@ -118,30 +118,35 @@ TEST_F(DialogLayoutTest, RecordingKindsShowTheirOwnRows) {
     EXPECT_EQ(child<QLabel>(*d, "lblNotProcessed")->text(), "No magnetic channel found. Data will not be processed.");
 }
 
-// Beside the library's map the pane gets half the main window's first width, 1200 px: a CSAMT
-// recording's dipoles, readings and magnetic channels show whole there, with no sideways scrolling.
-TEST_F(DialogLayoutTest, CsamtRecordingShowsWholeInHalfTheWindow) {
-    load(recording("K", CSAMT));
-    // A pane of a page, as the project window holds it.
-    QWidget page;
-    auto* box = new QHBoxLayout(&page);
-    box->setContentsMargins(0, 0, 0, 0);
-    auto* d = new DialogLayout(&proxy, LayoutProjectLibrary, &sensorProxy, nullptr, &page);
-    d->setWindowFlags(Qt::Widget);
-    box->addWidget(d);
-    page.show();
-    d->setRecording(proxyRow("K").row());
-    QTest::qWait(20);
-    const int pane = 586;
-    EXPECT_LE(page.minimumSizeHint().width(), pane);
-    page.resize(pane, 600);
-    QTest::qWait(20);
-    orvtest::pictureWhenAsked(child<QWidget>(*d, "scrollAreaWidgetContents"), "layout-csamt");
-    ASSERT_EQ(d->width(), pane);
-    ASSERT_TRUE(child<QWidget>(*d, "csamtElecWidget")->isVisible());
-    ASSERT_TRUE(child<QWidget>(*d, "magWidget")->isVisible());
-    const QStringList cut = orvtest::cutTexts(&page);
-    EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+// Beside the library's map the pane gets half the main window's first width, 1200 px: an MT
+// recording's channels and a CSAMT recording's dipoles, readings and magnetic channels show whole
+// there, with no sideways scrolling.
+TEST_F(DialogLayoutTest, RecordingsShowWholeInHalfTheWindow) {
+    for (const auto& [station, kind] : {std::pair{"M", MT}, std::pair{"K", CSAMT}}) {
+        SCOPED_TRACE(station);
+        load(recording(station, kind));
+        // A pane of a page, as the project window holds it.
+        QWidget page;
+        auto* box = new QHBoxLayout(&page);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* d = new DialogLayout(&proxy, LayoutProjectLibrary, &sensorProxy, nullptr, &page);
+        d->setWindowFlags(Qt::Widget);
+        box->addWidget(d);
+        page.show();
+        d->setRecording(proxyRow(station).row());
+        QTest::qWait(20);
+        const int pane = 586;
+        EXPECT_LE(page.minimumSizeHint().width(), pane);
+        page.resize(pane, 600);
+        QTest::qWait(20);
+        orvtest::pictureWhenAsked(child<QWidget>(*d, "scrollAreaWidgetContents"),
+                                  kind == CSAMT ? "layout-csamt" : "layout-mt");
+        ASSERT_EQ(d->width(), pane);
+        ASSERT_TRUE(child<QWidget>(*d, kind == CSAMT ? "csamtElecWidget" : "elecWidget")->isVisible());
+        ASSERT_TRUE(child<QWidget>(*d, "magWidget")->isVisible());
+        const QStringList cut = orvtest::cutTexts(&page);
+        EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+    }
 }
 
 TEST_F(DialogLayoutTest, WarningsAndAttachmentsAreShown) {
