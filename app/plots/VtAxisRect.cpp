@@ -392,9 +392,12 @@ bool VtAxisRect::fitLeftAxisToHeight() {
             font.setPointSizeF(points);
             return QFontMetricsF(font).horizontalAdvance(text);
         };
-        while (length() > room && points > kSmallest)
+        double shown = length();
+        while (shown > room && points > kSmallest) {
             points = std::max(kSmallest, points - 0.5);
-        if (length() > room && !yTitleUnit.isEmpty())
+            shown = length();
+        }
+        if (shown > room && !yTitleUnit.isEmpty())
             text = yTitleUnit;
         font.setPointSizeF(points);
         yTitleShown = text;

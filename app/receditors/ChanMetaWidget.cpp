@@ -225,6 +225,16 @@ void ChanMetaWidget::placeRow(QGridLayout* grid, const QSharedPointer<RowWidget>
         grid->addWidget(i.value(), gridRow, i.key());
 }
 
+void ChanMetaWidget::placeRow(QGridLayout* grid, QGridLayout* readings, const QSharedPointer<RowWidget>& r,
+                              int gridRow, int readingRow, int lastGridKey, int readingTagKey) {
+    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
+        if (i.key() <= lastGridKey)
+            grid->addWidget(i.value(), gridRow, i.key());
+        else
+            readings->addWidget(i.value(), readingRow, readingColumn(i.key(), lastGridKey, readingTagKey));
+    }
+}
+
 void ChanMetaWidget::reinstallEventFilter(const QList<QWidget*>& editors) {
     if (!eventFilter)
         return;

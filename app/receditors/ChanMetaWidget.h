@@ -108,6 +108,14 @@ protected:
     // none of them qualifies the rows beyond count (in tag order) go, so the loop always ends.
     void dropRows(QChar prefix, int count);
     void placeRow(QGridLayout* grid, const QSharedPointer<RowWidget>& row, int gridRow);
+    // A row in two tables, for a pane too narrow for one: keys up to lastGridKey in the channel
+    // grid at gridRow, the rest at readingRow of the readings grid below it (readingColumn).
+    static void placeRow(QGridLayout* grid, QGridLayout* readings, const QSharedPointer<RowWidget>& row, int gridRow,
+                         int readingRow, int lastGridKey, int readingTagKey);
+    // The readings grid's column of a key: the reading tag first, then the keys after lastGridKey.
+    static int readingColumn(int key, int lastGridKey, int readingTagKey) {
+        return key == readingTagKey ? 0 : key - lastGridKey;
+    }
     // Takes the wheel filter off the editors and puts it on again (once each).
     void reinstallEventFilter(const QList<QWidget*>& editors);
     // The panel's own manual-submit mapper of the shown recording's row, for the recording's

@@ -116,10 +116,6 @@ void CsamtElecMetaWidget::createHeader() {
     readings->addWidget(createCustomLabel(tr("DC [V]"), false), 0, readingColumn(14));
 }
 
-int CsamtElecMetaWidget::readingColumn(int key) {
-    return key == ReadingTagKey ? 0 : key - PolarityKey;
-}
-
 void CsamtElecMetaWidget::createRow(const QString& tag, int gridRow) {
     auto r = newRow();
     r->addWidget(new QLabel, StateKey, CC::ChanStatusIcon);
@@ -147,12 +143,7 @@ void CsamtElecMetaWidget::createRow(const QString& tag, int gridRow) {
         emit stationPolarityChanged(tag);
     });
     rows.insert(tag, r);
-    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
-        if (i.key() <= PolarityKey)
-            ui->elecChannelsGrid->addWidget(i.value(), gridRow, i.key());
-        else
-            ui->elecReadingsGrid->addWidget(i.value(), gridRow, readingColumn(i.key()));
-    }
+    placeRow(ui->elecChannelsGrid, ui->elecReadingsGrid, r, gridRow, gridRow, PolarityKey, ReadingTagKey);
 }
 
 bool CsamtElecMetaWidget::validateELines() const {

@@ -49,7 +49,7 @@ signals:
 
 private:
     // The readings grid's column of a row widget's key.
-    static int readingColumn(int key);
+    static int readingColumn(int key) { return ChanMetaWidget::readingColumn(key, PolarityKey, ReadingTagKey); }
 
     std::unique_ptr<Ui::CsamtElecMetaWidget> ui;
     QWidget* editorParent = nullptr;

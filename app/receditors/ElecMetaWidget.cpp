@@ -157,12 +157,8 @@ void ElecMetaWidget::createRow(const QString& tag, int gridRow) {
     r->addWidget(createLine(), 12);
     r->addWidget(createCustomLabel(QString(), false), 13, CC::ChanDC);
     rows.insert(tag, r);
-    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
-        if (i.key() <= PolarityKey)
-            ui->elecChannelsGrid->addWidget(i.value(), gridRow, i.key());
-        else
-            ui->elecReadingsGrid->addWidget(i.value(), gridRow, i.key() == ReadingTagKey ? 0 : i.key() - 5);
-    }
+    // Key 5, once a separator, is left free: the readings start at 6.
+    placeRow(ui->elecChannelsGrid, ui->elecReadingsGrid, r, gridRow, gridRow, PolarityKey + 1, ReadingTagKey);
 }
 
 bool ElecMetaWidget::validateELines(LayoutGeometries geometry) const {

@@ -220,16 +220,8 @@ void MagMetaWidget::createRow(const QString& tag, int gridRow) {
     connect(polarity, &QCheckBox::toggled, this, &MagMetaWidget::dataChanged);
     rows.insert(tag, r);
     // The readings table has no azimuth lines between the groups: one row per channel.
-    const int readingRow = rows.size();
-    for (auto i = r->widgets.cbegin(); i != r->widgets.cend(); ++i) {
-        if (i.key() <= PolarityKey)
-            ui->magChannelsGrid->addWidget(i.value(), gridRow, i.key());
-        else
-            ui->magReadingsGrid->addWidget(i.value(), readingRow, readingColumn(i.key()));
-    }
+    placeRow(ui->magChannelsGrid, ui->magReadingsGrid, r, gridRow, rows.size(), PolarityKey, ReadingTagKey);
 }
-
-int MagMetaWidget::readingColumn(int key) { return key == ReadingTagKey ? 0 : key - PolarityKey; }
 
 QHBoxLayout* MagMetaWidget::createMagAzimuthRow(int first, int column) {
     auto* line = new QHBoxLayout;

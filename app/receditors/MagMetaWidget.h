@@ -68,7 +68,7 @@ signals:
 
 private:
     // The readings grid's column of a row widget's key.
-    static int readingColumn(int key);
+    static int readingColumn(int key) { return ChanMetaWidget::readingColumn(key, PolarityKey, ReadingTagKey); }
     void deleteMagSourceLine();
     void deleteAzimuthLine(const QString& key);
 

@@ -665,19 +665,28 @@ static QStringList cutBoxes(const QWidget* window) {
     return out;
 }
 
+// The editor opens with no stored arrangement at a window of this size: whether it shows at it.
+static bool firstOpensAt(Editor& ed, const QSize& size) {
+    ed.window->show();
+    return QTest::qWaitForWindowExposed(ed.window) && ed.window->size() == size;
+}
+
+// Stores only the window's size, as a first opening on that screen finds it.
+static void storeFirstSize(const QSize& size) {
+    QSettings().remove("CrossPowerEditorWindow");
+    QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
+}
+
 // The editor as it first opens at the main window's first size and on a laptop (its size
 // stored, or the screen's free area), before and with a frequency selected: it takes that size
 // and no text of it is cut.
 TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopNoTextIsCut) {
     for (const QSize size : {QSize(1200, 700), QSize(1340, 720), QSize(1366, 740)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        QSettings().remove("CrossPowerEditorWindow");
-        QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
+        storeFirstSize(size);
         Editor ed;
         CrossPowerEditorWindow* w = ed.window;
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_EQ(w->size(), size);
+        ASSERT_TRUE(firstOpensAt(ed, size)) << w->width() << "x" << w->height();
         orvtest::pictureWhenAsked(w, "xpeditor-nodata");
         ed.addEditableWorkbench("Edited");
         ed.addMasks();
@@ -707,13 +716,10 @@ static double ringDiameter(PolarSelector* polar) {
 TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopThePolarAndTimeEditorsShareTheHeight) {
     for (const QSize size : {QSize(1200, 700), QSize(1340, 720)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        QSettings().remove("CrossPowerEditorWindow");
-        QSettings().setValue("CrossPowerEditorWindow/geometry", QRect(QPoint(0, 0), size));
+        storeFirstSize(size);
         Editor ed;
         CrossPowerEditorWindow* w = ed.window;
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_EQ(w->size(), size);
+        ASSERT_TRUE(firstOpensAt(ed, size)) << w->width() << "x" << w->height();
         ed.select(ed.fixture.frequencies[5]);
         QTest::qWait(50);
         for (const char* dock : {"workBenchManagerDockWindow", "polarEditorDockWindow", "timeEditorDockWindow"})
