@@ -1,7 +1,7 @@
 // Paths of an editor left open while what it shows goes: the TDEM recording deleted or its site
 // rebuilt under the stack editor, a project page closed with its cross-power editor open while
 // another project stays, and a CSAMT page closed while it waits for a result.
-#include "SiteTreeClick.h"
+#include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
 #include "csamt/CSAMTDataTab.h"
@@ -31,38 +31,6 @@ namespace userpaths {
 namespace {
 
 using OpenEditorPath = UserPath;
-
-// The user clicks the site's row and then Edit on the site panel of the page.
-void clickEdit(QWidget* tab, ProcessDataModel* sites, const QString& siteId) {
-    clickSiteRow(tab, sites, siteId);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    QPushButton* edit = nullptr;
-    for (auto* panel : tab->findChildren<DialogProcessSite*>())
-        if (auto* button = panel->findChild<QPushButton*>("buttonEdit"))
-            edit = button;
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return edit->isVisible() && edit->isEnabled(); }, 10000));
-    edit->click();
-}
-
-// A new workbench made with the name the stack editor proposes.
-template <class Editor> void addWorkbench(Editor* editor) {
-    ModalDriver driver;
-    driver.then([](QWidget* w) { return qobject_cast<QInputDialog*>(w) && w->isVisible(); },
-                [](QWidget* w) { qobject_cast<QInputDialog*>(w)->accept(); });
-    QTest::mousePress(editor->template findChild<QPushButton*>("addWBBtn"), Qt::LeftButton);
-    ASSERT_TRUE(driver.done());
-}
-
-// Rejects stack `stack` of the stack editor's current workbench.
-template <class Editor> void rejectStack(Editor* editor, int stack) {
-    editor->template findChild<QComboBox*>("stackSelectionCombo")->setCurrentIndex(stack);
-    auto* reject = editor->template findChild<QPushButton*>("rejectStackBtn");
-    ASSERT_TRUE(reject->isEnabled());
-    QTest::mousePress(reject, Qt::LeftButton);
-    EXPECT_EQ(reject->text(), "Accept Stack");
-}
 
 class TdemEditorPath : public UserPath {
 protected:
