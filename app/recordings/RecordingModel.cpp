@@ -47,6 +47,16 @@ bool hasChannelObject(const QVariant& v) {
            v.value<std::shared_ptr<VtChannel>>() != nullptr;
 }
 
+// The same channels in the same order: what a recording keeps when it has only grown.
+bool sameChannels(const RecordingTreeItem& a, const RecordingTreeItem& b) {
+    if (a.childCount() != b.childCount())
+        return false;
+    for (int i = 0; i < a.childCount(); ++i)
+        if (a.child(i)->data(CC::ChanTag, Qt::DisplayRole) != b.child(i)->data(CC::ChanTag, Qt::DisplayRole))
+            return false;
+    return true;
+}
+
 } // namespace
 
 RecordingModel::RecordingModel(QObject* parent)
@@ -319,14 +329,29 @@ void RecordingModel::forgetChannelFailures(const RecordingTreeItem* recording) {
 
 bool RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item, RecDataItemIO& io) {
     const QModelIndex rec0 = recIdx.siblingAtColumn(0);
-    // Count the new channel rows first, so their insertion can be announced before it happens.
+    // Read into a copy of the row first, on top of the row's values as a load into the row would
+    // be: it tells whether the channels stayed, and counts them before their insertion is announced.
     std::unique_ptr<RecordingDataItem> scratch(
         RecordingLoader::createItem(recordingTypeOf(item->data(RC::RecordingTypeCol, Qt::DisplayRole))));
     if (!scratch)
         scratch = std::make_unique<MtRecordingDataItem>();
-    scratch->setData(RC::RecordingTypeCol, item->data(RC::RecordingTypeCol, Qt::DisplayRole));
+    scratch->replaceStoredValues(item->storedValues());
     io.loadRecordingData(scratch.get());
     const int newCount = scratch->childCount();
+
+    // Processed sites and their open editors hold channel rows by address: a recording that only
+    // grew keeps its rows, refilled with the new values.
+    if (sameChannels(*item, *scratch)) {
+        forgetChannelFailures(item);
+        item->replaceStoredValues(scratch->storedValues());
+        for (int i = 0; i < newCount; ++i)
+            item->child(i)->replaceStoredValues(scratch->child(i)->storedValues());
+        if (newCount > 0)
+            emit dataChanged(index(0, 0, rec0),
+                             index(newCount - 1, std::min(columnCount(rec0), item->child(0)->columnCount()) - 1, rec0));
+        emit dataChanged(rec0, recIdx.siblingAtColumn(RecordingColumns - 1));
+        return true;
+    }
     scratch.reset();
 
     if (item->childCount() > 0) {

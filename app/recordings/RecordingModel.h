@@ -62,7 +62,8 @@ signals:
     void itemVisibleChanged(QString uuid, bool visible);
 
 private:
-    // Refills the row and its channels from `io`, announcing the removal and insertion of channels.
+    // Refills the row and its channels from `io`. Channel rows stay (their addresses too) when the
+    // channels are the same; otherwise their removal and insertion are announced.
     bool reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item, class RecDataItemIO& io);
     void forgetChannelFailures(const RecordingTreeItem* recording);
 
