@@ -263,7 +263,9 @@ TEST_F(RecordingModelTest, UpdateKeepsTheOwnCopyWhenTheSaveFails) {
     EXPECT_EQ(bytesOf(own(recs[1])), before1);
 }
 
-TEST_F(RecordingModelTest, UpdateAnnouncesTheNewChannelRows) {
+// Processed sites and views hold channel rows: an update keeps the rows of the same channels and
+// refills them; only another set of channels replaces them, announced.
+TEST_F(RecordingModelTest, UpdateKeepsTheRowsOfTheSameChannelsAndAnnouncesNewOnes) {
     fill();
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
@@ -281,9 +283,9 @@ TEST_F(RecordingModelTest, UpdateAnnouncesTheNewChannelRows) {
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     ASSERT_TRUE(model.setData(model.index(0, RC::StationName), "EDITED", Qt::EditRole));
     EXPECT_TRUE(model.updateRec(id(0)));
-    EXPECT_FALSE(oldChannel.isValid());
-    EXPECT_EQ(removed.count(), 1);
-    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(oldChannel, model.index(4, 0, model.index(0, 0)));
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 5);
     EXPECT_EQ(model.index(0, RC::StationName).data().toString(), "EDITED");
     EXPECT_TRUE(bytesOf(own(recs[0])).contains("EDITED"));
@@ -291,11 +293,29 @@ TEST_F(RecordingModelTest, UpdateAnnouncesTheNewChannelRows) {
     EXPECT_NO_THROW(view.grab());
     EXPECT_FALSE(model.updateRec("unknown"));
 
-    // The receiver went on recording: a later stop and one more channel.
+    // The receiver went on recording: a later stop, and the same channels with E1 at another gain.
+    const QPersistentModelIndex e1 = model.index(0, 0, model.index(0, 0));
+    const double gainBefore = model.index(0, CC::ChanGainCol, model.index(0, 0)).data().toDouble();
+    recs[0].stop = recs[0].start + 3600;
+    recs[0].channel("E1").gainCode = 2;
+    recs[0].writeRecmetaFile();
+    EXPECT_TRUE(model.updateRec(id(0)));
+    EXPECT_EQ(e1, model.index(0, 0, model.index(0, 0)));
+    EXPECT_EQ(model.index(0, RC::StopTimeSecondsSinceEpoch).data().toLongLong(), recs[0].start + 3600);
+    EXPECT_EQ(model.index(0, CC::ChanGainCol, model.index(0, 0)).data().toDouble(), recs[0].channel("E1").gain());
+    EXPECT_NE(model.index(0, CC::ChanGainCol, model.index(0, 0)).data().toDouble(), gainBefore);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_NO_THROW(view.grab());
+
+    // Later still, with one more channel: the rows are replaced, and announced.
     recs[0].stop = recs[0].start + 7200;
     recs[0].addChannel(5, "E3");
     recs[0].writeRecmetaFile();
     EXPECT_TRUE(model.updateRec(id(0)));
+    EXPECT_FALSE(oldChannel.isValid());
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 6);
     EXPECT_EQ(model.index(0, RC::StopTimeSecondsSinceEpoch).data().toLongLong(), recs[0].start + 7200);
     EXPECT_NO_THROW(view.grab());
