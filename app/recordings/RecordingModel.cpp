@@ -346,9 +346,10 @@ bool RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingDataIte
         item->replaceStoredValues(scratch->storedValues());
         for (int i = 0; i < newCount; ++i)
             item->child(i)->replaceStoredValues(scratch->child(i)->storedValues());
-        if (newCount > 0)
-            emit dataChanged(index(0, 0, rec0),
-                             index(newCount - 1, std::min(columnCount(rec0), item->child(0)->columnCount()) - 1, rec0));
+        if (newCount > 0) {
+            const int lastColumn = std::min(columnCount(rec0), item->child(0)->columnCount()) - 1;
+            emit dataChanged(index(0, 0, rec0), index(newCount - 1, lastColumn, rec0));
+        }
         emit dataChanged(rec0, recIdx.siblingAtColumn(RecordingColumns - 1));
         return true;
     }

@@ -302,8 +302,9 @@ TEST_F(RecordingModelTest, UpdateKeepsTheRowsOfTheSameChannelsAndAnnouncesNewOne
     EXPECT_TRUE(model.updateRec(id(0)));
     EXPECT_EQ(e1, model.index(0, 0, model.index(0, 0)));
     EXPECT_EQ(model.index(0, RC::StopTimeSecondsSinceEpoch).data().toLongLong(), recs[0].start + 3600);
-    EXPECT_EQ(model.index(0, CC::ChanGainCol, model.index(0, 0)).data().toDouble(), recs[0].channel("E1").gain());
-    EXPECT_NE(model.index(0, CC::ChanGainCol, model.index(0, 0)).data().toDouble(), gainBefore);
+    const double gainAfter = model.index(0, CC::ChanGainCol, model.index(0, 0)).data().toDouble();
+    EXPECT_EQ(gainAfter, recs[0].channel("E1").gain());
+    EXPECT_NE(gainAfter, gainBefore);
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_NO_THROW(view.grab());
