@@ -73,6 +73,18 @@ protected:
         return waitForCopies() && waitUntil(grown, 10000);
     }
 
+    // Closes the stack editor as the user does; true when the page then shows `drawn`.
+    template <class Editor>
+    static bool closeEditor(QPointer<Editor>& editor, const std::function<bool()>& drawn) {
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return waitUntil(drawn, 10000);
+    }
+    // The first four stacks of a workbench's mask (true: accepted).
+    static std::vector<bool> firstStacks(const std::vector<bool>& mask) {
+        return std::vector<bool>(mask.begin(), mask.begin() + std::min<std::ptrdiff_t>(4, mask.size()));
+    }
+
     // The boxes shown, less the layout pane's question about unsaved changes: the pane takes the
     // refill of the recording it shows for an edit of the user's, a matter of the pane's own.
     ::testing::AssertionResult boxesBesidesTheLayoutPane() {
@@ -158,17 +170,10 @@ TEST_F(ReimportPath, AGrownTdemRecordingKeepsItsSiteAndStackEditorWorking) {
         ASSERT_TRUE(editor);
         rejectStack(editor.data(), stack++);
     }
-    editor->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return tab->plottedSites().contains({siteId, wb});
-        },
-        10000))
-        << "the page does not draw the edited workbench";
-    const std::vector<bool> saved = site->getStackMaskModel(TdemChan)->getMask(wb);
-    ASSERT_GT(saved.size(), 3u);
-    EXPECT_EQ(std::vector<bool>(saved.begin(), saved.begin() + 4),
+    EXPECT_TRUE(closeEditor(editor, [&] {
+        return tab->plottedSites().contains({siteId, wb});
+    })) << "the page does not draw the edited workbench";
+    EXPECT_EQ(firstStacks(site->getStackMaskModel(TdemChan)->getMask(wb)),
               (std::vector<bool>{true, false, false, false}));
     EXPECT_TRUE(boxesBesidesTheLayoutPane());
 }
@@ -220,17 +225,10 @@ TEST_F(ReimportPath, AGrownMagneticRecordingKeepsTheCsamtSiteAndStackEditorWorki
     EXPECT_TRUE(readsLibraryRow(*site, CsamtH, window->recordingModel()));
     ASSERT_TRUE(editor);
     rejectStack(editor.data(), 2);
-    editor->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return tab->plotGroups().contains({siteId, wb});
-        },
-        10000))
-        << "the page does not draw the edited workbench";
-    const std::vector<bool> saved = site->getMaskModel(CsamtE)->getMask(wb);
-    ASSERT_GT(saved.size(), 3u);
-    EXPECT_EQ(std::vector<bool>(saved.begin(), saved.begin() + 4),
+    EXPECT_TRUE(closeEditor(editor, [&] {
+        return tab->plotGroups().contains({siteId, wb});
+    })) << "the page does not draw the edited workbench";
+    EXPECT_EQ(firstStacks(site->getMaskModel(CsamtE)->getMask(wb)),
               (std::vector<bool>{true, false, false, true}));
     EXPECT_TRUE(boxesBesidesTheLayoutPane());
 }
