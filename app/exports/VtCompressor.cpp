@@ -404,10 +404,11 @@ bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) 
             return false;
         }
         const QString siteFolder = m_target + '/' + relative.section('/', 0, 0);
-        if (!m_written.contains(siteFolder)) {
+        if (!m_archiveWritten.contains(siteFolder)) {
             const QFileInfo site(siteFolder);
             if (site.exists() || site.isSymLink()) {
-                // There before this run: left alone.
+                // There before this archive (in the project, or from an earlier archive of this
+                // run): left alone.
                 if (!existingFolders.contains(site.absoluteFilePath()))
                     existingFolders << site.absoluteFilePath();
                 raiseProgress();
@@ -434,7 +435,7 @@ bool VtCompressor::decompressArchive(QFile& file, QStringList& existingFolders) 
         }
         budget -= declared;
 
-        if (!m_written.contains(siteFolder)) {
+        if (!m_archiveWritten.contains(siteFolder)) {
             m_written << siteFolder;
             m_archiveWritten << siteFolder;
         }

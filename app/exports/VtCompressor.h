@@ -47,8 +47,8 @@ public:
     void compress(QDir& folder, QString prefix);
     void compress(QFileInfo& file, QString name);
 
-    // The top site folders written (absolute paths). A site folder already in the target is left
-    // alone and reported once in existingFolders. A refused or damaged record, or an archive
+    // The top site folders written (absolute paths). A site folder already in the target, or
+    // written by an earlier archive of the run, is left alone and reported once in existingFolders. A refused or damaged record, or an archive
     // without any record, ends its archive: the folders that archive wrote are removed and the
     // error is listed. Throws VtException (type 15) when a record's file cannot be written;
     // writtenFolders() then still tells what the run left on disk.

@@ -18,14 +18,6 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
-namespace {
-
-QDateTime utcSeconds(const QJsonValue& value) {
-    return QDateTime::fromSecsSinceEpoch(value.toVariant().toLongLong(), Qt::UTC);
-}
-
-} // namespace
-
 MetadataReader::MetadataReader(ProcmetaData& data, const QJsonObject& document) : ProcmetaReader(data) {
     parseJson(document);
 }
@@ -36,12 +28,9 @@ void MetadataReader::parseJson(const QJsonObject& document) {
     d.loadFailed = false;
     d.fromLegacyFormat = false;
     d.hzType = HzType(quint8(document.value(QStringLiteral("HzType")).toInt()));
-    d.processStart = utcSeconds(document.value(QStringLiteral("start")));
-    d.processStop = utcSeconds(document.value(QStringLiteral("stop")));
-    d.processDateTime = utcSeconds(document.value(QStringLiteral("processDateTime")));
+    parseProcessTimes(document);
+    d.processDateTime = storedTime(document.value(QStringLiteral("processDateTime")));
     d.programVersion = document.value(QStringLiteral("processOrvantaVersion")).toString();
-    d.duration = int(document.value(QStringLiteral("stop")).toVariant().toLongLong() -
-                     document.value(QStringLiteral("start")).toVariant().toLongLong());
     d.processedSiteName = document.value(QStringLiteral("processed_site_name")).toString();
     d.notes = document.value(QStringLiteral("notes")).toString();
     d.status = document.value(QStringLiteral("status")).toString();

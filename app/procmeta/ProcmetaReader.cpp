@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 ProcmetaReader::ProcmetaReader(ProcmetaData& data) : m_data(data) {}
@@ -24,6 +26,26 @@ void ProcmetaReader::parseCombFilterInfo(const QJsonObject& document) {
         m_data.combFilter = -1;
         m_data.combFilterText = QStringLiteral("None");
     }
+}
+
+QDateTime ProcmetaReader::storedTime(const QJsonValue& value) {
+    // Checked as a double: a damaged value (7e77, say) has no 64-bit integer to take.
+    const double seconds = value.toVariant().toDouble();
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > double(std::numeric_limits<quint32>::max())) {
+        qWarning() << "A stored time of" << seconds << "seconds is out of range; it reads as unknown";
+        return QDateTime();
+    }
+    return QDateTime::fromSecsSinceEpoch(qRound64(seconds), Qt::UTC);
+}
+
+void ProcmetaReader::parseProcessTimes(const QJsonObject& document) {
+    ProcmetaData& d = m_data;
+    d.processStart = storedTime(document.value(QStringLiteral("start")));
+    d.processStop = storedTime(document.value(QStringLiteral("stop")));
+    const qint64 span = d.processStart.isValid() && d.processStop.isValid()
+                            ? d.processStop.toSecsSinceEpoch() - d.processStart.toSecsSinceEpoch()
+                            : 0;
+    d.duration = span >= std::numeric_limits<int>::min() && span <= std::numeric_limits<int>::max() ? int(span) : 0;
 }
 
 void ProcmetaReader::parseReferenceInfo(const QString& key, const QJsonObject& document) {

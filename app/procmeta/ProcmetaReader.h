@@ -2,6 +2,7 @@
 
 #include "vtlib/base/ProcessingComponents.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -25,6 +26,11 @@ public:
     // Only the exact text "magnetic" is a magnetic reference; the text is kept, capitalised.
     void parseReferenceInfo(const QString& key, const QJsonObject& document);
     void parseRobustInfo(const QJsonObject& document);
+    // "start" and "stop" and the duration between them. A time outside the unsigned 32-bit
+    // seconds the program writes reads as unknown (an invalid time), and its duration as 0.
+    void parseProcessTimes(const QJsonObject& document);
+    // Seconds since 1970 (UTC) as stored; invalid when outside the unsigned 32-bit range.
+    static QDateTime storedTime(const QJsonValue& value);
     // Keeps one row per recording ID: the record adopts `row` when it has none under the ID,
     // otherwise `row` is deleted. Returns the row the record holds under the ID.
     RecordingDataItem* addRecording(const QString& recordingId, RecordingDataItem* row, const QJsonObject& document);

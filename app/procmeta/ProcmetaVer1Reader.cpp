@@ -82,16 +82,11 @@ void ProcmetaVer1Reader::parseGeneralInfoFromJson(const QJsonObject& json) {
     d.uuid = json.value(QStringLiteral("uuid")).toString();
     d.localTime = json.value(QStringLiteral("time_zone")).toString() == QLatin1String("UTC") ? 0 : 1;
     d.localTimeText = d.localTime == 0 ? QStringLiteral("GPS") : QStringLiteral("Local Time");
-    const qint64 start = json.value(QStringLiteral("start")).toVariant().toLongLong();
-    const qint64 stop = json.value(QStringLiteral("stop")).toVariant().toLongLong();
-    d.processStart = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
-    d.processStop = QDateTime::fromSecsSinceEpoch(stop, Qt::UTC);
+    parseProcessTimes(json);
     if (json.contains(QStringLiteral("processDateTime")))
-        d.processDateTime = QDateTime::fromSecsSinceEpoch(
-            json.value(QStringLiteral("processDateTime")).toVariant().toLongLong(), Qt::UTC);
+        d.processDateTime = storedTime(json.value(QStringLiteral("processDateTime")));
     if (json.contains(QStringLiteral("processOrvantaVersion")))
         d.programVersion = json.value(QStringLiteral("processOrvantaVersion")).toString();
-    d.duration = int(stop - start);
     d.timeZoneOffset = json.value(QStringLiteral("time_zone_offset")).toInt();
     if (d.timeZoneOffset != 0) {
         const int zoneOffset = d.timeZone.isValid() ? d.timeZone.offsetFromUtc(d.processStart) : 0;

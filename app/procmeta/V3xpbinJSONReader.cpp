@@ -131,11 +131,7 @@ void V3xpbinJSONReader::parseTimingInfo(const QJsonObject& json) {
     const QByteArray zoneId = d.timeZoneName.toLatin1();
     // An empty id would give the system's zone, not the site's.
     d.timeZone = zoneId.isEmpty() ? QTimeZone() : QTimeZone(zoneId);
-    const qint64 start = json.value(QStringLiteral("start")).toVariant().toLongLong();
-    const qint64 stop = json.value(QStringLiteral("stop")).toVariant().toLongLong();
-    d.processStart = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
-    d.processStop = QDateTime::fromSecsSinceEpoch(stop, Qt::UTC);
-    d.duration = int(stop - start);
+    parseProcessTimes(json);
     d.localTime = 0;
     d.timeZoneOffset = 0;
     if (json.contains(QStringLiteral("timezone"))) {

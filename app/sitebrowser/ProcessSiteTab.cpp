@@ -59,22 +59,9 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     VtExceptionHandler::presenter()->execBox(box);
 }
 
-// Writes the site's mask file; empty when it was written, else why not, for the user.
-QString saveMaskOrReason(MTProcessSite& site) {
-    VTMask* mask = site.getMask();
-    if (!mask || !site.maskFileWritable())
-        return ProcessSiteTab::tr("Its content could not be read when the site was opened, so it is not written over.");
-    try {
-        if (mask->save())
-            return QString();
-    } catch (const VtException& e) {
-        return QString::fromStdString(e.message);
-    }
-    if (mask->loadError() & VTMask::LoadNewerVersion)
-        return ProcessSiteTab::tr("It was written by a newer version of Orvanta.");
-    if (mask->tooManyTimeRanges())
-        return ProcessSiteTab::tr("A time mask holds more time ranges at one frequency than the file can store.");
-    return ProcessSiteTab::tr("The file could not be written.");
+QString maskFailure(const MTProcessSite& site, const QString& reason) {
+    return ProcessSiteTab::tr("Orvanta could not write the mask file %1.\n\n%2")
+        .arg(site.getPath(QStringLiteral("mask")), reason);
 }
 
 QString timeText(const QDateTime& t, const QString& clock) {
@@ -751,10 +738,14 @@ void ProcessSiteTab::itemStateChanged(SiteFingerprint fp, ItemStatus status, QSt
     const QSharedPointer<MTProcessSite> site = getSite(fp.siteId);
     if (!site)
         return;
-    CPProxyModel* view = site->getWorkbenchView();
-    view->setData(view->indexByID(fp.workbenchId), int(status), StatusRole);
     const bool renamed = name != site->getName();
-    site->save(fp.workbenchId, status, name, notes);
+    const QString failure = site->save(fp.workbenchId, status, name, notes);
+    if (!failure.isEmpty()) {
+        m_sitePanel->saveFailed(maskFailure(*site, failure));
+        const int stored = site->getWorkbenchStatus(fp.workbenchId);
+        if (stored >= 0)
+            status = ItemStatus(stored);
+    }
     emit updateProcessQueueRowName(fp.siteId, name);
     if (renamed)
         m_proxy->invalidate();
@@ -778,10 +769,14 @@ void ProcessSiteTab::setActiveWorkbench(SiteFingerprint fp) {
     const QSharedPointer<MTProcessSite> site = getSite(fp.siteId);
     if (!site)
         return;
-    if (site->setActiveWorkbench(fp.workbenchId)) {
+    QString failure;
+    if (site->setActiveWorkbench(fp.workbenchId, &failure)) {
         m_tree->siteDataChanged(fp.siteId);
         m_map->setItemSelected(fp.siteId, true);
         m_map->itemMetadataChanged(fp.siteId, site->getStatus(), site->getName(), site->getNotes());
+    } else if (!failure.isEmpty()) {
+        m_tree->siteDataChanged(fp.siteId);
+        m_sitePanel->saveFailed(maskFailure(*site, failure));
     } else {
         qWarning() << "Unable to set active workbench id " << fp.workbenchId << " to site " << fp.siteId;
     }
@@ -828,22 +823,16 @@ void ProcessSiteTab::itemDeleted(SiteFingerprint fp) {
 }
 
 void ProcessSiteTab::removeWorkbench(QSharedPointer<MTProcessSite> site, SiteFingerprint fp, unsigned int newWb) {
-    CPProxyModel* view = site->getWorkbenchView();
-    view->removeRow(view->indexByID(fp.workbenchId));
-    site->getOutputContainer().remove(fp.workbenchId);
-    // The plot cache goes only once the mask file no longer lists the workbench: one still
-    // listed there returns at the next opening and needs its cache then.
-    const QString failure = saveMaskOrReason(*site);
-    if (failure.isEmpty())
-        QFile::remove(MTProcessSite::getPlotCacheFileName(site->getFolderPath(), int(fp.workbenchId)));
+    const QString failure = site->removeWorkbench(fp.workbenchId);
+    if (!failure.isEmpty()) {
+        showBox(this, QMessageBox::Critical, tr("Unable to delete"),
+                tr("Orvanta could not write the mask file %1. The workbench stays, with its results.\n\n%2")
+                    .arg(site->getPath(QStringLiteral("mask")), failure));
+        return;
+    }
     m_tree->siteDataChanged(fp.siteId);
     m_sitePanel->setSite(site, newWb, false);
     updateWidgets(fp, SiteFingerprint{fp.siteId, newWb});
-    if (!failure.isEmpty())
-        showBox(this, QMessageBox::Critical, tr("Unable to delete"),
-                tr("Orvanta could not write the mask file %1. The workbench stays stored there and returns "
-                   "with its results when the project is opened again.\n\n%2")
-                    .arg(site->getPath(QStringLiteral("mask")), failure));
 }
 
 void ProcessSiteTab::sendExport(const QMap<QSharedPointer<MTProcessSite>, QList<unsigned>>& sites, int type) const {

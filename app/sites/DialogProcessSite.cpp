@@ -203,11 +203,7 @@ int DialogProcessSite::save() {
         const QString path = m_site->getPath(QStringLiteral("procmeta.json"));
         // A missing file is not created just to find out.
         if (!QFileInfo(path).isFile() || !VeltropUtil::isFileWritable(path)) {
-            VtExceptionHandler::presenter()->showError(
-                tr("Saving Failed"),
-                QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, path)),
-                QMessageBox::Critical);
-            populateFieldsFromSite();
+            saveFailed(QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, path)));
             return NotSaved;
         }
     }
@@ -216,8 +212,19 @@ int DialogProcessSite::save() {
         status = ITEM_UNAPPROVED;
     else if (ui->radioRejected->isChecked())
         status = ITEM_REJECTED;
+    // The tab stores the change; a part it could not store comes back through saveFailed().
+    m_saveFailed = false;
     emit itemStateChanged(fingerprint(), status, name, ui->txtNotes->toPlainText());
-    return Saved;
+    return m_saveFailed ? NotSaved : Saved;
+}
+
+void DialogProcessSite::saveFailed(const QString& message) {
+    m_saveFailed = true;
+    VtExceptionHandler::presenter()->showError(tr("Saving Failed"), message, QMessageBox::Critical);
+    m_editState = Filling;
+    populateFieldsFromSite();
+    m_editState = Idle;
+    ui->messageSave->hide();
 }
 
 void DialogProcessSite::saveRequested() {
@@ -230,6 +237,8 @@ void DialogProcessSite::saveRequested() {
         ui->messageSave->setText(tr("Cannot save site without a name"));
         return;
     }
+    if (result == NotSaved) // the box said why
+        return;
     ui->messageSave->setText(tr("Changes saved"));
     ui->messageSave->setMessageType(VtMessageWidget::Notice);
     m_editState = Idle;

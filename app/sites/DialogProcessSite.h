@@ -36,6 +36,8 @@ public:
     void updateTextForDelButton();
     void populateFieldsFromSite();
     int save();
+    // Tells the user why the change asked for could not be stored and shows the site as stored.
+    void saveFailed(const QString& message);
 
     TabMode mode() const { return m_mode; }
     int editState() const { return m_editState; }
@@ -68,4 +70,5 @@ private:
     int m_editState = Filling;
     TabMode m_mode;
     bool m_inProcessing = false;
+    bool m_saveFailed = false;
 };

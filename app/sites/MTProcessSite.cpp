@@ -213,15 +213,38 @@ void MTProcessSite::replaceMask(VTMask* mask) {
     m_activeWorkbench = m_mask->getSelectedWorkbenchID(OutputNone);
 }
 
-bool MTProcessSite::saveMask() {
+QString MTProcessSite::saveMask() {
+    return writeMask(0);
+}
+
+QString MTProcessSite::writeMask(unsigned withoutWorkbench) {
     if (!m_mask || !m_maskWritable)
-        return false;
+        return tr("Its content could not be read when the site was opened, so it is not written over.");
     try {
-        return m_mask->save();
+        if (m_mask->save(withoutWorkbench))
+            return QString();
     } catch (const VtException& e) {
-        qWarning() << "Saving the mask file failed:" << e.what();
-        return false;
+        return QString::fromStdString(e.message);
     }
+    if (m_mask->loadError() & VTMask::LoadNewerVersion)
+        return tr("It was written by a newer version of Orvanta.");
+    if (m_mask->tooManyTimeRanges(withoutWorkbench))
+        return tr("A time mask holds more time ranges at one frequency than the file can store.");
+    return tr("The file could not be written.");
+}
+
+QString MTProcessSite::removeWorkbench(unsigned id) {
+    if (!m_view || id == 0 || m_mapper->findRowByID(CPWorkbench, id) < 0)
+        return tr("The site has no workbench %1 to delete.").arg(id);
+    // The file is written without the workbench first: a refused write leaves it listed, in
+    // the file and here alike, so no later save can drop it behind the user's back.
+    const QString failure = writeMask(id);
+    if (!failure.isEmpty())
+        return failure;
+    m_view->removeRow(m_view->indexByID(id));
+    m_outputs.remove(id);
+    QFile::remove(getPlotCacheFileName(folderPath, int(id)));
+    return QString();
 }
 
 void MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust) {
@@ -500,28 +523,46 @@ void MTProcessSite::generateProcOutput(const QModelIndex& workbench, const Segme
         qWarning() << "Unable to save data into plot cache file";
 }
 
-bool MTProcessSite::setActiveWorkbench(unsigned id) {
+bool MTProcessSite::setActiveWorkbench(unsigned id, QString* failure) {
     if (!m_view)
         return false;
     const int row = m_mapper->findRowByID(CPWorkbench, id);
     if (row < 0)
         return false;
+    const unsigned stored = m_activeWorkbench;
     m_view->select(m_view->index(row, 0));
     m_activeWorkbench = id;
+    const QString reason = saveMask();
+    if (!reason.isEmpty()) {
+        // Not kept for this session only: it would be gone at the next opening.
+        const int previous = m_mapper->findRowByID(CPWorkbench, stored);
+        if (previous >= 0)
+            m_view->select(m_view->index(previous, 0));
+        m_activeWorkbench = stored;
+    }
     emit stateChangedEvent();
-    saveMask();
-    return true;
+    if (failure)
+        *failure = reason;
+    return reason.isEmpty();
 }
 
-void MTProcessSite::save(unsigned id, ItemStatus status, const QString& name, const QString& notes) {
+QString MTProcessSite::save(unsigned id, ItemStatus status, const QString& name, const QString& notes) {
+    QString failure;
+    const QModelIndex row = m_view ? m_view->indexByID(id) : QModelIndex();
     if (id != 0) {
+        const QVariant stored = row.data(StatusRole);
         if (m_view)
-            m_view->setData(m_view->indexByID(id), int(status), StatusRole);
-        saveMask();
+            m_view->setData(row, int(status), StatusRole);
+        failure = saveMask();
+        if (!failure.isEmpty() && m_view)
+            m_view->setData(row, stored, StatusRole);
     } else {
+        if (m_view)
+            m_view->setData(row, int(status), StatusRole);
         procmeta.setStatus(status);
     }
     saveNameAndNote(name, notes);
+    return failure;
 }
 
 void MTProcessSite::getGraphData(SiteGraphData& data, const ProcessOutput& output, FreqRangeStruct range,

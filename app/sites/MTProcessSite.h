@@ -49,9 +49,18 @@ public:
     bool resultsFileUpToDate(unsigned id, MTProcessOutput& output);
     bool genUneditedCache(MTProcessOutput& output);
     void generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments, MTProcessOutput& output);
-    bool setActiveWorkbench(unsigned id);
+    // False for an unknown workbench, or when the mask file could not store the choice (`failure`
+    // says why); the active workbench is then the one stored.
+    bool setActiveWorkbench(unsigned id, QString* failure = nullptr);
     using ProcessSite::save;
-    void save(unsigned id, ItemStatus status, const QString& name, const QString& notes);
+    // Empty when saved; else why a workbench's status could not be stored in the mask file, and
+    // the workbench keeps its stored status. A name and notes go to "procmeta.json" either way.
+    QString save(unsigned id, ItemStatus status, const QString& name, const QString& notes);
+    // Writes the mask file; empty when written, else why not, for the user.
+    QString saveMask();
+    // Deletes a workbench once the mask file no longer lists it, with its plot cache; when the
+    // file cannot be written the workbench stays, stored and listed, and the reason is returned.
+    QString removeWorkbench(unsigned id);
     static void getGraphData(SiteGraphData& data, const ProcessOutput& output, FreqRangeStruct range,
                              PhaseUnit unit, bool tipperHidden);
     // The parameters a workbench's results are computed with; the rotation in degrees.
@@ -70,7 +79,7 @@ public:
     bool maskFileWritable() const { return m_maskWritable; }
 
 private:
-    bool saveMask();
+    QString writeMask(unsigned withoutWorkbench);
     void keepUnreadMaskFile();
     void replaceMask(VTMask* mask);
     void showError(const QString& message, int line, int type);

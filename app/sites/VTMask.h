@@ -67,9 +67,11 @@ public:
 
     // --- file
     bool load(const QString& path);
-    bool save();
+    // Writes the model, leaving out the groups of `withoutWorkbench` when it is not 0 (a deletion
+    // that only happens once the file no longer lists them).
+    bool save(quint32 withoutWorkbench = 0);
     // A curve holds more time ranges at one frequency than the file stores: save() refuses.
-    bool tooManyTimeRanges() const;
+    bool tooManyTimeRanges(quint32 withoutWorkbench = 0) const;
     bool writeToFile(const MaskMasterHeader& master, QList<MaskGroupHeader>& headers, const QList<QString>& names,
                      const QList<FreqInfo>& freqs, const QList<QList<RobustMask>>& robust,
                      const QList<MagPhaseMask>& mpXY, const QList<MagPhaseMask>& mpYX,

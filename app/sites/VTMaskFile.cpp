@@ -149,14 +149,22 @@ bool readForConversion(const QString& path, const char* suffix, const char* open
     }
     return keepBackup(path, suffix, *out);
 }
+
+// The group is one of the workbench's (0: none is).
+bool inWorkbench(const QModelIndex& group, quint32 workbench) {
+    return workbench != 0 && group.data(WorkbenchIdRole).toUInt() == workbench;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Save
 
-bool VTMask::tooManyTimeRanges() const {
+bool VTMask::tooManyTimeRanges(quint32 withoutWorkbench) const {
     for (int g = 1; g < m_model->rowCount(); ++g) {
         const QModelIndex group = m_model->index(g, 0);
+        if (inWorkbench(group, withoutWorkbench))
+            continue;
         for (int f = 0; f < m_model->rowCount(group); ++f) {
             const QModelIndex freq = m_model->index(f, 0, group);
             for (int c = 0; c < m_model->rowCount(freq); ++c) {
@@ -170,13 +178,13 @@ bool VTMask::tooManyTimeRanges() const {
     return false;
 }
 
-bool VTMask::save() {
+bool VTMask::save(quint32 withoutWorkbench) {
     if (m_loadError & LoadNewerVersion) {
         qWarning() << "The mask file" << m_maskFilePath
                    << "was written by a newer version of Orvanta; it is not overwritten.";
         return false;
     }
-    if (tooManyTimeRanges()) {
+    if (tooManyTimeRanges(withoutWorkbench)) {
         qWarning() << "A curve holds more than" << MAX_TIME_RANGES
                    << "time ranges at one frequency; the mask file cannot store them and is not saved.";
         return false;
@@ -186,6 +194,12 @@ bool VTMask::save() {
     for (int m = 0; m < 3; ++m)
         master.selectedUid[m] = m_selectedUid[m];
     master.currentOutputMode = m_currentOutputMode;
+    // A selection inside the left-out workbench falls back to the unedited one, as its removal does.
+    for (int m = 0; m < 3; ++m)
+        if (inWorkbench(m_selected[m], withoutWorkbench))
+            master.selectedUid[m] = 0;
+    if (inWorkbench(getSelectedIndex(m_currentOutputMode), withoutWorkbench))
+        master.currentOutputMode = OutputMode(m_rootIndex.data(OutputModeRole).toUInt());
 
     m_uidCounter = 1;
     bool unchanged = false;
@@ -215,6 +229,8 @@ bool VTMask::save() {
     };
     for (int r = 1; r < m_model->rowCount(); ++r) {
         const QModelIndex row = m_model->index(r, 0);
+        if (inWorkbench(row, withoutWorkbench))
+            continue;
         if (row.data(WorkbenchIdRole).toUInt() == workbench) {
             if (workbench == 0 || combinations.isEmpty())
                 continue; // masks before the first workbench belong to none

@@ -111,6 +111,9 @@ void appSeeds(int argc, char** argv, const PutSeed& put) {
                              {"layout", QJsonObject{{"Ex", "E1"}, {"Ey", "E2"}, {"Hx", "H1"}, {"Hy", "H2"},
                                                     {"Hz", "H3"}}}};
         put("fuzz_app_procmeta", '\0' + compact(v1));
+        // Times out of every integer range, as fuzzing once found them.
+        put("fuzz_app_procmeta", std::string(1, '\0') + R"({"version":3,"start":7e77})");
+        put("fuzz_app_procmeta", std::string(1, '\0') + R"({"version":1,"start":-7e77,"stop":7e77})");
         // A legacy cross-power file carrying its metadata block.
         const std::string block = compact(QJsonObject{{"title", "Legacy 7"},
                                                       {"uuid", "{leg}"},

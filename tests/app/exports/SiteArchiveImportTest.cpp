@@ -103,13 +103,14 @@ struct Fixture {
         return path;
     }
     // Imports as the project window does; the number of MT sites announced.
-    int importArchive(const QString& archive) {
+    int importArchive(const QString& archive) { return importArchives({archive}); }
+    int importArchives(const QStringList& archives) {
         ProcessSiteLoader loader(project.path());
         ProcessSiteArchiveImporter importer;
         loader.setArchiveImporter(&importer);
         QSignalSpy added(&loader, &ProcessSiteLoader::newMTSiteAdded);
         QWidget parent;
-        EXPECT_TRUE(loader.addArchivedSites({archive}, {home}, &parent));
+        EXPECT_TRUE(loader.addArchivedSites(archives, {home}, &parent));
         return added.count();
     }
     QStringList siteFolders() const {
@@ -255,5 +256,40 @@ TEST(SiteArchiveImport, AnArchiveUnpacksWithinItsBoundAndAFileAtATime) {
         ASSERT_EQ(reports.boxes.size(), 1u) << reports.all();
         EXPECT_TRUE(reports.boxes[0].text.contains("would unpack to more than")) << reports.all();
         EXPECT_TRUE(reports.boxes[0].text.contains("at most 100 times its own size")) << reports.all();
+    }
+}
+
+// Two archives of one import holding the same site: the first copy comes in whole, and the later
+// one is a duplicate, as a site already in the project is, whether it is whole, damaged or cut.
+TEST(SiteArchiveImport, ASiteTwiceInOneImportKeepsItsFirstCopyWhole) {
+    Fixture f;
+    const QByteArray later = Fixture::rebuilt(f.awayRecords, away, [](QString& name, QByteArray& contents) {
+        if (name.endsWith("/procmeta.json"))
+            contents.replace("Away", "Elsewhere");
+    });
+    const struct {
+        const char* what;
+        QByteArray archive;
+        const char* says; // besides the duplicate
+    } cases[] = {
+        {"another copy", later, ""},
+        {"a copy cut short in its last record", later.left(later.size() - 10), "is damaged or cut short at record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports reports;
+        const QString first = f.write(Fixture::rebuilt(f.awayRecords, away), "first.vtzip");
+        EXPECT_EQ(f.importArchives({first, f.write(c.archive, "second.vtzip")}), 1) << reports.all();
+        EXPECT_EQ(f.siteFolders(), (QStringList{home, away})) << reports.all();
+        for (const ParsedRecord& r : f.awayRecords)
+            EXPECT_EQ(readFile(f.project.sitesFolder() + "/" + away + "/" + r.name.section('/', 2)), r.contents)
+                << r.name.toStdString();
+        ASSERT_EQ(reports.boxes.size(), 1u) << reports.all();
+        EXPECT_EQ(reports.boxes[0].title, "Errors found");
+        EXPECT_TRUE(reports.boxes[0].text.contains("1 duplicate site were found, and could not be imported"))
+            << reports.all();
+        EXPECT_TRUE(reports.boxes[0].text.contains(c.says)) << reports.all();
+        EXPECT_EQ(reports.boxes[0].details, f.project.sitesFolder() + "/" + away) << reports.all();
+        QDir(f.project.sitesFolder() + "/" + away).removeRecursively();
     }
 }
