@@ -321,9 +321,9 @@ void MTProcessing::assembleOutputs(double frequency, size_t n, const MatrixChunk
                                                  robust.maxRejectionRatio, robust.algorithm, frequency);
     segmentMatrices[frequency].push_back(r.finalAverage);
 
-    // Above 624 matrices numExcluded counts the chunk averages of the last stage, not the
-    // matrices themselves; stored cross-power files carry counts formed this way.
-    uint64_t count = n - r.numExcluded;
+    // The windows the average rests on, rejections inside chunks included: the errors of the
+    // record and of every average it joins are formed from this count.
+    uint64_t count = r.numAveraged;
     if (count > 65535) {
         std::cout << "Warning: counter overflow! Number of estimates may not be saved properly." << std::endl;
         count = 65535;

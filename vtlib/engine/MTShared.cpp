@@ -225,9 +225,21 @@ double independentEstimates(double windows, double overlapInflation) {
     return overlapInflation > 1.0 ? windows / overlapInflation : windows;
 }
 
+namespace {
+std::map<double, double>::const_iterator findInflation(const std::map<double, double>& inflations, double f) {
+    const double tolerance = 1e-9 * std::abs(f);
+    auto it = inflations.lower_bound(f - tolerance);
+    return it != inflations.end() && it->first <= f + tolerance ? it : inflations.end();
+}
+} // namespace
+
 double overlapInflationAt(const std::map<double, double>& inflations, double frequency) {
-    const auto found = inflations.find(frequency);
+    const auto found = findInflation(inflations, frequency);
     return found == inflations.end() ? 1.0 : found->second;
+}
+
+bool hasOverlapInflation(const std::map<double, double>& inflations, double frequency) {
+    return findInflation(inflations, frequency) != inflations.end();
 }
 
 double impedanceModulusError(double varZ) {

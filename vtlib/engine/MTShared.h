@@ -31,8 +31,12 @@ void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorRes
 // Independent estimates in an average of `windows` spectral windows whose neighbours overlap:
 // windows over the overlap inflation of their estimator (Estimator::overlapInflation).
 double independentEstimates(double windows, double overlapInflation);
-// The overlap inflation of a frequency in a map per frequency; 1 (no overlap) when absent.
+// The overlap inflation of a frequency in a map per frequency; 1 (no overlap) when absent. A
+// frequency matches a key within a relative 1e-9: one read back from a file or formed from
+// a rate in another way may differ from the run's in its last bits.
 double overlapInflationAt(const std::map<double, double>& inflations, double frequency);
+// Whether the map has an inflation for the frequency, matched as overlapInflationAt does.
+bool hasOverlapInflation(const std::map<double, double>& inflations, double frequency);
 // Standard error of |Z| from the variance of the complex Z: the modulus carries half of it.
 double impedanceModulusError(double varZ);
 
