@@ -383,6 +383,14 @@ WarningInfo MTProcessSite::getSiteWarningInfo(int workbenchId) {
         info.messages << tr("%1. Uncombined mode no longer supported, workbench cannot be edited")
                              .arg(info.messages.size() + 1);
     }
+    // A site without its recording rows (not yet bound to a library) has nothing to lay out.
+    const bool recordingKnown = getRecData(Ex, RecordingDataCol::IsDecimated, Qt::DisplayRole).isValid();
+    if (recordingKnown && overlapInflations().empty()) {
+        info.flags |= 1;
+        info.messages << tr("%1. The windows of the site's recording cannot be laid out again: its error bars "
+                            "count overlapping windows as independent and are too narrow")
+                             .arg(info.messages.size() + 1);
+    }
     return info;
 }
 
@@ -459,15 +467,14 @@ const std::map<double, double>& MTProcessSite::overlapInflations() {
                 v.canConvert<decimationScheme>() ? v.value<decimationScheme>() : decimationScheme(v.toUInt());
             m_overlapInflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme, comb);
         } else {
-            const double rate = getChanData(Ex, ChannelDataCols::ChanSamplingRate, Qt::DisplayRole).toDouble();
-            m_overlapInflations = KVRZNL6Processing::rawOverlapInflations(rate, comb);
+            // At the rate of the file header, as the run took it.
+            const QString prefix = getChanData(Ex, ChannelDataCols::ChanBasePath, Qt::UserRole).toString();
+            m_overlapInflations = KVRZNL6Processing::rawOverlapInflations(prefix.toStdString(), comb);
         }
     } catch (const VtException& e) {
         qWarning() << "The windows of the site's recording cannot be laid out again:" << e.what();
         m_overlapInflations.clear();
     }
-    if (m_overlapInflations.empty())
-        qWarning() << "Errors of site" << getName() << "count overlapping windows as independent";
     return m_overlapInflations;
 }
 

@@ -21,4 +21,9 @@ public:
     // A's HEAD, information and measurement texts over the merged spectra; this writer's own
     // PROGVERS, FILEDATE and spectra section, so the file reads back in its own layout.
     static EDIWriter writerFor(const EDIParser& a, const std::map<double, CrossPowerAvgOut>& merged);
+    // The error blocks a file holds, per frequency of its spectra; empty when it lacks one of
+    // them or their frequencies do not match its spectra.
+    static std::map<double, EDIWriter::Errors> errorsOf(const EDIParser& file);
+    // A's errors at or above the split, B's below it, as merge takes their spectra.
+    static std::map<double, EDIWriter::Errors> mergeErrors(const EDIParser& a, const EDIParser& b, double split);
 };

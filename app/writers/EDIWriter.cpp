@@ -146,25 +146,33 @@ QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) 
             p.tipper.tzx = p.tipper.tzy = none;
         }
         const TensorResults& t = p.tensor;
+        Errors e;
+        e.zVar = {t.varZxx, t.varZxy, t.varZyx, t.varZyy};
+        const double rv[4] = {t.varRhoXY, t.varRhoYX, p.varRhoXX, p.varRhoYY};
+        const double pv[4] = {t.varPhsXY, t.varPhsYX, p.varPhsXX, p.varPhsYY};
+        for (int i = 0; i < 4; ++i) {
+            e.rhoErr[size_t(i)] = stdError(rv[i]);
+            e.phsErr[size_t(i)] = stdError(pv[i], DEGREES);
+        }
+        const auto carried = carriedErrors.find(it->first);
+        if (carried != carriedErrors.end())
+            e = carried->second;
         freq.push_back(it->first);
         zrot.push_back(a.rotationAngle * DEGREES);
         const std::complex<double> zs[4] = {t.zxx, t.zxy, t.zyx, t.zyy};
-        const double zv[4] = {t.varZxx, t.varZxy, t.varZyx, t.varZyy};
         for (int i = 0; i < 4; ++i) {
             z[i][0].push_back(zs[i].real());
             z[i][1].push_back(zs[i].imag());
-            z[i][2].push_back(zv[i]);
+            z[i][2].push_back(e.zVar[size_t(i)]);
         }
         // Order XY, YX, XX, YY.
         const double r[4] = {t.rhoXY, t.rhoYX, t.rhoXX, t.rhoYY};
-        const double rv[4] = {t.varRhoXY, t.varRhoYX, p.varRhoXX, p.varRhoYY};
         const double ph[4] = {t.phsXY, t.phsYX, t.phsXX, t.phsYY};
-        const double pv[4] = {t.varPhsXY, t.varPhsYX, p.varPhsXX, p.varPhsYY};
         for (int i = 0; i < 4; ++i) {
             rho[i][0].push_back(r[i]);
-            rho[i][1].push_back(stdError(rv[i]));
+            rho[i][1].push_back(e.rhoErr[size_t(i)]);
             phs[i][0].push_back(ph[i] * DEGREES);
-            phs[i][1].push_back(stdError(pv[i], DEGREES));
+            phs[i][1].push_back(e.phsErr[size_t(i)]);
         }
         // The engine gives no tipper variance; the EMPTY value stands for it.
         tip[0][0].push_back(p.tipper.tzx.real());

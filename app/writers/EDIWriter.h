@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <map>
 
 // Lays out one EDI file from its texts and the averaged cross-power matrices: HEAD, the
@@ -27,6 +28,15 @@ public:
     // Per frequency, the overlap inflation of the windows counted in the spectra's AVGT; a
     // frequency without one counts them as independent.
     std::map<double, double> overlapInflations;
+
+    // Error values an EDI file already holds for one frequency, as written: the Z variances
+    // XX XY YX YY, the resistivity and phase errors XY YX XX YY.
+    struct Errors {
+        std::array<double, 4> zVar{}, rhoErr{}, phsErr{};
+    };
+    // Per frequency (a key of spectra), errors written in place of those the matrix would give:
+    // an EDI file does not hold how its windows overlapped, so errors read from one are carried.
+    std::map<double, Errors> carriedErrors;
 
     QByteArray text() const;
     // Throws VtException (type 15) when the file cannot be written.

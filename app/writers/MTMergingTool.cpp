@@ -124,7 +124,9 @@ void MTMergingTool::refresh() {
 }
 
 void MTMergingTool::mergeTo(const QString& path) const {
-    EDIMerger::writerFor(m_files[0], merged()).save(path);
+    EDIWriter w = EDIMerger::writerFor(m_files[0], merged());
+    w.carriedErrors = EDIMerger::mergeErrors(m_files[0], m_files[1], ui->splitSpinBox->value());
+    w.save(path);
 }
 
 bool MTMergingTool::merge() {

@@ -31,9 +31,16 @@ std::map<double, double> KVRZNL6Processing::rawOverlapInflations(double sampling
     return out;
 }
 
-void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams& params) {
-    fixPathBasedOnOS(params.tsPath);
-    const std::string file = RDK712RawTSReader::getTSFileName(params.tsPath, 1);
+std::map<double, double> KVRZNL6Processing::rawOverlapInflations(std::string tsPath, float combFilter) {
+    fixPathBasedOnOS(tsPath);
+    std::string file;
+    const tsHeaderV1_S header = firstHeader(tsPath, &file);
+    return rawOverlapInflations(RDK712RawTSReader::checkedSampleRate(header, file), combFilter);
+}
+
+tsHeaderV1_S KVRZNL6Processing::firstHeader(const std::string& tsPath, std::string* fileName) {
+    const std::string file = RDK712RawTSReader::getTSFileName(tsPath, 1);
+    *fileName = file;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw VtException("Cannot open Channel data file " + file, "fdlib/KVRZNL6Processing:22",
@@ -43,7 +50,13 @@ void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams&
     if (in.gcount() != static_cast<std::streamsize>(sizeof(header)))
         throw VtException("Channel data file is shorter than its header: " + file,
                           VT_LOCATION("fdlib/KVRZNL6Processing"), VT_INVALID_DATA);
-    in.close();
+    return header;
+}
+
+void KVRZNL6Processing::setupChannel(ProcessingComponents component, ChanParams& params) {
+    fixPathBasedOnOS(params.tsPath);
+    std::string file;
+    const tsHeaderV1_S header = firstHeader(params.tsPath, &file);
 
     // A damaged header must not size the decimation tree nor its blocks.
     const double rate = RDK712RawTSReader::checkedSampleRate(header, file);

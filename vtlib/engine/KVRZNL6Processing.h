@@ -2,6 +2,7 @@
 
 #include "vtlib/engine/MTProcessing.h"
 #include "vtlib/recording/RDK712RawTSSteamer.h"
+#include "vtlib/recording/tsHeaderV1_S.h"
 
 #include <map>
 #include <memory>
@@ -26,8 +27,13 @@ public:
     double getSamplingRate() const { return samplingRate; }
     // Per target frequency, the overlap inflation of the estimators of a raw run at the rate.
     static std::map<double, double> rawOverlapInflations(double samplingRate, float combFilter);
+    // The same for a run over the channel whose raw files start with tsPath, at the rate its
+    // file header gives, as setupChannel takes it. Throws VtException as setupChannel does.
+    static std::map<double, double> rawOverlapInflations(std::string tsPath, float combFilter);
 
 protected:
+    // The header of the channel's first raw file; throws VtException (type 13) when there is none.
+    static tsHeaderV1_S firstHeader(const std::string& tsPath, std::string* fileName);
     bool acquireSamplesAndEstimates(unsigned level, bool* endOfData) override;
     void initializeCpDivider();
     void initializeTsReaders();

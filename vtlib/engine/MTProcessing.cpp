@@ -321,9 +321,9 @@ void MTProcessing::assembleOutputs(double frequency, size_t n, const MatrixChunk
                                                  robust.maxRejectionRatio, robust.algorithm, frequency);
     segmentMatrices[frequency].push_back(r.finalAverage);
 
-    // Above 624 matrices numExcluded counts the chunk averages of the last stage, not the
-    // matrices themselves; stored cross-power files carry counts formed this way.
-    uint64_t count = n - r.numExcluded;
+    // The windows the average rests on, rejections inside chunks included: the errors of the
+    // record and of every average it joins are formed from this count.
+    uint64_t count = r.numAveraged;
     if (count > 65535) {
         std::cout << "Warning: counter overflow! Number of estimates may not be saved properly." << std::endl;
         count = 65535;
@@ -456,6 +456,7 @@ void MTProcessing::calculateMTOutputs() {
     if (outputsCurrent)
         return;
     const std::map<double, double> inflations = overlapInflations();
+    size_t singular = 0;
     for (const auto& fm : segmentMatrices) {
         const double f = fm.first;
         const std::vector<CrossPowerOut_t>& segments = crossPowerSegments.at(f);
@@ -472,8 +473,19 @@ void MTProcessing::calculateMTOutputs() {
                                   independentEstimates(double(avg.numEstimates), overlapInflationAt(inflations, f)),
                                   MT_ROTATION_NONE, 0.0, out);
         mtOutputs[f] = out;
+        const MatrixMT& S = avg.matrix;
+        if (S(Hx, Rx) * S(Hy, Ry) - S(Hx, Ry) * S(Hy, Rx) == 0.0)
+            ++singular;
     }
     outputsCurrent = true;
+    // A parallel run records no field pair to form an impedance from: nothing to say. Otherwise
+    // once per run, not at every frequency of every poll.
+    if (singular > 0 && !singularReferenceReported && !isParallelProcessType(processType)) {
+        singularReferenceReported = true;
+        std::cout << "Warning: the reference channels are zero or in step with each other at " << singular
+                  << " of " << segmentMatrices.size()
+                  << " frequencies: no impedance can be formed there, it is set to zero." << std::endl;
+    }
 }
 
 std::map<double, double> MTProcessing::overlapInflations() const {

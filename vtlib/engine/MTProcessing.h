@@ -153,6 +153,7 @@ protected:
     std::atomic<bool> workerParked{false};
     std::atomic<bool> running{false};
     bool outputsCurrent = false;
+    bool singularReferenceReported = false; // said once per run
 
 private:
     // Cross-powers of the level's latest estimates into the pools, then the emission rule.

@@ -32,9 +32,6 @@ void ComputeImpedance(const MatrixMT& S, MtRotation rotation, double angleDegree
     TensorResults& t = out.tensor;
     const std::complex<double> det = S(HX, RX) * S(HY, RY) - S(HX, RY) * S(HY, RX);
     if (det.real() == 0.0 && det.imag() == 0.0) {
-        std::cout
-            << "Warning: division by zero in the attempt to calculate impedence. All impedence set to zero."
-            << std::endl;
         t.zxx = t.zxy = t.zyx = t.zyy = 0.0;
     } else {
         t.zxx = (S(EX, RX) * S(HY, RY) - S(HY, RX) * S(EX, RY)) / det;
@@ -137,9 +134,6 @@ void ComputeAdmittance(const MatrixMT& S, MTOutParams& out) {
     TensorResults& t = out.tensor;
     const std::complex<double> det = S(EX, RX) * S(EY, RY) - S(EX, RY) * S(EY, RX);
     if (det.real() == 0.0 && det.imag() == 0.0) {
-        std::cout
-            << "Warning: division by zero in the attempt to calculate admitance. All admitance set to zero."
-            << std::endl;
         t.yxx = t.yxy = t.yyx = t.yyy = 0.0;
         return;
     }
@@ -208,10 +202,6 @@ void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorRes
     const std::complex<double> det = S(HX, RX) * S(HY, RY) - S(HX, RY) * S(HY, RX);
     const double Q = std::norm(det) * numEstimates;
     if (Q == 0.0) {
-        std::cout
-            << "Warning: division by zero in the attempt to calculate impedance variance. All impedance "
-               "variance set to zero."
-            << std::endl;
         t.varZxx = t.varZxy = t.varZyx = t.varZyy = 0.0;
     } else {
         t.varZxx = A * RPx / Q;
@@ -225,9 +215,21 @@ double independentEstimates(double windows, double overlapInflation) {
     return overlapInflation > 1.0 ? windows / overlapInflation : windows;
 }
 
+namespace {
+std::map<double, double>::const_iterator findInflation(const std::map<double, double>& inflations, double f) {
+    const double tolerance = 1e-9 * std::abs(f);
+    auto it = inflations.lower_bound(f - tolerance);
+    return it != inflations.end() && it->first <= f + tolerance ? it : inflations.end();
+}
+} // namespace
+
 double overlapInflationAt(const std::map<double, double>& inflations, double frequency) {
-    const auto found = inflations.find(frequency);
+    const auto found = findInflation(inflations, frequency);
     return found == inflations.end() ? 1.0 : found->second;
+}
+
+bool hasOverlapInflation(const std::map<double, double>& inflations, double frequency) {
+    return findInflation(inflations, frequency) != inflations.end();
 }
 
 double impedanceModulusError(double varZ) {

@@ -11,8 +11,9 @@
 #include <string>
 
 // MT transfer functions of one averaged cross-power matrix. None keeps state; degenerate
-// matrices give warnings on standard output and arithmetic results, never exceptions
-// (except an unknown tipper reference).
+// matrices give arithmetic results (a singular reference: zero impedance or admittance, zero
+// variances), never warnings nor exceptions (except an unknown tipper reference): the engine
+// run that meets them says so once.
 
 // Every result of one frequency: impedance (rotated as asked), tipper, resistivities,
 // phases and variances. numEstimates is the number of independent estimates averaged into
@@ -24,15 +25,18 @@ void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, c
                                MTOutParams& out);
 
 // The impedance variances of the averaged form, residual power times reference factor over
-// |det|^2 N, without the correction for the fitted unknowns; 0 (with a warning) when
-// N |det|^2 is 0. t holds the impedance on entry. For relative quality measures only.
+// |det|^2 N, without the correction for the fitted unknowns; 0 when N |det|^2 is 0. t holds the impedance on entry. For relative quality measures only.
 void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorResults& t);
 
 // Independent estimates in an average of `windows` spectral windows whose neighbours overlap:
 // windows over the overlap inflation of their estimator (Estimator::overlapInflation).
 double independentEstimates(double windows, double overlapInflation);
-// The overlap inflation of a frequency in a map per frequency; 1 (no overlap) when absent.
+// The overlap inflation of a frequency in a map per frequency; 1 (no overlap) when absent. A
+// frequency matches a key within a relative 1e-9: one read back from a file or formed from
+// a rate in another way may differ from the run's in its last bits.
 double overlapInflationAt(const std::map<double, double>& inflations, double frequency);
+// Whether the map has an inflation for the frequency, matched as overlapInflationAt does.
+bool hasOverlapInflation(const std::map<double, double>& inflations, double frequency);
 // Standard error of |Z| from the variance of the complex Z: the modulus carries half of it.
 double impedanceModulusError(double varZ);
 

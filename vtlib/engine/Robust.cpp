@@ -85,6 +85,7 @@ JackknifeResult jackknifeRange(const MatrixMT* M, size_t n, const double* weight
     else
         r.mask.assign(n, true);
     r.finalAverage = sum;
+    r.numAveraged = n - excluded;
 
     if (!(maxRatio > 0.0 && k > minCount && threshold > r.initialQuality))
         return r;
@@ -119,6 +120,7 @@ JackknifeResult jackknifeRange(const MatrixMT* M, size_t n, const double* weight
         r.finalQuality = best;
         r.finalAverage = bestAverage;
         r.numExcluded += 1;
+        r.numAveraged -= 1;
         W -= weights ? weights[bestIndex] : 1.0;
         k -= 1.0;
         if (k <= minCount || !(threshold > r.finalQuality))
@@ -199,20 +201,25 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int mi
                           frequency);
 }
 
-JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
-                                   double maxRatio, RobustAlgorithm algorithm, double frequency) {
-    const MatrixMT* m = matrices.data();
-    return pyramidalJackknife(
-        matrices.size(), [m](size_t first, size_t) { return m + first; }, minCount, threshold, maxRatio, algorithm,
-        frequency);
-}
+namespace {
 
-JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, unsigned int minCount,
-                                   double threshold, double maxRatio, RobustAlgorithm algorithm, double frequency) {
-    checkArguments(n, n, n, minCount, maxRatio, algorithm, frequency);
-    if (n <= kMaxDirectJackknife)
-        return jackknifeRange(matrices(0, n), n, nullptr, nullptr, minCount, threshold, maxRatio, algorithm,
-                              frequency);
+// The matrices each stand for counts[i] matrices given (nullptr: one each).
+JackknifeResult pyramidalStage(size_t n, const MatrixChunkSource& matrices, const std::vector<uint64_t>* counts,
+                               unsigned int minCount, double threshold, double maxRatio, RobustAlgorithm algorithm,
+                               double frequency) {
+    auto represented = [counts](const JackknifeResult& r, size_t first) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < r.mask.size(); ++i)
+            if (r.mask[i])
+                sum += counts ? (*counts)[first + i] : 1;
+        return sum;
+    };
+    if (n <= kMaxDirectJackknife) {
+        JackknifeResult r = jackknifeRange(matrices(0, n), n, nullptr, nullptr, minCount, threshold, maxRatio,
+                                           algorithm, frequency);
+        r.numAveraged = represented(r, 0);
+        return r;
+    }
     // Chunks of about sqrt(n): try a few sizes for one that leaves a remainder small
     // enough to join the last chunk or large enough to be a chunk of its own.
     const size_t f = static_cast<size_t>(std::floor(std::sqrt(static_cast<double>(n))));
@@ -240,13 +247,35 @@ JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, 
                           "sharedtools/Robust:80", VT_LOGIC_ERROR);
 
     std::vector<MatrixMT> averages;
+    std::vector<uint64_t> averaged;
     averages.reserve(m);
+    averaged.reserve(m);
     for (size_t c = 0; c < m; ++c) {
         const size_t first = c * g;
         const size_t last = c + 1 == m ? n : first + g;
-        averages.push_back(jackknifeRange(matrices(first, last - first), last - first, nullptr, nullptr, minCount,
-                                          threshold, maxRatio, algorithm, frequency)
-                               .finalAverage);
+        const JackknifeResult r = jackknifeRange(matrices(first, last - first), last - first, nullptr, nullptr,
+                                                 minCount, threshold, maxRatio, algorithm, frequency);
+        averages.push_back(r.finalAverage);
+        averaged.push_back(represented(r, first));
     }
-    return pyramidalJackknife(averages, minCount, threshold, maxRatio, algorithm, frequency);
+    const MatrixMT* a = averages.data();
+    return pyramidalStage(
+        averages.size(), [a](size_t first, size_t) { return a + first; }, &averaged, minCount, threshold, maxRatio,
+        algorithm, frequency);
+}
+
+} // namespace
+
+JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
+                                   double maxRatio, RobustAlgorithm algorithm, double frequency) {
+    const MatrixMT* m = matrices.data();
+    return pyramidalJackknife(
+        matrices.size(), [m](size_t first, size_t) { return m + first; }, minCount, threshold, maxRatio, algorithm,
+        frequency);
+}
+
+JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, unsigned int minCount,
+                                   double threshold, double maxRatio, RobustAlgorithm algorithm, double frequency) {
+    checkArguments(n, n, n, minCount, maxRatio, algorithm, frequency);
+    return pyramidalStage(n, matrices, nullptr, minCount, threshold, maxRatio, algorithm, frequency);
 }

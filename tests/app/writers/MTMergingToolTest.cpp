@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace writertest;
@@ -110,6 +111,56 @@ TEST_F(Merger, MergedFileHoldsEachSourcesMatricesOnItsSideOfTheSplit) {
     }
     EXPECT_EQ(fromA, 7u); // 1000 ... 10 Hz
     EXPECT_EQ(fromB, 9u); // 4.64 ... 0.01 Hz
+}
+
+TEST_F(Merger, MergedErrorsAreTheSourcesOwn) {
+    // Sources written from sites whose windows overlapped (inflations of 3.15 and 1.4): their
+    // errors are wider than the spectra and AVGT alone give, which the merged file keeps.
+    EDIWriter w[2];
+    const double inflation[2] = {3.15, 1.4};
+    for (int i = 0; i < 2; ++i) {
+        w[i].headLines = QStringList{QString("DATAID=\"S%1\"").arg(i)};
+        w[i].hasHz = true;
+        w[i].spectra = spectraBetween(i == 0 ? 1000.0 : 10.0, i == 0 ? 1.0 : 0.01, 1.0 + i);
+        for (auto& e : w[i].spectra) {
+            e.second.matrix(Ex, Ex) += 40.0; // a residual, so every error is finite
+            e.second.matrix(Ey, Ey) += 25.0;
+            w[i].overlapInflations[e.first] = inflation[i];
+        }
+        w[i].save(file(QString("s%1.edi").arg(i)));
+    }
+    MTMergingTool tool;
+    ASSERT_TRUE(tool.loadFile(0, file("s0.edi")));
+    ASSERT_TRUE(tool.loadFile(1, file("s1.edi")));
+    tool.setSplitFrequency(5.0);
+    tool.mergeTo(file("merged.edi"));
+
+    QString texts[3];
+    for (int i = 0; i < 3; ++i) {
+        QFile f(file(i < 2 ? QString("s%1.edi").arg(i) : "merged.edi"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        texts[i] = QString::fromUtf8(f.readAll());
+    }
+    const std::vector<double> merged = blockValues(texts[2], ">FREQ"), a = blockValues(texts[0], ">FREQ"),
+                              b = blockValues(texts[1], ">FREQ");
+    ASSERT_EQ(merged.size(), 16u);
+    int compared = 0;
+    for (const char* label : {">ZXY.VAR", ">ZYX.VAR", ">ZXX.VAR", ">RHOXY.ERR", ">RHOYX.ERR", ">PHSXY.ERR",
+                                 ">PHSYX.ERR", ">RHOXX.ERR", ">PHSYY.ERR"}) {
+        const std::vector<double> m = blockValues(texts[2], label), va = blockValues(texts[0], label),
+                                  vb = blockValues(texts[1], label);
+        ASSERT_EQ(m.size(), merged.size()) << label;
+        for (size_t k = 0; k < merged.size(); ++k) {
+            const bool fromA = merged[k] >= 5.0;
+            const std::vector<double>& freqs = fromA ? a : b;
+            const auto at = std::find(freqs.begin(), freqs.end(), merged[k]);
+            ASSERT_NE(at, freqs.end()) << merged[k];
+            const double source = (fromA ? va : vb)[size_t(at - freqs.begin())];
+            EXPECT_EQ(m[k], source) << label << " at " << merged[k] << " Hz";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 9 * 16);
 }
 
 TEST_F(Merger, UnusableFilesGiveTheirMessageAndKeepMergeDisabled) {

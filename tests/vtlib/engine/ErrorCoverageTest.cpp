@@ -1,6 +1,7 @@
 #include "MtSynth.h"
 
 #include "vtlib/calibration/SystemResponse.h"
+#include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTEditing.h"
 #include "vtlib/engine/MTK712DecimatedProcessing.h"
 #include "vtlib/engine/MTShared.h"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,116 @@ TEST_F(ErrorCoverage, MaskingWidensTheErrorsAsTheKeptCountFalls) {
     }
     EXPECT_GT(widened, 10);
     EXPECT_GT(missing, 0);
+}
+
+// Raw full-rate recordings, whose top bands pool more than 624 windows into one record: with
+// robust rejection on, the jackknife reduces such a record in chunks, each rejecting its own
+// windows, before it rejects among the chunk averages.
+class RawErrorCoverage : public testing::Test {
+protected:
+    static constexpr int kRuns = 8;
+    static constexpr unsigned kRate = 24000, kSeconds = 10; // one block
+
+    // Per frequency, the windows of one block record when nothing is rejected.
+    static std::map<double, uint64_t> windowsPerRecord(const MTProcessing& d) {
+        std::map<double, uint64_t> out;
+        for (const auto& entry : d.crossPowerSegments)
+            out[entry.first] = entry.second.front().numEstimates;
+        return out;
+    }
+
+    static void SetUpTestSuite() {
+        uint64_t seed = 20240701;
+        if (const char* s = std::getenv("ORV_TEST_SEED"))
+            seed = std::strtoull(s, nullptr, 10);
+        // A template as a user sets one for a noisy site: aim for a coherence of 0.95, reject
+        // at most 20 % of what each stage is given.
+        MTProcessingParams robust;
+        robust.robust.algorithm = ROBUST_MULTIPLE_COHERENCE;
+        robust.robust.threshold = 0.95;
+        robust.robust.maxRejectionRatio = 0.2;
+        for (int k = 0; k < kRuns; ++k) {
+            orvtest::TempDir dir("mterrraw");
+            mtsynth::Recording r(dir.path());
+            mtsynth::Options o;
+            o.seed = seed + uint64_t(k);
+            o.noiseOnE = 0.5;
+            // Short loud bursts on the electric channels: the outliers rejection is for.
+            o.burstShare = 0.05;
+            o.burstSeconds = 0.002;
+            o.burstSize = 6.0;
+            mtsynth::writeRaw(r, kRate, kSeconds, mtsynth::oneDimensional(kTwoLayer), o);
+            std::map<ProcessingComponents, ChanParams> channels;
+            for (ProcessingComponents c : {Ex, Ey, Hx, Hy, Rx, Ry})
+                channels[c] = mtsynth::chanParams(r, c);
+            auto run = [&](const MTProcessingParams& params) {
+                auto d = std::make_unique<KVRZNL6Processing>(r.rec.start, r.rec.start + kSeconds, params,
+                                                             new SystemResponse(channels, PROCESS_WHITE_NOISE, true));
+                for (auto& c : channels)
+                    d->setupChannel(c.first, c.second);
+                d->process();
+                return d;
+            };
+
+            // Robust rejection on: the engine's own results, in the bands reduced in chunks.
+            const std::unique_ptr<KVRZNL6Processing> plain = run(MTProcessingParams());
+            if (k == 0) {
+                for (const auto& w : windowsPerRecord(*plain))
+                    if (w.second > 624)
+                        chunked.insert(w.first);
+                std::cout << chunked.size() << " bands of more than 624 windows per record" << std::endl;
+            }
+            const std::unique_ptr<KVRZNL6Processing> rejecting = run(robust);
+            const std::map<double, double> runInflations = rejecting->overlapInflations();
+            const std::map<double, CrossPowerAvgOut>& averages = rejecting->getProcOutput();
+            for (const auto& entry : rejecting->getMtOutputs()) {
+                const double f = entry.first;
+                if (!chunked.count(f))
+                    continue;
+                collect(robustLive, f, entry.second,
+                        independentEstimates(double(averages.at(f).numEstimates), overlapInflationAt(runInflations, f)));
+            }
+
+            // No rejection: the final results of every record kept, with the window layout
+            // rebuilt from the recording as a stored site rebuilds it.
+            MTResultFileHandler finals;
+            finals.overlapInflations = KVRZNL6Processing::rawOverlapInflations(channels[Ex].tsPath, 0.0f);
+            for (const auto& entry : plain->crossPowerSegments) {
+                const std::vector<bool> all(entry.second.size(), true);
+                finals.results[entry.first] =
+                    MTEditing::GetMaskedFinalMatrix(entry.first, entry.second, all, 0.0, MT_ROTATION_NONE, true);
+                if (!hasOverlapInflation(finals.overlapInflations, entry.first))
+                    lost.insert(entry.first);
+            }
+            const std::map<double, double> plainInflations = plain->overlapInflations();
+            for (const auto& entry : finals.getMTResults()) {
+                const double f = entry.first;
+                collect(rebuilt, f, entry.second,
+                        independentEstimates(double(finals.results.at(f).numEstimates),
+                                             overlapInflationAt(plainInflations, f)));
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        robustLive.clear();
+        rebuilt.clear();
+    }
+
+    static Ensemble robustLive, rebuilt;
+    static std::set<double> chunked, lost;
+};
+Ensemble RawErrorCoverage::robustLive, RawErrorCoverage::rebuilt;
+std::set<double> RawErrorCoverage::chunked, RawErrorCoverage::lost;
+
+TEST_F(RawErrorCoverage, RejectionInsideChunksCountsOnlyTheWindowsKept) {
+    ASSERT_FALSE(chunked.empty());
+    expectHonest(coverage(robustLive, 20, 1e300), "robust rejection in chunks");
+}
+
+TEST_F(RawErrorCoverage, FinalResultsOfARawRecordFindTheRunsWindowLayout) {
+    EXPECT_TRUE(lost.empty()) << lost.size() << " frequencies without their overlap inflation, the first "
+                              << (lost.empty() ? 0.0 : *lost.begin()) << " Hz";
+    expectHonest(coverage(rebuilt, 20, 1e300), "final results of a raw recording");
 }
 
 } // namespace

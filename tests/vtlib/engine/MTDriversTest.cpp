@@ -251,6 +251,45 @@ TEST(RawRun, RemoteReferenceStaysUnbiasedWhereTheSingleSiteEstimateIsBiasedLow) 
     EXPECT_NEAR(meanYX, 1.0, 0.01);
 }
 
+TEST(RawRun, AReferenceThatGivesNoImpedanceIsReportedOncePerRunAndNotForParallelSensors) {
+    orvtest::TempDir dir("mtsingular");
+    mtsynth::Recording r(dir.path());
+    mtsynth::writeRaw(r, 24000, 10, mtsynth::oneDimensional(kHalfSpace), {});
+    const auto lines = [](const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        ProcessType type;
+        std::map<ProcessingComponents, ChanParams> channels;
+        size_t warnings;
+    };
+    // The recording's Hz is zero (a 1-D earth): as the reference pair it makes every frequency
+    // singular. Two parallel sensors record no field pair at all.
+    auto deadReference = channelsOf(r, {Ex, Ey, Hx, Hy});
+    deadReference[Rx] = deadReference[Ry] = mtsynth::chanParams(r, Hz);
+    const Case cases[] = {{"dead reference", PROCESS_ORTHOGONAL, deadReference, 1},
+                          {"parallel sensors", PROCESS_PARALLEL, channelsOf(r, {Hx, Hy}), 0},
+                          {"remote reference", PROCESS_ORTHOGONAL, channelsOf(r, {Ex, Ey, Hx, Hy, Rx, Ry}), 0}};
+    for (const Case& c : cases) {
+        MTProcessingParams params;
+        params.processType = c.type;
+        KVRZNL6Processing d(r.rec.start, r.rec.start + 10, params, unityResponse(c.channels));
+        testing::internal::CaptureStdout();
+        setUp(d, c.channels);
+        d.process();
+        for (int poll = 0; poll < 3; ++poll)
+            d.getProcOutput();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_GT(d.getMtOutputs().size(), 10u) << c.what;
+        EXPECT_EQ(lines(printed, "impedance"), c.warnings) << c.what << ":\n" << printed;
+        EXPECT_EQ(lines(printed, "impedence") + lines(printed, "admitance"), 0u) << c.what;
+    }
+}
+
 TEST(MTK712DecimatedProcessing, RefusesSchemesItCannotHold) {
     MTProcessingParams p;
     // Every level at once: 96 kHz, 24 kHz, 2400 Hz, 150 Hz and 30 Hz.

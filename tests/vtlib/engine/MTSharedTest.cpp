@@ -200,7 +200,7 @@ TEST(MTShared, RotationIsAppliedOnlyWhenAskedAndAboveAThousandthOfARadian) {
     EXPECT_NEAR(std::abs(oneD.tensor.zxx), 0.0, 1e-9);
 }
 
-TEST(MTShared, DegenerateMatricesGiveWarningsAndArithmeticResults) {
+TEST(MTShared, DegenerateMatricesGiveArithmeticResultsSilently) {
     // No remote reference: zero impedance, no variances, infinite skew.
     MatrixMT S = mtsynth::crossPower({cd(0), cd(3, 1), cd(-3, -1), cd(0)}, 0, 0, 30, 2);
     MatrixMT noRef = S;
@@ -209,8 +209,8 @@ TEST(MTShared, DegenerateMatricesGiveWarningsAndArithmeticResults) {
     MTOutParams out;
     ComputeMtParamsFromXpower(1.0, PROC_CHAN_LOCAL, noRef, 30, MT_ROTATION_NONE, 0, out);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("calculate impedence. All impedence set to zero."), std::string::npos);
-    EXPECT_NE(printed.find("impedance variance set to zero."), std::string::npos);
+    // Each frequency of each poll meets the same matrix: the run says it once, not this.
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(out.tensor.zxy, cd(0));
     EXPECT_EQ(out.tensor.rhoXY, 0.0);
     EXPECT_TRUE(std::isnan(out.tensor.varZxy)) << "a zero variance is no error: it is missing";

@@ -2,6 +2,7 @@
 
 #include <unsupported/Eigen/FFT>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -159,6 +160,20 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
         }
         fft.inv(series, spectrum);
         out[c].assign(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    if (options.burstShare > 0 && n > 0) {
+        const size_t length = std::max<size_t>(1, size_t(options.burstSeconds * rate));
+        const size_t count = size_t(std::ceil(options.burstShare * double(n) / double(length)));
+        std::uniform_int_distribution<size_t> at(0, n - 1);
+        for (int c = 0; c < 2; ++c) {
+            double power = 0;
+            for (double v : out[c])
+                power += v * v / double(n);
+            const double sigma = options.burstSize * std::sqrt(power);
+            for (size_t b = 0; b < count; ++b)
+                for (size_t i = at(rng), end = std::min(n, i + length); i < end; ++i)
+                    out[c][i] += sigma * gauss(rng);
+        }
     }
     return out;
 }

@@ -40,6 +40,11 @@ struct Options {
     double noiseOnH = 0.0;       // independent noise on the recorded Hx, Hy, relative to the field
     double noiseOnE = 0.0;       // independent noise on Ex, Ey, relative to the rms electric field
     double dipoleLength = 100.0; // metres, for the conversion to volts
+    // Bursts of noise on Ex and Ey, each burstSeconds long, at random times covering about
+    // burstShare of the record, burstSize times the rms of the channel.
+    double burstShare = 0.0;
+    double burstSeconds = 1.0;
+    double burstSize = 0.0;
 };
 
 // Channel order of the synthetic recordings: Ex Ey Hx Hy Hz Rx Ry on channels 0 to 6.
