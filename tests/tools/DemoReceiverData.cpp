@@ -144,9 +144,9 @@ std::vector<double> throughCoil(const orvtest::SyntheticChannel& ch, const std::
     return out;
 }
 
-// The samples of a level as the receiver records them: the channels are made over a whole period
-// of the synthesis (`period` samples, at least n), the coils' fields pass through their coils, and
-// the first n samples are kept.
+// The samples of a level as the receiver records them: the channels come made over a whole period
+// of the synthesis (at least n samples), the coils' fields pass through their coils, and the first
+// n samples are kept.
 std::vector<std::vector<double>> recorded(const orvtest::SyntheticRecording& rec, std::vector<std::vector<double>> channels,
                                           size_t n, double rate) {
     for (size_t c = 0; c < channels.size(); ++c) {
