@@ -178,9 +178,15 @@ orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, c
     return ch;
 }
 
+// The receivers' own response is flat. Its points lie as densely as a measured curve's: the program
+// interpolates between points, and a coarse receiver curve against a dense coil curve would not
+// line up between a coil's channel and an electric one (10 per decade, every 250 Hz above 1 kHz,
+// where the receiver's delay turns the phase fast).
 std::vector<calfix::Point> flatUnit() {
     std::vector<calfix::Point> points;
-    for (double f : {1e-5, 1e-3, 0.1, 1.0, 10.0, 100.0, 1e3, 1e4, 2e4})
+    for (int k = -50; k < 30; ++k)
+        points.push_back({float(std::pow(10.0, k / 10.0)), 1.0f, 0.0f});
+    for (double f = 1000.0; f <= 20000.0; f += 250.0)
         points.push_back({float(f), 1.0f, 0.0f});
     return points;
 }
