@@ -413,7 +413,7 @@ void Map::layoutLabels() {
     }
     const double frame = FRAME_BORDER_WIDTH;
     const QRectF inside = QRectF(viewport()->rect()).adjusted(frame, frame, -frame, -frame);
-    const QVector<QRectF> places = MapLabelLayout::place(requests, inside);
+    const QVector<QRectF> places = MapLabelLayout::place(requests, inside, coveredAreas());
     for (int i = 0; i < entries.size(); ++i) {
         QPointF corner = places.at(i).topLeft();
         for (QGraphicsTextItem* label : entries.at(i).labels) {
@@ -423,6 +423,21 @@ void Map::layoutLabels() {
             corner.ry() += r.height();
         }
     }
+}
+
+QVector<QRectF> Map::coveredAreas() {
+    reFreshViewAccessories(); // where they stand at this size
+    QVector<QRectF> covered;
+    const QPoint offset = viewport()->pos();
+    for (const QWidget* w : {static_cast<QWidget*>(zoomInButton), static_cast<QWidget*>(zoomOutButton),
+                             static_cast<QWidget*>(fullViewButton), static_cast<QWidget*>(panButton),
+                             static_cast<QWidget*>(rubberBandButton), static_cast<QWidget*>(lineButton),
+                             static_cast<QWidget*>(rulerButton), static_cast<QWidget*>(projectionCombo)})
+        if (w && w->isVisible())
+            covered.append(QRectF(w->geometry().translated(-offset)));
+    if (attributionLabel->isVisible())
+        covered.append(QRectF(mapFromScene(attributionLabel->pos()), attributionLabel->boundingRect().size()));
+    return covered;
 }
 
 QRectF Map::calculateFullExtByItemsBoundary(const QRectF& itemsRect) {
@@ -618,6 +633,7 @@ void Map::fetchBackground(bool cachedTilesOnly) {
     mapLayer->update(cachedTilesOnly, false);
     attributionLabel->setHtml(mapLayer->service().getAttribution());
     attributionLabel->setVisible(true);
+    labelTimer->start(); // no name under the attribution
     const bool failed = !cachedTilesOnly && !mapLayer->isServiceAvailable();
     serviceWarningIcon->setVisible(failed);
     serviceMessage->setVisible(failed);

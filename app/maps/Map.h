@@ -168,6 +168,8 @@ protected:
     void deleteToolItems();
     bool anyItemUnderMouse() const;
     void setFastRendering(bool on);
+    // What the map draws over its name labels (tool bar, attribution), in viewport pixels.
+    QVector<QRectF> coveredAreas();
 
     bool showToolButtons;
     bool layoutWatermark;

@@ -130,7 +130,8 @@ QVector<QRectF> MapLabelLayout::candidates(const QRectF& m, const QSizeF& s) {
     };
 }
 
-QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF& view) {
+QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF& view,
+                                      const QVector<QRectF>& covered) {
     const int n = labels.size();
     RectGrid markers(n);
     for (int i = 0; i < n; ++i)
@@ -201,8 +202,8 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
                                   std::abs(m.right() - ownShrunk.right()) < 1 &&
                                   std::abs(m.bottom() - ownShrunk.bottom()) < 1);
         };
-        // Clear of the other names: one over another cannot be read, and where none is clear
-        // the name is left out. Then the least covered marker area, the part outside the view
+        // Clear of the other names and of what the map draws over them: one over another cannot
+        // be read, and where none is clear the name is left out. Then the least covered marker area, the part outside the view
         // counting too (the text would be cut); then a place clear of the other markers, where
         // it would be read as their name.
         QRectF best;
@@ -210,7 +211,8 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         bool bestMisleads = true;
         for (const QRectF& t : qAsConst(tries)) {
             const QRectF test = shrunk(t);
-            if (placed.meets(test))
+            if (placed.meets(test) ||
+                std::any_of(covered.begin(), covered.end(), [&test](const QRectF& c) { return c.intersects(test); }))
                 continue;
             const double rest = markers.overlap(test, ownPlace) + outside(test, view);
             if (rest > bestRest)

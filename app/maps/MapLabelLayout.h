@@ -23,8 +23,10 @@ public:
     };
 
     // The labels' rectangles, in the order given, which is the order of precedence: an earlier
-    // label takes its place first, inside the view where it fits. A null rectangle: left out.
-    static QVector<QRectF> place(const QVector<Label>& labels, const QRectF& view);
+    // label takes its place first, inside the view where it fits. No label meets a covered
+    // rectangle (what the map draws over its labels). A null rectangle: left out.
+    static QVector<QRectF> place(const QVector<Label>& labels, const QRectF& view,
+                                 const QVector<QRectF>& covered = {});
 
 private:
     // The places right beside a marker, best first: the usual one (below right) first.

@@ -1,5 +1,6 @@
 #include "sites/SiteMapBridge.h"
 
+#include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
 #include "common/VeltropUtil.h"
 #include "filters/FilterCriterion.h"
@@ -7,6 +8,7 @@
 #include "filters/GroupData.h"
 #include "filters/ProcessGroupModel.h"
 #include "filters/RecordingFilterProxyModel.h"
+#include "procmeta/TechniqueComponents.h"
 #include "sites/ProcessSite.h"
 
 #include <QDebug>
@@ -80,6 +82,13 @@ bool SiteMapBridge::readSite(const QVariant& site, MapSiteInfo& info) const {
     info.location = s->getLocation();
     info.status = s->getStatus();
     info.kind = s->getSiteType();
+    // A TDEM site is its coil's station: its marker bears the station's name, as the coil's
+    // marker on the library map does (the site's own name adds the channel).
+    if (info.kind == MapSiteInfo::TDEM) {
+        const QString station = s->getChanData(TdemChan, ChannelDataCols::ChanStationName, Qt::UserRole).toString();
+        if (!station.isEmpty())
+            info.name = station;
+    }
     info.recordingTechnique =
         info.kind == MapSiteInfo::JEX
             ? s->getRecData(static_cast<ProcessingComponents>(JEX_RECORDING_COMPONENT),

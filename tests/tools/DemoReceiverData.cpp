@@ -7,8 +7,13 @@
 #include "support/SyntheticScheme.h"
 #include "support/SyntheticTxSchedule.h"
 #include "vtlib/base/RxChanModuleType.h"
+#include "vtlib/base/SensorType.h"
 #include "vtlib/calibration/KBXSim.h"
+#include "vtlib/dsp/CalibrationLUT.h"
 #include "vtlib/engine/MtSynth.h"
+#include "vtlib/results/TDEMProcessor.h"
+
+#include <unsupported/Eigen/FFT>
 
 #include <cmath>
 #include <complex>
@@ -30,7 +35,7 @@ constexpr uint32_t kPntStart = kMtStart - 7200;
 constexpr uint32_t kCsamtStart = kMtStart + 3600;
 constexpr uint32_t kTdemStart = kMtStart + 7200;
 constexpr float kStackRate = 24000.0f;
-constexpr double kTxCurrent = 10.0; // A
+constexpr double kTxCurrent = kTdemCurrent;
 constexpr double kTdemFrequency = 25.0;
 constexpr double kLoopRadius = 50.0; // the square loop has this circle's area
 constexpr double kCoilArea = 1000.0; // m^2, effective area of the TDEM receiver coil
@@ -99,20 +104,65 @@ uint32_t continuousScheme() {
     return orvtest::makeScheme(13, 0, 0, 0, true, true);
 }
 
-// The demo's coils are of one type the program knows; their calibration files are flat in magnitude,
-// and the program takes a coil's output as inverted (it turns every coil's phase by 180 degrees).
+// The demo's coils are of one type the program knows. Their output and their calibration files
+// follow that type's nominal response on the channel's board, as the program models it, so the
+// field view (which knows a coil by its type alone) and the project (which reads the files) agree.
 constexpr int kCoilType = 4; // row of "KCR-140" in the sensor table
 const char* const kCoilTypeName = "KCR-140";
 
-// A field as the demo's coil hands it to the receiver.
-double throughCoil(double field) {
-    return -field;
+// The coil type's built-in curve on the channel's board, as its calibration file holds it.
+CalibrationLUT coilCurve(const orvtest::SyntheticChannel& ch) {
+    const GenericCalEntry_S& entry = sensorArray[kCoilType].genericCals[getChanModule(ch.boardName)];
+    CalibrationLUT curve(entry.entries, entry.count);
+    curve.unwrapPhases(-180.0);
+    return curve;
 }
 
-std::vector<double> throughCoil(std::vector<double> field) {
-    for (double& v : field)
-        v = throughCoil(v);
-    return field;
+// What the coil hands the receiver per unit field at f Hz: the curve, and the program takes a
+// coil's output as inverted (it turns every coil's phase by 180 degrees).
+std::complex<double> coilResponse(const CalibrationLUT& curve, double f) {
+    CalibrationLUT at;
+    at.addRecord({f, 0.0, 0.0, 0.0});
+    const int upper = std::max(curve.findClosestFreqIdx(f, true), 0);
+    return -CalibrationLUT::getInterpolatedResponse(at, 0, curve, unsigned(upper));
+}
+
+// A field through the coil, sampled at `rate`. The series is one period of a periodic signal, as
+// the synthetic fields are made, so the response applies exactly in the frequency domain.
+std::vector<double> throughCoil(const orvtest::SyntheticChannel& ch, const std::vector<double>& field, double rate) {
+    const CalibrationLUT curve = coilCurve(ch);
+    Eigen::FFT<double> fft;
+    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    std::vector<std::complex<double>> spectrum;
+    fft.fwd(spectrum, field);
+    const size_t n = field.size();
+    for (size_t k = 0; k < spectrum.size(); ++k)
+        spectrum[k] = k == 0 || 2 * k == n ? 0.0 : spectrum[k] * coilResponse(curve, double(k) * rate / double(n));
+    std::vector<double> out;
+    fft.inv(out, spectrum);
+    out.resize(n);
+    return out;
+}
+
+// The samples of a level as the receiver records them: the channels come made over a whole period
+// of the synthesis (at least n samples), the coils' fields pass through their coils, and the first
+// n samples are kept.
+std::vector<std::vector<double>> recorded(const orvtest::SyntheticRecording& rec, std::vector<std::vector<double>> channels,
+                                          size_t n, double rate) {
+    for (size_t c = 0; c < channels.size(); ++c) {
+        if (rec.channels[c].sensorType == kCoilType)
+            channels[c] = throughCoil(rec.channels[c], channels[c], rate);
+        channels[c].resize(n);
+    }
+    return channels;
+}
+
+// The length of the synthesis' period for n samples: it makes its spectra on a power of two.
+size_t synthesisPeriod(size_t n) {
+    size_t p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
 }
 
 orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, const std::string& tag, int serial,
@@ -128,10 +178,25 @@ orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, c
     return ch;
 }
 
+// The receivers' own response is flat. Its points lie as densely as a measured curve's: the program
+// interpolates between points, and a coarse receiver curve against a dense coil curve would not
+// line up between a coil's channel and an electric one (10 per decade, every 250 Hz above 1 kHz,
+// where the receiver's delay turns the phase fast).
 std::vector<calfix::Point> flatUnit() {
     std::vector<calfix::Point> points;
-    for (double f : {1e-5, 1e-3, 0.1, 1.0, 10.0, 100.0, 1e3, 1e4, 2e4})
+    for (int k = -50; k < 30; ++k)
+        points.push_back({float(std::pow(10.0, k / 10.0)), 1.0f, 0.0f});
+    for (double f = 1000.0; f <= 20000.0; f += 250.0)
         points.push_back({float(f), 1.0f, 0.0f});
+    return points;
+}
+
+std::vector<calfix::Point> coilPoints(const orvtest::SyntheticChannel& ch) {
+    std::vector<calfix::Point> points;
+    for (const CALIBRATION_CALC& r : coilCurve(ch).records) {
+        const std::complex<double> v = std::polar(r.magnitude, r.phase * kPi / 180.0);
+        points.push_back({float(r.freq), float(v.real()), float(v.imag())});
+    }
     return points;
 }
 
@@ -159,7 +224,7 @@ void writeSensorCal(const std::string& folder, const orvtest::SyntheticChannel& 
     sensor.sensorType = ch.sensorTypeName;
     calfix::Tag w;
     w.tag = "w";
-    w.responses.push_back({"W", flatUnit()});
+    w.responses.push_back({"W", coilPoints(ch)});
     sensor.tags.push_back(w);
     orvtest::writeFileBytes(folder + "/" + std::to_string(serial) + ".scal", calfix::universalBytes(sensor));
 }
@@ -172,25 +237,33 @@ double stepOff(double t, double rho, double current) {
            (3 * std::erf(u) - 2 / std::sqrt(kPi) * u * (3 + 2 * u * u) * std::exp(-u * u));
 }
 
-// The receiver's delay from the switch-off to the first sample, as the TDEM site takes it off:
-// 37 samples less the fixed delay of the analogue chain.
-const double kReceiverDelay = 37.0 / kStackRate - static_cast<double>(31.22e-6f);
+// A channel's delay from the switch-off to its first sample, as the TDEM site takes it off: 37
+// samples less the fixed delay of the channel's analogue chain.
+double receiverDelay(const orvtest::SyntheticChannel& ch) {
+    return 37.0 / kStackRate - double(TDEMProcessor::getChannelAnalogSystemDelay(getChanModule(ch.boardName)));
+}
 
-// One bipolar period sampled from an eighth of a period before each switch-off.
-double tdemResponse(double t) {
+// One bipolar period of the coil's decay, sampled from an eighth of a period before each
+// switch-off by a channel of that delay.
+double tdemResponse(double t, double delay) {
     const double half = 0.5 / kTdemFrequency;
     const double sign = t < half ? 1 : -1;
-    const double since = std::fmod(t, half) - 0.125 / kTdemFrequency + kReceiverDelay;
+    const double since = std::fmod(t, half) - 0.125 / kTdemFrequency + delay;
     return since <= 0 ? 0.0 : sign * kCoilArea * stepOff(since, kHalfSpaceRho, kTxCurrent);
 }
 
-// The bipolar transmitter current of that period: on for a quarter period up to each switch-off.
-double tdemCurrent(double t) {
-    const double u = std::fmod(t * kTdemFrequency, 1.0);
-    if (u < 0.125 || u >= 0.875)
-        return kTxCurrent;
-    if (u >= 0.375 && u < 0.625)
-        return -kTxCurrent;
+// The transmitter's current channel records the voltage over its shunt.
+constexpr double kShuntOhms = 0.1;
+
+// The bipolar loop current of that period, on for a quarter period up to each switch-off, as the
+// current channel of that delay records it.
+double tdemShuntVolts(double t, double delay) {
+    const double period = 1.0 / kTdemFrequency;
+    const double u = std::fmod(t - (0.125 * period - delay) + period, period); // since the positive switch-off
+    if (u >= 0.75 * period)
+        return kShuntOhms * kTxCurrent;
+    if (u >= 0.25 * period && u < 0.5 * period)
+        return -kShuntOhms * kTxCurrent;
     return 0.0;
 }
 
@@ -247,8 +320,8 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     magnetic(local, 3, "H2", 5102);
     magnetic(local, 4, "H3", 5103);
     out.mtLocal = writeContinuous(local, [&](size_t n, double rate, unsigned level) {
-        auto f = mtFields(n, rate, level);
-        return std::vector<std::vector<double>>{f[0], f[1], throughCoil(f[2]), throughCoil(f[3]), throughCoil(f[4])};
+        auto f = mtFields(synthesisPeriod(n), rate, level);
+        return recorded(local, {f[0], f[1], f[2], f[3], f[4]}, n, rate);
     });
     orvtest::SyntheticRecording& remote =
         newRecording(recs, parent, "10130", "RR01", kMtStart, options.mtSeconds, 49.4120, -123.0105);
@@ -256,8 +329,8 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     magnetic(remote, 0, "H1", 5201);
     magnetic(remote, 1, "H2", 5202);
     out.mtRemote = writeContinuous(remote, [&](size_t n, double rate, unsigned level) {
-        auto f = mtFields(n, rate, level);
-        return std::vector<std::vector<double>>{throughCoil(f[5]), throughCoil(f[6])};
+        auto f = mtFields(synthesisPeriod(n), rate, level);
+        return recorded(remote, {f[5], f[6]}, n, rate);
     });
 
     // PNT: two sensors side by side see the same field, each with its own noise (the second twice
@@ -268,9 +341,10 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     pnt.decimationScheme = continuousScheme();
     magnetic(pnt, 0, "H1", 5301);
     magnetic(pnt, 1, "H2", 5302);
-    out.pnt = writeContinuous(pnt, [&](size_t n, double rate, unsigned level) {
+    out.pnt = writeContinuous(pnt, [&](size_t samples, double rate, unsigned level) {
         mtsynth::Options o;
         o.seed = options.seed * 2000 + level;
+        const size_t n = synthesisPeriod(samples);
         auto f = mtsynth::fieldsInVolts(n, rate, mtsynth::oneDimensional(&mtImpedance), o);
         std::mt19937_64 rng(o.seed);
         std::normal_distribution<double> gauss(0.0, 1.0);
@@ -283,7 +357,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
             s[0][i] += sigma * gauss(rng);
             s[1][i] += 2 * sigma * gauss(rng);
         }
-        return std::vector<std::vector<double>>{throughCoil(s[0]), throughCoil(s[1])};
+        return recorded(pnt, s, samples, rate);
     });
 
     // CSAMT: per transmitter frequency four stacks of E1 and H1 over the half-space, and the
@@ -312,6 +386,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     const double dipole = e.length1 + e.length2;
     // E reaches the board through its electrodes' input network, which the program takes off.
     const KBXSim board(CHANNEL_TYPE_ELECTRIC, getChanModule(e.boardName), e.potP, e.potN);
+    const CalibrationLUT hCurve = coilCurve(h);
     uint32_t t = kCsamtStart + 10;
     for (double f : freqs) {
         const unsigned period = unsigned(kStackRate / f);
@@ -322,13 +397,15 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         const double eAmp = z * dipole / 1e6;
         const std::complex<double> in = board.getEInputResponseAtFrequency(f);
         const double inGain = std::abs(in), inPhase = std::arg(in);
+        const std::complex<double> coil = coilResponse(hCurve, f);
+        const double hGain = std::abs(coil), hPhase = std::arg(coil);
         for (int k = 0; k < 4; ++k, ++t) {
             auto add = [&](orvtest::SyntheticChannel& ch, const orvtest::Signal& s) {
                 ch.stacks.push_back(orvtest::makeStacks(1, samples, kStackRate, float(f), t, 1, s)[0]);
             };
-            add(h, [=](double s) { return throughCoil(hAmp * std::sin(w * s)); });
+            add(h, [=](double s) { return hGain * hAmp * std::sin(w * s + hPhase); });
             add(e, [=](double s) { return eAmp * inGain * std::sin(w * s + kPi / 4 + inPhase); });
-            add(c, [=](double s) { return std::sin(w * s) >= 0 ? kTxCurrent : -kTxCurrent; });
+            add(c, [=](double s) { return kShuntOhms * (std::sin(w * s) >= 0 ? kTxCurrent : -kTxCurrent); });
         }
     }
     out.csamt = writeWithLowPass(csamt);
@@ -340,9 +417,12 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     tdem.surveyTechnique = 3;
     tdem.writeRaw = false;
     tdem.writeDecimated = false;
-    // The TDEM coil's decay is written as its effective area sees it, with no sensor response.
+    // The TDEM coil's decay is written as its effective area sees it, with no sensor response. The
+    // coil stands at the recording's station and bears its name, as the receiver's TDEM layout
+    // names each coil's station.
     orvtest::SyntheticChannel& coil = magnetic(tdem, 0, "H1", 5501, false);
     coil.boardName = "KBX03-A";
+    coil.chansExtra["stationName"] = tdem.stationName;
     tdem.editRecmeta = [](nlohmann::json& j) {
         nlohmann::json layout = tdemLoop();
         layout["version"] = 1;
@@ -361,12 +441,14 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         j["layout"]["tx_layout"] = tdemLoop();
     };
     const unsigned tdemSamples = unsigned(kStackRate / kTdemFrequency);
+    orvtest::SyntheticChannel& current = tdemTx.channel("C1");
+    const double coilDelay = receiverDelay(coil), currentDelay = receiverDelay(current);
     for (unsigned k = 0; k < 20; ++k) {
         const uint32_t when = kTdemStart + 1 + k;
         coil.stacks.push_back(orvtest::makeStacks(1, tdemSamples, kStackRate, float(kTdemFrequency), when, 1,
-                                                  &tdemResponse)[0]);
-        tdemTx.channel("C1").stacks.push_back(
-            orvtest::makeStacks(1, tdemSamples, kStackRate, float(kTdemFrequency), when, 1, &tdemCurrent)[0]);
+                                                  [=](double t) { return tdemResponse(t, coilDelay); })[0]);
+        current.stacks.push_back(orvtest::makeStacks(1, tdemSamples, kStackRate, float(kTdemFrequency), when, 1,
+                                                     [=](double t) { return tdemShuntVolts(t, currentDelay); })[0]);
     }
     out.tdem = writeWithLowPass(tdem);
     out.tdemTx = writeWithLowPass(tdemTx);

@@ -20,6 +20,8 @@ struct LayeredEarth {
 const LayeredEarth kMtEarth{};
 // The CSAMT and TDEM sites sit on a uniform half-space of this resistivity.
 constexpr double kHalfSpaceRho = 100.0;
+// The TDEM loop's current, amperes.
+constexpr double kTdemCurrent = 10.0;
 
 // Zxy of the MT earth in (mV/km)/nT at f Hz (Zyx = -Zxy); its apparent resistivity and phase.
 std::complex<double> mtImpedance(double f);

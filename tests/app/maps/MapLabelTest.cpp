@@ -8,6 +8,10 @@
 #include "MapTestSupport.h"
 #include "support/MapLabelChecks.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGraphicsTextItem>
+
 #include <gtest/gtest.h>
 
 using orvtest::record;
@@ -108,4 +112,73 @@ TEST(MapLabelTest, RolesOfTheSetUpMapStayWithTheirStations) {
     shoot(map, "setup-map-roles");
     orvtest::expectMapLabelsReadable(map, "with roles");
     EXPECT_EQ(orvtest::shownMapLabels(map).size(), map.getMapItems().size() + 3) << "every name and role has room";
+}
+
+namespace {
+// Pans the view so the marker of `id` stands at `point` of the viewport, and lets the labels settle.
+void moveMarkerTo(Map& map, const QString& id, const QPointF& point) {
+    const QPointF now = map.viewportTransform().map(map.getMapItems().value(id).first()->getCenterPos());
+    const QPointF centre = QRectF(map.viewport()->rect()).center();
+    map.centerOn(map.mapToScene((centre + now - point).toPoint()));
+    QTest::qWait(200);
+}
+
+// What the map draws over the names, in viewport pixels: the buttons of its tool bar, its
+// projection chooser and the tiles' attribution.
+struct Overlays {
+    QRectF buttons, chooser, attribution;
+    QVector<QRectF> all() const { return {buttons, chooser, attribution}; }
+};
+
+Overlays overlays(TestMap& map) {
+    Overlays out;
+    const QPoint offset = map.viewport()->pos();
+    for (QWidget* w : map.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        if (qobject_cast<QAbstractButton*>(w))
+            out.buttons |= QRectF(w->geometry().translated(-offset));
+        else if (qobject_cast<QComboBox*>(w))
+            out.chooser |= QRectF(w->geometry().translated(-offset));
+    }
+    if (map.attributionLabel->isVisible())
+        out.attribution =
+            map.attributionLabel->deviceTransform(map.viewportTransform()).mapRect(map.attributionLabel->boundingRect());
+    return out;
+}
+} // namespace
+
+// A station beside the tool bar or just above the attribution would have its name written where
+// they are drawn over it: the name goes to a free side instead. The narrow map lifts the
+// attribution into the map, where names are placed.
+TEST(MapLabelTest, NamesStayClearOfTheToolBarAndTheAttribution) {
+    orvtest::clearMapSettings();
+    TestMap map;
+    map.addNewItem({record("TD01", {49.2402, -123.1987}, "TD01")});
+    map.resize(520, 420);
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    ASSERT_TRUE(orvtest::waitUntil([&] { return !map.getFullExtent().isNull(); }));
+    QTest::qWait(20);
+    const Overlays covered = overlays(map);
+    ASSERT_FALSE(covered.buttons.isEmpty());
+    ASSERT_FALSE(covered.attribution.isEmpty()) << "the attribution is shown";
+    ASSERT_LE(covered.attribution.bottom(), map.viewport()->height() - Map::FRAME_BORDER_WIDTH + 1)
+        << "it stands in the map";
+    // Each marker where the name's usual place (below right) lies on the overlay.
+    const struct {
+        const char* what;
+        QPointF marker;
+    } cases[] = {{"tool-bar", QPointF(covered.buttons.left() - 2, covered.buttons.center().y())},
+                 {"attribution", covered.attribution.topLeft() + QPointF(20, -4)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        moveMarkerTo(map, "TD01", c.marker);
+        shoot(map, (std::string("map-label-near-") + c.what).c_str());
+        const QRectF label = labelOf(map, "TD01");
+        ASSERT_FALSE(label.isNull()) << "the name has room elsewhere";
+        for (const QRectF& r : covered.all())
+            EXPECT_FALSE(label.adjusted(0.5, 0.5, -0.5, -0.5).intersects(r))
+                << "label at " << label.x() << "," << label.y() << " " << label.width() << "x" << label.height();
+    }
 }

@@ -1,10 +1,15 @@
 // Path of Field QC without a project: from the entry window a single recording folder opens in the
-// layout dialog, whose tools open the viewers; a test-jig recording gives a self-check PDF.
+// layout dialog, whose tools open the viewers and whose quick processing gives the demo's earth; a
+// test-jig recording gives a self-check PDF.
 #include "UserPathFixture.h"
 
+#include "core/ProcessTask.h"
+#include "fieldqc/DialogFieldResistivity.h"
 #include "fieldqc/DialogLayout.h"
 #include "fieldqc/EvaluateSelectType.h"
 #include "fieldqc/InstrumentSelfCheck.h"
+#include "plots/MTProcessOutput.h"
+#include "plots/ResistivityPlotterWidget.h"
 #include "support/ModalDriver.h"
 #include "support/SyntheticRecording.h"
 #include "windows/EntryWindow.h"
@@ -68,6 +73,69 @@ TEST_F(FieldQcPath, RecordingFolderOpensInTheLayoutDialogAndItsViewers) {
     EXPECT_EQ(opened.size(), 2) << opened.join(", ").toStdString();
     EXPECT_TRUE(boxes.noneShown());
     EXPECT_EQ(checksums(qs(demo().mtLocal)), before);
+}
+
+// Field QC > View data > MT01 > Process (Orthogonal) > Process: the quick processing knows the
+// coils by their type alone (no calibration files in the field) and must show the earth the demo
+// was made from, as the project's processing of the same recording does.
+TEST_F(FieldQcPath, QuickProcessingOfTheMtRecordingGivesTheDemoEarth) {
+    dialogAnswers << QStringList{qs(demo().mtLocal)};
+    EntryWindow window;
+    window.show();
+    QMap<double, quint64> estimates;
+    MTProcessOutput result;
+    bool finished = false;
+    QPointer<DialogFieldResistivity> quick;
+    ModalDriver driver(600000);
+    driver
+        .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
+              [](QWidget* w) { w->findChild<QPushButton*>("pushButtonView")->click(); })
+        .then([](QWidget* w) { return qobject_cast<DialogLayout*>(w) != nullptr; },
+              [](QWidget* w) {
+                  auto* process = w->findChild<QPushButton*>("buttonProcess");
+                  EXPECT_EQ(process->text(), "&Process (Orthogonal)");
+                  process->click();
+              })
+        .then([](QWidget* w) { return qobject_cast<DialogFieldResistivity*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  quick = static_cast<DialogFieldResistivity*>(w);
+                  w->findChild<QPushButton*>("buttonProcess")->click();
+                  ASSERT_NE(quick->task(), nullptr);
+                  QObject::connect(quick->task(), &ProcessTask::updateMTResult, [&](QString, MTResultMap out) {
+                      for (const auto& f : out)
+                          estimates.insert(f.first, f.second.numEstimates);
+                  });
+              })
+        .then([](QWidget* w) { return qobject_cast<ResistivityPlotterWidget*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  auto* plotter = static_cast<ResistivityPlotterWidget*>(w);
+                  ASSERT_TRUE(quick && quick->task());
+                  finished = waitUntil([&] { return !quick->task()->isRunning(); }, 540000);
+                  QTest::qWait(50); // the last hand-out reaches the plot
+                  if (plotter->liveOutput)
+                      result = *plotter->liveOutput;
+                  plotter->close();
+              })
+        .then([](QWidget* w) { return qobject_cast<DialogLayout*>(w) != nullptr; },
+              [](QWidget* w) { w->close(); });
+    window.findChild<QPushButton*>("pushButtonEvaluate")->click();
+    ASSERT_TRUE(driver.done());
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(boxes.noneShown());
+
+    // Held to the tolerance of the project's result, where enough windows were averaged.
+    int checked = 0;
+    for (int i = 0; i < result.frequencies.size(); ++i) {
+        const double f = result.frequencies[i];
+        if (estimates.value(f) < 70)
+            continue;
+        ++checked;
+        const double rho = orvdemo::mtApparentResistivity(f), phase = orvdemo::mtPhaseDegrees(f);
+        EXPECT_NEAR(result.rhoXY[i] / rho, 1.0, 0.02) << f << " Hz";
+        EXPECT_NEAR(result.phaseXY[i], phase, 1.0) << f << " Hz";
+        EXPECT_NEAR(result.rhoYX[i] / rho, 1.0, 0.02) << f << " Hz";
+    }
+    EXPECT_GT(checked, 5);
 }
 
 // The entry window's Field QC chooser runs the self-check dialog on a test-jig recording folder.

@@ -8,6 +8,7 @@
 #include "setup/ProcessQueue.h"
 #include "sites/PNTProcessSite.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ TEST_F(PntPath, NoiseTestOfTwoSensorsGivesTheirCoherenceAndNoise) {
     driver.then([](QWidget* w) { return qobject_cast<DialogPNTSetup*>(w) != nullptr; },
                 [&](QWidget* w) {
                     w->findChild<QLineEdit*>("siteNameLineEdit")->setText("PNT1 pair");
+                    // The sensors' noise in field units: through their calibrations.
+                    auto* calibrate = w->findChild<QCheckBox*>("applyCalCheckBx");
+                    ASSERT_TRUE(calibrate->isEnabled());
+                    calibrate->setChecked(true);
                     w->findChild<QPushButton*>("buttonProcess")->click();
                 });
     window.layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
@@ -41,7 +46,8 @@ TEST_F(PntPath, NoiseTestOfTwoSensorsGivesTheirCoherenceAndNoise) {
                           300000))
         << boxes.tray.join("\n").toStdString();
     EXPECT_TRUE(boxes.noneShown());
-    // Both sensors see one field with a little white noise of their own: the pair's spectra agree,
+    // Both sensors see one field with a little white noise of their own: once their coils' response
+    // is taken off, the pair's spectra agree,
     // its coherence stays near 1, the ratio of the two responses near 1, and the noise level is
     // flat (white) and below the field at every frequency.
     const PNTProcessOutput& out = window.getPNTSiteTab()->site(id)->output;

@@ -1,12 +1,19 @@
 // Path of TDEM: the demo's TDEM recording and its transmitter recording imported into a new
-// project; the TDEM page's site gives the half-space's late-time apparent resistivity, and the
-// page's export writes it as a USF file that reads back to the site's values.
+// project; the TDEM page's site gives the half-space's late-time apparent resistivity, its
+// stacked waveform draws the loop's current as the transmitter ran it, both maps name the coil's
+// station, and the page's export writes a USF file that reads back to the site's values.
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
 #include "app/writers/UsfReadBack.h"
 #include "exports/ExportTDEMSitesDlg.h"
 #include "filters/ProcessSiteFilterToolbar.h"
+#include "maps/ProcSiteMap.h"
+#include "maps/RecLibraryMap.h"
+#include "maps/VtMapItem.h"
+#include "plots/VtAxisRect.h"
+#include "plots/VtBaseDblPlot.h"
+#include "plots/VtGraph.h"
 #include "recordings/RecordingModel.h"
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
@@ -41,6 +48,67 @@ TEST_F(TdemPath, ImportedStacksGiveTheHalfSpaceOnTheTdemPage) {
     }
     EXPECT_GT(checked, 5);
     EXPECT_TRUE(boxes.noneShown());
+}
+
+// The user opens the page and clicks the site: the current panel under the stacked voltage shows
+// the loop's current each way, switched off at the time zero of the voltage above it.
+TEST_F(TdemPath, StackedWaveformDrawsTheLoopCurrentSwitchedOffAtTimeZero) {
+    const auto window = importIntoNewProject("Survey TDEM current", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    ASSERT_NE(tab, nullptr);
+    const QString siteId = QDir(qs(demo().tdem)).dirName() + "_H1";
+    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().size() == 1; }, 10000));
+
+    const VtGraph* current = nullptr;
+    for (const VtGraph* graph : tab->waveformPlot()->bottomRect->graphs)
+        if (graph->properties.name == "JEX Waveform [A]")
+            current = graph;
+    ASSERT_NE(current, nullptr) << "no current drawn";
+    QVector<double> time, amps;
+    for (auto it = current->data()->constBegin(); it != current->data()->constEnd(); ++it) {
+        time << it->key;
+        amps << it->value;
+    }
+    ASSERT_GT(time.size(), 100);
+    EXPECT_NEAR(*std::max_element(amps.begin(), amps.end()), orvdemo::kTdemCurrent, 0.001 * orvdemo::kTdemCurrent);
+    EXPECT_NEAR(*std::min_element(amps.begin(), amps.end()), -orvdemo::kTdemCurrent, 0.001 * orvdemo::kTdemCurrent);
+    // The first switch-off: between the last sample at the full current and the next one.
+    int off = 1;
+    while (off < amps.size() && !(amps[off - 1] > 0.5 * orvdemo::kTdemCurrent && amps[off] < 0.5 * orvdemo::kTdemCurrent))
+        ++off;
+    ASSERT_LT(off, amps.size()) << "the current never switches off";
+    const double sampleTime = time[off] - time[off - 1];
+    EXPECT_NEAR(0.5 * (time[off - 1] + time[off]), 0.0, sampleTime) << "switched off at " << time[off] * 1e3 << " ms";
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The map names a marker as the timeline names the recording: the coil's station, TD01, on the
+// library map and on the TDEM page's map, never its channel H1.
+TEST_F(TdemPath, BothMapsNameTheCoilsStation) {
+    const auto window = importIntoNewProject("Survey TDEM map", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    const auto names = [](const Map* map, const QString& id) {
+        QStringList out;
+        for (const VtMapItem* item : map->getMapItems().value(id))
+            out << item->getProperties().label;
+        return out;
+    };
+    const QString recording = QDir(qs(demo().tdem)).dirName();
+    ASSERT_TRUE(waitUntil([&] { return window->libraryMap()->getMapItems().contains(recording); }, 10000));
+    EXPECT_EQ(names(window->libraryMap(), recording), QStringList{"TD01"});
+
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    auto* siteMap = window->getTDEMSiteTab()->findChild<ProcSiteMap*>("map");
+    ASSERT_NE(siteMap, nullptr);
+    const QString siteId = recording + "_H1";
+    ASSERT_TRUE(waitUntil([&] { return siteMap->getMapItems().contains(siteId); }, 30000));
+    EXPECT_EQ(names(siteMap, siteId), QStringList{"TD01"});
 }
 
 // USF prints every number with seven significant digits.
