@@ -160,7 +160,15 @@ void Timeline::reconstructTimeline() {
     // lies off screen. A kept scale read from the settings is applied when the first bars come:
     // a reopened project's recordings arrive after the view has had its size.
     if (!m_bars.isEmpty() && viewport()->width() > 0 && (!isUsableScale(m_keptScale) || !m_keptScaleShown)) {
+        const bool first = isUsableScale(m_keptScale);
         applyKeptScaleOrFit();
+        if (first) {
+            // The stored scroll position belongs to the last session's view; the recordings are
+            // what the user comes back to.
+            centerOn(m_barsRect.center().x(), mapToScene(viewport()->rect().center()).y());
+            m_savedScroll = horizontalScrollBar()->value();
+            updateTimeTicks();
+        }
         return;
     }
     updateTimeTicks();
@@ -782,12 +790,12 @@ void Timeline::wheelEvent(QWheelEvent* event) {
 }
 
 void Timeline::resizeEvent(QResizeEvent* event) {
-    if (!m_records.isEmpty() && !m_axis.isEmpty()) {
-        applyKeptScaleOrFit();
-    } else {
-        setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
-    }
+    // The standard handling first: its resize anchor would move the scroll position restored here.
     QGraphicsView::resizeEvent(event);
+    if (!m_records.isEmpty() && !m_axis.isEmpty())
+        applyKeptScaleOrFit();
+    else
+        setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
 }
 
 void Timeline::showEvent(QShowEvent* event) {
