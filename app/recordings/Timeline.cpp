@@ -18,6 +18,7 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMenu>
@@ -58,6 +59,11 @@ QPen tickPen(Qt::PenStyle style) {
     return pen;
 }
 
+QFont boldLabelFont(QFont font) {
+    font.setWeight(75);
+    return font;
+}
+
 QPen trackPen() {
     QPen pen(Qt::gray);
     pen.setStyle(Qt::DotLine);
@@ -76,6 +82,7 @@ Timeline::Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* cal
     qRegisterMetaType<TimelineItemProperties>("TimelineItemProperties");
     m_labelFont.setPixelSize(13);
     m_rowHeight = QFontMetricsF(m_labelFont).height() + 4.0;
+    m_hourSpacing = QFontMetricsF(boldLabelFont(m_labelFont)).horizontalAdvance(QStringLiteral("Mmm 00 0000")) + 16.0;
     m_tickPixmap = QPixmap(QStringLiteral(":/icons/fugue/tick.png"));
     m_crossPixmap = QPixmap(QStringLiteral(":/icons/fugue/cross.png"));
 
@@ -150,11 +157,35 @@ void Timeline::reconstructTimeline() {
     constructTimeline();
     // Without a kept scale (no zoom by the user, none stored) the view is the fitted one, as a
     // resize makes it: bars arriving one by one from an import are fitted each time, so none
-    // lies off screen.
-    if (!m_bars.isEmpty() && !isUsableScale(m_keptScale) && viewport()->width() > 0) {
+    // lies off screen. A kept scale read from the settings is applied when the first bars come:
+    // a reopened project's recordings arrive after the view has had its size.
+    if (!m_bars.isEmpty() && viewport()->width() > 0 && (!isUsableScale(m_keptScale) || !m_keptScaleShown)) {
+        const bool first = isUsableScale(m_keptScale);
+        applyKeptScaleOrFit();
+        if (first) {
+            // The stored scroll position belongs to the last session's view; the recordings are
+            // what the user comes back to.
+            centerOn(m_barsRect.center().x(), mapToScene(viewport()->rect().center()).y());
+            m_savedScroll = horizontalScrollBar()->value();
+            updateTimeTicks();
+        }
+        return;
+    }
+    updateTimeTicks();
+}
+
+void Timeline::applyKeptScaleOrFit() {
+    if (!isUsableScale(m_keptScale)) {
         recalculateScale(true);
         return;
     }
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    applyScale(m_keptScale);
+    QScrollBar* bar = horizontalScrollBar();
+    const bool blocked = bar->blockSignals(true);
+    bar->setValue(m_savedScroll);
+    bar->blockSignals(blocked);
+    m_keptScaleShown = m_keptScaleShown || !m_bars.isEmpty();
     updateTimeTicks();
 }
 
@@ -173,6 +204,8 @@ void Timeline::constructTimeline() {
     m_tickLines.fill(nullptr);
     m_ticksBuilt.fill(false);
     m_shownTickLevel = -1;
+    m_hourTicks.clear();
+    m_shownHourStep = 0;
     m_rowCount = 0;
 
     m_axis = axisFor(m_records);
@@ -259,8 +292,7 @@ void Timeline::ensureTicks(TickLevel level) {
     const double height = sceneRect().height();
     const QPen solid = tickPen(Qt::SolidLine);
     const QPen dotted = tickPen(Qt::DotLine);
-    QFont bold = m_labelFont;
-    bold.setWeight(75);
+    const QFont bold = boldLabelFont(m_labelFont);
     auto addLine = [&](double x, const QPen& pen) {
         auto* line = new QGraphicsLineItem(x, 0, x, height, lines);
         line->setPen(pen);
@@ -311,6 +343,31 @@ void Timeline::ensureTicks(TickLevel level) {
     }
 }
 
+void Timeline::ensureHourTicks(int step) {
+    if (m_hourTicks.contains(step) || !m_axisGroup)
+        return;
+    auto* group = new QGraphicsItemGroup(m_axisGroup);
+    group->setZValue(3);
+    m_hourTicks.insert(step, group);
+    const double height = sceneRect().height();
+    const QPen dotted = tickPen(Qt::DotLine);
+    for (int i = 0; i < m_axis.days; ++i) {
+        const double x0 = LeftMargin + i * SecondsPerDay;
+        for (int hour = step; hour < 24; hour += step) {
+            const double x = x0 + hour * 3600.0;
+            // Every sixth hour has its dotted line among the day ticks already.
+            if (hour % 6 != 0) {
+                auto* line = new QGraphicsLineItem(x, 0, x, height, group);
+                line->setPen(dotted);
+            }
+            auto* label = new QGraphicsSimpleTextItem(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), group);
+            label->setFont(m_labelFont);
+            label->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+            label->setPos(x, 0);
+        }
+    }
+}
+
 void Timeline::updateTimeTicks() {
     if (m_records.isEmpty() || m_axis.isEmpty() || !m_axisGroup)
         return;
@@ -325,6 +382,14 @@ void Timeline::updateTimeTicks() {
     m_tickLabels[static_cast<int>(level)]->setVisible(true);
     m_tickLines[static_cast<int>(level)]->setVisible(true);
     m_shownTickLevel = static_cast<int>(level);
+    // Zoomed in on a few days, the hours between the day ticks are labelled as well.
+    m_shownHourStep = level == TickLevel::Days ? hourStep(horizontalScale(), m_hourSpacing) : 0;
+    for (QGraphicsItemGroup* group : qAsConst(m_hourTicks))
+        group->setVisible(false);
+    if (m_shownHourStep > 0) {
+        ensureHourTicks(m_shownHourStep);
+        m_hourTicks.value(m_shownHourStep)->setVisible(true);
+    }
     refreshZoomButtonsState();
 }
 
@@ -725,21 +790,12 @@ void Timeline::wheelEvent(QWheelEvent* event) {
 }
 
 void Timeline::resizeEvent(QResizeEvent* event) {
-    if (!m_records.isEmpty() && !m_axis.isEmpty()) {
-        if (isUsableScale(m_keptScale)) {
-            setTransformationAnchor(QGraphicsView::AnchorViewCenter);
-            applyScale(m_keptScale);
-            QScrollBar* bar = horizontalScrollBar();
-            const bool blocked = bar->blockSignals(true);
-            bar->setValue(m_savedScroll);
-            bar->blockSignals(blocked);
-        } else {
-            recalculateScale(true);
-        }
-    } else {
-        setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
-    }
+    // The standard handling first: its resize anchor would move the scroll position restored here.
     QGraphicsView::resizeEvent(event);
+    if (!m_records.isEmpty() && !m_axis.isEmpty())
+        applyKeptScaleOrFit();
+    else
+        setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
 }
 
 void Timeline::showEvent(QShowEvent* event) {

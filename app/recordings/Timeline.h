@@ -84,6 +84,8 @@ public:
     QRectF barsRect() const { return m_barsRect; }
     // The tick level shown, or -1 when none is.
     int shownTickLevel() const { return m_shownTickLevel; }
+    // Hours between the labelled hour ticks shown, 0 when none are.
+    int shownHourStep() const { return m_shownHourStep; }
     QGraphicsPixmapItem* calibrationIcon(int serial) const { return m_calIcons.value(serial); }
     QPushButton* zoomInButton() const { return m_zoomIn; }
     QPushButton* zoomOutButton() const { return m_zoomOut; }
@@ -129,8 +131,13 @@ protected:
 private:
     void zoomBy(double factor);
     void applyScale(double scale);
+    // The scale a view with bars starts from: the kept one at its saved scroll position, or a
+    // fit of the bars when there is none.
+    void applyKeptScaleOrFit();
     // Builds the labels and lines of a tick level the first time it is shown.
     void ensureTicks(TimelineScale::TickLevel level);
+    // Builds the labels and dotted lines of hour ticks every `step` hours the first time they show.
+    void ensureHourTicks(int step);
     QString settingsGroupPath() const;
     bool showReceiverIconChecked(const QStringList& selected) const;
 
@@ -152,6 +159,13 @@ private:
     std::array<QGraphicsItemGroup*, 4> m_tickLines{};
     std::array<bool, 4> m_ticksBuilt{};
     int m_shownTickLevel = -1;
+    // Hour ticks by their step in hours; built on first show.
+    QMap<int, QGraphicsItemGroup*> m_hourTicks;
+    int m_shownHourStep = 0;
+    // Least distance between hour ticks: a date label's width, so an hour label never covers one.
+    double m_hourSpacing = 0.0;
+    // Whether the kept scale has been applied to bars since the view was made.
+    bool m_keptScaleShown = false;
     CalibrationModel* m_calModel = nullptr;
     QMap<int, QGraphicsPixmapItem*> m_calIcons;
     QPixmap m_tickPixmap;

@@ -57,6 +57,15 @@ int visibleDays(double fitScale, int days, double scale) {
     return static_cast<int>(fitScale * days / scale);
 }
 
+int hourStep(double scale, double minSpacing) {
+    if (!isUsableScale(scale))
+        return 0;
+    for (int hours : {1, 2, 3, 6, 12})
+        if (hours * 3600.0 * scale >= minSpacing)
+            return hours;
+    return 0;
+}
+
 QMap<QString, int> rowsByReceiver(const QMap<QString, TimelineItemProperties>& records) {
     QMap<QString, int> rows;
     QHash<QString, int> receivers;

@@ -36,6 +36,10 @@ enum class TickLevel { Days = 0, Weeks = 1, Months = 2, Years = 3 };
 TickLevel tickLevelForVisibleDays(int visibleDays);
 // Whole days in view: the fit scale times the day count over the view's horizontal scale.
 int visibleDays(double fitScale, int days, double scale);
+// Hours between labelled hour ticks at a horizontal scale (pixels per second): the finest of 1,
+// 2, 3, 6 and 12 hours whose ticks stand at least minSpacing pixels apart, so their labels do
+// not run into each other; 0 when even 12 hours are closer (then the days are what is read).
+int hourStep(double scale, double minSpacing);
 
 // Row of each record (by uuid): receivers numbered from 1 in the key order of the records.
 QMap<QString, int> rowsByReceiver(const QMap<QString, TimelineItemProperties>& records);

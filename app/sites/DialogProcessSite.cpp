@@ -13,6 +13,8 @@
 #include <QIcon>
 #include <QRegExp>
 
+#include <algorithm>
+
 DialogProcessSite::DialogProcessSite(TabMode mode, QWidget* parent)
     : QWidget(parent), ui(new Ui::DialogProcessSite), m_mode(mode) {
     ui->setupUi(this);
@@ -69,6 +71,17 @@ DialogProcessSite::DialogProcessSite(TabMode mode, QWidget* parent)
 
 DialogProcessSite::~DialogProcessSite() {
     delete ui;
+}
+
+QSize DialogProcessSite::minimumSizeHint() const {
+    QSize size = QWidget::minimumSizeHint();
+    if (const QWidget* contents = ui->scrollArea->widget()) {
+        const int whole = contents->minimumSizeHint().expandedTo(contents->minimumSize()).height() +
+                          2 * ui->scrollArea->frameWidth() + layout()->contentsMargins().top() +
+                          layout()->contentsMargins().bottom();
+        size.setHeight(std::max(size.height(), whole));
+    }
+    return size;
 }
 
 QString DialogProcessSite::editorToolTip() const {

@@ -27,6 +27,10 @@ public:
     explicit DialogProcessSite(TabMode mode, QWidget* parent = nullptr);
     ~DialogProcessSite() override;
 
+    // Tall enough for every control: a page's splitter would otherwise keep the panel's buttons
+    // below the fold of its scroll area.
+    QSize minimumSizeHint() const override;
+
     // A workbench of an MT, CSAMT or TDEM site.
     void setSite(QSharedPointer<ProcessSite> site, unsigned workbenchId, bool lockStatus);
     // A PNT site and whether it is still being processed.

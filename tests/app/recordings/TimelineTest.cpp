@@ -109,6 +109,7 @@ TEST_F(TimelineTest, BuildsBarsRowsAndTicksFromTheRecords) {
     EXPECT_EQ(t->sceneRect(), QRectF(0, 0, 4 * 86400 + 70, 4 * t->rowHeight()));
     EXPECT_EQ(a->data(256).toString(), "100_a");
     EXPECT_EQ(t->shownTickLevel(), 0); // four days in view: day ticks
+    EXPECT_EQ(t->shownHourStep(), 0);  // too close to label the hours
 
     // Hidden bars stay hidden after a rebuild, and the fit ignores them.
     t->setItemVisible("300_a", false);
@@ -173,17 +174,20 @@ TEST_F(TimelineTest, FirstBarsInAShownEmptyTimelineAreFittedIntoView) {
         const QRect onScreen = t->mapFromScene(t->bar(id)->sceneBoundingRect()).boundingRect();
         EXPECT_TRUE(t->viewport()->rect().contains(onScreen)) << id.toStdString();
     }
+    EXPECT_GT(t->shownHourStep(), 0); // five hours over 900 pixels: hours labelled
 
-    // A scale the user kept from an earlier session is not overruled by new bars.
+    // A scale the user kept from an earlier session is not overruled by new bars: the first
+    // bars of a reopened project, arriving after the view has its size, are shown at it.
     t.reset();
     QSettings().setValue("Timeline/P1RecordingLibrary/TimelineScaling", 0.5);
     auto kept = timeline();
     kept->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(kept.get()));
-    const double before = kept->horizontalScale();
     fill(*kept, records);
-    EXPECT_DOUBLE_EQ(kept->horizontalScale(), before);
+    EXPECT_DOUBLE_EQ(kept->horizontalScale(), 0.5);
     EXPECT_DOUBLE_EQ(kept->keptScale(), 0.5);
+    fill(*kept, records);
+    EXPECT_DOUBLE_EQ(kept->horizontalScale(), 0.5);
 }
 
 TEST_F(TimelineTest, ZoomLimitsKeptScaleAndStoredSettings) {

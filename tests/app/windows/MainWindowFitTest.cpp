@@ -25,6 +25,7 @@
 #include "recordings/RecordingModel.h"
 #include "sites/SiteMapBridge.h"
 
+#include "app/tdem/TdemFixtures.h"
 #include "common/RecordingDataCol.h"
 #include "support/SyntheticProcessedSites.h"
 #include "support/SyntheticStats.h"
@@ -88,8 +89,48 @@ void describe(const QWidget* w, int depth, std::string& out) {
                     describe(c, depth + 1, out);
 }
 
+// A TDEM recording in `dir`, so the project builds its TDEM site.
+void writeTdemRecording(const std::string& dir, uint32_t start) {
+    orvtest::SyntheticRecording rec(dir);
+    rec.instrumentId = "20001";
+    rec.start = start;
+    rec.durationSeconds = 600;
+    rec.surveyTechnique = 3;
+    rec.writeRaw = false;
+    rec.writeDecimated = false;
+    auto& h1 = rec.addChannel(0, "H1");
+    h1.boardName = "KBX03-A";
+    h1.stacks = tdemtest::stacks(6, start + 1, tdemtest::halfSpace(100, 1000));
+    rec.write();
+}
+
+// One line per visible button under `root` that a scroll area holds partly out of its view:
+// a control the user has to scroll to.
+QStringList buttonsScrolledAway(const QWidget* root) {
+    QStringList away;
+    for (const QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        for (const QWidget* a = b->parentWidget(); a && a != root; a = a->parentWidget()) {
+            const auto* area = qobject_cast<const QScrollArea*>(a);
+            if (!area)
+                continue;
+            const QRect inView(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+            if (!area->viewport()->rect().contains(inView))
+                away << QStringLiteral("%1 '%2' at %3,%4 in a view of %5x%6")
+                            .arg(QString::fromLatin1(b->metaObject()->className()), b->text())
+                            .arg(inView.x())
+                            .arg(inView.y())
+                            .arg(area->viewport()->width())
+                            .arg(area->viewport()->height());
+        }
+    }
+    return away;
+}
+
 // Selects the first row of the page's first site list as a click does, so its site panel shows.
-void selectFirstSite(QWidget* shown) {
+// False when the page lists no site.
+bool selectFirstSite(QWidget* shown) {
     for (QTreeView* tree : shown->findChildren<QTreeView*>()) {
         if (!tree->isVisible() || !tree->model() || tree->model()->rowCount() == 0 || !tree->selectionModel())
             continue;
@@ -97,19 +138,22 @@ void selectFirstSite(QWidget* shown) {
         tree->selectionModel()->select(tree->model()->index(0, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         tree->setCurrentIndex(tree->model()->index(0, 0));
-        return;
+        return true;
     }
+    return false;
 }
 
 } // namespace
 
 // Each page, with its first site or recording selected, shows its texts whole at the window's
-// first size and on a laptop's screen: no button, choice, label, combo box or column title cut.
+// first size and on a laptop's screen: no button, choice, label, combo box or column title cut,
+// and no site panel button that has to be scrolled to.
 TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
     orvtest::ProcessedProject project;
     ASSERT_TRUE(project.writeMTSite("Alpha", orvtest::siteUuid(1)));
     ASSERT_TRUE(project.writePNTSite("Bravo", orvtest::siteUuid(2)));
     writeCsamtStackRecording(project.path().toStdString(), "10231", 1600000000u, "America/Los_Angeles");
+    writeTdemRecording(project.path().toStdString(), 1600003600u);
     open(knownAt(project.path(), "Texts"));
     window->showNormal();
     ProjectWindow* page = window->activePrjWindow();
@@ -123,14 +167,20 @@ TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
         for (const auto tab : tabs) {
             page->setCurrentTab(tab);
             QWidget* shown = page->tabWidget()->currentWidget();
-            if (tab != ProjectWindow::RecordingLibraryTab)
-                selectFirstSite(shown);
+            if (tab != ProjectWindow::RecordingLibraryTab) {
+                ASSERT_TRUE(selectFirstSite(shown)) << ProjectWindow::tabTitle(tab).toStdString();
+            }
             QTest::qWait(100);
             SCOPED_TRACE(ProjectWindow::tabTitle(tab).toStdString() + " in a window of " +
                          text(window->size()));
             orvtest::pictureWhenAsked(window, "page-" + QString::number(tab));
             const QStringList cut = orvtest::cutTexts(shown);
             EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+            // The library's layout pane scrolls through a long recording's details on purpose.
+            if (tab != ProjectWindow::RecordingLibraryTab) {
+                const QStringList away = buttonsScrolledAway(shown);
+                EXPECT_TRUE(away.isEmpty()) << orvtest::lines(away);
+            }
         }
     }
 }
