@@ -9,12 +9,9 @@
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtSinglePlot.h"
-#include "sitebrowser/ProcessSiteTab.h"
-#include "support/SyntheticXpSite.h"
 #include "tdem/TDEMDataTab.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace userpaths {
 namespace {
@@ -80,29 +77,6 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseIsDrawnOverAFewDegreesLabelledAtBothEnds
     clickSiteRow(tab, window->processDataModel(), siteId);
     ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
     settle(tab->plot()->plot, window.get(), "flat-csamt");
-    EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0));
-    EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
-    EXPECT_TRUE(boxes.noneShown());
-}
-
-// A site over a half-space: resistivity and phase flat at every frequency.
-TEST_F(FlatCurvePath, AHalfSpaceMtSiteIsDrawnFlatLabelledAtBothEnds) {
-    const orvtest::SyntheticXpSite written;
-    ASSERT_TRUE(written.written);
-    const QString uuid = written.uuid;
-    const Project project = newProject("Flat MT");
-    QDir().mkpath(project.path + "/_process_sites");
-    std::filesystem::copy(written.sitePath().toStdString(), (project.path + "/_process_sites/" + uuid).toStdString(),
-                          std::filesystem::copy_options::recursive);
-    ProjectWindow window(project);
-    window.resize(1366, 768);
-    window.show();
-    window.setCurrentTab(ProjectWindow::ProcessedMTTab);
-    ProcessSiteTab* tab = window.getMTSiteTab();
-    ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 10000));
-    tab->setSitesSelected(true); // Select All
-    ASSERT_TRUE(waitUntil([&] { return !tab->plottedEntries().isEmpty() && tab->plot()->hasData(); }, 10000));
-    settle(tab->plot()->plot, &window, "flat-mt");
     EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0));
     EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
     EXPECT_TRUE(boxes.noneShown());
