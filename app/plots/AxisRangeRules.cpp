@@ -200,20 +200,68 @@ QCPRange AxisRangeRules::snapToLadder(const QCPRange& current, const QList<doubl
 }
 
 double AxisRangeRules::phaseTickStep(bool radians, double span, int axisHeight, int labelHeight) {
-    static const double kDegrees[] = {15, 30, 60, 90, 180};
-    static const double kRadians[] = {0.25, 0.5, 1, 2, 3};
-    // Steps finer than the third are for zoomed or fitted ranges, not for the whole circle.
-    constexpr int kFineSteps = 2;
+    // The same count of steps in both lists; the last is the fallback.
+    static const double kDegrees[] = {1, 2, 5, 10, 15, 30, 60, 90, 180};
+    static const double kRadians[] = {0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 1, 2, 3};
+    constexpr int kSteps = 9;
+    // Steps finer than 60 degrees are for zoomed or fitted ranges, not for the whole circle.
+    constexpr int kFineSteps = 6;
     constexpr double kMostFineTicks = 8.0;
     const double* steps = radians ? kRadians : kDegrees;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kSteps - 1; ++i) {
         if (!labelsApart(steps[i], span, axisHeight, labelHeight))
             continue;
         if (i < kFineSteps && span / steps[i] > kMostFineTicks)
             continue;
         return steps[i];
     }
-    return steps[4];
+    return steps[kSteps - 1];
+}
+
+double AxisRangeRules::leastSpan(VTPlotDataType type, bool radians, const QCPRange& data) {
+    // A few degrees: the scatter of a good phase estimate, so a flat phase reads as flat.
+    if (type == Phase)
+        return radians ? 0.1 : 5.0;
+    if (type == LinearY) {
+        const double largest = std::max(std::abs(data.lower), std::abs(data.upper));
+        return largest > 0.0 ? 0.1 * largest : 2.0;
+    }
+    return 0.0;
+}
+
+QCPRange AxisRangeRules::withLeastSpan(const QCPRange& range, double least) {
+    if (!(range.size() < least))
+        return range;
+    const double centre = range.center();
+    return ordered(centre - least / 2.0, centre + least / 2.0);
+}
+
+QCPRange AxisRangeRules::toWholeSteps(const QCPRange& range, double step) {
+    if (!(step > 0.0))
+        return range;
+    // A bound within a millionth of a step of a tick is taken as on it.
+    constexpr double kOnTick = 1e-6;
+    const double lower = std::floor(range.lower / step + kOnTick) * step;
+    const double upper = std::ceil(range.upper / step - kOnTick) * step;
+    return ordered(lower, upper > lower ? upper : lower + step);
+}
+
+QCPRange AxisRangeRules::onTicks(const QCPRange& range, const std::function<double(double)>& stepFor,
+                                 double* step) {
+    // Steps only grow with the span; four rounds settle every axis taller than a few labels.
+    constexpr int kRounds = 4;
+    QCPRange fitted = range;
+    double last = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        const double next = stepFor(fitted.size());
+        if (!(next > 0.0) || next == last)
+            break;
+        last = next;
+        fitted = toWholeSteps(fitted, last);
+    }
+    if (step)
+        *step = last;
+    return fitted;
 }
 
 double AxisRangeRules::ratioTickStep(double span, int axisHeight, int labelHeight) {

@@ -4,6 +4,7 @@
 #include "plots/VTPlotDataTypeProp.h"
 
 #include <QVector>
+#include <functional>
 #include <qcustomplot.h>
 
 // The rules that keep an axis range inside the limits of its data type, snap logarithmic ranges
@@ -28,6 +29,22 @@ public:
     // there, so markers on the outermost values stay clear of the frame on a short axis.
     static QCPRange withMargin(const QCPRange& data, bool logarithmic, int axisPixels = 0);
 
+    // The least span a fitted linear value axis shows, so that a near-constant curve is drawn
+    // flat rather than stretched over the panel: 5 degrees (0.1 rad) of phase; for other linear
+    // values a tenth of the data's largest magnitude (2 when the data are all 0). 0 for types
+    // without such a floor (logarithmic axes keep whole decades through their ladder).
+    static double leastSpan(VTPlotDataType type, bool radians, const QCPRange& data);
+    // The range widened about its centre to at least `least`.
+    static QCPRange withLeastSpan(const QCPRange& range, double least);
+    // The range moved outwards onto whole multiples of step, so that both ends carry a tick of a
+    // fixed ticker with that step; unchanged for a step that is not above 0.
+    static QCPRange toWholeSteps(const QCPRange& range, double step);
+    // The range moved outwards onto whole steps of the step stepFor gives for its span. A wider
+    // range may take a coarser step, so a few rounds settle it; `step` gets the step of the last
+    // round (0 when stepFor gives none).
+    static QCPRange onTicks(const QCPRange& range, const std::function<double(double span)>& stepFor,
+                            double* step = nullptr);
+
     // Powers of ten from 10^fromExponent to 10^toExponent, both included, in that order: the
     // ladder of a logarithmic data type.
     static QList<double> decadeLadder(int fromExponent, int toExponent);
@@ -38,8 +55,8 @@ public:
     static QCPRange snapToLadder(const QCPRange& current, const QList<double>& ladder, bool expand);
 
     // Tick step of a phase axis: the finest that keeps the labels 1.2 label heights apart, among
-    // 60, 90 and 180 degrees (1, 2, 3 rad), and also 15 and 30 degrees (0.25, 0.5 rad) where a
-    // narrow range then keeps to at most eight ticks.
+    // 60, 90 and 180 degrees (1, 2, 3 rad), and also 1, 2, 5, 10, 15 and 30 degrees (0.02, 0.05,
+    // 0.1, 0.2, 0.25, 0.5 rad) where a narrow range then keeps to at most eight ticks.
     static double phaseTickStep(bool radians, double span, int axisHeight, int labelHeight);
     // Tick step of a signal-ratio axis: the finest of 0.2, 0.5 and 1 that keeps the labels 1.2
     // label heights apart.

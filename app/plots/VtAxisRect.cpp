@@ -342,19 +342,47 @@ double VtAxisRect::shiftAndWrapAngle(double angle, double shiftDegrees) const {
     return AxisRangeRules::shiftAndWrap(angle, shiftDegrees, phaseUnit == Radians);
 }
 
+double VtAxisRect::valueTickStep(double span) const {
+    const int height = rect().height();
+    const int labelHeight = QFontMetrics(axis(QCPAxis::atLeft)->tickLabelFont()).height();
+    switch (yType) {
+    case Phase:
+        return AxisRangeRules::phaseTickStep(phaseUnit == Radians, span, height, labelHeight);
+    case SignalRatio:
+        return AxisRangeRules::ratioTickStep(span, height, labelHeight);
+    default:
+        return AxisRangeRules::readableTickStep(span, height, labelHeight);
+    }
+}
+
+bool VtAxisRect::ticksFitHeight() const {
+    return (yType == Phase || yType == SignalRatio || yType == LinearY) &&
+           axis(QCPAxis::atLeft)->scaleType() == QCPAxis::stLinear;
+}
+
+QCPRange VtAxisRect::fittedValueRange(const QCPRange& data) const {
+    const QCPAxis* left = axis(QCPAxis::atLeft);
+    const bool logarithmic = left->scaleType() == QCPAxis::stLogarithmic;
+    QCPRange fitted = AxisRangeRules::withMargin(data, logarithmic, height());
+    if (logarithmic)
+        return fitted;
+    fitted = AxisRangeRules::withLeastSpan(fitted, AxisRangeRules::leastSpan(yType, phaseUnit == Radians, data));
+    // Ends on ticks, so both are labelled. Before the first layout the height is not known yet.
+    if (!ticksFitHeight() || yType == SignalRatio || rect().height() <= 0)
+        return fitted;
+    return AxisRangeRules::onTicks(fitted, [this](double span) { return valueTickStep(span); });
+}
+
 // The ticks of this replot were made before the layout knew the height: a changed step is
 // drawn by the next replot.
 bool VtAxisRect::fitTicksToHeight() {
-    QCPAxis* left = axis(QCPAxis::atLeft);
-    const double span = left->range().size();
-    const int labelHeight = QFontMetrics(left->tickLabelFont()).height();
-    const double step = yType == Phase
-                            ? AxisRangeRules::phaseTickStep(phaseUnit == Radians, span, rect().height(), labelHeight)
-                            : AxisRangeRules::ratioTickStep(span, rect().height(), labelHeight);
+    const double step = valueTickStep(axis(QCPAxis::atLeft)->range().size());
+    if (!(step > 0))
+        return false;
     bool changed = false;
     for (QCPAxis* a : {axis(QCPAxis::atLeft), axis(QCPAxis::atRight)}) {
         auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(a->ticker());
-        if (!fixed && yType == SignalRatio) {
+        if (!fixed) {
             fixed.reset(new QCPAxisTickerFixed);
             fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
             a->setTicker(fixed);
@@ -424,7 +452,7 @@ void VtAxisRect::update(UpdatePhase phase) {
     QCPAxisRect::update(phase);
     if (phase != upLayout)
         return;
-    bool changed = (yType == Phase || yType == SignalRatio) && fitTicksToHeight();
+    bool changed = ticksFitHeight() && fitTicksToHeight();
     changed = fitLeftAxisToHeight() || changed;
     if (changed)
         plot->replot(QCustomPlot::rpQueuedReplot);
@@ -516,7 +544,7 @@ void VtAxisRect::fitPhaseRange() {
         return;
     QCPAxis* left = axis(QCPAxis::atLeft);
     left->rescale(true);
-    left->setRange(AxisRangeRules::withMargin(left->range(), false));
+    left->setRange(fittedValueRange(left->range()));
     checkAxisRangeLimit(left, yType);
 }
 
@@ -893,7 +921,7 @@ QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() const {
     if (!hasVisibleGraph())
         return {bottom->range(), left->range()};
     return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
-            AxisRangeRules::withMargin(left->range(), left->scaleType() == QCPAxis::stLogarithmic, height())};
+            fittedValueRange(left->range())};
 }
 
 void VtAxisRect::setRanges(const QPair<QCPRange, QCPRange>& xy) {

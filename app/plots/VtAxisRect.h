@@ -118,13 +118,21 @@ protected:
     void update(UpdatePhase phase) override;
 
 private:
-    // Sets the step of the phase or signal-ratio axes for the current height; true when it changed.
+    // Sets the step of the phase, signal-ratio or linear value axes for the current height; true
+    // when it changed.
     bool fitTicksToHeight();
+    // Whether the value axis takes a fixed tick step chosen for the rect's height.
+    bool ticksFitHeight() const;
+    // That step for a span of the value axis at the present height.
+    double valueTickStep(double span) const;
+    // The value range fitted to the data: a margin, the quantity's least span, and on a linear
+    // axis with fitted ticks both ends on ticks.
+    QCPRange fittedValueRange(const QCPRange& data) const;
     // A value-axis title longer than a low rect is set smaller, down to a legible size, and then
     // shows its unit alone, so stacked rects never draw their titles over each other; a log axis
     // labels fewer decades. True when something changed.
     bool fitLeftAxisToHeight();
-    // The phase axis rescaled to its visible graphs, with a margin.
+    // The phase axis fitted to its visible graphs.
     void fitPhaseRange();
 
 signals:

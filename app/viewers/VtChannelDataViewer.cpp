@@ -369,20 +369,30 @@ void VtChannelDataViewer::setupForRawK712() {
     dataTypeBox->setItemData(0, 0, DecimationPeriodRole);
 }
 
+std::string VtChannelDataViewer::openDecimatedReaders(unsigned seconds) {
+    const QVector<std::string> exts =
+        recIndex.sibling(recIndex.row(), RC::TimeSeriesExtensions).data().value<QVector<std::string>>();
+    const std::vector<std::string> extList(exts.begin(), exts.end());
+    qDeleteAll(containers);
+    containers.clear();
+    std::string lastPrefix;
+    for (const auto* channels : {&eChannels, &otherChannels})
+        for (auto it = channels->cbegin(); it != channels->cend(); ++it) {
+            lastPrefix = channelPrefix(*it.value());
+            containers.insert(it.key(), new RDK712DecTSReadersContainer(
+                                            lastPrefix, 1, it.value()->metadata.polarityInverted, extList, seconds));
+        }
+    containersReadSeconds = seconds;
+    return lastPrefix;
+}
+
 void VtChannelDataViewer::setupForDecimatedK712() {
     setupK712Common();
     dataTypeBox->clear();
     const QVector<std::string> exts =
         recIndex.sibling(recIndex.row(), RC::TimeSeriesExtensions).data().value<QVector<std::string>>();
     const std::vector<std::string> extList(exts.begin(), exts.end());
-    std::string lastPrefix;
-    for (const auto* channels : {&eChannels, &otherChannels})
-        for (auto it = channels->cbegin(); it != channels->cend(); ++it) {
-            lastPrefix = channelPrefix(*it.value());
-            containers.insert(it.key(),
-                              new RDK712DecTSReadersContainer(lastPrefix, 1, it.value()->metadata.polarityInverted,
-                                                              extList, static_cast<unsigned>(duration)));
-        }
+    const std::string lastPrefix = openDecimatedReaders(static_cast<unsigned>(duration));
     RDK712DecTSReadersContainer* first = containers.first();
     for (int i = 0; i < static_cast<int>(extList.size()); ++i) {
         QString name = QString::fromStdString(extList[static_cast<size_t>(i)]).toUpper();
@@ -641,6 +651,9 @@ void VtChannelDataViewer::parseDecimatedDataK712() {
     t = std::max<int64_t>(t, dataStart);
     const unsigned level = dataTypeBox->currentData(Qt::UserRole).toUInt();
     const int rate = samplingRate();
+    const unsigned seconds = static_cast<unsigned>(getTimeslotLength());
+    if (!segmented && seconds != containersReadSeconds)
+        openDecimatedReaders(seconds);
     QMap<QString, std::shared_ptr<VtChannel>> all = eChannels;
     for (auto it = otherChannels.cbegin(); it != otherChannels.cend(); ++it)
         all.insert(it.key(), it.value());

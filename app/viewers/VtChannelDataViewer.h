@@ -71,6 +71,9 @@ private:
     uint32_t setupK712Common();
     void setupForRawK712();
     void setupForDecimatedK712();
+    // Opens every channel's readers of the decimated levels, reading `seconds` at a time; the
+    // file prefix of the last channel opened.
+    std::string openDecimatedReaders(unsigned seconds);
     QDateTime toUtc(int64_t secs) const;
     QDateTime verifyDateTime(const QDateTime& dt) const;
     uint32_t segmentedStartTime() const;
@@ -122,6 +125,9 @@ private:
     static constexpr int SegmentedRole = Qt::UserRole + 5;        // 261
 
     QMap<QString, RDK712DecTSReadersContainer*> containers;
+    // The read length the containers were opened with: a container passes a new length to its
+    // first continuous level only, so a chunk of another length opens them again.
+    unsigned containersReadSeconds = 0;
     QMap<QString, std::shared_ptr<VtChannel>> eChannels;
     QMap<QString, std::shared_ptr<VtChannel>> otherChannels;
     QVector<double> timeAxis;

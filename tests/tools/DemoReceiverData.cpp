@@ -43,10 +43,16 @@ constexpr double kCoilArea = 1000.0; // m^2, effective area of the TDEM receiver
 // One channel's samples per level, in the order of the recording's channels.
 using LevelContent = std::function<std::vector<std::vector<double>>(size_t samples, double rate, unsigned level)>;
 
-// The receiver notes each channel's low-pass filter; the system response needs it.
+// The receiver notes each channel's low-pass filter, 10 kHz; the system response needs it. The
+// board's own record of it in every file header says the same: on the first boards the filter
+// code 0 is 10 kHz, on the later ones the switched filter 1.
 std::string writeWithLowPass(orvtest::SyntheticRecording& rec) {
-    for (orvtest::SyntheticChannel& ch : rec.channels)
+    for (orvtest::SyntheticChannel& ch : rec.channels) {
         ch.chansExtra["lp"] = 10000;
+        const bool firstBoards = ch.boardName.rfind("KBX01", 0) == 0 || ch.boardName.rfind("KBX05", 0) == 0;
+        ch.lpfOn = !firstBoards;
+        ch.lpfSelect = firstBoards ? 0 : 1;
+    }
     return rec.write();
 }
 

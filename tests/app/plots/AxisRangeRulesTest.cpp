@@ -211,6 +211,7 @@ TEST(AxisRangeRulesTest, TickStepsKeepLabelsApart) {
     } phases[] = {
         {false, 400, 400, 60}, {false, 400, 60, 180}, {false, 110, 300, 15},
         {false, 110, 100, 30}, {false, 250, 300, 60},  {true, 2, 300, 0.25},
+        {false, 6, 300, 1},    {false, 6, 60, 2},      {true, 0.12, 300, 0.02},
     };
     for (const Case& c : phases)
         EXPECT_EQ(AxisRangeRules::phaseTickStep(c.radians, c.span, c.axisHeight, 14), c.step)
@@ -218,4 +219,40 @@ TEST(AxisRangeRulesTest, TickStepsKeepLabelsApart) {
     EXPECT_EQ(AxisRangeRules::ratioTickStep(1.15, 300, 14), 0.2);
     EXPECT_EQ(AxisRangeRules::ratioTickStep(1.15, 60, 14), 0.5);
     EXPECT_EQ(AxisRangeRules::ratioTickStep(1.15, 20, 14), 1.0);
+}
+
+// A near-constant curve keeps a span that fits its quantity, and the fitted range ends on ticks:
+// a phase from 45.000 to 45.017 degrees was drawn over 0.017 degrees with the one tick "45".
+TEST(AxisRangeRulesTest, NearConstantValuesKeepALeastSpanEndingOnTicks) {
+    struct Span {
+        const char* what;
+        VTPlotDataType type;
+        bool radians;
+        QCPRange data;
+        double least;
+    } spans[] = {
+        {"phase in degrees", Phase, false, {45.0, 45.017}, 5.0},
+        {"phase in radians", Phase, true, {0.785, 0.7853}, 0.1},
+        {"linear value: a tenth of its magnitude", LinearY, false, {-10.0, 9.99}, 1.0},
+        {"linear value at 0", LinearY, false, {0.0, 0.0}, 2.0},
+        {"logarithmic types keep decades through their ladder", AmplitudeOhmM, false, {100, 100.1}, 0.0},
+    };
+    for (const Span& c : spans)
+        EXPECT_DOUBLE_EQ(AxisRangeRules::leastSpan(c.type, c.radians, c.data), c.least) << c.what;
+
+    struct Fit {
+        const char* what;
+        QCPRange in;
+        double least, step;
+        QCPRange out;
+    } fits[] = {
+        {"a flat phase: widened about its centre, then out to whole degrees", {44.99, 45.027}, 5.0, 1.0, {42, 48}},
+        {"a wide range keeps its span", {10, 70}, 5.0, 15.0, {0, 75}},
+        {"ends already on ticks stay", {-2, 4}, 1.0, 2.0, {-2, 4}},
+        {"a bound a rounding error past a tick stays on it", {0.1 * 3, 1.2}, 0.0, 0.1, {0.3, 1.2}},
+        {"no step: only the least span", {9.999, 10.001}, 1.0, 0.0, {9.5, 10.5}},
+    };
+    for (const Fit& c : fits)
+        EXPECT_TRUE(rangeNear(c.out, AxisRangeRules::toWholeSteps(AxisRangeRules::withLeastSpan(c.in, c.least), c.step)))
+            << c.what;
 }

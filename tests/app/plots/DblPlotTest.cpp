@@ -174,8 +174,9 @@ TEST(DblPlotTest, FullViewKeepsDataOnRoundValuesOffTheFrame) {
     };
     EXPECT_TRUE(inside(f.plot.topRect, freqs, rho));
     EXPECT_TRUE(inside(f.plot.bottomRect, freqs, phase));
-    // 0..90 degrees fill most of the rect's height, not a quarter of a -200..200 strip.
-    EXPECT_LT(f.plot.bottomRect->axis(QCPAxis::atLeft)->range().size(), 150);
+    // 0..90 degrees fill most of the rect's height, not a quarter of a -200..200 strip (the ends
+    // stand on ticks, 30 degrees apart at this height).
+    EXPECT_LE(f.plot.bottomRect->axis(QCPAxis::atLeft)->range().size(), 150);
 
     // Overlaid, the YX phases move by -180 degrees and the axis follows them.
     GraphProperties yx(QStringLiteral("YX"), GraphYX, true);
@@ -190,6 +191,40 @@ TEST(DblPlotTest, FullViewKeepsDataOnRoundValuesOffTheFrame) {
     for (int i = 0; i < yxPhase->dataCount(); ++i)
         keys.append(yxPhase->pointAt(i).key);
     EXPECT_TRUE(inside(f.plot.bottomRect, keys, shifted));
+}
+
+// A flat curve is drawn flat: a phase from 45.000 to 45.017 degrees gets a few degrees and a
+// flat resistivity decades, each axis labelled at both ends.
+TEST(DblPlotTest, FullViewOfFlatCurvesKeepsALeastSpanLabelledAtBothEnds) {
+    MtPlot f;
+    f.plot.resize(600, 500);
+    f.plot.show();
+    QVector<double> freqs{1000, 100, 10, 1};
+    QVector<double> rho{100, 100.01, 100.02, 100};
+    QVector<double> phase{45.0, 45.017, 45.01, 45.002};
+    GraphProperties xy(QStringLiteral("XY"), GraphXY, true);
+    f.plot.addGraph(TopRect, {&freqs, &rho, nullptr, nullptr}, xy);
+    f.plot.addGraph(BottomRect, {&freqs, &phase, nullptr, nullptr}, xy);
+    f.plot.zoomToFullView();
+    f.plot.plot->replot();
+    f.plot.plot->replot();
+
+    struct Axis {
+        const char* what;
+        QCPAxis* axis;
+        double leastSpan; // decades on the logarithmic axis
+    } axes[] = {{"phase", f.plot.bottomRect->axis(QCPAxis::atLeft), 5.0},
+                {"resistivity", f.plot.topRect->axis(QCPAxis::atLeft), 1.0}};
+    for (const Axis& a : axes) {
+        const bool log = a.axis->scaleType() == QCPAxis::stLogarithmic;
+        const auto at = [log](double v) { return log ? std::log10(v) : v; };
+        const QCPRange r = a.axis->range();
+        EXPECT_GE(at(r.upper) - at(r.lower), a.leastSpan) << a.what;
+        const QVector<double> ticks = a.axis->tickVector();
+        ASSERT_GE(ticks.size(), 2) << a.what;
+        EXPECT_NEAR(at(ticks.first()), at(r.lower), 1e-9) << a.what;
+        EXPECT_NEAR(at(ticks.last()), at(r.upper), 1e-9) << a.what;
+    }
 }
 
 // An empty top rect does not stop the bottom rect from reloading.

@@ -1,0 +1,102 @@
+// Near-constant results on the results pages: a flat curve is drawn as a flat line on an axis
+// that spans what fits its quantity (a few degrees of phase, decades of resistivity), and both
+// ends of the axis are labelled. The demo's CSAMT phase (45.000 to 45.017 degrees) was drawn over
+// 0.017 degrees with the one tick "45", so that its wobble filled the panel.
+#include "SiteTreeClick.h"
+#include "UserPathFixture.h"
+
+#include "csamt/CSAMTDataTab.h"
+#include "plots/VtAxisRect.h"
+#include "plots/VtCustomDblPlot.h"
+#include "plots/VtSinglePlot.h"
+#include "tdem/TDEMDataTab.h"
+
+#include <cmath>
+
+namespace userpaths {
+namespace {
+
+using FlatCurvePath = UserPath;
+
+// The value axis of a near-constant curve: every drawn value inside, a span of at least `least`
+// (decades on a logarithmic axis), and a labelled tick at each end.
+::testing::AssertionResult drawnFlat(QCPAxis* axis, double least) {
+    const bool log = axis->scaleType() == QCPAxis::stLogarithmic;
+    const QCPRange range = axis->range();
+    const auto position = [log](double v) { return log ? std::log10(v) : v; };
+    const double span = position(range.upper) - position(range.lower);
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << axis->label().toStdString() << " " << range.lower << ".." << range.upper << ": ";
+    int values = 0;
+    for (QCPGraph* graph : axis->graphs())
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            if (!std::isfinite(it->value))
+                continue;
+            ++values;
+            if (!range.contains(it->value))
+                return failure << "the value " << it->value << " lies outside";
+        }
+    if (values == 0)
+        return failure << "no curve drawn";
+    if (span < least)
+        return failure << "spans " << span << ", less than " << least;
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    if (ticks.size() < 2 || labels.size() != ticks.size())
+        return failure << ticks.size() << " ticks";
+    const double onTick = 1e-6 * span;
+    if (std::abs(position(ticks.first()) - position(range.lower)) > onTick ||
+        std::abs(position(ticks.last()) - position(range.upper)) > onTick)
+        return failure << "ends without ticks; ticks " << labels.first().toStdString() << " to "
+                       << labels.last().toStdString();
+    if (!axis->tickLabels() || labels.first().isEmpty() || labels.last().isEmpty())
+        return failure << "unlabelled ends";
+    return ::testing::AssertionSuccess();
+}
+
+// The plot as the user sees it once the page's queued replots have run; the window saved as a
+// PNG for a person to look at when ORV_SCREENSHOT_DIR names a folder.
+void settle(QCustomPlot* plot, QWidget* window, const QString& name) {
+    QCoreApplication::processEvents();
+    plot->replot();
+    plot->replot();
+    const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(window->width()).arg(window->height()));
+}
+
+TEST_F(FlatCurvePath, TheDemosCsamtPhaseIsDrawnOverAFewDegreesLabelledAtBothEnds) {
+    const auto window = importIntoNewProject("Flat CSAMT", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1200, 700);
+    window->show();
+    CSAMTDataTab* tab = window->getCSAMTSiteTab();
+    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
+    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    window->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    settle(tab->plot()->plot, window.get(), "flat-csamt");
+    EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0));
+    EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The demo's TDEM station stands on a half-space: its late-time resistivity is near constant.
+TEST_F(FlatCurvePath, TheDemosTdemResistivityKeepsADecadeLabelledAtBothEnds) {
+    const auto window = importIntoNewProject("Flat TDEM", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1200, 700);
+    window->show();
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    const QString siteId = QDir(qs(demo().tdem)).dirName() + "_H1";
+    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().size() == 1; }, 30000));
+    settle(tab->rhoPlot()->plot, window.get(), "flat-tdem");
+    EXPECT_TRUE(drawnFlat(tab->rhoPlot()->axisRects.first()->axis(QCPAxis::atLeft), 1.0));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+} // namespace
+} // namespace userpaths
