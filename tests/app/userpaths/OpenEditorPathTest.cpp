@@ -1,7 +1,7 @@
 // Paths of an editor left open while what it shows goes: the TDEM recording deleted or its site
 // rebuilt under the stack editor, a project page closed with its cross-power editor open while
 // another project stays, and a CSAMT page closed while it waits for a result.
-#include "SiteTreeClick.h"
+#include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
 #include "csamt/CSAMTDataTab.h"
@@ -32,38 +32,6 @@ namespace {
 
 using OpenEditorPath = UserPath;
 
-// The user clicks the site's row and then Edit on the site panel of the page.
-void clickEdit(QWidget* tab, ProcessDataModel* sites, const QString& siteId) {
-    clickSiteRow(tab, sites, siteId);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    QPushButton* edit = nullptr;
-    for (auto* panel : tab->findChildren<DialogProcessSite*>())
-        if (auto* button = panel->findChild<QPushButton*>("buttonEdit"))
-            edit = button;
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return edit->isVisible() && edit->isEnabled(); }, 10000));
-    edit->click();
-}
-
-// A new workbench made with the name the stack editor proposes.
-template <class Editor> void addWorkbench(Editor* editor) {
-    ModalDriver driver;
-    driver.then([](QWidget* w) { return qobject_cast<QInputDialog*>(w) && w->isVisible(); },
-                [](QWidget* w) { qobject_cast<QInputDialog*>(w)->accept(); });
-    QTest::mousePress(editor->template findChild<QPushButton*>("addWBBtn"), Qt::LeftButton);
-    ASSERT_TRUE(driver.done());
-}
-
-// Rejects stack `stack` of the stack editor's current workbench.
-template <class Editor> void rejectStack(Editor* editor, int stack) {
-    editor->template findChild<QComboBox*>("stackSelectionCombo")->setCurrentIndex(stack);
-    auto* reject = editor->template findChild<QPushButton*>("rejectStackBtn");
-    ASSERT_TRUE(reject->isEnabled());
-    QTest::mousePress(reject, Qt::LeftButton);
-    EXPECT_EQ(reject->text(), "Accept Stack");
-}
-
 class TdemEditorPath : public UserPath {
 protected:
     // The site's stack editor opened from the TDEM page, with a new workbench in which stack 1 is
@@ -71,16 +39,8 @@ protected:
     TDEMStackRejectionDialog* openEditedEditor(ProjectWindow& window, const QString& siteId) {
         window.show();
         window.setCurrentTab(ProjectWindow::ProcessedTDEMTab);
-        TDEMDataTab* tab = window.getTDEMSiteTab();
-        EXPECT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
-        clickEdit(tab, window.processDataModel(), siteId);
-        auto* editor = qobject_cast<TDEMStackRejectionDialog*>(tab->openEditor(siteId));
-        EXPECT_NE(editor, nullptr) << "Edit did not open the stack editor";
-        if (!editor || HasFailure())
-            return nullptr;
-        addWorkbench(editor);
-        rejectStack(editor, 1);
-        return HasFailure() ? nullptr : editor;
+        return openEditedStackEditor<TDEMStackRejectionDialog>(window.getTDEMSiteTab(), window.processDataModel(),
+                                                               siteId);
     }
     QString tdemId() const { return QDir(qs(demo().tdem)).dirName(); }
     QString jexId() const { return QDir(qs(demo().tdemTx)).dirName(); }
@@ -336,13 +296,100 @@ TEST_F(OpenEditorPath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
         << "the removal did not reach the mask file";
     EXPECT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), 0u);
     site.clear();
-    std::vector<BoxLog::Box> unexpected;
-    for (const BoxLog::Box& box : boxes.boxes)
-        if (box.title != "Confirm Closing")
-            unexpected.push_back(box);
-    boxes.boxes = unexpected;
+    boxes.forget("Confirm Closing");
     EXPECT_TRUE(boxes.noneShown());
     delete main;
+}
+
+// Records every error box, and whether the watched object still existed when it came.
+class ErrorBoxWitness : public MessageBoxPresenter {
+public:
+    ErrorBoxWitness(BoxLog& log, QObject* watched) : m_log(log), m_watched(watched) {
+        VtExceptionHandler::setPresenter(this);
+    }
+    ~ErrorBoxWitness() override { VtExceptionHandler::setPresenter(&m_log); }
+    void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
+        m_log.showError(title, text, icon);
+        watchedAtError << !m_watched.isNull();
+    }
+    // "Close" where the box has it (the closing question), else the default.
+    int execBox(QMessageBox& box) override {
+        const int standard = m_log.execBox(box);
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == "Close") {
+                button->click();
+                return box.standardButton(button);
+            }
+        return standard;
+    }
+    QList<bool> watchedAtError;
+
+private:
+    BoxLog& m_log;
+    QPointer<QObject> m_watched;
+};
+
+// Two projects open; in the first a stack editor with a rejected stack stays open while that
+// project's page is closed, and its mask file cannot be written (a folder stands at its path). The
+// editor closes with the page and the failed save is told once the page is gone, not from inside
+// its destruction; the lock goes all the same and the other project stays.
+TEST_F(OpenEditorPath, AStackEditorsFailedSaveAtItsPagesCloseIsToldAfterThePageWent) {
+    const struct {
+        const char* name;
+        QStringList folders;
+        ProjectWindow::ProjectTabTypes tab;
+        QString siteId;
+    } cases[] = {
+        {"CSAMT", {qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)}, ProjectWindow::ProcessedCSAMTTab,
+         QDir(qs(demo().csamt)).dirName() + "_E1"},
+        {"TDEM", {qs(demo().tdem), qs(demo().tdemTx), qs(demo().calibration)}, ProjectWindow::ProcessedTDEMTab,
+         QDir(qs(demo().tdem)).dirName() + "_H1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Project project = newProject(QString("Survey unsaved ") + c.name);
+        ManageMainWindow* main = importIntoMainWindow(project, c.folders, 2);
+        ASSERT_NE(main, nullptr);
+        const Project other = newProject(QString("Survey kept ") + c.name);
+        main->openProject(other);
+        main->openProject(project);
+        QPointer<ProjectWindow> page = main->activePrjWindow();
+        ASSERT_EQ(page->getPath(), project.path);
+        page->setCurrentTab(c.tab);
+        QPointer<QWidget> editor;
+        StackRejectionModel* model = nullptr;
+        if (c.tab == ProjectWindow::ProcessedCSAMTTab) {
+            auto* open = openEditedStackEditor<StackRejectionDialog>(page->getCSAMTSiteTab(), page->processDataModel(),
+                                                                     c.siteId);
+            ASSERT_NE(open, nullptr);
+            editor = open;
+            model = open->model();
+        } else {
+            auto* open = openEditedStackEditor<TDEMStackRejectionDialog>(page->getTDEMSiteTab(),
+                                                                         page->processDataModel(), c.siteId);
+            ASSERT_NE(open, nullptr);
+            editor = open;
+            model = open->model();
+        }
+        const QString mask = model->maskFilePath();
+        QFile::remove(mask);
+        ASSERT_TRUE(QDir().mkpath(mask));
+        boxes.boxes.clear();
+
+        ErrorBoxWitness witness(boxes, page);
+        ASSERT_TRUE(closePage(main, project));
+        EXPECT_FALSE(page);
+        EXPECT_FALSE(editor);
+        ASSERT_TRUE(waitUntil([&] { return !witness.watchedAtError.isEmpty(); }, 5000)) << "the failure was not told";
+        EXPECT_EQ(witness.watchedAtError, QList<bool>{false}) << "told while the page was still there";
+        ASSERT_EQ(boxes.boxes.size(), 2u); // the closing question, then the failure
+        EXPECT_EQ(boxes.boxes[0].title, "Confirm Closing");
+        EXPECT_TRUE(boxes.boxes[1].text.contains(QFileInfo(mask).fileName())) << boxes.boxes[1].text.toStdString();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->activePrjWindow()->getPath(), other.path);
+        boxes.boxes.clear();
+        delete main;
+    }
 }
 
 } // namespace
