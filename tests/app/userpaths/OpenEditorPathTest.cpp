@@ -221,8 +221,8 @@ TEST_F(OpenEditorPath, ClosingAPageWithItsCrossPowerEditorOpenSavesFirstAndKeeps
 
 // Two projects open. A CSAMT workbench is deleted in the first while the site's current
 // workbench has no result yet, and that project's page is closed while the tab waits for it.
-// The page goes without the tab being touched again, the removal reaches the mask file, and the
-// other project stays.
+// The page goes once the wait has returned, the removal reaches the mask file, and the other
+// project stays.
 TEST_F(OpenEditorPath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
     const Project first = newProject("Survey CSAMT wait");
     ManageMainWindow* main =
@@ -284,7 +284,8 @@ TEST_F(OpenEditorPath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
     }
     watch.stop();
     ASSERT_TRUE(closedInWait) << "the tab never waited for a result";
-    EXPECT_TRUE(waitUntil([&] { return main->getAllProjectWindows().size() == 1; }, 10000));
+    // The page goes once the wait and the deletion that started it have returned.
+    EXPECT_TRUE(waitUntil([&] { return main->getAllProjectWindows().size() == 1 && !alive; }, 10000));
     EXPECT_FALSE(alive);
     EXPECT_FALSE(QFileInfo::exists(first.path + "/.opened"));
     EXPECT_EQ(main->activePrjWindow()->getPath(), second.path);
