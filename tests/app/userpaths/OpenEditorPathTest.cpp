@@ -1,6 +1,6 @@
 // Paths of an editor left open while what it shows goes: the TDEM recording deleted or its site
-// rebuilt under the stack editor, a project page closed with its cross-power editor open while
-// another project stays, and a CSAMT page closed while it waits for a result.
+// rebuilt under the stack editor, and a project page closed with its cross-power editor or a
+// stack editor open while another project stays.
 #include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
@@ -215,89 +215,6 @@ TEST_F(OpenEditorPath, ClosingAPageWithItsCrossPowerEditorOpenSavesFirstAndKeeps
     ASSERT_TRUE(waitUntil([&] { return page->getAvailableMTSites().size() == 1; }, 10000));
     EXPECT_EQ(page->getAvailableMTSites().first()->getOutputByID(0).frequencies.size(),
               int(synthetic.frequencies.size()));
-    EXPECT_TRUE(boxes.noneShown());
-    delete main;
-}
-
-// Two projects open. A CSAMT workbench is deleted in the first while the site's current
-// workbench has no result yet, and that project's page is closed while the tab waits for it.
-// The page goes once the wait has returned, the removal reaches the mask file, and the other
-// project stays.
-TEST_F(OpenEditorPath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
-    const Project first = newProject("Survey CSAMT wait");
-    ManageMainWindow* main =
-        importIntoMainWindow(first, {qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)}, 2);
-    ASSERT_NE(main, nullptr);
-    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
-    ProjectWindow* page = main->activePrjWindow();
-    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    CSAMTDataTab* tab = page->getCSAMTSiteTab();
-    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000));
-
-    // Two workbenches made in the stack editor; the second stays current.
-    clickEdit(tab, page->processDataModel(), siteId);
-    QPointer<StackRejectionDialog> editor = tab->openEditor(siteId);
-    ASSERT_TRUE(editor);
-    addWorkbench(editor.data());
-    addWorkbench(editor.data());
-    const unsigned deleted = editor->model()->getCurrentWBID();
-    ASSERT_EQ(deleted, 2u);
-    editor->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(editor);
-
-    // Opened again, with a second project: nothing of the site is computed yet.
-    ASSERT_TRUE(closePage(main, first));
-    page = reopen(main, first);
-    ASSERT_NE(page, nullptr);
-    const Project second = newProject("Survey other");
-    main->openProject(second);
-    main->openProject(first);
-    ASSERT_EQ(main->getAllProjectWindows().size(), 2);
-    ASSERT_EQ(main->activePrjWindow(), page);
-    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    tab = page->getCSAMTSiteTab();
-    QSharedPointer<CSAMTProcessSite> site;
-    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(siteId)); }, 30000));
-    ASSERT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), deleted);
-    site.clear();
-
-    // The tab is disabled while it waits for a result; then the user closes the page.
-    QPointer<CSAMTDataTab> alive(tab);
-    bool closedInWait = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!alive || alive->isEnabled() || closedInWait)
-            return;
-        closedInWait = true;
-        watch.stop();
-        ButtonAnswer close(boxes, "Close");
-        main->closeActiveProjectWindow();
-    });
-    {
-        ModalDriver driver;
-        driver.answerBox(); // "Delete": Yes
-        watch.start();
-        tab->deleteWorkbench({siteId, deleted});
-        EXPECT_TRUE(driver.done());
-    }
-    watch.stop();
-    ASSERT_TRUE(closedInWait) << "the tab never waited for a result";
-    // The page goes once the wait and the deletion that started it have returned.
-    EXPECT_TRUE(waitUntil([&] { return main->getAllProjectWindows().size() == 1 && !alive; }, 10000));
-    EXPECT_FALSE(alive);
-    EXPECT_FALSE(QFileInfo::exists(first.path + "/.opened"));
-    EXPECT_EQ(main->activePrjWindow()->getPath(), second.path);
-
-    page = reopen(main, first);
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return bool(site = page->getCSAMTSiteTab()->getSite(siteId)); }, 30000));
-    EXPECT_FALSE(site->getMaskModel(CsamtE)->indexByID(deleted, 0).isValid())
-        << "the removal did not reach the mask file";
-    EXPECT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), 0u);
-    site.clear();
-    boxes.forget("Confirm Closing");
     EXPECT_TRUE(boxes.noneShown());
     delete main;
 }

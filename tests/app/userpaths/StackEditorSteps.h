@@ -58,11 +58,11 @@ Editor* openEditedStackEditor(Tab* tab, ProcessDataModel* sites, const QString& 
     clickEdit(tab, sites, siteId);
     auto* editor = qobject_cast<Editor*>(tab->openEditor(siteId));
     EXPECT_NE(editor, nullptr) << "Edit did not open the stack editor";
-    if (!editor || ::testing::Test::HasFailure())
+    if (!editor || ::testing::Test::HasFatalFailure())
         return nullptr;
     addWorkbench(editor);
     rejectStack(editor, 1);
-    return ::testing::Test::HasFailure() ? nullptr : editor;
+    return ::testing::Test::HasFatalFailure() ? nullptr : editor;
 }
 
 } // namespace userpaths

@@ -1,7 +1,7 @@
 // Paths on which a project page is closed while its CSAMT page waits for a result, a second
-// project being open: the wait started by a click on a workbench's row, by Delete Workbench in the
-// site tree's menu and by closing the stack editor. The tree, its menu, the editor and the tab
-// that started the wait run on when it returns; the page goes after that, the other one stays.
+// project being open: the wait started by a click on a workbench's row or by Delete Workbench in
+// the site tree's menu. The tree, its menu and the tab that started the wait run on when it
+// returns; the page goes after that, the other one stays.
 #include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
@@ -113,6 +113,17 @@ protected:
         EXPECT_TRUE(boxes.noneShown());
     }
 
+    // Opened again, the site no longer has workbench 2 and falls back to "Unedited".
+    void expectTheRemovalInTheMaskFile() {
+        page = reopen(main, first);
+        ASSERT_NE(page, nullptr);
+        QSharedPointer<CSAMTProcessSite> site;
+        ASSERT_TRUE(waitUntil([&] { return bool(site = page->getCSAMTSiteTab()->getSite(siteId)); }, 30000));
+        EXPECT_FALSE(site->getMaskModel(CsamtE)->indexByID(2, 0).isValid())
+            << "the removal did not reach the mask file";
+        EXPECT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), 0u);
+    }
+
     Project first;
     Project second;
     ManageMainWindow* main = nullptr;
@@ -169,13 +180,19 @@ TEST_F(WaitingPagePath, APageClosedWhileADeletionFromTheTreeMenuWaitsGoesOnceThe
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_EQ(driver.boxes()[0].title, "Delete");
     expectTheClosedPageGoneAndTheOtherKept();
+    expectTheRemovalInTheMaskFile();
+}
 
-    page = reopen(main, first);
-    ASSERT_NE(page, nullptr);
-    QSharedPointer<CSAMTProcessSite> site;
-    ASSERT_TRUE(waitUntil([&] { return bool(site = page->getCSAMTSiteTab()->getSite(siteId)); }, 30000));
-    EXPECT_FALSE(site->getMaskModel(CsamtE)->indexByID(2, 0).isValid()) << "the removal did not reach the mask file";
-    EXPECT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), 0u);
+// The same deletion asked of the page directly: the tab that waited goes with its page.
+TEST_F(WaitingPagePath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
+    QPointer<CSAMTDataTab> alive(tab);
+    ModalDriver driver;
+    driver.answerBox(); // "Delete": Yes
+    ASSERT_TRUE(closeWhileWaiting([&] { tab->deleteWorkbench({siteId, 2}); })) << "the tab never waited for a result";
+    EXPECT_TRUE(driver.done());
+    expectTheClosedPageGoneAndTheOtherKept();
+    EXPECT_FALSE(alive);
+    expectTheRemovalInTheMaskFile();
 }
 
 } // namespace
