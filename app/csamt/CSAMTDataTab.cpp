@@ -108,11 +108,12 @@ CSAMTDataTab::~CSAMTDataTab() {
     // A wait still running returns into a tab that is gone; addSiteToPlot notices.
     if (m_waitLoop)
         m_waitLoop->quit();
-    // Open editors save their masks now, while the tab is whole, and report to nobody.
+    // Open editors close (and save their masks) now, while the tab is whole, and report to nobody.
     const auto editors = m_openEditors;
     m_openEditors.clear();
     for (StackRejectionDialog* editor : editors) {
         disconnect(editor, nullptr, this, nullptr);
+        editor->close();
         delete editor;
     }
     // The graphs point into the sites' outputs.
@@ -696,11 +697,15 @@ void CSAMTDataTab::deleteSites(QModelIndex parent, int start, int last) {
     QStringList ids;
     for (int row = start; row <= last; ++row)
         ids << m_dataModel->index(row, 0).data(Qt::UserRole).toString();
-    // An editor open on a leaving site saves its mask now, while the site's recordings are still
-    // in the library; it is only forgotten here.
+    // An editor open on a leaving site closes and saves its mask now, while the site's recordings
+    // are still in the library; it is only forgotten here.
     m_removingSites = true;
-    for (const QString& id : ids)
-        delete m_openEditors.value(id);
+    for (const QString& id : ids) {
+        if (StackRejectionDialog* editor = m_openEditors.value(id)) {
+            editor->close();
+            delete editor;
+        }
+    }
     m_removingSites = false;
     m_siteEditor->clearFields();
     m_ui->dataTree->setNoSelection();

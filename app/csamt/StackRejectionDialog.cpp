@@ -40,7 +40,7 @@ constexpr int kCurrentSensorX20 = 11;
 
 StackRejectionDialog::StackRejectionDialog(QSharedPointer<CSAMTProcessSite> site, unsigned int workbenchId,
                                            QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::StackRejectionDialog>()), m_site(std::move(site)) {
+    : StackRejectionDialogBase(parent), m_ui(std::make_unique<Ui::StackRejectionDialog>()), m_site(std::move(site)) {
     m_ui->setupUi(this);
     if (!m_site)
         throw VtException("The selected site does not contain valid data", "StackRejection/StackRejectionDialog:45",
@@ -126,12 +126,7 @@ StackRejectionDialog::StackRejectionDialog(QSharedPointer<CSAMTProcessSite> site
     wbSelectionChanged(int(workbenchId));
 }
 
-StackRejectionDialog::~StackRejectionDialog() {
-    if (m_model) {
-        m_model->save();
-        emit editorClosing(m_initFp, {m_initFp.siteId, m_model->getCurrentWBID()});
-    }
-}
+StackRejectionDialog::~StackRejectionDialog() = default;
 
 void StackRejectionDialog::refreshFreqResultPlot(QStringList uuids) {
     if (uuids.contains(m_initFp.siteId))

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "csamt/StackRejectionDialogBase.h"
 #include "sites/SiteFingerprint.h"
 
-#include <QDialog>
 #include <QModelIndex>
 #include <QSharedPointer>
 #include <QString>
@@ -28,8 +28,8 @@ class StackRejectionDialog;
 // workbenches of the site's electric-channel stack-mask model: the E and H (and, when the site
 // has one, transmitter-current) samples of the current stack, the average of the accepted stacks
 // of its frequency and the workbench's resistivity and phase. Every toggle is undoable; the mask
-// file is written when the dialog goes, which it reports through editorClosing.
-class StackRejectionDialog : public QDialog {
+// file is written when the dialog closes, which it reports through editorClosing.
+class StackRejectionDialog : public StackRejectionDialogBase {
     Q_OBJECT
 public:
     // Throws VtException when the site has no electric-channel model or a stacked file cannot be read.
@@ -50,9 +50,6 @@ public:
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
 
-signals:
-    void editorClosing(SiteFingerprint initActiveFp, SiteFingerprint curActiveFp);
-
 public slots:
     void refreshFreqResultPlot(QStringList uuids);
     void prevStack();
@@ -68,7 +65,6 @@ public slots:
 private:
     void refreshCurrentStack();
 
-    SiteFingerprint m_initFp;
     std::unique_ptr<Ui::StackRejectionDialog> m_ui;
     VtTimeSeriesPlot* m_tsPlot = nullptr;
     VtStackedAvgPlot* m_avgPlot = nullptr;
@@ -78,7 +74,6 @@ private:
     std::unique_ptr<StackedTsReader> m_eReader;
     std::unique_ptr<StackedTsReader> m_hReader;
     std::unique_ptr<StackedTsReader> m_jexReader;
-    StackRejectionModel* m_model = nullptr; // the site's
     StackMaskFilterProxy* m_wbProxy = nullptr;
     QString m_hKey;
     QAction* m_undoAction = nullptr;

@@ -536,7 +536,7 @@ std::shared_ptr<StackMaskNode> StackRejectionModel::treeToSave(const std::shared
     return out;
 }
 
-bool StackRejectionModel::save() {
+bool StackRejectionModel::save(FailureReport report) {
     const std::string path = m_maskFilePath.toUtf8().toStdString();
     QString message;
     QString location;
@@ -562,6 +562,12 @@ bool StackRejectionModel::save() {
         message = tr("Unknown error when saving the stack mask file %1").arg(m_maskFilePath);
     }
     // The editors save when they close: without a word the user's rejections would be lost.
-    VtExceptionHandler::getInstance()->showError(message, location, type);
+    VtExceptionHandler* handler = VtExceptionHandler::getInstance();
+    if (report == ReportNow)
+        handler->showError(message, location, type);
+    else
+        QMetaObject::invokeMethod(
+            handler, [handler, message, location, type] { handler->showError(message, location, type); },
+            Qt::QueuedConnection);
     return false;
 }

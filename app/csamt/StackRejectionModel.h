@@ -99,9 +99,12 @@ public:
     // Undo stack of the workbench with that id; null when none was made for it.
     QUndoStack* undoStackOf(unsigned int id) const;
 
+    // When the user hears of a failed save: at once, or once control is back in the event loop,
+    // for a caller that is going away (a closing editor, a tab being destroyed).
+    enum FailureReport { ReportNow, ReportLater };
     // Writes the file, keeping the workbenches that other keys' models saved meanwhile. A failure
     // is logged and reported to the user; false then, and the file is unchanged.
-    bool save();
+    bool save(FailureReport report = ReportNow);
 
 public slots:
     void undo();

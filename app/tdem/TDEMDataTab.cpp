@@ -156,11 +156,12 @@ TDEMDataTab::TDEMDataTab(ProcessDataModel* model, const QString& projectPath, QW
 }
 
 TDEMDataTab::~TDEMDataTab() {
-    // Open editors save their masks now, while the tab is whole, and report to nobody.
+    // Open editors close (and save their masks) now, while the tab is whole, and report to nobody.
     const auto editors = m_openEditors;
     m_openEditors.clear();
     for (QWidget* editor : editors) {
         disconnect(editor, nullptr, this, nullptr);
+        editor->close();
         delete editor;
     }
     // The graphs point into the sites' outputs.
@@ -705,11 +706,15 @@ void TDEMDataTab::deleteSites(QModelIndex parent, int start, int last) {
     QStringList ids;
     for (int row = start; row <= last; ++row)
         ids << m_dataModel->index(row, 0).data(Qt::UserRole).toString();
-    // An editor open on a leaving site saves its mask now, while the site's recordings and folder
-    // are still there; a site built anew in its place (a transmitter re-link) then reads it.
+    // An editor open on a leaving site closes and saves its mask now, while the site's recordings
+    // and folder are still there; a site built anew in its place (a transmitter re-link) reads it.
     m_removingSites = true;
-    for (const QString& id : qAsConst(ids))
-        delete m_openEditors.value(id);
+    for (const QString& id : qAsConst(ids)) {
+        if (QWidget* editor = m_openEditors.value(id)) {
+            editor->close();
+            delete editor;
+        }
+    }
     m_removingSites = false;
     m_siteDialog->clearFields();
     ui->dataTree->clearSelection();

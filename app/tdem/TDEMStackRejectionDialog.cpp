@@ -54,8 +54,8 @@ bool hasSeries(const GraphDataSources& s) {
 
 TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSite> site, unsigned int workbenchId,
                                                    QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TDEMStackRejectionDialog>()), m_site(std::move(site)),
-      m_shownWbId(workbenchId) {
+    : StackRejectionDialogBase(parent), m_ui(std::make_unique<Ui::TDEMStackRejectionDialog>()),
+      m_site(std::move(site)), m_shownWbId(workbenchId) {
     m_ui->setupUi(this);
     // Checked before anything is computed: a site without its stacked file cannot be edited.
     m_model = m_site ? m_site->getStackMaskModel(TdemChan) : nullptr;
@@ -170,12 +170,7 @@ TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSit
     connect(m_undoAction, &QAction::triggered, this, &TDEMStackRejectionDialog::resyncCurrentStack);
 }
 
-TDEMStackRejectionDialog::~TDEMStackRejectionDialog() {
-    if (m_model) {
-        m_model->save();
-        emit editorClosing(m_initFp, {m_initFp.siteId, m_model->getCurrentWBID()});
-    }
-}
+TDEMStackRejectionDialog::~TDEMStackRejectionDialog() = default;
 
 VtSinglePlot* TDEMStackRejectionDialog::makeSinglePlot(int xType, int yType, const QString& xLabel,
                                                        const QString& xUnit, const QString& yLabel,

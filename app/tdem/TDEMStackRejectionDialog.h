@@ -1,9 +1,9 @@
 #pragma once
 
+#include "csamt/StackRejectionDialogBase.h"
 #include "sites/SiteFingerprint.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QModelIndex>
 #include <QSharedPointer>
 #include <QString>
@@ -27,8 +27,8 @@ class TDEMStackRejectionDialog;
 // workbench: the current stack's raw waveform, raw decay and transmitter current, and the
 // averaged waveform and processed decay of all stacks beside those of the current workbench,
 // recomputed synchronously after every change. Every toggle is undoable per workbench. The mask
-// file is written when the dialog goes, which it reports through editorClosing.
-class TDEMStackRejectionDialog : public QDialog {
+// file is written when the dialog closes, which it reports through editorClosing.
+class TDEMStackRejectionDialog : public StackRejectionDialogBase {
     Q_OBJECT
 public:
     // Throws VtException when the site has no stack-mask model.
@@ -53,9 +53,6 @@ public:
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
 
-signals:
-    void editorClosing(SiteFingerprint initActiveFp, SiteFingerprint curActiveFp);
-
 public slots:
     void prevStack();
     void nextStack();
@@ -74,7 +71,6 @@ private:
     // After undo, redo or a pick in the edit log: the model's current stack follows the combo.
     void resyncCurrentStack();
 
-    SiteFingerprint m_initFp;
     std::unique_ptr<Ui::TDEMStackRejectionDialog> m_ui;
     QSharedPointer<TDEMProcessSite> m_site;
     std::shared_ptr<StackedTsReader> m_stackReader;
@@ -83,7 +79,6 @@ private:
     VtSinglePlot* m_txPlot = nullptr;
     VtMultiStackedAvgPlot* m_waveResultsPlot = nullptr;
     VtMultiStackedAvgPlot* m_decayResultsPlot = nullptr;
-    StackRejectionModel* m_model = nullptr; // the site's
     StackMaskFilterProxy* m_wbProxy = nullptr;
     QString m_wbTag;
     QString m_freqText;

@@ -29,6 +29,8 @@
 #include <QSettings>
 #include <QSignalMapper>
 #include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -62,8 +64,13 @@ void requireWritable(const QString& folder) {
 } // namespace
 
 ManageMainWindow::ManageMainWindow(Project project)
-    : QMainWindow(nullptr), ui(std::make_unique<Ui::ManageMainWindow>()) {
+    : QMainWindow(nullptr), ui(std::make_unique<Ui::ManageMainWindow>()),
+      m_idleLoopLevel(qMin(QThread::currentThread()->loopLevel(), 1)) {
     ui->setupUi(this);
+    m_unwindTimer = new QTimer(this);
+    m_unwindTimer->setSingleShot(true);
+    m_unwindTimer->setInterval(20);
+    connect(m_unwindTimer, &QTimer::timeout, this, &ManageMainWindow::deleteLeavingOnceUnwound);
     m_stack = ui->pageStack;
     m_pageMapper = new QSignalMapper(this);
     connect(m_pageMapper, &QSignalMapper::mappedWidget, this, &ManageMainWindow::setActiveSubWindow);
@@ -339,7 +346,34 @@ void ManageMainWindow::removeProjectWindowItemList(ProjectWindow* page) {
     if (!page)
         return;
     m_projectWindows.removeAll(page);
-    delete page;
+    if (!insideNestedLoop()) {
+        delete page;
+        return;
+    }
+    // Closed while one of its tabs waits for a result (or from a menu of it): the tab, its tree,
+    // menu or editor that started the wait run on when it returns, so the page goes after that.
+    m_stack->removeWidget(page);
+    page->hide();
+    m_leavingPages.append(page);
+    m_unwindTimer->start();
+}
+
+bool ManageMainWindow::insideNestedLoop() const {
+    return QThread::currentThread()->loopLevel() > m_idleLoopLevel;
+}
+
+void ManageMainWindow::deleteLeavingOnceUnwound() {
+    if (insideNestedLoop()) {
+        m_unwindTimer->start();
+        return;
+    }
+    // Later still, so that a page whose code turns the loop itself (processEvents) returns first.
+    for (ProjectWindow* page : qAsConst(m_leavingPages))
+        if (page)
+            page->deleteLater();
+    m_leavingPages.clear();
+    if (m_leaving)
+        deleteLater();
 }
 
 void ManageMainWindow::loadSettings() {

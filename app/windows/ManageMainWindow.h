@@ -16,6 +16,7 @@ class QAction;
 class QCloseEvent;
 class QSignalMapper;
 class QStackedWidget;
+class QTimer;
 
 namespace Ui {
 class ManageMainWindow;
@@ -103,6 +104,12 @@ private:
     // Closes one page after its checks; false when the user kept it open.
     bool closePage(ProjectWindow* page);
     bool isKeptActionText(const QString& text) const;
+    // True while an event loop runs above the one the window lives under: a page's wait for a
+    // result, a menu or a box. Code of a page may then be on the stack below it.
+    bool insideNestedLoop() const;
+    // Deletes the pages (and the window) that closed inside a nested loop, once every such loop
+    // has returned; till then it tries again.
+    void deleteLeavingOnceUnwound();
 
     std::unique_ptr<Ui::ManageMainWindow> ui;
     QStackedWidget* m_stack = nullptr;
@@ -112,6 +119,12 @@ private:
     QPointer<ProjectWindow> m_chosenPage;
     QPointer<QMenu> m_contextMenu;
     QSignalMapper* m_pageMapper = nullptr;
+    // The loop level of the application's event loop, or 0 when the window is driven without one.
+    int m_idleLoopLevel = 0;
+    // Closed pages not deleted yet, hidden and off the stack, and whether the window follows them.
+    QList<QPointer<ProjectWindow>> m_leavingPages;
+    bool m_leaving = false;
+    QTimer* m_unwindTimer = nullptr;
 
     QMenu* m_fileMenu = nullptr;
     QMenu* m_recentMenu = nullptr;

@@ -145,8 +145,14 @@ void ManageMainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     saveSettings();
-    deleteLater();
     event->accept();
+    // Closed from inside a page's wait, the window goes with its pages once the wait returned.
+    if (insideNestedLoop()) {
+        m_leaving = true;
+        m_unwindTimer->start();
+        return;
+    }
+    deleteLater();
 }
 
 void ManageMainWindow::closeActiveProjectWindow() {

@@ -171,6 +171,7 @@ TEST(StackRejectionDialog, ClosingSavesTheMaskAndReportsBothWorkbenches) {
     // A list of other sites leaves the result plot alone.
     QSignalSpy closing(d.get(), &StackRejectionDialog::editorClosing);
     d->refreshFreqResultPlot({"someone_else"});
+    d->close();
     d.reset();
     ASSERT_EQ(closing.count(), 1);
     EXPECT_EQ(closing[0][0].value<SiteFingerprint>(), (SiteFingerprint{f.site->getUuid(), quint32(first)}));

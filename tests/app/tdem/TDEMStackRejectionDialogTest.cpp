@@ -290,6 +290,7 @@ TEST_F(TdemStackDialogTest, ClosingSavesTheMaskAndReportsBothWorkbenches) {
     QSignalSpy closing(d.get(), &Dialog::editorClosing);
     emit button(d.get(), "rejectStackBtn")->pressed();
     combo(d.get(), "wbCombo")->setCurrentIndex(0);
+    d->close();
     d.reset();
     ASSERT_EQ(closing.count(), 1);
     EXPECT_EQ(closing[0][0].value<SiteFingerprint>(), (SiteFingerprint{s->getUuid(), 1}));

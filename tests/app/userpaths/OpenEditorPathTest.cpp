@@ -1,6 +1,6 @@
 // Paths of an editor left open while what it shows goes: the TDEM recording deleted or its site
-// rebuilt under the stack editor, a project page closed with its cross-power editor open while
-// another project stays, and a CSAMT page closed while it waits for a result.
+// rebuilt under the stack editor, and a project page closed with its cross-power editor or a
+// stack editor open while another project stays.
 #include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
@@ -39,16 +39,8 @@ protected:
     TDEMStackRejectionDialog* openEditedEditor(ProjectWindow& window, const QString& siteId) {
         window.show();
         window.setCurrentTab(ProjectWindow::ProcessedTDEMTab);
-        TDEMDataTab* tab = window.getTDEMSiteTab();
-        EXPECT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
-        clickEdit(tab, window.processDataModel(), siteId);
-        auto* editor = qobject_cast<TDEMStackRejectionDialog*>(tab->openEditor(siteId));
-        EXPECT_NE(editor, nullptr) << "Edit did not open the stack editor";
-        if (!editor || HasFailure())
-            return nullptr;
-        addWorkbench(editor);
-        rejectStack(editor, 1);
-        return HasFailure() ? nullptr : editor;
+        return openEditedStackEditor<TDEMStackRejectionDialog>(window.getTDEMSiteTab(), window.processDataModel(),
+                                                               siteId);
     }
     QString tdemId() const { return QDir(qs(demo().tdem)).dirName(); }
     QString jexId() const { return QDir(qs(demo().tdemTx)).dirName(); }
@@ -227,90 +219,95 @@ TEST_F(OpenEditorPath, ClosingAPageWithItsCrossPowerEditorOpenSavesFirstAndKeeps
     delete main;
 }
 
-// Two projects open. A CSAMT workbench is deleted in the first while the site's current
-// workbench has no result yet, and that project's page is closed while the tab waits for it.
-// The page goes without the tab being touched again, the removal reaches the mask file, and the
-// other project stays.
-TEST_F(OpenEditorPath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
-    const Project first = newProject("Survey CSAMT wait");
-    ManageMainWindow* main =
-        importIntoMainWindow(first, {qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)}, 2);
-    ASSERT_NE(main, nullptr);
-    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
-    ProjectWindow* page = main->activePrjWindow();
-    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    CSAMTDataTab* tab = page->getCSAMTSiteTab();
-    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000));
-
-    // Two workbenches made in the stack editor; the second stays current.
-    clickEdit(tab, page->processDataModel(), siteId);
-    QPointer<StackRejectionDialog> editor = tab->openEditor(siteId);
-    ASSERT_TRUE(editor);
-    addWorkbench(editor.data());
-    addWorkbench(editor.data());
-    const unsigned deleted = editor->model()->getCurrentWBID();
-    ASSERT_EQ(deleted, 2u);
-    editor->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(editor);
-
-    // Opened again, with a second project: nothing of the site is computed yet.
-    ASSERT_TRUE(closePage(main, first));
-    page = reopen(main, first);
-    ASSERT_NE(page, nullptr);
-    const Project second = newProject("Survey other");
-    main->openProject(second);
-    main->openProject(first);
-    ASSERT_EQ(main->getAllProjectWindows().size(), 2);
-    ASSERT_EQ(main->activePrjWindow(), page);
-    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    tab = page->getCSAMTSiteTab();
-    QSharedPointer<CSAMTProcessSite> site;
-    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(siteId)); }, 30000));
-    ASSERT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), deleted);
-    site.clear();
-
-    // The tab is disabled while it waits for a result; then the user closes the page.
-    QPointer<CSAMTDataTab> alive(tab);
-    bool closedInWait = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!alive || alive->isEnabled() || closedInWait)
-            return;
-        closedInWait = true;
-        watch.stop();
-        ButtonAnswer close(boxes, "Close");
-        main->closeActiveProjectWindow();
-    });
-    {
-        ModalDriver driver;
-        driver.answerBox(); // "Delete": Yes
-        watch.start();
-        tab->deleteWorkbench({siteId, deleted});
-        EXPECT_TRUE(driver.done());
+// Records every error box, and whether the watched object still existed when it came.
+class ErrorBoxWitness : public MessageBoxPresenter {
+public:
+    ErrorBoxWitness(BoxLog& log, QObject* watched) : m_log(log), m_watched(watched) {
+        VtExceptionHandler::setPresenter(this);
     }
-    watch.stop();
-    ASSERT_TRUE(closedInWait) << "the tab never waited for a result";
-    EXPECT_TRUE(waitUntil([&] { return main->getAllProjectWindows().size() == 1; }, 10000));
-    EXPECT_FALSE(alive);
-    EXPECT_FALSE(QFileInfo::exists(first.path + "/.opened"));
-    EXPECT_EQ(main->activePrjWindow()->getPath(), second.path);
+    ~ErrorBoxWitness() override { VtExceptionHandler::setPresenter(&m_log); }
+    void showError(const QString& title, const QString& text, QMessageBox::Icon icon) override {
+        m_log.showError(title, text, icon);
+        watchedAtError << !m_watched.isNull();
+    }
+    // "Close" where the box has it (the closing question), else the default.
+    int execBox(QMessageBox& box) override {
+        const int standard = m_log.execBox(box);
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == "Close") {
+                button->click();
+                return box.standardButton(button);
+            }
+        return standard;
+    }
+    QList<bool> watchedAtError;
 
-    page = reopen(main, first);
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return bool(site = page->getCSAMTSiteTab()->getSite(siteId)); }, 30000));
-    EXPECT_FALSE(site->getMaskModel(CsamtE)->indexByID(deleted, 0).isValid())
-        << "the removal did not reach the mask file";
-    EXPECT_EQ(site->getMaskModel(CsamtE)->getCurrentWBID(), 0u);
-    site.clear();
-    std::vector<BoxLog::Box> unexpected;
-    for (const BoxLog::Box& box : boxes.boxes)
-        if (box.title != "Confirm Closing")
-            unexpected.push_back(box);
-    boxes.boxes = unexpected;
-    EXPECT_TRUE(boxes.noneShown());
-    delete main;
+private:
+    BoxLog& m_log;
+    QPointer<QObject> m_watched;
+};
+
+// Two projects open; in the first a stack editor with a rejected stack stays open while that
+// project's page is closed, and its mask file cannot be written (a folder stands at its path). The
+// editor closes with the page and the failed save is told once the page is gone, not from inside
+// its destruction; the lock goes all the same and the other project stays.
+TEST_F(OpenEditorPath, AStackEditorsFailedSaveAtItsPagesCloseIsToldAfterThePageWent) {
+    const struct {
+        const char* name;
+        QStringList folders;
+        ProjectWindow::ProjectTabTypes tab;
+        QString siteId;
+    } cases[] = {
+        {"CSAMT", {qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)}, ProjectWindow::ProcessedCSAMTTab,
+         QDir(qs(demo().csamt)).dirName() + "_E1"},
+        {"TDEM", {qs(demo().tdem), qs(demo().tdemTx), qs(demo().calibration)}, ProjectWindow::ProcessedTDEMTab,
+         QDir(qs(demo().tdem)).dirName() + "_H1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Project project = newProject(QString("Survey unsaved ") + c.name);
+        ManageMainWindow* main = importIntoMainWindow(project, c.folders, 2);
+        ASSERT_NE(main, nullptr);
+        const Project other = newProject(QString("Survey kept ") + c.name);
+        main->openProject(other);
+        main->openProject(project);
+        QPointer<ProjectWindow> page = main->activePrjWindow();
+        ASSERT_EQ(page->getPath(), project.path);
+        page->setCurrentTab(c.tab);
+        QPointer<QWidget> editor;
+        StackRejectionModel* model = nullptr;
+        if (c.tab == ProjectWindow::ProcessedCSAMTTab) {
+            auto* open = openEditedStackEditor<StackRejectionDialog>(page->getCSAMTSiteTab(), page->processDataModel(),
+                                                                     c.siteId);
+            ASSERT_NE(open, nullptr);
+            editor = open;
+            model = open->model();
+        } else {
+            auto* open = openEditedStackEditor<TDEMStackRejectionDialog>(page->getTDEMSiteTab(),
+                                                                         page->processDataModel(), c.siteId);
+            ASSERT_NE(open, nullptr);
+            editor = open;
+            model = open->model();
+        }
+        const QString mask = model->maskFilePath();
+        QFile::remove(mask);
+        ASSERT_TRUE(QDir().mkpath(mask));
+        boxes.boxes.clear();
+
+        ErrorBoxWitness witness(boxes, page);
+        ASSERT_TRUE(closePage(main, project));
+        EXPECT_FALSE(page);
+        EXPECT_FALSE(editor);
+        ASSERT_TRUE(waitUntil([&] { return !witness.watchedAtError.isEmpty(); }, 5000)) << "the failure was not told";
+        EXPECT_EQ(witness.watchedAtError, QList<bool>{false}) << "told while the page was still there";
+        ASSERT_EQ(boxes.boxes.size(), 2u); // the closing question, then the failure
+        EXPECT_EQ(boxes.boxes[0].title, "Confirm Closing");
+        EXPECT_TRUE(boxes.boxes[1].text.contains(QFileInfo(mask).fileName())) << boxes.boxes[1].text.toStdString();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->activePrjWindow()->getPath(), other.path);
+        boxes.boxes.clear();
+        delete main;
+    }
 }
 
 } // namespace

@@ -52,4 +52,19 @@ template <class Editor> void rejectStack(Editor* editor, int stack) {
     EXPECT_EQ(reject->text(), "Accept Stack");
 }
 
+// The site's stack editor opened with Edit on its page, with a new workbench in which stack 1 is
+// rejected; null after a failure.
+template <class Editor, class Tab>
+Editor* openEditedStackEditor(Tab* tab, ProcessDataModel* sites, const QString& siteId) {
+    EXPECT_TRUE(queuetest::waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    clickEdit(tab, sites, siteId);
+    auto* editor = qobject_cast<Editor*>(tab->openEditor(siteId));
+    EXPECT_NE(editor, nullptr) << "Edit did not open the stack editor";
+    if (!editor || ::testing::Test::HasFatalFailure())
+        return nullptr;
+    addWorkbench(editor);
+    rejectStack(editor, 1);
+    return ::testing::Test::HasFatalFailure() ? nullptr : editor;
+}
+
 } // namespace userpaths

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,6 +89,11 @@ public:
         return answer;
     }
     void showLogFileError(const QString&, const QString&) override {}
+    // Drops the boxes of that title (an expected question), keeping the others in order.
+    void forget(const QString& title) {
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const Box& box) { return box.title == title; }),
+                    boxes.end());
+    }
     // For EXPECT_TRUE(boxes.noneShown()): on failure each box shown, with its details.
     ::testing::AssertionResult noneShown() const {
         if (boxes.empty())

@@ -337,7 +337,8 @@ TEST_F(MainWindowClosing, ClosingWhileTheCsamtPageWaitsEndsItsWait) {
     const qint64 waited = clock.elapsed();
     release = true;
     EXPECT_LT(waited, 5000) << "the wait ended only when the computation could run";
-    EXPECT_TRUE(windowGone());
+    // The window goes once the wait has returned into the page, not under it.
+    EXPECT_TRUE(waitUntil([&] { return windowGone(); }, 5000));
     EXPECT_FALSE(QFileInfo::exists(a.path + "/.opened"));
     QThreadPool::globalInstance()->waitForDone();
 }
