@@ -37,7 +37,8 @@ RecDataIO::RecDataIO(const QString& path, bool readOnly) : m_path(path), m_sourc
     }
     const bool valid = validateOrvantaRecmeta();
 
-    if (!m_readOnly && valid && (upgraded || !QFile::exists(filePath(OwnFileName)))) {
+    // Over a damaged copy the document stays the receiver's; the copy is not written.
+    if (!m_readOnly && valid && !m_damagedOwnCopy && (upgraded || !QFile::exists(filePath(OwnFileName)))) {
         m_source = OwnCopy;
         saveJsonToFile();
     }
