@@ -37,8 +37,8 @@ RecDataIO::RecDataIO(const QString& path, bool readOnly) : m_path(path), m_sourc
     }
     const bool valid = validateOrvantaRecmeta();
 
-    const bool mayWrite = !m_readOnly && valid && !m_damagedOwnCopy;
-    if (mayWrite && (upgraded || !QFile::exists(filePath(OwnFileName)))) {
+    // Over a damaged copy the document stays the receiver's; the copy is not written.
+    if (!m_readOnly && valid && !m_damagedOwnCopy && (upgraded || !QFile::exists(filePath(OwnFileName)))) {
         m_source = OwnCopy;
         saveJsonToFile();
     }
@@ -155,6 +155,13 @@ SaveJsonCode RecDataIO::saveJsonToFile() {
         return SAVE_JSON_RECORDING_NOT_FOUND;
     if (m_newerVersion)
         return SAVE_JSON_READ_ONLY;
+    // Every save goes through here: a damaged copy may still hold the user's earlier edits, so
+    // it waits for the user to mend it, or to refresh the recording from the receiver's file.
+    if (m_damagedOwnCopy) {
+        qWarning().noquote() << "The metadata copy" << filePath(OwnFileName)
+                             << "is damaged; it is kept as it is and nothing was saved";
+        return SAVE_JSON_READ_ONLY;
+    }
     // Converted and upgraded at most once per object: the constructor has done it for
     // every receiver document it accepted.
     if (m_source == ReceiverFile && !m_converted && !upgradeToLatestRecmeta())
@@ -196,7 +203,8 @@ RecordingType RecDataIO::getRecordingType() const {
 }
 
 bool RecDataIO::isWritable() const {
-    if (m_source == ParsedObject)
+    // A folder read only for viewing is not probed: the probe would write into it.
+    if (m_source == ParsedObject || m_readOnly)
         return false;
     return VeltropUtil::isPathWritable(m_path);
 }

@@ -31,13 +31,15 @@ public:
     virtual ~RecDataIO();
 
     // Writes the document as it stands to the own copy, through a temporary file. 1 for a
-    // parsed document, 2 when there is no metadata, the document is newer than this program
-    // or the folder cannot be written, 3 when the write fails (the old copy stays).
+    // parsed document, 2 when there is no metadata, the document is newer than this program,
+    // the own copy is damaged or the folder cannot be written, 3 when the write fails (the
+    // old copy stays).
     SaveJsonCode saveJsonToFile();
 
     RecordingType getRecordingType() const;
     // 1 MT, 2 CSAMT, 4 TDEM (or 0).
     int getJsonSurveyTechnique() const;
+    // False for a read-only object without looking at the folder.
     bool isWritable() const;
 
     static bool isRecordingDirectory(const QString& folder);
@@ -52,8 +54,8 @@ public:
     bool isNewerVersion() const { return m_newerVersion; }
     bool isReadOnly() const { return m_readOnly; }
     bool isInProgress() const { return m_inProgress; }
-    // The own copy is no JSON object and was passed over for the receiver's file; only an
-    // explicit save replaces it.
+    // The own copy is no JSON object and was passed over for the receiver's file; no save
+    // replaces it (a refresh that sets it aside does).
     bool hasDamagedOwnCopy() const { return m_damagedOwnCopy; }
 
 protected:
@@ -83,6 +85,6 @@ private:
     // save never does it again, so configured sensors and edits are not overwritten.
     bool m_converted = false;
     // The own copy exists but is no JSON object; the receiver's file was read instead and
-    // nothing is written automatically until an explicit save replaces the copy.
+    // saveJsonToFile refuses to write over it.
     bool m_damagedOwnCopy = false;
 };

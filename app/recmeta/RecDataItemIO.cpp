@@ -358,8 +358,9 @@ void RecDataItemIO::loadChannelMappingData(RecordingDataItem* item) {
             ok = !document.is_discarded() && map.loadFromJson(document);
         } catch (const VtException& e) {
             // Damaged metadata costs this recording its channels, not the caller's whole run.
+            m_channelMapRefusal = QString::fromStdString(e.message);
             qWarning().noquote() << "The channel map of" << (m_path.isEmpty() ? QStringLiteral("a recording") : m_path)
-                                 << "is not read:" << QString::fromStdString(e.message);
+                                 << "is not read:" << m_channelMapRefusal;
             return;
         }
     }
@@ -633,8 +634,7 @@ void RecDataItemIO::fixStoptime(RecordingDataItem* item) {
     const quint32 dataStart =
         static_cast<quint32>(val(item, RC::StartDateTime, Qt::UserRole).toDateTime().toSecsSinceEpoch());
     put(item, RC::Duration, alternative > dataStart ? alternative - dataStart : 0u);
-    // A damaged own copy waits for the user to mend or replace it: no automatic save over it.
-    if (m_readOnly || hasDamagedOwnCopy())
+    if (m_readOnly)
         return;
     m_json.insert(QStringLiteral("stop"), static_cast<qint64>(alternative));
     m_json.insert(QStringLiteral("old_stop"), static_cast<qint64>(oldStop));

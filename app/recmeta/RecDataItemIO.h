@@ -36,6 +36,9 @@ public:
     static QString generateUniqueID(const QString& serial, quint32 startSeconds);
 
     bool isLegacy() const { return m_legacy; }
+    // Why the channel map was refused while loading (the recording then has no channels); empty
+    // when it was read.
+    const QString& channelMapRefusal() const { return m_channelMapRefusal; }
 
     // Fills a recording row whose "Recording Type" is set and which has no channel rows yet.
     void loadRecordingData(RecordingDataItem* item);
@@ -74,6 +77,7 @@ protected:
     RecDataItemIO() = default;
 
     bool m_legacy = false;
+    QString m_channelMapRefusal;
 
 private:
     // Writes the keys shared by every kind and the kind's sub-objects into `layout`.

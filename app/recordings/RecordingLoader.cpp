@@ -98,6 +98,17 @@ const char* heading(int kind) {
         return QT_TRANSLATE_NOOP("RecordingLoader",
                                  "The following recordings were opened in a newer Orvanta version. This may cause "
                                  "data incompatibilities. The data will be read-only.\n");
+    case RecordingLoader::RefusedChannelMap:
+        return QT_TRANSLATE_NOOP("RecordingLoader", "The channel maps of the following recordings were refused; the "
+                                                    "recordings were added without channels\n");
+    case RecordingLoader::GridNotSaved:
+        return QT_TRANSLATE_NOOP("RecordingLoader",
+                                 "The following CSAMT recordings could not be placed on the project's default grid; "
+                                 "their metadata was left as it is\n");
+    case RecordingLoader::HoldsRecordingFolders:
+        return QT_TRANSLATE_NOOP("RecordingLoader",
+                                 "The following folders are no recordings but hold recording folders, and will not "
+                                 "be added. Select the recording folders inside them instead\n");
     default:
         return QT_TRANSLATE_NOOP("RecordingLoader",
                                  "The following recordings could not be opened; the data may be corrupted. \n");
@@ -112,7 +123,13 @@ RecordingLoader::RecordingLoader(const QDir& projectDir, QObject* parent)
         const QStorageInfo info(dir);
         return DriveSpace{info.bytesTotal(), info.bytesAvailable(), info.displayName()};
     };
-    m_itemReader = [](const QString& path) { return populateRecItem(path); };
+    m_itemReader = [this](const QString& path) {
+        QString refusal;
+        RecordingDataItem* item = populateRecItem(path, m_readOnly, &refusal);
+        if (item && !refusal.isEmpty())
+            fileWarning(RefusedChannelMap, path + QStringLiteral(": ") + refusal);
+        return item;
+    };
 }
 
 void RecordingLoader::setDriveSpaceProvider(std::function<DriveSpace(const QDir&)> provider) {
@@ -124,7 +141,7 @@ void RecordingLoader::setItemReader(std::function<RecordingDataItem*(const QStri
 }
 
 void RecordingLoader::setReadOnly() {
-    m_itemReader = [](const QString& path) { return populateRecItem(path, true); };
+    m_readOnly = true;
 }
 
 void RecordingLoader::fileWarning(ImportWarning kind, const QString& path) {
@@ -141,6 +158,13 @@ bool RecordingLoader::validateRecording(const QString& path, const ImportValidat
             }
             if (!options.reportAllFolders && !VeltropUtil::isDirNameRecordingFormat(QDir(path).dirName()))
                 return false;
+            const int inside = countRecordingFolders(path);
+            if (inside > 0) {
+                fileWarning(HoldsRecordingFolders, inside == 1
+                                                       ? tr("%1 (holds 1 recording folder)").arg(path)
+                                                       : tr("%1 (holds %2 recording folders)").arg(path).arg(inside));
+                return false;
+            }
             fileWarning(InvalidFolder, path);
             return false;
         }
@@ -242,9 +266,10 @@ void RecordingLoader::generateWarningMessage() {
         return;
     QString text = tr("There were some issues while loading recordings. See details for more information.");
     QString details;
-    for (int kind : {NewerReceiverSoftware, InvalidFolder, CorruptMetadata, IncompleteCalibration, MissingTimeSeries,
-                     MissingStackedFile, FirmwareWithoutCsamt, UnreadableMetadata, OpenedInNewerVersion,
-                     AlreadyInProject, CannotOpen}) {
+    for (int kind : {NewerReceiverSoftware, HoldsRecordingFolders, InvalidFolder, CorruptMetadata,
+                     IncompleteCalibration, MissingTimeSeries, MissingStackedFile, FirmwareWithoutCsamt,
+                     UnreadableMetadata, OpenedInNewerVersion, AlreadyInProject, CannotOpen, RefusedChannelMap,
+                     GridNotSaved}) {
         const QStringList paths = m_warnings.value(kind);
         if (paths.isEmpty())
             continue;
@@ -390,11 +415,14 @@ void RecordingLoader::loadCopiedRec(QDir recPath) {
         return;
     }
     try {
-        updateGridOnCopy(item, path);
+        const QString problem = updateGridOnCopy(item, path);
+        if (!problem.isEmpty())
+            fileWarning(GridNotSaved, path + QStringLiteral(": ") + problem);
     } catch (const std::exception& e) {
         qWarning() << "could not place the recording" << path << "on the default grid:" << e.what();
     }
     emit recsLoaded({item});
+    generateWarningMessage();
 }
 
 RecordingDataItem* RecordingLoader::createItem(RecordingType type) {
@@ -412,7 +440,7 @@ RecordingDataItem* RecordingLoader::createItem(RecordingType type) {
     }
 }
 
-RecordingDataItem* RecordingLoader::populateRecItem(const QString& path, bool readOnly) {
+RecordingDataItem* RecordingLoader::populateRecItem(const QString& path, bool readOnly, QString* channelMapRefusal) {
     RecDataItemIO io(path, readOnly);
     if (!io.isValid() || isCalibrationStatus(io.json()))
         return nullptr;
@@ -422,30 +450,46 @@ RecordingDataItem* RecordingLoader::populateRecItem(const QString& path, bool re
         return nullptr;
     }
     io.loadRecordingData(item.get());
+    if (channelMapRefusal)
+        *channelMapRefusal = io.channelMapRefusal();
     return item.release();
 }
 
-void RecordingLoader::updateGridOnCopy(RecordingDataItem* item, const QString& path) {
+QString RecordingLoader::updateGridOnCopy(RecordingDataItem* item, const QString& path) {
     if (!item)
-        return;
+        return QString();
     const QVariant type = item->data(RC::RecordingTypeCol, Qt::DisplayRole);
     if (type.value<RecordingType>() != REC_TYPE_CSAMT)
-        return;
+        return QString();
     // A recording this program may not write (a newer format) keeps its own copy untouched.
     if (!item->data(RC::Writable, Qt::DisplayRole).toBool())
-        return;
+        return QString();
     QDir project(path);
     project.cdUp();
     const GridData grid = GridManager::getInstance(project.absolutePath())->getDefaultGrid();
     if (grid.id.isEmpty() || grid.id == item->data(RC::GridId, Qt::DisplayRole).toString())
-        return;
+        return QString();
     item->setData(RC::DipoleLocationRef, QVariant::fromValue(GridOrigin));
     item->setData(RC::GridId, grid.id);
     RecDataItemIO io(path, false);
     const SaveJsonCode code = io.saveData(item);
-    if (code != SAVE_JSON_SUCCESS)
-        qWarning() << "could not save the default grid of the recording" << path << ":"
-                   << VeltropUtil::getErrMsgFromCode(code);
+    if (code == SAVE_JSON_SUCCESS)
+        return QString();
+    qWarning() << "could not save the default grid of the recording" << path << ":"
+               << VeltropUtil::getErrMsgFromCode(code);
+    if (io.hasDamagedOwnCopy())
+        return tr("its metadata copy %1 is damaged; mend or remove it, or refresh the recording's metadata")
+            .arg(QLatin1String(RecDataIO::OwnFileName));
+    return VeltropUtil::getErrMsgFromCode(code);
+}
+
+int RecordingLoader::countRecordingFolders(const QString& path) {
+    int count = 0;
+    const QDir dir(path);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (RecDataIO::isRecordingDirectory(dir.filePath(entry)))
+            ++count;
+    return count;
 }
 
 bool RecordingLoader::folderHasCalibrations(const QString& path) {

@@ -31,6 +31,9 @@ public:
         UnreadableMetadata = 8,
         OpenedInNewerVersion = 9,
         CannotOpen = 10,
+        RefusedChannelMap = 11,
+        GridNotSaved = 12,
+        HoldsRecordingFolders = 13,
     };
 
     struct ImportValidateOptions {
@@ -58,8 +61,12 @@ public:
     // A new recording row of the kind's class; null for an unknown kind.
     static RecordingDataItem* createItem(RecordingType type);
     // Read-only reading never writes the program's own copy into the folder (field data being viewed).
-    static RecordingDataItem* populateRecItem(const QString& path, bool readOnly = false);
-    static void updateGridOnCopy(RecordingDataItem* item, const QString& path);
+    // A refused channel map leaves the row without channels and its reason in `channelMapRefusal`.
+    static RecordingDataItem* populateRecItem(const QString& path, bool readOnly = false,
+                                              QString* channelMapRefusal = nullptr);
+    // Places a CSAMT recording on the project's default grid; why its metadata could not take
+    // the grid, or empty.
+    static QString updateGridOnCopy(RecordingDataItem* item, const QString& path);
     static bool folderHasCalibrations(const QString& path);
     static bool isCalibrationRecording(const QString& path);
 
@@ -86,6 +93,8 @@ public slots:
 
 private:
     void fileWarning(ImportWarning kind, const QString& path);
+    // Recording folders directly inside `path`.
+    static int countRecordingFolders(const QString& path);
     // Reads a folder that passed validation; a failure is filed under a warning kind.
     RecordingDataItem* readItem(const QString& path);
 
@@ -95,4 +104,5 @@ private:
     QMap<QString, bool> m_recsToUpdate;
     std::function<DriveSpace(const QDir&)> m_driveSpace;
     std::function<RecordingDataItem*(const QString&)> m_itemReader;
+    bool m_readOnly = false;
 };

@@ -177,14 +177,39 @@ bool RecordingModel::removeRows(int row, int count, const QModelIndex&) {
     if (count != 1)
         qWarning() << count << "recordings attempted to be deleted; only the first will be deleted";
     const QString folder = index(row, RC::FilePath).data(Qt::DisplayRole).toString();
+    const QString id = index(row, RC::UniqueID).data(Qt::DisplayRole).toString();
+    // A folder the worker would refuse stays, and so does its row.
+    const QString refusal = RemovingFolderWorker::refusalReason(folder);
+    if (!refusal.isEmpty()) {
+        qWarning().noquote() << "The folder" << folder << "of" << id << "is not removed:" << refusal;
+        emit folderNotRemoved(id, folder, refusal);
+        return false;
+    }
     // The row is always a recording: announcing it under another parent would desynchronise views.
     beginRemoveRows(QModelIndex(), row, row);
-    // The worker checks the path itself and refuses anything but a recording folder of a project.
-    QThreadPool::globalInstance()->start(new RemovingFolderWorker(QDir(folder)), 0);
     forgetChannelFailures(m_root->child(row));
-    m_root->removeChild(row);
+    // Kept until the folder is gone: a folder that stays brings its row back.
+    m_removing[folder].reset(m_root->takeChild(row));
     endRemoveRows();
+    // The worker checks the path again itself and refuses anything but a recording folder of a project.
+    auto* worker = new RemovingFolderWorker(QDir(folder));
+    connect(worker, &RemovingFolderWorker::finished, this, &RecordingModel::folderRemovalFinished,
+            Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start(worker, 0);
     return true;
+}
+
+void RecordingModel::folderRemovalFinished(const QString& folder, const QString& problem) {
+    const auto found = m_removing.find(folder);
+    if (found == m_removing.end())
+        return;
+    std::unique_ptr<RecordingTreeItem> item = std::move(found->second);
+    m_removing.erase(found);
+    if (problem.isEmpty() || !item)
+        return;
+    const QString id = item->data(RC::UniqueID, Qt::DisplayRole).toString();
+    insertRecs({static_cast<RecordingDataItem*>(item.release())});
+    emit folderNotRemoved(id, folder, problem);
 }
 
 QModelIndex RecordingModel::recIndex(const QString& id, int column) const {
@@ -406,7 +431,8 @@ bool RecordingModel::updateRec(const QString& recID) {
 
     SaveJsonCode code = SAVE_JSON_WRITE_ERROR;
     try {
-        RecDataItemIO io(folder, true);
+        // Read-write: the reloaded row stays writable.
+        RecDataItemIO io(folder, false);
         code = io.saveData(item);
         if (code != SAVE_JSON_SUCCESS) {
             restore();

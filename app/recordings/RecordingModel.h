@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 class RecordingDataItem;
@@ -33,7 +34,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Removes one top-level recording and hands its folder to the thread pool for deletion.
+    // Removes one top-level recording and hands its folder to the thread pool for deletion; the
+    // row comes back, with folderNotRemoved, when the folder stays. A folder that may not be
+    // deleted keeps its row (false).
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     // The first top-level row whose unique ID is `id`, at `column`.
@@ -60,6 +63,8 @@ public slots:
 
 signals:
     void itemVisibleChanged(QString uuid, bool visible);
+    // The folder of a recording the user removed is still there, and its row is in the library.
+    void folderNotRemoved(QString recID, QString folder, QString reason);
 
 private:
     // Refills the row and its channels from `io`. Channel rows stay (their addresses too) when the
@@ -69,4 +74,8 @@ private:
 
     std::unique_ptr<RecordingDataItem> m_root;
     mutable QHash<const RecordingTreeItem*, QString> m_loadFailures;
+
+    void folderRemovalFinished(const QString& folder, const QString& problem);
+    // Rows removed from the library whose folders are being deleted, by folder.
+    std::map<QString, std::unique_ptr<RecordingTreeItem>> m_removing;
 };

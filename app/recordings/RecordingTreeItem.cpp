@@ -32,6 +32,14 @@ void RecordingTreeItem::removeChild(int row) {
     delete m_children.takeAt(row);
 }
 
+RecordingTreeItem* RecordingTreeItem::takeChild(int row) {
+    if (row < 0 || row >= m_children.size())
+        return nullptr;
+    RecordingTreeItem* child = m_children.takeAt(row);
+    child->setParent(nullptr);
+    return child;
+}
+
 void RecordingTreeItem::removeAllChildren() {
     qDeleteAll(m_children);
     m_children.clear();

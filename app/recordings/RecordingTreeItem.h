@@ -24,6 +24,8 @@ public:
     virtual void appendChild(RecordingTreeItem* child);
     // Deletes the child at that row; a row out of range does nothing.
     virtual void removeChild(int row);
+    // The child at that row, no longer a child nor owned; null for a row out of range.
+    RecordingTreeItem* takeChild(int row);
     virtual void removeAllChildren();
     virtual RecordingTreeItem* parent() const;
     // Null for a row outside 0..childCount()-1.

@@ -4,6 +4,7 @@
 #include "recmeta/RecDataIO.h"
 
 #include <QDebug>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -13,34 +14,66 @@ RemovingFolderWorker::RemovingFolderWorker(QDir folder) : m_folder(std::move(fol
 }
 
 bool RemovingFolderWorker::isRemovableRecordingFolder(const QString& path) {
+    return refusalReason(path).isEmpty();
+}
+
+QString RemovingFolderWorker::refusalReason(const QString& path) {
     // QDir("") is the current directory: an empty or relative path must never reach a delete.
     if (path.isEmpty() || QDir::isRelativePath(path))
-        return false;
+        return tr("its path is not a full path");
     // No "." or ".." step: the folder checked below is the folder deleted, links or not.
     const QStringList steps = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
     if (steps.contains(QStringLiteral(".")) || steps.contains(QStringLiteral("..")))
-        return false;
+        return tr("its path steps through \".\" or \"..\"");
     const QFileInfo info(path);
     if (!info.exists() || !info.isDir() || info.isRoot())
-        return false;
+        return tr("it is not an existing folder");
     // A receiver's folder name, or an imported recording's own name with its metadata inside.
     if (!VeltropUtil::isDirNameRecordingFormat(info.fileName()) && !RecDataIO::isRecordingDirectory(path))
-        return false;
+        return tr("it is not a recording folder");
     // The marker is looked up beside the entry itself, not beside a link's target.
-    return QFile::exists(info.absolutePath() + QLatin1Char('/') + QLatin1String(VeltropUtil::PROJECT_MARKER_NAME));
+    if (!QFile::exists(info.absolutePath() + QLatin1Char('/') + QLatin1String(VeltropUtil::PROJECT_MARKER_NAME)))
+        return tr("the folder holding it is no project folder (it has no project marker)");
+    if (!info.isReadable())
+        return tr("it cannot be read");
+    return QString();
+}
+
+QString RemovingFolderWorker::removeTree(const QString& folder) {
+    // Deepest entries first, so each folder is empty when its turn comes.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList folders;
+    QString problem;
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink()) {
+            folders.prepend(entry);
+            continue;
+        }
+        QFile file(entry);
+        if (!file.remove() && problem.isEmpty())
+            problem = tr("%1 could not be removed: %2").arg(QDir::toNativeSeparators(entry), file.errorString());
+    }
+    folders.append(folder);
+    for (const QString& dir : qAsConst(folders))
+        if (!QDir().rmdir(dir) && problem.isEmpty())
+            problem = tr("the folder %1 could not be removed").arg(QDir::toNativeSeparators(dir));
+    return problem;
 }
 
 void RemovingFolderWorker::run() {
+    QString problem = refusalReason(m_path);
     const QFileInfo info(m_path);
-    if (!isRemovableRecordingFolder(m_path) || !info.isReadable()) {
-        qWarning() << "Wrong/unreadable path" << m_folder << "Did not remove anything";
-        return;
+    if (problem.isEmpty() && info.isSymLink()) {
+        QFile link(info.absoluteFilePath());
+        if (!link.remove())
+            problem = tr("the link could not be removed: %1").arg(link.errorString());
+    } else if (problem.isEmpty()) {
+        problem = removeTree(info.absoluteFilePath());
     }
-    if (info.isSymLink()) {
-        if (!QFile::remove(info.absoluteFilePath()))
-            qWarning() << "Did not remove everything from" << m_folder;
-        return;
-    }
-    if (!QDir(info.absoluteFilePath()).removeRecursively())
-        qWarning() << "Did not remove everything from" << m_folder;
+    if (!problem.isEmpty())
+        qWarning().noquote() << "The folder" << m_path << "was not removed:" << problem;
+    emit finished(m_path, problem);
 }

@@ -7,6 +7,7 @@
 #include "common/DipoleLocRef.h"
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
+#include "common/VeltropUtil.h"
 #include "common/VtFileDialog.h"
 #include "csamt/CSAMTDataTab.h"
 #include "csamt/CSAMTSiteController.h"
@@ -123,7 +124,6 @@ void ProjectWindow::prepareDeletion(QList<QPersistentModelIndex> indexes) {
                                         "editor."));
                 continue;
             }
-            removedCsamt.append(id);
         }
         // The editor's site reads the recording's rows and channels, and its folder takes the mask.
         if (m_tdemTab && m_tdemTab->recordingOpenInEditor(id)) {
@@ -131,7 +131,9 @@ void ProjectWindow::prepareDeletion(QList<QPersistentModelIndex> indexes) {
                 this, tr("Currently Editing"), tr("Cannot delete a recording whose TDEM site is open in the stack editor."));
             continue;
         }
-        m_recModel->removeRows(index.row(), 1, index.parent());
+        const bool csamt = index.sibling(index.row(), RC::RecordingTypeCol).data().toInt() == REC_TYPE_CSAMT;
+        if (m_recModel->removeRows(index.row(), 1, index.parent()) && csamt)
+            removedCsamt.append(id);
     }
     emit setCsamtSites(m_map->removeRxMapItem(removedCsamt));
 }
@@ -230,6 +232,7 @@ void ProjectWindow::gridsUpdated() {
         GridManager* grids = GridManager::getInstance(m_path);
         const GridData defaultGrid = grids->getDefaultGrid();
         if (!defaultGrid.id.isEmpty()) {
+            QStringList unsaved;
             for (int row = 0; row < m_recModel->rowCount(); ++row) {
                 const QModelIndex id = m_recModel->index(row, RC::UniqueID);
                 if (id.siblingAtColumn(RC::RecordingTypeCol).data().toInt() != REC_TYPE_CSAMT)
@@ -240,8 +243,18 @@ void ProjectWindow::gridsUpdated() {
                 m_recModel->setData(id.siblingAtColumn(RC::GridId), defaultGrid.id, Qt::EditRole);
                 m_recModel->setData(id.siblingAtColumn(RC::DipoleLocationRef), QVariant::fromValue(GridOrigin),
                                     Qt::EditRole);
-                m_recModel->save(id);
+                const int code = m_recModel->save(id);
+                if (code != SAVE_JSON_SUCCESS)
+                    unsaved << QStringLiteral("%1: %2").arg(
+                        id.data().toString(), VeltropUtil::getErrMsgFromCode(static_cast<SaveJsonCode>(code)));
             }
+            if (!unsaved.isEmpty())
+                VtExceptionHandler::presenter()->showWarning(
+                    this, tr("Grid Not Saved"),
+                    tr("The default grid could not be saved in the metadata of these recordings; a damaged or "
+                       "read-only metadata copy is left as it is, so these recordings are not on the grid when "
+                       "the project is opened again:\n\n%1")
+                        .arg(unsaved.join(QLatin1Char('\n'))));
             if (m_map->getProjection().type() == UTM) {
                 for (const GridData& grid : grids->grids()) {
                     if (isEqual(grid.lat, 0.0, 0.0) && isEqual(grid.lon, 0.0, 0.0)) {

@@ -2,6 +2,8 @@
 #include "windows/ProjectWindow.h"
 
 #include "calibration/CalibrationModel.h"
+#include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
 #include "csamt/CSAMTDataTab.h"
 #include "csamt/CSAMTSiteController.h"
 #include "fieldqc/DialogLayout.h"
@@ -29,6 +31,7 @@
 #include "windows/TdemTxLinker.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QGridLayout>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -94,6 +97,14 @@ void ProjectWindow::initConnections() {
     connect(m_filterToolbar, &FilterToolbar::groupDataChanged, this, &ProjectWindow::setRecModelGroupFilter);
     connect(m_filterToolbar, &FilterToolbar::filterDataChanged, this, &ProjectWindow::setRecModelUserFilter);
     connect(m_recModel, &QAbstractItemModel::rowsRemoved, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+    connect(m_recModel, &RecordingModel::folderNotRemoved, this,
+            [this](const QString& id, const QString& folder, const QString& reason) {
+                VtExceptionHandler::presenter()->showWarning(
+                    this, tr("Recording Not Deleted"),
+                    tr("The folder of the recording %1 could not be removed, so the recording stays in the "
+                       "library.\n\n%2\n\n%3")
+                        .arg(id, QDir::toNativeSeparators(folder), reason));
+            });
 
     // Processing queues, processed sites and the PNT tab.
     connect(m_mtTab, &ProcessSiteTab::removeProcessQueueRow, m_processDialog, &DialogProcessQueue::removeProcessQueueRow);

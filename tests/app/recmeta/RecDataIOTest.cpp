@@ -216,9 +216,9 @@ TEST_F(RecordingFolder, DamagedOwnCopyFallsBackToTheReceiversFile) {
     EXPECT_EQ(io.json().value("instid").toString(), "10128");
     EXPECT_EQ(fileBytes(path(rec, kOwn)), damaged) << "no automatic save over the damaged copy";
 
-    EXPECT_EQ(io.saveJsonToFile(), SAVE_JSON_SUCCESS);
-    EXPECT_EQ(readJson(path(rec, kOwn)), io.json());
-    EXPECT_EQ(RecDataIO(path(rec), true).source(), 1);
+    // No save writes over it, however asked.
+    EXPECT_EQ(io.saveJsonToFile(), SAVE_JSON_READ_ONLY);
+    EXPECT_EQ(fileBytes(path(rec, kOwn)), damaged);
 }
 
 TEST_F(RecordingFolder, DamagedOwnCopyWithoutReceiverFileGivesAnInvalidRecording) {

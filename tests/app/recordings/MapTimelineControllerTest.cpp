@@ -1,5 +1,11 @@
 #include "recordings/MapTimelineController.h"
 
+#include "support/TempDir.h"
+#include "common/VeltropUtil.h"
+#include <QThreadPool>
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
 #include "RowFixtures.h"
 #include "filters/RecordingFilterLayer.h"
 #include "maps/Map.h"
@@ -267,8 +273,18 @@ TEST_F(MapTimelineControllerTest, FollowsTheProxyThroughInsertsRemovalsAndUpdate
     proxy.setFilter(&all);
     EXPECT_EQ(timeline.records().size(), 5);
 
-    // Removal rebuilds both views from the list.
+    // Removal rebuilds both views from the list; the row's folder lies in a project, so it goes.
+    orvtest::TempDir projectDir("orv_mtc_remove");
+    const QString projectPath = QString::fromStdString(projectDir.path());
+    const QString folder = projectPath + "/10128_2020-09-13-122640";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile marker(projectPath + "/" + VeltropUtil::PROJECT_MARKER_NAME);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    ASSERT_TRUE(model.setData(model.recIndex("400_a", RC::FilePath), folder, Qt::EditRole));
     ASSERT_TRUE(model.removeRows(model.recIndex("400_a").row(), 1));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     EXPECT_EQ(timeline.bar("400_a"), nullptr);
     EXPECT_EQ(mapItems("400_a"), 0);
     EXPECT_EQ(timeline.records().size(), 4);

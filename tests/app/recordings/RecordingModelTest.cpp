@@ -104,14 +104,17 @@ TEST_F(RecordingModelTest, RemovingAnImportedRecordingDeletesItsFolderWhateverIt
     for (const std::string& name : names)
         recording(1600000000u + 3600u * static_cast<uint32_t>(recs.size()), name);
     ASSERT_TRUE(model.insertRecs({load(recs[0]), load(recs[1])}));
-    // A project folder that holds no recording stays, whatever a row says.
+    // A project folder that holds no recording stays, whatever a row says, and so does the row.
     QDir(project).mkpath("notes");
     ASSERT_TRUE(model.setData(model.index(1, RC::FilePath), project + "/notes", Qt::EditRole));
+    const QString kept = id(1);
 
     EXPECT_TRUE(model.removeRows(0, 1));
-    EXPECT_TRUE(model.removeRows(0, 1));
+    EXPECT_FALSE(model.removeRows(0, 1));
     QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(model.rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(id(0), kept);
     EXPECT_FALSE(QDir(folder(recs[0])).exists());
     EXPECT_TRUE(QDir(folder(recs[1])).exists());
     EXPECT_TRUE(QDir(project + "/notes").exists());
@@ -339,10 +342,11 @@ TEST_F(RecordingModelTest, RemovingARowDeletesOnlyItsFolder) {
     EXPECT_TRUE(QDir(folder(recs[2])).exists());
     EXPECT_TRUE(QFile::exists(project + "/.project"));
 
-    // A row whose folder text is empty removes the row and nothing on disk.
+    // A row whose folder text is empty removes nothing on disk, and keeps its row.
     ASSERT_TRUE(model.setData(model.index(0, RC::FilePath), QString(), Qt::EditRole));
-    EXPECT_TRUE(model.removeRows(0, 1));
+    EXPECT_FALSE(model.removeRows(0, 1));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(QDir(folder(recs[0])).exists());
-    EXPECT_EQ(log.count("Wrong/unreadable path"), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(log.count("is not removed: its path is not a full path"), 1);
 }

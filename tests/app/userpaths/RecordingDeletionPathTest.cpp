@@ -1,0 +1,88 @@
+// Path of deleting a recording whose folder cannot be removed: the user is told which folder
+// stayed and why, and the recording stays in the library; once the folder can go, it goes.
+#include "UserPathFixture.h"
+
+#include "recordings/RecordingModel.h"
+#include "recordings/Timeline.h"
+#include "windows/ProjectWindow.h"
+
+#include <QDirIterator>
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace userpaths {
+namespace {
+
+using RecordingDeletionPath = UserPath;
+
+// Sets or clears the immutable flag of a file, which stops its removal for root as well; false
+// where the file system or the process's capabilities do not allow it.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Selects the library's only recording on the timeline and presses Delete, confirming the question.
+void deleteFromTimeline(ProjectWindow& window) {
+    Timeline* timeline = window.timeline();
+    QTest::keyClick(timeline, Qt::Key_Right);
+    ASSERT_EQ(timeline->getSelectedIndices().size(), 1);
+    ModalDriver driver;
+    driver.answerBox(); // "Confirm Delete": Yes
+    QTest::keyClick(timeline, Qt::Key_Delete);
+    ASSERT_TRUE(driver.done());
+}
+
+TEST_F(RecordingDeletionPath, AFolderThatStaysKeepsItsRecordingAndIsReported) {
+    const auto window = importIntoNewProject("Survey D", {demo().pnt}, 1);
+    ASSERT_NE(window, nullptr);
+    RecordingModel* model = window->recordingModel();
+    const QString id = QDir(qs(demo().pnt)).dirName();
+    const QString folder = window->projectPath() + "/" + id;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    const QString pinned = files.next();
+    if (!setImmutable(pinned, true))
+        GTEST_SKIP() << "this file system or process cannot make a file immutable";
+    struct Unpin {
+        QString path;
+        ~Unpin() { setImmutable(path, false); }
+    } unpin{pinned};
+
+    deleteFromTimeline(*window);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.empty(); }, 10000));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Recording Not Deleted");
+    EXPECT_TRUE(boxes.boxes[0].text.contains(id)) << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.contains(pinned + " could not be removed")) << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(pinned));
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex row = model->recIndex(id);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_GT(model->rowCount(row), 0) << "the row comes back with its channels";
+
+    // With the file free again the same route removes folder and row for good.
+    boxes.boxes.clear();
+    ASSERT_TRUE(setImmutable(pinned, false));
+    deleteFromTimeline(*window);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folder); }, 10000));
+    QTest::qWait(100); // a late row or box would show here
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+} // namespace
+} // namespace userpaths
