@@ -93,6 +93,8 @@ protected:
         ProjectWindow::setRecordingExportRunner(nullptr);
     }
 
+    int recordingFolders = 0;
+
     QString lockPath() const { return project.path + QDir::separator() + ".opened"; }
 
     // A lock file as another holder leaves it: pid, program name, host name.
@@ -112,7 +114,8 @@ protected:
         item->setData(RC::RecordingTypeCol, QVariant::fromValue(type));
         item->setData(RC::StartDateTime, T0.addSecs(startSec));
         item->setData(RC::StopDateTime, T0.addSecs(stopSec));
-        const QString folder = project.path + "/rec_" + id;
+        // A receiver's folder name, so a deletion of the row may remove it.
+        const QString folder = project.path + QString("/10128_2024-05-01-%1").arg(++recordingFolders, 6, 10, QChar('0'));
         QDir().mkpath(folder);
         item->setData(RC::FilePath, folder);
         w.recordingModel()->insertRecs({item});
