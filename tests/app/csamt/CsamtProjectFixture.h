@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <deque>
@@ -45,6 +46,9 @@ public:
         if (QCoreApplication::applicationVersion().isEmpty())
             QCoreApplication::setApplicationVersion("v2.56.1.3");
         QDir().mkpath(calPath());
+        // A project folder, so removing a recording's row may remove its folder.
+        QFile marker(path() + "/.project");
+        marker.open(QIODevice::WriteOnly);
         calibrations = std::make_unique<CalibrationModel>(calPath());
         controller = std::make_unique<CSAMTSiteController>(&recordings, calibrations.get(), &sites);
     }

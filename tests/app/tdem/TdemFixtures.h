@@ -13,6 +13,7 @@
 #include "support/SyntheticTxSchedule.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QPersistentModelIndex>
 #include <QString>
 
@@ -79,6 +80,12 @@ struct TdemLayout {
 
 class TdemProject : public ::testing::Test {
 protected:
+    // A project folder, so removing a recording's row may remove its folder.
+    TdemProject() {
+        QFile marker(QString::fromStdString(tmp.path()) + "/.project");
+        marker.open(QIODevice::WriteOnly);
+    }
+
     // A TDEM recording with H1 (on, `stackCount` stacks of a 100 ohm m half-space), H2 (off) and E1 (on).
     orvtest::SyntheticRecording& tdem(const std::string& station, uint32_t start, const TdemLayout& layout = {},
                                       unsigned stackCount = 10) {
