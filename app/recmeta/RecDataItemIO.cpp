@@ -151,7 +151,19 @@ void RecDataItemIO::loadRecordingData(RecordingDataItem* item) {
         const int index = map[stdTag];
         if (tag.startsWith(QLatin1Char('C'))) {
             const QJsonArray current = objectAt(m_json, kJexconfig).value(kChanconfig).toArray();
-            loadChannelData(channel, current.isEmpty() ? QJsonObject() : current.first().toObject(), index);
+            QJsonObject entry = current.isEmpty() ? QJsonObject() : current.first().toObject();
+            // The board recording the current is listed with the receiver's channels; its module
+            // sets the delay the transmitter waveform is timed by.
+            for (const QJsonValue& v : chans) {
+                const QJsonObject board = v.toObject();
+                if (RecmetaJson::asString(board.value(kTag)) != tag)
+                    continue;
+                for (const char* key : {"hw", "ser", "fw"})
+                    if (!entry.contains(QLatin1String(key)) && board.contains(QLatin1String(key)))
+                        entry.insert(QLatin1String(key), board.value(QLatin1String(key)));
+                break;
+            }
+            loadChannelData(channel, entry, index);
         } else {
             QJsonObject entry;
             bool found = false;

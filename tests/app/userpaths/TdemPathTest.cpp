@@ -82,8 +82,7 @@ TEST_F(TdemPath, StackedWaveformDrawsTheLoopCurrentSwitchedOffAtTimeZero) {
         ++off;
     ASSERT_LT(off, amps.size()) << "the current never switches off";
     const double sampleTime = time[off] - time[off - 1];
-    // Within a few samples of time zero (it stood 1.5 ms late when the demo delayed the coil only).
-    EXPECT_NEAR(0.5 * (time[off - 1] + time[off]), 0.0, 3 * sampleTime) << "switched off at " << time[off] * 1e3 << " ms";
+    EXPECT_NEAR(0.5 * (time[off - 1] + time[off]), 0.0, sampleTime) << "switched off at " << time[off] * 1e3 << " ms";
     EXPECT_TRUE(boxes.noneShown());
 }
 
