@@ -33,6 +33,17 @@ const char* const location = "processing/MTProcessSite";
 QString fileName(const char* name) {
     return QString::fromLatin1(name);
 }
+
+// The first part of the names of a raw channel's files. The site's recording rows come from its
+// metadata, which keeps no folder: the recording is then the project's folder of that name, two
+// levels above the site's own.
+QString rawChannelPrefix(const ProcessSite& site, ProcessingComponents c) {
+    QString recording = site.getRecData(c, RecordingDataCol::FilePath, Qt::DisplayRole).toString();
+    if (recording.isEmpty())
+        recording = QDir::cleanPath(site.getFolderPath() + "/../../" + site.getRecData(c, 0, Qt::DisplayRole).toString());
+    const QFileInfo prefix(site.getChanData(c, ChannelDataCols::ChanBasePath, Qt::UserRole).toString());
+    return recording + QDir::separator() + QFileInfo(prefix.path()).fileName() + QDir::separator() + prefix.fileName();
+}
 } // namespace
 
 MTProcessSite::MTProcessSite(const QString& folderPath_, const ProcParams& params, QObject* parent)
@@ -468,8 +479,7 @@ const std::map<double, double>& MTProcessSite::overlapInflations() {
             m_overlapInflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme, comb);
         } else {
             // At the rate of the file header, as the run took it.
-            const QString prefix = getChanData(Ex, ChannelDataCols::ChanBasePath, Qt::UserRole).toString();
-            m_overlapInflations = KVRZNL6Processing::rawOverlapInflations(prefix.toStdString(), comb);
+            m_overlapInflations = KVRZNL6Processing::rawOverlapInflations(rawChannelPrefix(*this, Ex).toStdString(), comb);
         }
     } catch (const VtException& e) {
         qWarning() << "The windows of the site's recording cannot be laid out again:" << e.what();
