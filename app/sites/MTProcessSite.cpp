@@ -395,8 +395,7 @@ WarningInfo MTProcessSite::getSiteWarningInfo(int workbenchId) {
                              .arg(info.messages.size() + 1);
     }
     // A site without its recording rows (not yet bound to a library) has nothing to lay out.
-    const bool recordingKnown = getRecData(Ex, RecordingDataCol::IsDecimated, Qt::DisplayRole).isValid();
-    if (recordingKnown && overlapInflations().empty()) {
+    if (procmeta.getData().hasRecData(Ex) && overlapInflations().empty()) {
         info.flags |= 1;
         info.messages << tr("%1. The windows of the site's recording cannot be laid out again: its error bars "
                             "count overlapping windows as independent and are too narrow")

@@ -2,21 +2,15 @@
 // handed from the engine to the site loader as the processing queue hands a finished run over,
 // the project's sites then loaded from disk as opening the project loads them, and the errors of
 // the unedited results judged against the scatter of the estimates over the runs.
+#include "RawSiteFixture.h"
 #include "vtlib/engine/ErrorCoverageStats.h"
-#include "vtlib/engine/MtSynth.h"
 
-#include "common/ProcParams.h"
 #include "plots/MTProcessOutput.h"
-#include "recmeta/RecDataItemIO.h"
-#include "setup/ProcessSiteFolder.h"
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "sites/MTProcessSite.h"
 #include "support/TempDir.h"
-#include "vtlib/calibration/SystemResponse.h"
-#include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTShared.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -24,7 +18,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace {
@@ -48,48 +41,11 @@ protected:
             const QString project = QString::fromStdString(dir.path());
             QFile(project + "/.project").open(QIODevice::WriteOnly);
 
-            // The recording in the project's library, as an import places it.
-            mtsynth::Recording r(dir.path());
-            r.rec.editRecmeta = [](nlohmann::json& j) {
-                for (auto& ch : j["chconfig"]["chans"])
-                    ch["sampleRate"] = kMetadataRate;
-            };
             mtsynth::Options o;
             o.seed = seed + uint64_t(k);
             o.noiseOnE = 0.5;
-            mtsynth::writeRaw(r, kHeaderRate, kSeconds,
-                              mtsynth::oneDimensional([](double f) { return mtsynth::twoLayer(f, 100.0, 10.0, 1000.0); }),
-                              o);
-            const QString recordingId = QDir(QString::fromStdString(r.folder)).dirName();
-
-            ProcParams p;
-            p.uuid = kUuid;
-            p.siteName = "Raw A";
-            p.processType = PROCESS_WHITE_NOISE;
-            p.referenceType = REFERENCE_MAGNETIC;
-            p.startTime = r.rec.start;
-            p.stopTime = r.rec.start + kSeconds;
-            p.recordings.insert(recordingId, RecDataItemIO(QString::fromStdString(r.folder), false).json());
-            std::map<ProcessingComponents, ChanParams> channels;
-            for (ProcessingComponents c : {Ex, Ey, Hx, Hy, Rx, Ry}) {
-                channels[c] = mtsynth::chanParams(r, c);
-                channels[c].recordingId = recordingId.toStdString();
-                p.channels.insert(c, channels[c]);
-            }
-
-            KVRZNL6Processing run(r.rec.start, r.rec.start + kSeconds, MTProcessingParams(),
-                                  new SystemResponse(channels, PROCESS_WHITE_NOISE, true));
-            for (auto& c : channels)
-                run.setupChannel(c.first, c.second);
-            run.process();
-            {
-                // The queue makes the site's folder as the run starts.
-                const QString folder = ProcessSiteFolder::sitePath(project, kUuid);
-                QDir().mkpath(folder);
-                ProcessSiteLoader loader(project);
-                loader.addNewMTSite(folder, p, run.getProcOutput(),
-                                    run.crossPowerSegments, run.robustResults);
-            }
+            const rawsite::Processed run =
+                rawsite::processIntoProject(project, kUuid, "Raw A", o, kSeconds, kHeaderRate, kMetadataRate);
 
             QList<QSharedPointer<MTProcessSite>> sites;
             QList<QSharedPointer<PNTProcessSite>> noise;
@@ -101,7 +57,7 @@ protected:
             const std::map<double, double> layout = site.overlapInflations();
             const MTProcessOutput& unedited = site.getOutputByID(0);
             // Which bands are judged rests on the run's own layout, not on the site's.
-            const std::map<double, double> truth = run.overlapInflations();
+            const std::map<double, double>& truth = run.runInflations;
             for (const auto& entry : unedited.resultHandler.getMTResults()) {
                 const double f = entry.first;
                 if (!hasOverlapInflation(layout, f))

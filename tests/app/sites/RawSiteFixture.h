@@ -1,0 +1,80 @@
+#pragma once
+
+// A raw MT recording written into a project's folder, as an import places one, and processed as
+// the processing queue processes it: the engine's run handed to the site loader, which saves the
+// site into the project. Header-only: user-path tests share it.
+
+#include "vtlib/engine/MtSynth.h"
+
+#include "common/ProcParams.h"
+#include "recmeta/RecDataItemIO.h"
+#include "setup/ProcessSiteFolder.h"
+#include "sitebrowser/ProcessSiteLoader.h"
+#include "vtlib/calibration/SystemResponse.h"
+#include "vtlib/engine/KVRZNL6Processing.h"
+
+#include <QDir>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace rawsite {
+
+struct Processed {
+    std::unique_ptr<mtsynth::Recording> recording;
+    std::map<double, double> runInflations; // the overlap inflations of the run itself
+};
+
+// `seconds` of a two-layer earth with noise on E, recorded at `headerRate` (every file header)
+// while the metadata gives `metadataRate`; `adjust` runs on the recording before it is written.
+inline Processed processIntoProject(const QString& project, const QString& uuid, const QString& name,
+                                    const mtsynth::Options& options, uint32_t seconds, unsigned headerRate,
+                                    unsigned metadataRate,
+                                    const std::function<void(orvtest::SyntheticRecording&)>& adjust = {}) {
+    Processed out;
+    out.recording = std::make_unique<mtsynth::Recording>(project.toStdString());
+    mtsynth::Recording& r = *out.recording;
+    r.rec.editRecmeta = [metadataRate](nlohmann::json& j) {
+        for (auto& ch : j["chconfig"]["chans"])
+            ch["sampleRate"] = metadataRate;
+    };
+    if (adjust)
+        adjust(r.rec);
+    mtsynth::writeRaw(r, headerRate, seconds,
+                      mtsynth::oneDimensional([](double f) { return mtsynth::twoLayer(f, 100.0, 10.0, 1000.0); }),
+                      options);
+    const QString recordingId = QDir(QString::fromStdString(r.folder)).dirName();
+
+    ProcParams p;
+    p.uuid = uuid;
+    p.siteName = name;
+    p.processType = PROCESS_WHITE_NOISE;
+    p.referenceType = REFERENCE_MAGNETIC;
+    p.startTime = r.rec.start;
+    p.stopTime = r.rec.start + seconds;
+    // The recording's metadata as the set-up wizard hands it to the run.
+    p.recordings.insert(recordingId, RecDataItemIO(QString::fromStdString(r.folder), false).json());
+    std::map<ProcessingComponents, ChanParams> channels;
+    for (ProcessingComponents c : {Ex, Ey, Hx, Hy, Rx, Ry}) {
+        channels[c] = mtsynth::chanParams(r, c);
+        channels[c].recordingId = recordingId.toStdString();
+        p.channels.insert(c, channels[c]);
+    }
+
+    KVRZNL6Processing run(r.rec.start, r.rec.start + seconds, MTProcessingParams(),
+                          new SystemResponse(channels, PROCESS_WHITE_NOISE, true));
+    for (auto& c : channels)
+        run.setupChannel(c.first, c.second);
+    run.process();
+    out.runInflations = run.overlapInflations();
+    // The queue makes the site's folder as the run starts.
+    const QString folder = ProcessSiteFolder::sitePath(project, uuid);
+    QDir().mkpath(folder);
+    ProcessSiteLoader loader(project);
+    loader.addNewMTSite(folder, p, run.getProcOutput(), run.crossPowerSegments, run.robustResults);
+    return out;
+}
+
+} // namespace rawsite
