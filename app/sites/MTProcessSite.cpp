@@ -40,9 +40,11 @@ QString fileName(const char* name) {
 QString rawChannelPrefix(const ProcessSite& site, ProcessingComponents c) {
     QString recording = site.getRecData(c, RecordingDataCol::FilePath, Qt::DisplayRole).toString();
     if (recording.isEmpty())
-        recording = QDir::cleanPath(site.getFolderPath() + "/../../" + site.getRecData(c, 0, Qt::DisplayRole).toString());
+        recording = QDir::cleanPath(site.getFolderPath() + "/../../" +
+                                    site.getRecData(c, 0, Qt::DisplayRole).toString());
     const QFileInfo prefix(site.getChanData(c, ChannelDataCols::ChanBasePath, Qt::UserRole).toString());
-    return recording + QDir::separator() + QFileInfo(prefix.path()).fileName() + QDir::separator() + prefix.fileName();
+    return recording + QDir::separator() + QFileInfo(prefix.path()).fileName() + QDir::separator() +
+           prefix.fileName();
 }
 } // namespace
 

@@ -42,9 +42,9 @@ inline Processed processIntoProject(const QString& project, const QString& uuid,
     };
     if (adjust)
         adjust(r.rec);
-    mtsynth::writeRaw(r, headerRate, seconds,
-                      mtsynth::oneDimensional([](double f) { return mtsynth::twoLayer(f, 100.0, 10.0, 1000.0); }),
-                      options);
+    mtsynth::writeRaw(
+        r, headerRate, seconds,
+        mtsynth::oneDimensional([](double f) { return mtsynth::twoLayer(f, 100.0, 10.0, 1000.0); }), options);
     const QString recordingId = QDir(QString::fromStdString(r.folder)).dirName();
 
     ProcParams p;

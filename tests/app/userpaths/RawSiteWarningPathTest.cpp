@@ -44,9 +44,9 @@ TEST_F(RawSiteWarningPath, ASiteWhoseRecordingCannotBeLaidOutAgainSaysSoInItsWar
     mtsynth::Options o;
     o.noiseOnE = 0.5;
     rawsite::processIntoProject(project.path, kWhole, "Whole", o, 10, 24000, 24000);
-    const rawsite::Processed damaged = rawsite::processIntoProject(
-        project.path, kDamaged, "Damaged", o, 10, 24000, 24000,
-        [](orvtest::SyntheticRecording& r) { r.instrumentId = "10129"; });
+    const rawsite::Processed damaged =
+        rawsite::processIntoProject(project.path, kDamaged, "Damaged", o, 10, 24000, 24000,
+                                    [](orvtest::SyntheticRecording& r) { r.instrumentId = "10129"; });
     // The first file of its Ex channel cut short inside the header, as an interrupted copy leaves it.
     const orvtest::SyntheticRecording& rec = damaged.recording->rec;
     std::filesystem::resize_file(rec.rawFilePath(rec.channels[0], 1), 64);
@@ -58,8 +58,9 @@ TEST_F(RawSiteWarningPath, ASiteWhoseRecordingCannotBeLaidOutAgainSaysSoInItsWar
     window.setCurrentTab(ProjectWindow::ProcessedMTTab);
     ProcessSiteTab* page = window.getMTSiteTab();
 
-    const QString warning = "The windows of the site's recording cannot be laid out again: its error bars count "
-                            "overlapping windows as independent and are too narrow";
+    const QString warning =
+        "The windows of the site's recording cannot be laid out again: its error bars count "
+        "overlapping windows as independent and are too narrow";
     clickSiteRow(page, window.processDataModel(), kDamaged);
     EXPECT_TRUE(page->tree()->selectionModel()->isSelected(rowOf(page, window.processDataModel(), kDamaged)));
     const QString shown = toolTipOver(page, window.processDataModel(), kDamaged);
