@@ -10,8 +10,8 @@
 #include "csamt/CSAMTDataTab.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
-#include "plots/VtSinglePlot.h"
 #include "plots/VtPntPlot.h"
+#include "plots/VtSinglePlot.h"
 #include "pnt/DialogPNTSetup.h"
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PNTSiteTab.h"
@@ -119,7 +119,8 @@ TEST_F(FlatCurvePath, TheDemosTdemResistivityKeepsADecadeLabelledAtBothEnds) {
 // The demo's MT station has a vertical coil but no vertical field: its tipper is 0 at every
 // frequency. The user selects the site and chooses Tipper: the phase is a flat line.
 TEST_F(FlatCurvePath, TheDemosMtTipperPhaseIsDrawnFlatLabelledAtBothEnds) {
-    const auto window = importIntoNewProject("Flat MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
+    const auto window =
+        importIntoNewProject("Flat MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
     ASSERT_NE(window, nullptr);
     window->resize(1200, 700);
     window->show();
@@ -164,7 +165,8 @@ TEST_F(FlatCurvePath, TheDemosPntCoherenceAndRatioAreDrawnFlatLabelledAtBothEnds
     window->layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
     ASSERT_TRUE(driver.done());
     PNTSiteTab* tab = window->getPNTSiteTab();
-    ASSERT_TRUE(waitUntil([&] { return !id.isEmpty() && !window->isPNTProcessing() && tab->site(id); }, 300000))
+    ASSERT_TRUE(
+        waitUntil([&] { return !id.isEmpty() && !window->isPNTProcessing() && tab->site(id); }, 300000))
         << boxes.tray.join("\n").toStdString();
     window->setCurrentTab(ProjectWindow::ProcessedPNTTab);
     PNTProcSiteTree* tree = tab->tree();

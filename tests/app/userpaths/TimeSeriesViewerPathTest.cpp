@@ -32,7 +32,8 @@ using TimeSeriesViewerPath = UserPath;
     const int height = panel->axisRect()->height();
     const int label = QFontMetrics(y->tickLabelFont()).height();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << y->label().toStdString() << " " << range.lower << ".." << range.upper << " on " << height << " px: ";
+    failure << y->label().toStdString() << " " << range.lower << ".." << range.upper << " on " << height
+            << " px: ";
     if (panel->graphCount() == 0 || panel->graph(0)->data()->isEmpty())
         return failure << "no curve";
     bool found = false;
