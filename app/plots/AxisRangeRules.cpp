@@ -290,10 +290,16 @@ QVector<double> AxisRangeRules::endLabelledTicks(const QCPRange& range, int axis
         return {};
     // A bound within a millionth of a step of a multiple is taken as on it.
     constexpr double kOnTick = 1e-6;
+    // Counted, not stepped: far from 0 a multiple plus one may equal the multiple.
+    constexpr double kMostTicks = 1000;
     const auto multiples = [&](double from, double to, double of) {
         QVector<double> values;
-        for (double k = std::ceil(from / of - kOnTick); k <= std::floor(to / of + kOnTick); ++k)
-            values.append(k * of + 0.0); // never "-0"
+        const double first = std::ceil(from / of - kOnTick);
+        const double count = std::floor(to / of + kOnTick) - first + 1;
+        if (!(count > 0) || count > kMostTicks)
+            return values;
+        for (int i = 0; i < int(count); ++i)
+            values.append((first + i) * of + 0.0); // never "-0"
         return values;
     };
     const double perPixel = range.size() / axisHeight;

@@ -274,6 +274,10 @@ TEST(AxisRangeRulesTest, EndLabelledTicksStayInsideTheRangeAndApart) {
         {"too low for two labels: the round steps alone", {-1, 1}, 30, {0}},
         {"no span", {3, 3}, 100, {}},
         {"no height", {0, 1}, 0, {}},
+        {"a narrow range far from 0: left to the plain ticker, not counted forever",
+         {1e12, 1e12 + 1e-6},
+         100,
+         {}},
     };
     for (const Case& c : cases) {
         const QVector<double> ticks = AxisRangeRules::endLabelledTicks(c.range, c.axisHeight, 20);
