@@ -284,6 +284,45 @@ double AxisRangeRules::readableTickStep(double span, int axisHeight, int labelHe
     return 10.0 * decade;
 }
 
+QVector<double> AxisRangeRules::endLabelledTicks(const QCPRange& range, int axisHeight, int labelHeight) {
+    const double step = readableTickStep(range.size(), axisHeight, labelHeight);
+    if (!(step > 0))
+        return {};
+    // A bound within a millionth of a step of a multiple is taken as on it.
+    constexpr double kOnTick = 1e-6;
+    // Counted, not stepped: far from 0 a multiple plus one may equal the multiple.
+    constexpr double kMostTicks = 1000;
+    const auto multiples = [&](double from, double to, double of) {
+        QVector<double> values;
+        const double first = std::ceil(from / of - kOnTick);
+        const double count = std::floor(to / of + kOnTick) - first + 1;
+        if (!(count > 0) || count > kMostTicks)
+            return values;
+        for (int i = 0; i < int(count); ++i)
+            values.append((first + i) * of + 0.0); // never "-0"
+        return values;
+    };
+    const double perPixel = range.size() / axisHeight;
+    const double inset = 0.5 * labelHeight * perPixel;
+    // The end values are rounded to a 1, 2 or 5 step not above a twentieth of the span.
+    const double twentieth = range.size() / 20.0;
+    const double decade = std::pow(10.0, std::floor(std::log10(twentieth)));
+    double rounding = decade;
+    for (double m : {2.0, 5.0})
+        if (m * decade <= twentieth)
+            rounding = m * decade;
+    const QVector<double> inside = multiples(range.lower + inset, range.upper - inset, rounding);
+    if (inside.size() < 2 || inside.last() - inside.first() < labelHeight * perPixel)
+        return multiples(range.lower, range.upper, step);
+    const double low = inside.first();
+    const double high = inside.last();
+    const double clear = 1.5 * labelHeight * perPixel;
+    QVector<double> ticks{low};
+    ticks += multiples(low + clear, high - clear, step);
+    ticks.append(high);
+    return ticks;
+}
+
 double AxisRangeRules::shiftAndWrap(double angle, double shiftDegrees, bool radians) {
     const double halfPeriod = radians ? M_PI : 180.0;
     const double shift = radians ? shiftDegrees * M_PI / 180.0 : shiftDegrees;

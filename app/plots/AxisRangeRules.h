@@ -65,6 +65,13 @@ public:
     // Tick step of a linear axis that keeps its labels 1.5 label heights apart: 1, 2, 2.5 or 5
     // times a power of ten; 0 for an empty span or axis.
     static double readableTickStep(double span, int axisHeight, int labelHeight);
+    // Ticks of a linear value axis that label both ends without widening its range, so a curve
+    // that fills the axis keeps filling it: at each end the round value (a 1, 2 or 5 step not
+    // above a twentieth of the span) nearest to it but half a label height inside, so that the
+    // label's text stays beside the axis; between them the multiples of readableTickStep that
+    // stand 1.5 label heights clear of the end ticks. An axis too low for two labels one label
+    // height apart gets the multiples of readableTickStep alone. Empty for an empty span or axis.
+    static QVector<double> endLabelledTicks(const QCPRange& range, int axisHeight, int labelHeight);
 
     // angle + shift wrapped once into -180..180 degrees (or -pi..pi radians); shift in degrees.
     static double shiftAndWrap(double angle, double shiftDegrees, bool radians);

@@ -1,7 +1,7 @@
 #include "plots/VtMultiPlotOld.h"
 
 #include "common/VtFileDialog.h"
-#include "plots/AxisRangeRules.h"
+#include "plots/EndLabelTicker.h"
 #include "vtlib/base/VtUtils.h"
 
 #include <QCoreApplication>
@@ -249,19 +249,16 @@ bool VtMultiPlotOld::fitValueTicks() {
     bool changed = false;
     for (QCustomPlot* panel : plots) {
         QCPAxis* y = panel->yAxis;
-        if (y->scaleType() != QCPAxis::stLinear)
+        const int height = panel->axisRect()->height();
+        if (y->scaleType() != QCPAxis::stLinear || height <= 0)
             continue;
-        const double step = AxisRangeRules::readableTickStep(y->range().size(), panel->axisRect()->height(),
-                                                             QFontMetrics(y->tickLabelFont()).height());
-        if (step <= 0)
+        auto ticker = qSharedPointerDynamicCast<EndLabelTicker>(y->ticker());
+        const bool fresh = !ticker;
+        if (fresh)
+            ticker.reset(new EndLabelTicker);
+        if (!ticker->setGeometry(height, QFontMetrics(y->tickLabelFont()).height()) && !fresh)
             continue;
-        auto fixed = qSharedPointerDynamicCast<QCPAxisTickerFixed>(y->ticker());
-        if (fixed && fixed->tickStep() == step)
-            continue;
-        fixed.reset(new QCPAxisTickerFixed);
-        fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
-        fixed->setTickStep(step);
-        y->setTicker(fixed);
+        y->setTicker(ticker);
         panel->replot();
         changed = true;
     }

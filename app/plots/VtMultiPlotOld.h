@@ -93,8 +93,8 @@ protected:
 private:
     bool hasLimit() const;
     void unifyMargins();
-    // Fewer value ticks on a low panel, so that its labels do not run into each other; true when
-    // a panel changed.
+    // Value ticks for each panel's height: labels near both ends that do not run into each
+    // other; true when a panel changed.
     bool fitValueTicks();
     // A panel's least height leaves its curve room beside the axes' labels.
     void keepDataRoom();

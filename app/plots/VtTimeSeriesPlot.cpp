@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Splitter size per unit of a group's stretch; only the proportions count.
+constexpr int kShareUnit = 1000;
+} // namespace
+
 VtTimeSeriesPlot::Spectrum VtTimeSeriesPlot::amplitudeSpectrum(const std::vector<double>& samples,
                                                                double rate, const QCPRange& shown,
                                                                std::unique_ptr<RealFft>* fftCache) {
@@ -78,6 +83,14 @@ int VtTimeSeriesPlot::addMultiPlot(const QString& name, const QMap<QString, QStr
     widget->setupPlot(channels, unit);
     splitter->addWidget(widget);
     splitter->setStretchFactor(splitter->indexOf(widget), stretch);
+    // Left alone, the splitter weighs each group's stretch by its size hint, which already grows
+    // with its panels: the group of fewer channels came out far lower per panel. The groups share
+    // the height by their stretch alone.
+    QList<int> shares;
+    for (int i = 0; i < splitter->count(); ++i)
+        shares << kShareUnit * splitter->widget(i)->sizePolicy().verticalStretch();
+    if (!shares.contains(0))
+        splitter->setSizes(shares);
     widgets.append(widget);
     connect(widget, &VtMultiPlotWidget::controlsDisabled, this, &VtTimeSeriesPlot::disableControls);
     connect(widget, &VtMultiPlotWidget::plotMarginsChanged, this, &VtTimeSeriesPlot::setPlotMargin);

@@ -3,6 +3,7 @@
 
 #include "plots/AxisRangeRules.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -255,4 +256,35 @@ TEST(AxisRangeRulesTest, NearConstantValuesKeepALeastSpanEndingOnTicks) {
     for (const Fit& c : fits)
         EXPECT_TRUE(rangeNear(c.out, AxisRangeRules::toWholeSteps(AxisRangeRules::withLeastSpan(c.in, c.least), c.step)))
             << c.what;
+}
+
+// A low time-series panel labels both ends of the range it shows, without widening it: a round
+// value half a label inside each end, and round steps between where they stand clear of them.
+TEST(AxisRangeRulesTest, EndLabelledTicksStayInsideTheRangeAndApart) {
+    struct Case {
+        const char* what;
+        QCPRange range;
+        int axisHeight;
+        QVector<double> ticks;
+    } cases[] = {
+        {"a channel without signal on a low panel", {-1, 1}, 50, {-0.6, 0.6}},
+        {"the demo's electric channel", {-0.0265, 0.0301}, 80, {-0.018, 0.022}},
+        {"a tall axis: steps between the ends", {0, 10}, 400, {0.5, 2, 3, 4, 5, 6, 7, 8, 9.5}},
+        {"zero between the ends", {-1, 1}, 200, {-0.9, -0.5, 0, 0.5, 0.9}},
+        {"too low for two labels: the round steps alone", {-1, 1}, 30, {0}},
+        {"no span", {3, 3}, 100, {}},
+        {"no height", {0, 1}, 0, {}},
+        {"a narrow range far from 0: left to the plain ticker, not counted forever",
+         {1e12, 1e12 + 1e-6},
+         100,
+         {}},
+    };
+    for (const Case& c : cases) {
+        const QVector<double> ticks = AxisRangeRules::endLabelledTicks(c.range, c.axisHeight, 20);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.what;
+        for (int i = 0; i < ticks.size(); ++i) {
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9 * c.range.size()) << c.what;
+            EXPECT_FALSE(std::signbit(ticks[i]) && ticks[i] == 0.0) << c.what << ": a label \"-0\"";
+        }
+    }
 }

@@ -1,15 +1,27 @@
 // Near-constant results on the results pages: a flat curve is drawn as a flat line on an axis
 // that spans what fits its quantity (a few degrees of phase, decades of resistivity), and both
 // ends of the axis are labelled. The demo's CSAMT phase (45.000 to 45.017 degrees) was drawn over
-// 0.017 degrees with the one tick "45", so that its wobble filled the panel.
+// 0.017 degrees with the one tick "45", so that its wobble filled the panel. On axes whose type
+// fixes their limits (the signal ratio's 0 to 1.15, the phase's -200 to 200 degrees) the ends
+// fall between ticks, and a label stands within a label's height of each.
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
 #include "csamt/CSAMTDataTab.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
+#include "plots/VtPntPlot.h"
 #include "plots/VtSinglePlot.h"
+#include "pnt/DialogPNTSetup.h"
+#include "pnt/PNTProcSiteTree.h"
+#include "pnt/PNTSiteTab.h"
+#include "pnt/PNTSiteTreeItem.h"
+#include "setup/ProcessQueue.h"
+#include "sitebrowser/ProcessSiteTab.h"
 #include "tdem/TDEMDataTab.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <cmath>
 
@@ -19,8 +31,10 @@ namespace {
 using FlatCurvePath = UserPath;
 
 // The value axis of a near-constant curve: every drawn value inside, a span of at least `least`
-// (decades on a logarithmic axis), and a labelled tick at each end.
-::testing::AssertionResult drawnFlat(QCPAxis* axis, double least) {
+// (decades on a logarithmic axis), and a labelled tick at each end, or, on an axis whose type
+// fixes its limits, within a label's height of each end.
+enum class Ends { OnTicks, FixedLimits };
+::testing::AssertionResult drawnFlat(QCPAxis* axis, double least, Ends ends = Ends::OnTicks) {
     const bool log = axis->scaleType() == QCPAxis::stLogarithmic;
     const QCPRange range = axis->range();
     const auto position = [log](double v) { return log ? std::log10(v) : v; };
@@ -45,8 +59,12 @@ using FlatCurvePath = UserPath;
     if (ticks.size() < 2 || labels.size() != ticks.size())
         return failure << ticks.size() << " ticks";
     const double onTick = 1e-6 * span;
-    if (std::abs(position(ticks.first()) - position(range.lower)) > onTick ||
-        std::abs(position(ticks.last()) - position(range.upper)) > onTick)
+    const double reach = QFontMetrics(axis->tickLabelFont()).height();
+    const auto away = [&](double tick, double end) {
+        return ends == Ends::OnTicks ? std::abs(position(tick) - position(end)) > onTick
+                                     : std::abs(axis->coordToPixel(tick) - axis->coordToPixel(end)) > reach;
+    };
+    if (away(ticks.first(), range.lower) || away(ticks.last(), range.upper))
         return failure << "ends without ticks; ticks " << labels.first().toStdString() << " to "
                        << labels.last().toStdString();
     if (!axis->tickLabels() || labels.first().isEmpty() || labels.last().isEmpty())
@@ -95,6 +113,70 @@ TEST_F(FlatCurvePath, TheDemosTdemResistivityKeepsADecadeLabelledAtBothEnds) {
     ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().size() == 1; }, 30000));
     settle(tab->rhoPlot()->plot, window.get(), "flat-tdem");
     EXPECT_TRUE(drawnFlat(tab->rhoPlot()->axisRects.first()->axis(QCPAxis::atLeft), 1.0));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The demo's MT station has a vertical coil but no vertical field: its tipper is 0 at every
+// frequency. The user selects the site and chooses Tipper: the phase is a flat line.
+TEST_F(FlatCurvePath, TheDemosMtTipperPhaseIsDrawnFlatLabelledAtBothEnds) {
+    const auto window =
+        importIntoNewProject("Flat MT", {demo().mtLocal, demo().mtRemote, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1200, 700);
+    window->show();
+    startMtRun(*window, "MT01 tipper");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return window->getAvailableMTSites().size() == 1; }, 300000))
+        << boxes.tray.join("\n").toStdString();
+    const QString siteId = window->getAvailableMTSites().first()->getUuid();
+    window->setCurrentTab(ProjectWindow::ProcessedMTTab);
+    ProcessSiteTab* tab = window->getMTSiteTab();
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedEntries().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    tab->plot()->geoModeCombo->setCurrentText("Tipper");
+    ASSERT_EQ(tab->plot()->getCurrentGeoMode(), OutputTipper);
+    settle(tab->plot()->plot, window.get(), "flat-mt-tipper");
+    // A magnitude of 0 has no place on its logarithmic axis; the phase shows the flat tipper.
+    EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0, Ends::FixedLimits));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// Both sensors of the demo's noise test see one field: their coherence (0.97 to 1) and the ratio
+// of their signals (0.98 to 1) are near constant, on the signal-ratio axis from 0 to 1.15.
+TEST_F(FlatCurvePath, TheDemosPntCoherenceAndRatioAreDrawnFlatLabelledAtBothEnds) {
+    const auto window = importIntoNewProject("Flat PNT", {demo().pnt, demo().calibration}, 1);
+    ASSERT_NE(window, nullptr);
+    window->resize(1200, 700);
+    window->show();
+    const QModelIndex rec = window->recordingModel()->recIndex(QDir(qs(demo().pnt)).dirName());
+    ASSERT_TRUE(rec.isValid());
+    window->layoutPanel()->setRecording(QPersistentModelIndex(rec));
+    QString id;
+    QObject::connect(window->getProcessQueue(), &ProcessQueue::newProcessSite, window.get(),
+                     [&id](QString, ProcParams params) { id = params.uuid; });
+    ModalDriver driver(60000);
+    driver.then([](QWidget* w) { return qobject_cast<DialogPNTSetup*>(w) != nullptr; },
+                [](QWidget* w) {
+                    w->findChild<QLineEdit*>("siteNameLineEdit")->setText("PNT1 flat");
+                    w->findChild<QCheckBox*>("applyCalCheckBx")->setChecked(true);
+                    w->findChild<QPushButton*>("buttonProcess")->click();
+                });
+    window->layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
+    ASSERT_TRUE(driver.done());
+    PNTSiteTab* tab = window->getPNTSiteTab();
+    ASSERT_TRUE(
+        waitUntil([&] { return !id.isEmpty() && !window->isPNTProcessing() && tab->site(id); }, 300000))
+        << boxes.tray.join("\n").toStdString();
+    window->setCurrentTab(ProjectWindow::ProcessedPNTTab);
+    PNTProcSiteTree* tree = tab->tree();
+    ASSERT_NE(tree->entry(id), nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualItemRect(tree->entry(id)).center());
+    ASSERT_TRUE(waitUntil([&] { return tab->currentSiteId() == id && tab->plot()->hasData(); }, 10000));
+    settle(tab->plot()->plot, window.get(), "flat-pnt");
+    EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 1.0, Ends::FixedLimits));
+    EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
     EXPECT_TRUE(boxes.noneShown());
 }
 
