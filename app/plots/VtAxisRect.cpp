@@ -920,8 +920,21 @@ QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() const {
     const QCPAxis* left = axis(QCPAxis::atLeft);
     if (!hasVisibleGraph())
         return {bottom->range(), left->range()};
+    // The rescale leaves an axis without values to show as it was; a margin would widen it on
+    // every Full View.
     return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
-            fittedValueRange(left->range())};
+            hasValuesToFit() ? fittedValueRange(left->range()) : left->range()};
+}
+
+bool VtAxisRect::hasValuesToFit() const {
+    const QCP::SignDomain domain =
+        axis(QCPAxis::atLeft)->scaleType() == QCPAxis::stLogarithmic ? QCP::sdPositive : QCP::sdBoth;
+    return std::any_of(graphs.cbegin(), graphs.cend(), [domain](const VtGraph* g) {
+        bool found = false;
+        if (g->visible())
+            g->getValueRange(found, domain);
+        return found;
+    });
 }
 
 void VtAxisRect::setRanges(const QPair<QCPRange, QCPRange>& xy) {

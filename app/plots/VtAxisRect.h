@@ -80,7 +80,8 @@ public:
     void mouseWheel();
     void setAxisRange(QCPRange range, Qt::Orientation orientation);
     // The bottom and left ranges, just rescaled to the visible graphs, widened so that no point
-    // sits on the frame; the present ranges when no graph is visible.
+    // sits on the frame; the present ranges when no graph is visible, and the present value range
+    // when no visible value has a place on the value axis (0 on a logarithmic one).
     QPair<QCPRange, QCPRange> rangesWithMargin() const;
     bool hasVisibleGraph() const;
     void setRanges(const QPair<QCPRange, QCPRange>& xy);
@@ -128,6 +129,9 @@ private:
     // The value range fitted to the data: a margin, the quantity's least span, and on a linear
     // axis with fitted ticks both ends on ticks.
     QCPRange fittedValueRange(const QCPRange& data) const;
+    // Whether a visible graph has a value the value axis can show: on a logarithmic axis only
+    // positive values count.
+    bool hasValuesToFit() const;
     // A value-axis title longer than a low rect is set smaller, down to a legible size, and then
     // shows its unit alone, so stacked rects never draw their titles over each other; a log axis
     // labels fewer decades. True when something changed.
