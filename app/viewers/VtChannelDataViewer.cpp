@@ -65,35 +65,6 @@ VtChannelDataViewer::VtChannelDataViewer(FreqRangeStruct range, ChannelDataViewM
     bar->addWidget(sampleRateLabel);
     bar->addWidget(new QLabel(tr("Hz "), bar));
     bar->addSeparator();
-    bar->addWidget(new QLabel(tr(" Viewing time from(GPS) "), bar));
-    startTimeBox = new QDateTimeEdit(bar);
-    startTimeBox->setObjectName(QStringLiteral("startTimeBox"));
-    startTimeBox->setTimeSpec(Qt::UTC);
-    startTimeBox->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    bar->addWidget(startTimeBox);
-    durationLabel = new QLabel(tr(" Duration(s) "), bar);
-    durationLabel->setObjectName(QStringLiteral("durationLabel"));
-    bar->addWidget(durationLabel);
-    durationBox = new QDoubleSpinBox(bar);
-    durationBox->setObjectName(QStringLiteral("durationBox"));
-    durationBox->setRange(0.1, 3600);
-    durationBox->setValue(14);
-    durationBox->setMinimumWidth(20);
-    durationBoxAction = bar->addWidget(durationBox);
-    refreshButton = new QPushButton(tr("&Refresh"), bar);
-    refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    refreshButton->setToolTip(tr("Refresh at current start time"));
-    bar->addWidget(refreshButton);
-    prevButton = new QPushButton(QIcon(QStringLiteral(":/icons/fugue/arrow-180.png")), tr("&Previous Chunk"), bar);
-    prevButton->setObjectName(QStringLiteral("prevButton"));
-    prevButton->setToolTip(tr("View previous chunk"));
-    prevButton->setEnabled(false);
-    bar->addWidget(prevButton);
-    nextButton = new QPushButton(QIcon(QStringLiteral(":/icons/fugue/arrow.png")), tr("&Next Chunk"), bar);
-    nextButton->setObjectName(QStringLiteral("nextButton"));
-    nextButton->setToolTip(tr("View next chunk"));
-    bar->addWidget(nextButton);
-    bar->addSeparator();
     bar->addWidget(new QLabel(tr("Power Line Filter: "), bar));
     powerLineBox = new QComboBox(bar);
     powerLineBox->setObjectName(QStringLiteral("powerLineBox"));
@@ -105,6 +76,38 @@ VtChannelDataViewer::VtChannelDataViewer(FreqRangeStruct range, ChannelDataViewM
     stopLabel = new QLabel(tr(" Recording Stop at:"), bar);
     stopLabel->setObjectName(QStringLiteral("stopLabel"));
     bar->addWidget(stopLabel);
+
+    // The chunk shown and its navigation on a bar of their own: on one bar they fell behind its
+    // overflow button on a laptop screen.
+    auto* timeBar = new QToolBar(this);
+    timeBar->addWidget(new QLabel(tr(" Viewing time from(GPS) "), timeBar));
+    startTimeBox = new QDateTimeEdit(timeBar);
+    startTimeBox->setObjectName(QStringLiteral("startTimeBox"));
+    startTimeBox->setTimeSpec(Qt::UTC);
+    startTimeBox->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    timeBar->addWidget(startTimeBox);
+    durationLabel = new QLabel(tr(" Duration(s) "), timeBar);
+    durationLabel->setObjectName(QStringLiteral("durationLabel"));
+    timeBar->addWidget(durationLabel);
+    durationBox = new QDoubleSpinBox(timeBar);
+    durationBox->setObjectName(QStringLiteral("durationBox"));
+    durationBox->setRange(0.1, 3600);
+    durationBox->setValue(14);
+    durationBox->setMinimumWidth(20);
+    durationBoxAction = timeBar->addWidget(durationBox);
+    refreshButton = new QPushButton(tr("&Refresh"), timeBar);
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setToolTip(tr("Refresh at current start time"));
+    timeBar->addWidget(refreshButton);
+    prevButton = new QPushButton(QIcon(QStringLiteral(":/icons/fugue/arrow-180.png")), tr("&Previous Chunk"), timeBar);
+    prevButton->setObjectName(QStringLiteral("prevButton"));
+    prevButton->setToolTip(tr("View previous chunk"));
+    prevButton->setEnabled(false);
+    timeBar->addWidget(prevButton);
+    nextButton = new QPushButton(QIcon(QStringLiteral(":/icons/fugue/arrow.png")), tr("&Next Chunk"), timeBar);
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+    nextButton->setToolTip(tr("View next chunk"));
+    timeBar->addWidget(nextButton);
 
     if (mode == ViewSpectra) {
         modeBox->setCurrentIndex(1);
@@ -159,6 +162,7 @@ VtChannelDataViewer::VtChannelDataViewer(FreqRangeStruct range, ChannelDataViewM
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(bar);
+    layout->addWidget(timeBar);
     layout->addWidget(slider);
     layout->addWidget(plot, 1);
 }

@@ -6,6 +6,7 @@
 #include "fieldqc/DialogLayout.h"
 #include "fieldqc/EvaluateSelectType.h"
 #include "support/ModalDriver.h"
+#include "support/WidgetFit.h"
 #include "viewers/VtChannelDataViewer.h"
 #include "windows/EntryWindow.h"
 
@@ -13,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -60,6 +62,22 @@ using TimeSeriesViewerPath = UserPath;
     return ::testing::AssertionSuccess();
 }
 
+// The tool bar controls a user cannot see at the viewer's present size: behind a tool bar's
+// overflow button, or with their text cut.
+QStringList controlsOutOfSight(VtChannelDataViewer* viewer) {
+    QStringList out;
+    for (const char* name : {"modeBox", "startTimeBox", "durationBox", "refreshButton", "prevButton", "nextButton",
+                             "powerLineBox", "stopLabel"})
+        if (auto* control = viewer->findChild<QWidget*>(name); !control || !control->isVisible())
+            out << QString::fromLatin1(name) + " not shown";
+    for (QToolBar* bar : viewer->findChildren<QToolBar*>()) {
+        if (auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button"); more && more->isVisible())
+            out << "a tool bar's overflow button";
+        out << orvtest::cutTexts(bar);
+    }
+    return out;
+}
+
 VtChannelDataViewer* shownViewer() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* viewer = qobject_cast<VtChannelDataViewer*>(w); viewer && viewer->isVisible())
@@ -75,6 +93,7 @@ TEST_F(TimeSeriesViewerPath, SixtySecondsOfTheDemoShowAsSixtySecondsWithTheRecor
     QList<double> spans;
     int panels = 0;
     QStringList unlabelled;
+    QStringList outOfSight;
     ModalDriver driver(60000);
     driver
         .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
@@ -105,6 +124,8 @@ TEST_F(TimeSeriesViewerPath, SixtySecondsOfTheDemoShowAsSixtySecondsWithTheRecor
                                                   .arg(folder)
                                                   .arg(size.width())
                                                   .arg(size.height()));
+                      for (const QString& control : controlsOutOfSight(viewer))
+                          outOfSight << QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + control;
                       for (QCustomPlot* panel : viewer->findChildren<QCustomPlot*>())
                           if (const auto shown = labelledNearBothEnds(panel); !shown)
                               unlabelled << QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) +
@@ -129,6 +150,7 @@ TEST_F(TimeSeriesViewerPath, SixtySecondsOfTheDemoShowAsSixtySecondsWithTheRecor
     for (const QString& text : descriptions)
         EXPECT_TRUE(text.endsWith(" LPF: 10000Hz")) << text.toStdString();
     EXPECT_TRUE(unlabelled.isEmpty()) << unlabelled.join("\n").toStdString();
+    EXPECT_TRUE(outOfSight.isEmpty()) << outOfSight.join("\n").toStdString();
     EXPECT_TRUE(boxes.noneShown());
 }
 
