@@ -12,7 +12,10 @@
 #include "csamt/StackRejectionDialog.h"
 #include "csamt/StackRejectionModel.h"
 #include "recordings/ChannelDataItem.h"
+#include "receditors/TdemMagMetaWidget.h"
 #include "recordings/RecordingModel.h"
+#include "recordings/Timeline.h"
+#include "recordings/TimelineItem.h"
 #include "sites/ProcessSite.h"
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
@@ -21,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <filesystem>
@@ -85,17 +90,6 @@ protected:
         return std::vector<bool>(mask.begin(), mask.begin() + std::min<std::ptrdiff_t>(4, mask.size()));
     }
 
-    // The boxes shown, less the layout pane's question about unsaved changes: the pane takes the
-    // refill of the recording it shows for an edit of the user's, a matter of the pane's own.
-    ::testing::AssertionResult boxesBesidesTheLayoutPane() {
-        std::vector<BoxLog::Box> others;
-        for (const BoxLog::Box& box : boxes.boxes)
-            if (box.title != "Unsaved Changes")
-                others.push_back(box);
-        boxes.boxes = others;
-        return boxes.noneShown();
-    }
-
     // Whether the site's channel of `component` is the library's own channel row, not one an
     // import replaced.
     static ::testing::AssertionResult readsLibraryRow(const ProcessSite& site, ProcessingComponents component,
@@ -115,6 +109,30 @@ protected:
                                  << "the site holds a channel row the library no longer has";
         }
         return ::testing::AssertionFailure() << "no channel " << info.channelInfo.tag.toStdString();
+    }
+
+    // The user's click on the recording's bar on the library's timeline, which shows it in the
+    // layout pane.
+    static void clickTimelineBar(ProjectWindow& page, const QString& id) {
+        Timeline* timeline = page.timeline();
+        ASSERT_TRUE(waitUntil([&] { return timeline->bar(id) != nullptr; }));
+        TimelineItem* bar = timeline->bar(id);
+        timeline->ensureVisible(bar);
+        QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          timeline->mapFromScene(bar->sceneBoundingRect().center()));
+        const QModelIndex shown = page.layoutPanel()->getCurrentIndex();
+        ASSERT_EQ(shown.siblingAtColumn(RC::UniqueID).data().toString(), id) << "the pane does not show it";
+    }
+    // The demo's TDEM recording, imported while it still recorded into a new project whose page
+    // shows it in the layout pane, as the user's click on the timeline leaves it.
+    std::unique_ptr<ProjectWindow> tdemShownInThePane(const QString& project) {
+        auto window = importIntoNewProject(project, {whileRecording(demo().tdem).toStdString()}, 1);
+        if (!window)
+            return nullptr;
+        window->resize(1366, 768);
+        window->show();
+        clickTimelineBar(*window, dirName(demo().tdem));
+        return HasFailure() ? nullptr : std::move(window);
     }
 
     // A copy of a demo recording's folder, under `card` in the test's home, with its recmeta.json edited.
@@ -175,7 +193,7 @@ TEST_F(ReimportPath, AGrownTdemRecordingKeepsItsSiteAndStackEditorWorking) {
     })) << "the page does not draw the edited workbench";
     EXPECT_EQ(firstStacks(site->getStackMaskModel(TdemChan)->getMask(wb)),
               (std::vector<bool>{true, false, false, false}));
-    EXPECT_TRUE(boxesBesidesTheLayoutPane());
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // A CSAMT site takes its magnetic channel from a second receiver's recording (the H recording),
@@ -230,7 +248,51 @@ TEST_F(ReimportPath, AGrownMagneticRecordingKeepsTheCsamtSiteAndStackEditorWorki
     })) << "the page does not draw the edited workbench";
     EXPECT_EQ(firstStacks(site->getMaskModel(CsamtE)->getMask(wb)),
               (std::vector<bool>{true, false, false, true}));
-    EXPECT_TRUE(boxesBesidesTheLayoutPane());
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The recording shown in the layout pane is imported again once grown: the pane's form refilled
+// from the grown recording is no edit of the user's, so the pane says nothing of edits and asks
+// nothing when the user moves on to another recording.
+TEST_F(ReimportPath, ARecordingShownInTheLayoutPaneIsImportedAgainWithoutAQuestion) {
+    const auto window = tdemShownInThePane("Survey pane");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    EXPECT_FALSE(window->layoutPanel()->findChild<QWidget*>("layoutMessage")->isVisible())
+        << "the pane shows its bar of unsaved edits";
+
+    const QString other = finished(demo().tdemTx);
+    dialogAnswers << QStringList{other};
+    window->addDataProject();
+    ASSERT_TRUE(waitForCopies() && waitUntil([&] { return window->recordingModel()->rowCount() == 2; }));
+    clickTimelineBar(*window, dirName(demo().tdemTx));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// Notes and a sensor serial number the user typed into the pane and did not save yet are asked
+// about when the grown recording is imported again, and saving keeps them.
+TEST_F(ReimportPath, EditsTypedInTheLayoutPaneAreAskedAboutAndKeptWhenTheRecordingIsImportedAgain) {
+    const auto window = tdemShownInThePane("Survey edits");
+    ASSERT_NE(window, nullptr);
+    auto* notes = window->layoutPanel()->findChild<QPlainTextEdit*>("edtNotes");
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes, " loop re-laid at 17:05");
+    const QString typedNotes = notes->toPlainText();
+    auto* panel = window->layoutPanel()->findChild<TdemMagMetaWidget*>();
+    auto* serial = qobject_cast<QLineEdit*>(panel->row("H1")->widget(TdemMagMetaWidget::SerialCol));
+    ASSERT_NE(serial, nullptr);
+    serial->selectAll();
+    QTest::keyClicks(serial, "4321");
+
+    ButtonAnswer save(boxes, "&Save changes");
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+    EXPECT_EQ(boxes.boxes[0].title, "Unsaved Changes");
+    RecordingModel* library = window->recordingModel();
+    const QModelIndex rec = library->recIndex(dirName(demo().tdem));
+    EXPECT_EQ(rec.siblingAtColumn(RC::Notes).data().toString().toStdString(), typedNotes.toStdString());
+    EXPECT_EQ(library->index(0, CC::ChanSensorSerial, rec).data().toInt(), 4321);
 }
 
 } // namespace
