@@ -151,6 +151,7 @@ void ProjectWindow::initConnections() {
     connect(m_layoutPanel, &DialogLayout::TDEMMetaDataChanged, m_tdemTab,
             [this](QString recId, QList<QString> tags) { m_tdemTab->refreshSelectedSite(recId, tags); });
     connect(m_layoutPanel, &DialogLayout::JEXMetaDataChanged, m_tdemTab, &TDEMDataTab::invalidateJEXData);
+    connect(m_tdemController, &TDEMSiteController::sitesGrown, m_tdemTab, &TDEMDataTab::refreshSelectedSite);
     connect(m_tdemTab, &TDEMDataTab::viewRecordingRequested, this, [this](QString recId) {
         setCurrentTab(RecordingLibraryTab);
         m_layoutPanel->setRecording(QPersistentModelIndex(m_recModel->recIndex(recId, 0)));

@@ -2,6 +2,7 @@
 // recorded, its processed sites open on their page and in the stack editor, then imported again
 // once the receiver has recorded more. The sites and the open editor go on working on the
 // library's rows.
+#include "SiteTreeClick.h"
 #include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
@@ -16,6 +17,7 @@
 #include "recordings/RecordingModel.h"
 #include "recordings/Timeline.h"
 #include "recordings/TimelineItem.h"
+#include "sitebrowser/ProcessDataRoles.h"
 #include "sites/ProcessSite.h"
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
@@ -135,6 +137,28 @@ protected:
         return HasFailure() ? nullptr : std::move(window);
     }
 
+    // Cuts the stacked file of each channel of the receiver's folder to its first `stacks` stacks,
+    // as the receiver had written them by then.
+    static void keepFirstStacks(const QString& folder, unsigned stacks) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.toStdString())) {
+            if (entry.path().extension() != ".stacked")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            const auto u32 = [&](size_t at) {
+                return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                       uint32_t(bytes[at + 3]) << 24;
+            };
+            // A 128-byte header, then per stack 24 bytes of header (sample count at 20) and the samples.
+            size_t end = 128;
+            for (unsigned i = 0; i < stacks && end + 24 <= bytes.size(); ++i)
+                end += 24 + size_t(u32(end + 20)) * 4;
+            ASSERT_LT(end, bytes.size()) << "the file holds no more than " << stacks << " stacks";
+            std::filesystem::resize_file(entry.path(), end);
+        }
+    }
+
     // A copy of a demo recording's folder, under `card` in the test's home, with its recmeta.json edited.
     QString receiverFolder(const QString& card, const std::string& source, const QString& name,
                            const Edit& edit) {
@@ -248,6 +272,46 @@ TEST_F(ReimportPath, AGrownMagneticRecordingKeepsTheCsamtSiteAndStackEditorWorki
     })) << "the page does not draw the edited workbench";
     EXPECT_EQ(firstStacks(site->getMaskModel(CsamtE)->getMask(wb)),
               (std::vector<bool>{true, false, false, true}));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The TDEM recording grows after its first import: its site on the TDEM page takes the grown
+// recording's stop and stacks once it is imported again, and the page draws it from all of them.
+TEST_F(ReimportPath, AGrownTdemRecordingShowsItsNewSpanAndStacksOnTheTdemPage) {
+    const QString early = whileRecording(demo().tdem);
+    keepFirstStacks(early, 10);
+    ASSERT_FALSE(HasFailure());
+    const auto window =
+        importIntoNewProject("Survey TDEM span", {early.toStdString(), demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1366, 768);
+    window->show();
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    const QString siteId = dirName(demo().tdem) + "_H1";
+    QSharedPointer<TDEMProcessSite> site;
+    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(siteId)); }, 30000));
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().contains({siteId, 0}); }, 10000));
+    ASSERT_EQ(site->getStackMaskModel(TdemChan)->stackCount(), 10);
+
+    const int drawnBefore = site->computationCount();
+
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    const QModelIndex rec = window->recordingModel()->recIndex(dirName(demo().tdem));
+    const QModelIndex row = window->processDataModel()->indexOfSite(siteId);
+    for (const auto& [column, recColumn] : {std::pair{StopColumn, RC::StopDateTime}, {DurationColumn, RC::Duration}})
+        EXPECT_EQ(row.siblingAtColumn(column).data(Qt::UserRole).toLongLong(),
+                  column == StopColumn ? rec.siblingAtColumn(recColumn).data(Qt::UserRole).toDateTime().toSecsSinceEpoch()
+                                       : rec.siblingAtColumn(recColumn).data(Qt::UserRole).toLongLong())
+            << "column " << column;
+    StackRejectionModel* stacks = site->getStackMaskModel(TdemChan);
+    EXPECT_EQ(stacks->stackCount(), 20);
+    EXPECT_EQ(stacks->rowCount(stacks->indexByID(0, 0)), 20) << "the stack list of the unedited workbench";
+    // The page draws the site again, from all twenty stacks.
+    EXPECT_GT(site->computationCount(), drawnBefore);
+    EXPECT_TRUE(tab->plottedSites().contains({siteId, 0}));
+    EXPECT_EQ(site->getProcessingMeta(0).stackMask.size(), 20u);
     EXPECT_TRUE(boxes.noneShown());
 }
 
