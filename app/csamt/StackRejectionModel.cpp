@@ -322,6 +322,30 @@ int StackRejectionModel::createWorkbench(const QString& name, const QString& key
     return id;
 }
 
+void StackRejectionModel::appendStacks(const QVector<float>& frequencies, const QVector<float>& sampleRates,
+                                       const QVector<unsigned int>& startTimes) {
+    const int known = m_frequencies.size();
+    const int added = frequencies.size();
+    if (added == 0 || sampleRates.size() != added || startTimes.size() != added)
+        return;
+    m_frequencies += frequencies;
+    m_sampleRates += sampleRates;
+    m_startTimes += startTimes;
+    for (int row = 0; row < rowCount(); ++row) {
+        StackMaskWorkbench* wb = workbenchAt(row);
+        // A workbench of another stacked file in the same mask file keeps its own stacks.
+        if (!wb || wb->flags.size() != size_t(known))
+            continue;
+        const QModelIndex parent = index(row, 0);
+        beginInsertRows(parent, known, known + added - 1);
+        wb->flags.resize(size_t(known + added), 1);
+        endInsertRows();
+        // The texts of the earlier stacks count the stacks.
+        if (known > 0)
+            emit dataChanged(index(0, 0, parent), index(known - 1, ColumnCount - 1, parent));
+    }
+}
+
 int StackRejectionModel::rowOfId(unsigned int id) const {
     for (size_t row = 0; row < m_root->children.size(); ++row) {
         const StackMaskWorkbench* wb = workbenchAt(int(row));

@@ -89,6 +89,10 @@ public:
     float frequencyAt(int row) const;
     QList<float> frequencyList() const;
     int stackCount() const { return m_frequencies.size(); }
+    // The stacked file has grown (its recording was imported again): the later stacks join the
+    // model, accepted in every workbench that was made for the stacks known so far.
+    void appendStacks(const QVector<float>& frequencies, const QVector<float>& sampleRates,
+                      const QVector<unsigned int>& startTimes);
     QString key() const { return QString::fromStdString(m_key); }
     QString maskFilePath() const { return m_maskFilePath; }
 

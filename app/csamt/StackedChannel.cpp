@@ -29,21 +29,40 @@ QString StackedChannel::singleStackedFile(const QString& folder, const char* war
     return QString();
 }
 
-StackRejectionModel* StackedChannel::openMaskModel(const std::string& stackedFile, const QString& folder,
-                                                   const QString& tag, QObject* parent) {
-    StackedTsReader reader(stackedFile, false, VtChannelDataUnits(2));
-    const unsigned int stacks = reader.getNumberOfStacks();
+namespace {
+struct StackHeaders {
     QVector<float> frequencies, rates;
     QVector<unsigned int> times;
-    frequencies.reserve(int(stacks));
-    rates.reserve(int(stacks));
-    times.reserve(int(stacks));
-    for (unsigned int i = 0; i < stacks; ++i) {
+};
+
+// The headers of the file's stacks from stack `first` on.
+StackHeaders readStackHeaders(const std::string& stackedFile, unsigned int first) {
+    StackedTsReader reader(stackedFile, false, VtChannelDataUnits(2));
+    const unsigned int stacks = reader.getNumberOfStacks();
+    StackHeaders headers;
+    const int count = stacks > first ? int(stacks - first) : 0;
+    headers.frequencies.reserve(count);
+    headers.rates.reserve(count);
+    headers.times.reserve(count);
+    for (unsigned int i = first; i < stacks; ++i) {
         const StackHeader_S header = reader.getHeaderAt(i);
-        frequencies.append(header.frequency);
-        rates.append(header.sampleRate);
-        times.append(header.startTime);
+        headers.frequencies.append(header.frequency);
+        headers.rates.append(header.sampleRate);
+        headers.times.append(header.startTime);
     }
+    return headers;
+}
+} // namespace
+
+StackRejectionModel* StackedChannel::openMaskModel(const std::string& stackedFile, const QString& folder,
+                                                   const QString& tag, QObject* parent) {
+    const StackHeaders headers = readStackHeaders(stackedFile, 0);
     return StackRejectionModel::openKeepingLoadError(folder + QDir::separator() + QStringLiteral("mask.bin"),
-                                                     frequencies, rates, times, tag, parent);
+                                                     headers.frequencies, headers.rates, headers.times, tag, parent);
+}
+
+int StackedChannel::appendNewStacks(const std::string& stackedFile, StackRejectionModel& model) {
+    const StackHeaders headers = readStackHeaders(stackedFile, unsigned(model.stackCount()));
+    model.appendStacks(headers.frequencies, headers.rates, headers.times);
+    return headers.frequencies.size();
 }

@@ -22,4 +22,7 @@ public:
     // reader's VtException passes; an unreadable mask file leaves its text in the model.
     static StackRejectionModel* openMaskModel(const std::string& stackedFile, const QString& folder,
                                               const QString& tag, QObject* parent);
+    // Adds to the model the stacks of the file after those it holds; the number added. The
+    // reader's VtException passes.
+    static int appendNewStacks(const std::string& stackedFile, StackRejectionModel& model);
 };

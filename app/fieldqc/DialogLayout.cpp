@@ -3,54 +3,32 @@
 #include "ui_DialogLayout.h"
 
 #include "calibration/CalibrationModel.h"
-#include "calibration/DialogCalibration.h"
-#include "calibration/SensorModel.h"
 #include "calibration/SensorProxyModel.h"
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
-#include "common/SaveJsonCode.h"
 #include "common/VeltropUtil.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
-#include "common/ProcParams.h"
-#include "fieldqc/DialogFieldCSAMT.h"
-#include "fieldqc/DialogFieldResistivity.h"
-#include "fieldqc/FieldQcProjectWindow.h"
-#include "fieldqc/ZKJ31APNTSetup.h"
-#include "pnt/DialogPNTPlot.h"
-#include "pnt/DialogPNTSetup.h"
-#include "setup/DialogProcessSetupWizard.h"
-#include "tdem/DialogFieldTDEM.h"
 #include "fieldqc/TdemEditStationWidget.h"
-#include "receditors/DialogAdvTDEMProcSettings.h"
-#include "receditors/DialogCSAMTMagneticSelector.h"
-#include "receditors/DialogJEXSelector.h"
-#include "receditors/DialogRecordingDetails.h"
 #include "receditors/RecordingDataWidgetMapper.h"
 #include "receditors/VtEventFilter.h"
-#include "receiverconfig/LayoutGeometries.h"
-#include "receiverconfig/SensorRangeCalculator.h"
 #include "recordings/RecItemDelegate.h"
 #include "recordings/RecordingProxyModel.h"
 #include "recordings/RecordingRowMetaTypes.h"
 #include "recordings/WarningInfo.h"
 #include "viewers/ExternalFileViewer.h"
-#include "viewers/StackedTsViewer.h"
-#include "viewers/VtChannelDataViewer.h"
 
-#include "vtlib/base/SensorType.h"
 #include "vtlib/base/VtException.h"
-#include "vtlib/calibration/UniversalCalReader.h"
 #include "vtlib/recording/ChannelMap.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -62,19 +40,6 @@ namespace CC = ChannelDataCols;
 
 namespace {
 const char* const kSettingsGroup = "DialogLayoutEval";
-
-// Runs a callable when the scope ends, whatever way it ends.
-template <typename F>
-class ScopeExit {
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F m_f;
-};
 
 // The text editors claim Escape for themselves; while editing it belongs to the bar's Cancel.
 class EscapeToBar : public QObject {
@@ -94,8 +59,9 @@ protected:
 private:
     QWidget* m_bar;
 };
+} // namespace
 
-QStringList channelTags(const QModelIndex& recording) {
+QStringList DialogLayout::channelTags(const QModelIndex& recording) {
     QStringList tags;
     const ChannelMap map =
         recording.sibling(recording.row(), RC::ChannelMapCol).data(Qt::DisplayRole).value<ChannelMap>();
@@ -103,7 +69,6 @@ QStringList channelTags(const QModelIndex& recording) {
         tags << QString::fromStdString(tag);
     return tags;
 }
-} // namespace
 
 DialogLayout::DialogLayout(RecordingProxyModel* model, LayoutMode mode, SensorProxyModel* sensors,
                            CalibrationModel* calibrations, QWidget* parent)
@@ -276,7 +241,12 @@ void DialogLayout::connectEditSignals() {
         edit->installEventFilter(escape);
     }
     ui->edtNotes->installEventFilter(escape);
-    connect(ui->edtNotes, &QPlainTextEdit::textChanged, this, &DialogLayout::enterEditMode);
+    // The notes also change when the model fills the form (a reload of the recording, a revert):
+    // only notes that differ from the stored ones are an edit.
+    connect(ui->edtNotes, &QPlainTextEdit::textChanged, this, [this] {
+        if (ui->edtNotes->toPlainText() != recordingValue(RC::Notes, Qt::EditRole).toString())
+            enterEditMode();
+    });
     connect(ui->declinationSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &DialogLayout::enterEditMode);
     connect(ui->statusButtonGroup, &StatusButtonGroup::selectionChanged, this, &DialogLayout::enterEditMode);
@@ -356,7 +326,7 @@ void DialogLayout::resolveUnsavedEdits() {
     if (editState != Editing || resolving || !currentIndex.isValid())
         return;
     resolving = true;
-    ScopeExit done([this] { resolving = false; });
+    const auto done = qScopeGuard([this] { resolving = false; });
     QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"),
                     tr("There are unsaved changes made to the current layout."));
     QPushButton* saveBtn = box.addButton(QStringLiteral("&Save changes"), QMessageBox::AcceptRole);
@@ -589,446 +559,3 @@ void DialogLayout::openAttachments() {
     updateAttachmentCount();
 }
 
-// ---------------------------------------------------------------------------
-// Validation and saving
-
-bool DialogLayout::dipolesValid() const {
-    switch (recordingType()) {
-    case REC_TYPE_CSAMT: return ui->csamtElecWidget->validateELines();
-    case REC_TYPE_MT:
-        return ui->elecWidget->validateELines(static_cast<LayoutGeometries>(ui->comboLayoutType->currentIndex()));
-    default: return true;
-    }
-}
-
-void DialogLayout::save() {
-    if (!currentIndex.isValid())
-        return;
-    if (ui->statusButtonGroup->getStatus() == ITEM_APPROVED && !dipolesValid())
-        throw VtException("Dipole lengths must be greater than 0.", "dialogs/DialogLayout.cpp:523", VT_INVALID_INPUT);
-    if (!checkSerialNumbersValid())
-        throw VtException("Serial numbers between non-triaxial sensors must be unique.",
-                          "dialogs/DialogLayout.cpp:530", VT_INVALID_INPUT);
-    if (!dipolesValid()) {
-        VtExceptionHandler::presenter()->showWarning(nullptr, tr("Invalid dipole length"),
-                                                     tr("Dipole length cannot be zero."));
-        return;
-    }
-
-    const QPersistentModelIndex recording = currentIndex;
-    const QModelIndex keepInView = recording.sibling(recording.row(), RC::AlwaysShown);
-    recordingModel->setData(keepInView, true, Qt::EditRole);
-    // Cleared on every way out, a failed write included, or the recording would ignore every filter.
-    ScopeExit clearKeepInView([this, recording] {
-        if (recording.isValid())
-            recordingModel->setData(recording.sibling(recording.row(), RC::AlwaysShown), false, Qt::EditRole);
-    });
-
-    mapper->submit();
-    const QString id = recordingValue(RC::UniqueID).toString();
-    switch (recordingType()) {
-    case REC_TYPE_MT:
-        ui->elecWidget->submitChanges();
-        ui->magWidget->submitChanges();
-        ui->magWidget->refreshSensorCalBtns();
-        break;
-    case REC_TYPE_CSAMT:
-        ui->csamtElecWidget->submitChanges();
-        ui->magWidget->submitChanges();
-        ui->magWidget->refreshSensorCalBtns();
-        if (!sensorChangedTags.isEmpty()) {
-            emit csamtSensorUpdated(id, sensorChangedTags.values());
-            sensorChangedTags.clear();
-        }
-        if (calibrationChanged) {
-            emit csamtCalUpdated();
-            calibrationChanged = false;
-        }
-        if (!stationChangedTags.isEmpty() || locationChanged) {
-            emit csamtMetaDataUpdated(id, stationChangedTags.values(), locationChanged);
-            stationChangedTags.clear();
-            locationChanged = false;
-        }
-        break;
-    case REC_TYPE_JEX: ui->jexWidget->submitChanges(); break;
-    case REC_TYPE_TDEM:
-        ui->tdemMagWidget->submitChanges();
-        emit updateRequested();
-        break;
-    default: break;
-    }
-    editState = Tracking;
-    ui->layoutMessage->hide();
-    ui->recordingIDLabel->setFocus();
-
-    // A failed write keeps the edits in the model and the bar up, so the user can save again.
-    const bool writable = recording.sibling(recording.row(), RC::Writable).data().toBool();
-    int code = SAVE_JSON_SUCCESS;
-    try {
-        code = recordingModel->save(recording);
-    } catch (...) {
-        editState = Editing;
-        showEditMessage();
-        throw;
-    }
-    if (code != SAVE_JSON_SUCCESS && !(code == SAVE_JSON_READ_ONLY && !writable)) {
-        editState = Editing;
-        showEditMessage();
-        throw VtException(VeltropUtil::getErrMsgFromCode(static_cast<SaveJsonCode>(code)).toStdString(),
-                          VT_LOCATION("fieldqc/DialogLayout.cpp"), VT_WRITING_FAILED);
-    }
-}
-
-bool DialogLayout::validateSensorTypes(QStringList& missing) const {
-    if (processType == 2)
-        return true;
-    bool valid = true;
-    for (const QString& tag : channelTags(currentIndex)) {
-        if (!recordingModel->chanData(currentIndex, tag, CC::ChanOn).toBool() ||
-            recordingModel->chanData(currentIndex, tag, CC::ChanTypeCol).toInt() != 1)
-            continue;
-        const QString name = recordingModel->chanData(currentIndex, tag, CC::ChanSensorTypeName).toString();
-        if (name.isEmpty() || name.toUpper() == QLatin1String("UNKNOWN")) {
-            missing << tag;
-            valid = false;
-        }
-    }
-    return valid;
-}
-
-QList<DialogLayout::SensorInfo> DialogLayout::getSensorInfos() const {
-    QList<SensorInfo> infos;
-    const RecordingType type = recordingType();
-    if (type == REC_TYPE_JEX || !currentIndex.isValid())
-        return infos;
-    const ChanMetaWidget* panel = type == REC_TYPE_TDEM ? static_cast<ChanMetaWidget*>(ui->tdemMagWidget)
-                                                        : static_cast<ChanMetaWidget*>(ui->magWidget);
-    for (const QString& tag : channelTags(currentIndex)) {
-        if (recordingModel->chanData(currentIndex, tag, CC::ChanTypeCol).toInt() != 1)
-            continue;
-        SensorInfo info;
-        info.serial = panel->getData(tag, MagMetaWidget::SerialCol).toInt();
-        bool ok = false;
-        info.sensorType = panel->getData(tag, MagMetaWidget::SensorCol, QVariant(Qt::UserRole)).toInt(&ok);
-        if (!ok)
-            info.sensorType = 0;
-        infos << info;
-    }
-    return infos;
-}
-
-void DialogLayout::removeDuplicateSensorInfo(QList<SensorInfo>& list) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-}
-
-bool DialogLayout::checkSerialNumbersValid() const {
-    QList<SensorInfo> triaxial;
-    QList<SensorInfo> others;
-    for (const SensorInfo& info : getSensorInfos()) {
-        if (info.serial == 0)
-            continue;
-        const bool isTriaxial =
-            sensorModel && sensorModel->dataAtSensorID(info.sensorType, SensorModel::SensorAxisType, Qt::DisplayRole)
-                                   .value<AxisType>() == AXIS_TYPE_THREE;
-        (isTriaxial ? triaxial : others) << info;
-    }
-    removeDuplicateSensorInfo(triaxial);
-    others += triaxial;
-    for (int i = 0; i < others.size(); ++i)
-        for (int j = i + 1; j < others.size(); ++j)
-            if (others[i].serial == others[j].serial)
-                return false;
-    return true;
-}
-
-void DialogLayout::editCsamtMagSourceRequested() {
-    if (recordingType() != REC_TYPE_CSAMT)
-        return;
-    const QString projectPath =
-        layoutMode == LayoutProjectLibrary && projectWindow ? projectWindow->projectPath() : QString();
-    DialogCSAMTMagneticSelector selector(recordingModel, currentIndex, sensorModel, projectPath, this);
-    if (selector.exec() != QDialog::Accepted)
-        return;
-    const QString oldRec = recordingValue(RC::MagSourceRecording).toString();
-    const QString oldTag = recordingValue(RC::MagSourceChannel).toString();
-    const QString newRec = selector.getRecSourceId();
-    const QString newTag = selector.selectedChannel;
-    if (newRec.isEmpty() || newTag.isEmpty() || (newRec == oldRec && newTag == oldTag))
-        return;
-    const QPersistentModelIndex recording = currentIndex;
-    recordingModel->setData(recording.sibling(recording.row(), RC::MagSourceRecording), newRec, Qt::EditRole);
-    recordingModel->setData(recording.sibling(recording.row(), RC::MagSourceChannel), newTag, Qt::EditRole);
-    mapper->submit();
-    emit updateRequested();
-    save();
-    emit csamtHChanChanged(recordingModel->mapToSource(recording));
-}
-
-void DialogLayout::editJexSourceRequested() {
-    if (recordingType() != REC_TYPE_TDEM)
-        return;
-    const QString projectPath =
-        layoutMode == LayoutProjectLibrary && projectWindow ? projectWindow->projectPath() : QString();
-    DialogJEXSelector selector(recordingModel, currentIndex, projectPath, this);
-    if (selector.exec() != QDialog::Accepted || selector.getRecSourceId().isEmpty())
-        return;
-    recordingModel->setData(currentIndex.sibling(currentIndex.row(), RC::TxUserAssignedId), selector.getRecSourceId(),
-                            Qt::EditRole);
-    ui->tdemMagWidget->refreshTxMetadata();
-    mapper->submit();
-    emit updateRequested();
-    save();
-}
-
-void DialogLayout::editAdvTDEMProcSettingsRequested() {
-    if (!currentIndex.isValid())
-        return;
-    DialogAdvTDEMProcSettings settings(recordingModel, currentIndex, this);
-    settings.setEventFilter(eventFilter);
-    if (settings.exec() == QDialog::Accepted)
-        save();
-}
-
-void DialogLayout::stationDataChanged(const QSet<QString>& tags) {
-    mapper->submit();
-    emit updateRequested();
-    stationChangedTags += tags;
-    locationChanged = true;
-    save();
-}
-
-// ---------------------------------------------------------------------------
-// Process type and button
-
-void DialogLayout::layoutTypeChanged(int index) {
-    updateProcessType(index);
-    updateProcessButtonText();
-    enterEditMode();
-}
-
-void DialogLayout::updateProcessType(int geometryIndex) {
-    const bool field = layoutMode == LayoutFieldQC;
-    switch (recordingType()) {
-    case REC_TYPE_CSAMT: processType = field && !recordingValue(RC::NeedsMagSource).toBool() ? 4 : -1; break;
-    case REC_TYPE_TDEM: processType = field ? 5 : -1; break;
-    case REC_TYPE_JEX: processType = -1; break;
-    default: processType = geometryIndex >= 0 && geometryIndex <= 2 ? geometryIndex : -1; break;
-    }
-}
-
-void DialogLayout::updateProcessButtonText() {
-    ui->buttonProcess->show();
-    if (processType == -1) {
-        ui->buttonProcess->hide();
-        return;
-    }
-    switch (recordingType()) {
-    case REC_TYPE_CSAMT: ui->buttonProcess->setText(tr("View CSAMT &Results")); break;
-    case REC_TYPE_TDEM: ui->buttonProcess->setText(tr("View TDEM &Results")); break;
-    default:
-        ui->buttonProcess->setText(tr("&Process") + QStringLiteral(" (") + ui->comboLayoutType->currentText() +
-                                   QStringLiteral(")"));
-        ui->buttonProcess->setToolTip(tr("Set up a processing job"));
-        break;
-    }
-}
-
-void DialogLayout::processClicked() {
-    if (!currentIndex.isValid())
-        return;
-    // 1. Unsaved edits
-    if (editState == Editing) {
-        QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"),
-                        tr("There are unsaved changes made to the current layout."));
-        QPushButton* saveBtn = box.addButton(QStringLiteral("&Save changes and Process"), QMessageBox::AcceptRole);
-        QPushButton* discardBtn =
-            box.addButton(QStringLiteral("&Discard changes and Process"), QMessageBox::RejectRole);
-        box.addButton(QStringLiteral("&Continue Editing"), QMessageBox::RejectRole);
-        box.setDefaultButton(saveBtn);
-        VtExceptionHandler::presenter()->execBox(box);
-        if (box.clickedButton() == saveBtn)
-            save();
-        else if (box.clickedButton() == discardBtn)
-            revertChanges();
-        else
-            return;
-    }
-
-    // 2.-4. Checks
-    QStringList missing;
-    if (!validateSensorTypes(missing))
-        throw VtException(tr("Sensor type for %1 %2 not detected\nAt least two sensors must have a sensor type "
-                             "assigned before processing.")
-                              .arg(missing.join(QLatin1Char(',')),
-                                   missing.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"))
-                              .toStdString(),
-                          "dialogs/DialogLayout.cpp:736", VT_UNIDENTIFIED_SENSOR_TYPE);
-    const RecordingType type = recordingType();
-    if ((type == REC_TYPE_MT || type == REC_TYPE_CSAMT) && !dipolesValid())
-        throw VtException("Dipole lengths must be greater than 0.", "dialogs/DialogLayout.cpp:739", VT_INVALID_INPUT);
-    if (!checkSerialNumbersValid())
-        throw VtException("Serial numbers between non-triaxial sensors must be unique.",
-                          "dialogs/DialogLayout.cpp:818", VT_INVALID_INPUT);
-
-    if (layoutMode == LayoutProjectLibrary)
-        processInProject();
-    else
-        processInField();
-}
-
-void DialogLayout::processInProject() {
-    if (projectWindow && projectWindow->numSelectedRecordings() >= 2) {
-        QMessageBox box(QMessageBox::Information, tr("Error"), tr("Cannot set up more than one process at the same time."),
-                        QMessageBox::Ok, this);
-        VtExceptionHandler::presenter()->execBox(box);
-        return;
-    }
-    // An accepted set-up that no queue takes is said so, never dropped silently.
-    const auto notStarted = [this] {
-        VtExceptionHandler::presenter()->showWarning(
-            this, tr("Processing Not Started"), tr("The project has no processing queue; the processing was not started."));
-    };
-    switch (processType) {
-    case PROCESS_ORTHOGONAL:
-    case PROCESS_WHITE_NOISE: {
-        DialogProcessSetupWizard wizard(recordingModel, currentIndex, calibrationModel, sensorModel,
-                                        parentWindow ? parentWindow : this, static_cast<ProcessType>(processType));
-        if (wizard.exec() != QDialog::Accepted)
-            return;
-        if (!projectWindow || !projectWindow->startProcess(wizard.m_procParams))
-            notStarted();
-        return;
-    }
-    case PROCESS_PARALLEL:
-    case PROCESS_PARALLEL_WHITE_NOISE: {
-        ProcParams params;
-        if (recordingValue(RC::RxType).toInt() == 11) {
-            ZKJ31APNTSetup setup(recordingModel, currentIndex, this);
-            if (setup.exec() != QDialog::Accepted)
-                return;
-            params = setup.getProcParams();
-        } else {
-            DialogPNTSetup setup(recordingModel, currentIndex, calibrationModel, LayoutProjectLibrary, nullptr);
-            if (setup.exec() != QDialog::Accepted)
-                return;
-            params = setup.params();
-        }
-        if (projectWindow && projectWindow->startProcessing(params))
-            projectWindow->setCurrentTab(4);
-        else
-            notStarted();
-        return;
-    }
-    default: qWarning() << "Unsupported process type in DialogLayout::processClicked()"; return;
-    }
-}
-
-void DialogLayout::processInField() {
-    switch (processType) {
-    case PROCESS_ORTHOGONAL:
-    case PROCESS_WHITE_NOISE: {
-        DialogFieldResistivity view(recordingModel, currentIndex, sensorModel, calibrationModel,
-                                    static_cast<ProcessType>(processType), false, this);
-        view.exec();
-        return;
-    }
-    case PROCESS_PARALLEL: {
-        DialogPNTSetup setup(recordingModel, currentIndex, calibrationModel, LayoutFieldQC, nullptr);
-        if (setup.exec() != QDialog::Accepted)
-            return;
-        auto* plot = new DialogPNTPlot(setup.params(), currentIndex, calibrationModel, sensorModel, this);
-        plot->setAttribute(Qt::WA_DeleteOnClose);
-        plot->show();
-        return;
-    }
-    case PROCESS_SCALAR_CSAMT: {
-        DialogFieldCSAMT view(recordingModel, currentIndex, this);
-        view.exec();
-        return;
-    }
-    case PROCESS_TDEM: {
-        const int channels = recordingModel->rowCount(currentIndex);
-        for (int row = 0; row < channels; ++row) {
-            const QModelIndex channel = recordingModel->index(row, 0, currentIndex);
-            if (!recordingModel->index(row, CC::ChanOn, currentIndex).data().toBool())
-                continue;
-            auto* view = new DialogFieldTDEM(currentIndex, channel, this);
-            view->setAttribute(Qt::WA_DeleteOnClose);
-            view->show();
-        }
-        return;
-    }
-    default: qWarning() << "Unsupported process type in DialogLayout::processClicked()"; return;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Viewers, calibration and details
-
-void DialogLayout::viewChannelData(ChannelDataViewMode mode) {
-    if (!currentIndex.isValid())
-        return;
-    if (recordingModel->getNumChannelsEnabled(currentIndex, static_cast<ChannelType>(-1)) == 0) {
-        VtExceptionHandler::presenter()->showWarning(nullptr, tr("No channels enabled"),
-                                                     tr("Recording has no channels enabled."));
-        return;
-    }
-    // A viewer that cannot load deletes itself; the reason is shown here.
-    try {
-        switch (recordingType()) {
-        case REC_TYPE_CSAMT:
-        case REC_TYPE_JEX:
-        case REC_TYPE_TDEM: (new StackedTsViewer(getSignalRange(), mode, nullptr))->loadRecording(currentIndex); break;
-        case REC_TYPE_MT: (new VtChannelDataViewer(getSignalRange(), mode, nullptr))->loadRecording(currentIndex); break;
-        default: qWarning() << "Unknow recording type detected while opening time series viwer"; break;
-        }
-    } catch (const VtException& e) {
-        VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
-                                                     QString::fromStdString(e.location), e.type);
-    }
-}
-
-FreqRangeStruct DialogLayout::getSignalRange() const {
-    SensorRangeCalculator calculator;
-    for (const QString& tag : channelTags(currentIndex)) {
-        if (!recordingModel->chanData(currentIndex, tag, CC::ChanOn).toBool() ||
-            recordingModel->chanData(currentIndex, tag, CC::ChanTypeCol).toInt() != 1)
-            continue;
-        SensorRangeCalculator::SensorRangeParams params;
-        params.channelType = 1;
-        params.sensorType = recordingModel->chanData(currentIndex, tag, CC::ChanSensorTypeIdx).toInt();
-        params.lowPass = recordingModel->chanData(currentIndex, tag, CC::ChanLowPassFilter).toDouble();
-        params.digitalRange = recordingModel->chanData(currentIndex, tag, CC::ChanDigitalRange).toDouble();
-        calculator.channels << params;
-    }
-    return calculator.getFrequencyRangeForAllChannels();
-}
-
-QString DialogLayout::getSensorCalibrationFilePath(int serial) const {
-    if (!calibrationModel)
-        return {};
-    bool ok = false;
-    const int receiver = recordingValue(RC::RxType).toInt(&ok);
-    return calibrationModel->getDefaultSensorCalPath(static_cast<ReceiverTypes>(ok ? receiver : 0), serial);
-}
-
-void DialogLayout::viewCalibrationPlot(int serial) {
-    if (serial == 0 || !calibrationModel || getSensorCalibrationFilePath(serial).isEmpty())
-        return;
-    bool ok = false;
-    const int receiver = recordingValue(RC::RxType).toInt(&ok);
-    DialogCalibration dialog(calibrationModel, layoutMode, serial,
-                             UniversalCalReader::getCalTypeFromRecType(static_cast<ReceiverTypes>(ok ? receiver : 0),
-                                                                       true),
-                             false, this);
-    dialog.selectFirstCalFile();
-    dialog.exec();
-}
-
-void DialogLayout::openRecordingDetails() {
-    if (!currentIndex.isValid())
-        return;
-    DialogRecordingDetails details(recordingModel, currentIndex, layoutMode, this);
-    details.exec();
-}

@@ -120,6 +120,8 @@ private:
     void restoreGeometrySettings();
     void connectEditSignals();
     void openAttachments();
+    // The channel tags of a recording's channel map, in the map's order.
+    static QStringList channelTags(const QModelIndex& recording);
     RecordingType recordingType() const;
     QVariant recordingValue(int column, int role = Qt::DisplayRole) const;
     bool dipolesValid() const;

@@ -93,6 +93,33 @@ void TDEMProcessSite::initChanMaskModel(ProcessingComponents component, const QS
         connect(model, &StackRejectionModel::addingWB, this, [this](int id) { addWorkbench(uint(id)); });
 }
 
+bool TDEMProcessSite::followGrownRecording() {
+    ProcmetaData& data = procmeta.getData();
+    const QDateTime stop = getRecData(TdemChan, RC::StopDateTime, Qt::UserRole).toDateTime();
+    bool changed = false;
+    if (stop.isValid() && stop != data.processStop) {
+        data.processStop = stop;
+        data.duration = int(data.processStart.secsTo(stop));
+        data.timeZoneOffset = stop.toTimeZone(data.timeZone).offsetFromUtc();
+        changed = true;
+    }
+    // A site not loaded yet reads the grown file when it is.
+    if (StackRejectionModel* model = m_siteLoaded ? m_chanMaskModels.value(TdemChan) : nullptr) {
+        try {
+            if (StackedChannel::appendNewStacks(getDataPath(TdemChan), *model) > 0) {
+                m_stackSeriesValid = false;
+                changed = true;
+            }
+        } catch (const VtException& e) {
+            qWarning().noquote() << "TDEM site" << getUuid() << "cannot read its grown stacked file:" << e.what();
+        }
+    }
+    // The transmitter's stacks are taken within the site's span.
+    if (changed)
+        invalidateJEXCache();
+    return changed;
+}
+
 StackRejectionModel* TDEMProcessSite::getStackMaskModel(ProcessingComponents component) {
     loadSite();
     return m_chanMaskModels.value(component);

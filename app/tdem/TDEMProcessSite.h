@@ -73,6 +73,10 @@ public:
     bool isWorkbenchEditable(unsigned workbenchId, QString* reason) override;
     bool isStatusLockedWithEditor() const override { return true; }
 
+    // The site's recording was read again, grown since the site was built: the site takes its
+    // stop and the stacks its stacked file has gained. False when neither changed.
+    bool followGrownRecording();
+
     // Recomputes workbench w when its inputs differ from those of its last computation. The
     // readers' VtException passes to the caller.
     void recalculateOutput(uint workbenchId);

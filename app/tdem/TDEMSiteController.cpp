@@ -39,6 +39,7 @@ TDEMSiteController::TDEMSiteController(RecordingModel* recordings, ProcessDataMo
       m_siteProxy(new SiteControllerProxyModel(sites, this)) {
     m_siteProxy->setDataNodeFilter({TDEMSiteNodeType, TDEMWorkbenchNodeType, JEXSiteNodeType, JEXWorkbenchNodeType});
     connect(recordings, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TDEMSiteController::removeSites);
+    connect(recordings, &QAbstractItemModel::dataChanged, this, &TDEMSiteController::followRecordings);
 }
 
 TDEMSiteController::~TDEMSiteController() = default;
@@ -135,6 +136,24 @@ void TDEMSiteController::extractRecData(ProcmetaData& metadata, ChanRecComponent
     metadata.recordingIds[component.component] = recId;
     metadata.recordingItems[recId] = recording;
     metadata.channels[component.component] = info;
+}
+
+void TDEMSiteController::followRecordings(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (topLeft.parent().isValid() || topLeft.column() > RC::StopDateTime || bottomRight.column() < RC::StopDateTime)
+        return;
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        const QModelIndex row = m_recordings->index(r, 0);
+        if (row.sibling(r, RC::RecordingTypeCol).data(Qt::UserRole).toInt() != REC_TYPE_TDEM)
+            continue;
+        const QString id = row.sibling(r, RC::UniqueID).data(Qt::DisplayRole).toString();
+        QList<QString> grown;
+        for (const QSharedPointer<TDEMProcessSite>& site : m_sites->getSites<TDEMProcessSite>(PSITE_TDEM))
+            if (site->getRecData(TdemChan, RC::UniqueID, Qt::DisplayRole).toString() == id &&
+                site->followGrownRecording())
+                grown << site->getChanData(TdemChan, CC::ChanTag, Qt::DisplayRole).toString();
+        if (!grown.isEmpty())
+            emit sitesGrown(id, grown);
+    }
 }
 
 void TDEMSiteController::removeSites(const QModelIndex& parent, int start, int last) {

@@ -33,6 +33,12 @@ public slots:
     // Before recordings leave the library: their sites go first, and TDEM recordings that lose
     // their JEX recording get new sites without transmitter data.
     void removeSites(const QModelIndex& parent, int start, int last);
+    // Recordings read again: the sites of a TDEM recording that has grown take its new stop and
+    // stacks, and sitesGrown names their channels.
+    void followRecordings(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+signals:
+    void sitesGrown(QString recId, QList<QString> chanTags);
 
 private:
     RecordingModel* m_recordings;

@@ -233,7 +233,6 @@ void ProjectWindow::openProject(const Project& project) {
 
     connect(m_recLoader, &RecordingLoader::recsLoaded, m_recModel, &RecordingModel::insertRecs);
     connect(m_recLoader, &RecordingLoader::recsLoaded, this, &ProjectWindow::createRecLinks);
-    connect(m_recLoader, &RecordingLoader::recUpdated, m_recModel, &RecordingModel::updateRec);
     connect(m_recLoader, &RecordingLoader::calibrationFilesFound, m_calModel, &CalibrationModel::addCalibrationFiles);
     connect(m_calModel, &CalibrationModel::calibrationsAdded, m_csamtController,
             &CSAMTSiteController::calibrationUpdated);

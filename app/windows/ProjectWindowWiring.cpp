@@ -91,7 +91,10 @@ void ProjectWindow::initConnections() {
     connect(m_calModel, &CalibrationModel::rxCalsUpdated, m_timeline, &Timeline::refreshReceiverCalOptions);
     connect(m_map, &RecLibraryMap::calibrationFilesDropped, m_calModel, &CalibrationModel::addCalibrationFiles);
     connect(m_recLoader, &RecordingLoader::recsLoaded, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+    // The layout pane lets go of a grown recording before the model reloads it: edits not saved
+    // yet are asked about while the pane still holds them, and the reload is no edit of the user's.
     connect(m_recLoader, &RecordingLoader::recUpdated, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+    connect(m_recLoader, &RecordingLoader::recUpdated, m_recModel, &RecordingModel::updateRec);
     connect(m_map, &RecLibraryMap::addRecordings, m_recLoader, &RecordingLoader::copyRecordings);
     connect(m_filterToolbar, &FilterToolbar::searchDataChanged, this, &ProjectWindow::setRecModelSearchFilter);
     connect(m_filterToolbar, &FilterToolbar::groupDataChanged, this, &ProjectWindow::setRecModelGroupFilter);
@@ -148,6 +151,7 @@ void ProjectWindow::initConnections() {
     connect(m_layoutPanel, &DialogLayout::TDEMMetaDataChanged, m_tdemTab,
             [this](QString recId, QList<QString> tags) { m_tdemTab->refreshSelectedSite(recId, tags); });
     connect(m_layoutPanel, &DialogLayout::JEXMetaDataChanged, m_tdemTab, &TDEMDataTab::invalidateJEXData);
+    connect(m_tdemController, &TDEMSiteController::sitesGrown, m_tdemTab, &TDEMDataTab::refreshSelectedSite);
     connect(m_tdemTab, &TDEMDataTab::viewRecordingRequested, this, [this](QString recId) {
         setCurrentTab(RecordingLibraryTab);
         m_layoutPanel->setRecording(QPersistentModelIndex(m_recModel->recIndex(recId, 0)));

@@ -2,6 +2,7 @@
 // recorded, its processed sites open on their page and in the stack editor, then imported again
 // once the receiver has recorded more. The sites and the open editor go on working on the
 // library's rows.
+#include "SiteTreeClick.h"
 #include "StackEditorSteps.h"
 #include "UserPathFixture.h"
 
@@ -12,7 +13,11 @@
 #include "csamt/StackRejectionDialog.h"
 #include "csamt/StackRejectionModel.h"
 #include "recordings/ChannelDataItem.h"
+#include "receditors/TdemMagMetaWidget.h"
 #include "recordings/RecordingModel.h"
+#include "recordings/Timeline.h"
+#include "recordings/TimelineItem.h"
+#include "sitebrowser/ProcessDataRoles.h"
 #include "sites/ProcessSite.h"
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
@@ -21,6 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <filesystem>
@@ -85,17 +92,6 @@ protected:
         return std::vector<bool>(mask.begin(), mask.begin() + std::min<std::ptrdiff_t>(4, mask.size()));
     }
 
-    // The boxes shown, less the layout pane's question about unsaved changes: the pane takes the
-    // refill of the recording it shows for an edit of the user's, a matter of the pane's own.
-    ::testing::AssertionResult boxesBesidesTheLayoutPane() {
-        std::vector<BoxLog::Box> others;
-        for (const BoxLog::Box& box : boxes.boxes)
-            if (box.title != "Unsaved Changes")
-                others.push_back(box);
-        boxes.boxes = others;
-        return boxes.noneShown();
-    }
-
     // Whether the site's channel of `component` is the library's own channel row, not one an
     // import replaced.
     static ::testing::AssertionResult readsLibraryRow(const ProcessSite& site, ProcessingComponents component,
@@ -115,6 +111,52 @@ protected:
                                  << "the site holds a channel row the library no longer has";
         }
         return ::testing::AssertionFailure() << "no channel " << info.channelInfo.tag.toStdString();
+    }
+
+    // The user's click on the recording's bar on the library's timeline, which shows it in the
+    // layout pane.
+    static void clickTimelineBar(ProjectWindow& page, const QString& id) {
+        Timeline* timeline = page.timeline();
+        ASSERT_TRUE(waitUntil([&] { return timeline->bar(id) != nullptr; }));
+        TimelineItem* bar = timeline->bar(id);
+        timeline->ensureVisible(bar);
+        QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          timeline->mapFromScene(bar->sceneBoundingRect().center()));
+        const QModelIndex shown = page.layoutPanel()->getCurrentIndex();
+        ASSERT_EQ(shown.siblingAtColumn(RC::UniqueID).data().toString(), id) << "the pane does not show it";
+    }
+    // The demo's TDEM recording, imported while it still recorded into a new project whose page
+    // shows it in the layout pane, as the user's click on the timeline leaves it.
+    std::unique_ptr<ProjectWindow> tdemShownInThePane(const QString& project) {
+        auto window = importIntoNewProject(project, {whileRecording(demo().tdem).toStdString()}, 1);
+        if (!window)
+            return nullptr;
+        window->resize(1366, 768);
+        window->show();
+        clickTimelineBar(*window, dirName(demo().tdem));
+        return HasFailure() ? nullptr : std::move(window);
+    }
+
+    // Cuts the stacked file of each channel of the receiver's folder to its first `stacks` stacks,
+    // as the receiver had written them by then.
+    static void keepFirstStacks(const QString& folder, unsigned stacks) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.toStdString())) {
+            if (entry.path().extension() != ".stacked")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            const auto u32 = [&](size_t at) {
+                return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                       uint32_t(bytes[at + 3]) << 24;
+            };
+            // A 128-byte header, then per stack 24 bytes of header (sample count at 20) and the samples.
+            size_t end = 128;
+            for (unsigned i = 0; i < stacks && end + 24 <= bytes.size(); ++i)
+                end += 24 + size_t(u32(end + 20)) * 4;
+            ASSERT_LT(end, bytes.size()) << "the file holds no more than " << stacks << " stacks";
+            std::filesystem::resize_file(entry.path(), end);
+        }
     }
 
     // A copy of a demo recording's folder, under `card` in the test's home, with its recmeta.json edited.
@@ -175,7 +217,7 @@ TEST_F(ReimportPath, AGrownTdemRecordingKeepsItsSiteAndStackEditorWorking) {
     })) << "the page does not draw the edited workbench";
     EXPECT_EQ(firstStacks(site->getStackMaskModel(TdemChan)->getMask(wb)),
               (std::vector<bool>{true, false, false, false}));
-    EXPECT_TRUE(boxesBesidesTheLayoutPane());
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // A CSAMT site takes its magnetic channel from a second receiver's recording (the H recording),
@@ -230,7 +272,91 @@ TEST_F(ReimportPath, AGrownMagneticRecordingKeepsTheCsamtSiteAndStackEditorWorki
     })) << "the page does not draw the edited workbench";
     EXPECT_EQ(firstStacks(site->getMaskModel(CsamtE)->getMask(wb)),
               (std::vector<bool>{true, false, false, true}));
-    EXPECT_TRUE(boxesBesidesTheLayoutPane());
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The TDEM recording grows after its first import: its site on the TDEM page takes the grown
+// recording's stop and stacks once it is imported again, and the page draws it from all of them.
+TEST_F(ReimportPath, AGrownTdemRecordingShowsItsNewSpanAndStacksOnTheTdemPage) {
+    const QString early = whileRecording(demo().tdem);
+    keepFirstStacks(early, 10);
+    ASSERT_FALSE(HasFailure());
+    const auto window =
+        importIntoNewProject("Survey TDEM span", {early.toStdString(), demo().tdemTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1366, 768);
+    window->show();
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    const QString siteId = dirName(demo().tdem) + "_H1";
+    QSharedPointer<TDEMProcessSite> site;
+    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(siteId)); }, 30000));
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().contains({siteId, 0}); }, 10000));
+    ASSERT_EQ(site->getStackMaskModel(TdemChan)->stackCount(), 10);
+
+    const int drawnBefore = site->computationCount();
+
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    const QModelIndex rec = window->recordingModel()->recIndex(dirName(demo().tdem));
+    const QModelIndex row = window->processDataModel()->indexOfSite(siteId);
+    for (const auto& [column, recColumn] : {std::pair{StopColumn, RC::StopDateTime}, {DurationColumn, RC::Duration}})
+        EXPECT_EQ(row.siblingAtColumn(column).data(Qt::UserRole).toLongLong(),
+                  column == StopColumn ? rec.siblingAtColumn(recColumn).data(Qt::UserRole).toDateTime().toSecsSinceEpoch()
+                                       : rec.siblingAtColumn(recColumn).data(Qt::UserRole).toLongLong())
+            << "column " << column;
+    StackRejectionModel* stacks = site->getStackMaskModel(TdemChan);
+    EXPECT_EQ(stacks->stackCount(), 20);
+    EXPECT_EQ(stacks->rowCount(stacks->indexByID(0, 0)), 20) << "the stack list of the unedited workbench";
+    // The page draws the site again, from all twenty stacks.
+    EXPECT_GT(site->computationCount(), drawnBefore);
+    EXPECT_TRUE(tab->plottedSites().contains({siteId, 0}));
+    EXPECT_EQ(site->getProcessingMeta(0).stackMask.size(), 20u);
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The recording shown in the layout pane is imported again once grown: the pane's form refilled
+// from the grown recording is no edit of the user's, so the pane says nothing of edits and asks
+// nothing when the user moves on to another recording.
+TEST_F(ReimportPath, ARecordingShownInTheLayoutPaneIsImportedAgainWithoutAQuestion) {
+    const auto window = tdemShownInThePane("Survey pane");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    EXPECT_FALSE(window->layoutPanel()->findChild<QWidget*>("layoutMessage")->isVisible())
+        << "the pane shows its bar of unsaved edits";
+
+    const QString other = finished(demo().tdemTx);
+    dialogAnswers << QStringList{other};
+    window->addDataProject();
+    ASSERT_TRUE(waitForCopies() && waitUntil([&] { return window->recordingModel()->rowCount() == 2; }));
+    clickTimelineBar(*window, dirName(demo().tdemTx));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// Notes and a sensor serial number the user typed into the pane and did not save yet are asked
+// about when the grown recording is imported again, and saving keeps them.
+TEST_F(ReimportPath, EditsTypedInTheLayoutPaneAreAskedAboutAndKeptWhenTheRecordingIsImportedAgain) {
+    const auto window = tdemShownInThePane("Survey edits");
+    ASSERT_NE(window, nullptr);
+    auto* notes = window->layoutPanel()->findChild<QPlainTextEdit*>("edtNotes");
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes, " loop re-laid at 17:05");
+    const QString typedNotes = notes->toPlainText();
+    auto* panel = window->layoutPanel()->findChild<TdemMagMetaWidget*>();
+    auto* serial = qobject_cast<QLineEdit*>(panel->row("H1")->widget(TdemMagMetaWidget::SerialCol));
+    ASSERT_NE(serial, nullptr);
+    serial->selectAll();
+    QTest::keyClicks(serial, "4321");
+
+    ButtonAnswer save(boxes, "&Save changes");
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+    EXPECT_EQ(boxes.boxes[0].title, "Unsaved Changes");
+    RecordingModel* library = window->recordingModel();
+    const QModelIndex rec = library->recIndex(dirName(demo().tdem));
+    EXPECT_EQ(rec.siblingAtColumn(RC::Notes).data().toString().toStdString(), typedNotes.toStdString());
+    EXPECT_EQ(library->index(0, CC::ChanSensorSerial, rec).data().toInt(), 4321);
 }
 
 } // namespace
