@@ -714,33 +714,50 @@ void Map::reFreshViewAccessories() {
     const QRectF icon = serviceWarningIcon->boundingRect();
     place(serviceWarningIcon, 3, H - std::round(icon.height()) - 3);
     place(serviceMessage, std::round(icon.width()) + 6, H - std::round(icon.height()) - 3);
-    const QRectF attribution = attributionLabel->boundingRect();
+    attributionLabel->setTextWidth(-1);
+    QRectF attribution = attributionLabel->boundingRect();
     const double attributionLeft = W - std::round(attribution.width());
     // On a narrow map the text would run over the easting title: it moves up, onto the map's
-    // bottom edge inside the frame.
+    // bottom edge inside the frame, and wraps where the frame is narrower than its line.
     const QGraphicsTextItem* title = grid->eastingTitle();
     const double titleRight = title ? W / 2 - 20 + title->boundingRect().width() : 0;
-    if (title && title->isVisible() && attributionLeft < titleRight + 4)
+    if (title && title->isVisible() && attributionLeft < titleRight + 4) {
+        const int inside = W - 2 * FRAME_BORDER_WIDTH;
+        if (attribution.width() > inside && inside > 0) {
+            attributionLabel->setTextWidth(inside);
+            attribution = attributionLabel->boundingRect();
+        }
         place(attributionLabel, std::max(0.0, W - FRAME_BORDER_WIDTH - std::round(attribution.width())),
               H - FRAME_BORDER_WIDTH - std::round(attribution.height()));
-    else
+    } else {
         place(attributionLabel, attributionLeft, H - std::round(attribution.height()));
+    }
 
     const int s = TOOLBAR_ICON_SIZE;
     const int top = TOOLBAR_POSITION_TOP;
-    fullViewButton->setGeometry(W - 97, top, s, s);
-    zoomOutButton->setGeometry(W - 122, top, s, s);
-    zoomInButton->setGeometry(W - 147, top, s, s);
-    if (showToolButtons) {
-        rulerButton->setGeometry(W - 172, top, s, s);
-        rubberBandButton->setGeometry(W - 197, top, s, s);
-        lineButton->setGeometry(W - 222, top, s, s);
-        panButton->setGeometry(W - 247, top, s, s);
-    }
     // At least as wide as its longest entry in the current font.
     QRect combo(QPoint(TOOLBAR_POSITION_RIGHT, top), QPoint(174, 68));
     combo.setWidth(qMax(combo.width(), projectionCombo->sizeHint().width()));
     projectionCombo->setGeometry(combo);
+    // The buttons stand in a row from the right; on a narrow map the row goes on below the
+    // chooser instead of under it.
+    QList<QPushButton*> buttons{fullViewButton, zoomOutButton, zoomInButton};
+    if (showToolButtons)
+        buttons << rulerButton << rubberBandButton << lineButton << panButton;
+    const int pitch = s + 1;
+    const int right = W - 97;
+    int x = right;
+    int y = top;
+    int leftLimit = combo.right() + 4;
+    for (QPushButton* b : qAsConst(buttons)) {
+        if (x < leftLimit && x != right) {
+            x = right;
+            y = std::max(y + pitch, combo.bottom() + 4);
+            leftLimit = FRAME_BORDER_WIDTH + 4;
+        }
+        b->setGeometry(x, y, s, s);
+        x -= pitch;
+    }
     if (layoutWatermark) {
         watermark->setSize(QSizeF(W - 160, H - 160));
         const QPoint offset = viewport()->pos();

@@ -75,10 +75,13 @@ DialogProcessSite::~DialogProcessSite() {
 
 QSize DialogProcessSite::minimumSizeHint() const {
     QSize size = QWidget::minimumSizeHint();
+    // Never narrower than the scroll area's own least width, which holds the status choices
+    // whole: the layout's cached figure may still be that of the empty panel.
+    const QMargins margins = layout()->contentsMargins();
+    size.setWidth(std::max(size.width(), ui->scrollArea->minimumSizeHint().width() + margins.left() + margins.right()));
     if (const QWidget* contents = ui->scrollArea->widget()) {
         const int whole = contents->minimumSizeHint().expandedTo(contents->minimumSize()).height() +
-                          2 * ui->scrollArea->frameWidth() + layout()->contentsMargins().top() +
-                          layout()->contentsMargins().bottom();
+                          2 * ui->scrollArea->frameWidth() + margins.top() + margins.bottom();
         size.setHeight(std::max(size.height(), whole));
     }
     return size;

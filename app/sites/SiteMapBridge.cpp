@@ -68,12 +68,21 @@ bool SiteMapBridge::askGroupName(QWidget* parent, QString& name) const {
     return true;
 }
 
+QString SiteMapBridge::markerName(const ProcessSite& site) {
+    if (site.getSiteType() == PSITE_TDEM) {
+        const QString station = site.getChanData(TdemChan, ChannelDataCols::ChanStationName, Qt::UserRole).toString();
+        if (!station.isEmpty())
+            return station;
+    }
+    return site.getName();
+}
+
 bool SiteMapBridge::readSite(const QVariant& site, MapSiteInfo& info) const {
     const QSharedPointer<ProcessSite> s = site.value<QSharedPointer<ProcessSite>>();
     if (!s)
         return false;
     info.id = s->getUuid();
-    info.name = s->getName();
+    info.name = markerName(*s);
     info.notes = s->getNotes();
     info.source = s->getSourceProgram();
     info.toolTip = s->getTooltip();
@@ -82,13 +91,6 @@ bool SiteMapBridge::readSite(const QVariant& site, MapSiteInfo& info) const {
     info.location = s->getLocation();
     info.status = s->getStatus();
     info.kind = s->getSiteType();
-    // A TDEM site is its coil's station: its marker bears the station's name, as the coil's
-    // marker on the library map does (the site's own name adds the channel).
-    if (info.kind == MapSiteInfo::TDEM) {
-        const QString station = s->getChanData(TdemChan, ChannelDataCols::ChanStationName, Qt::UserRole).toString();
-        if (!station.isEmpty())
-            info.name = station;
-    }
     info.recordingTechnique =
         info.kind == MapSiteInfo::JEX
             ? s->getRecData(static_cast<ProcessingComponents>(JEX_RECORDING_COMPONENT),

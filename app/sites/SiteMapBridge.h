@@ -2,6 +2,8 @@
 
 #include "maps/MapModelBridge.h"
 
+class ProcessSite;
+
 // Lets the maps read the recording groups, the site groups and the processed sites of a project:
 // install() once before the first recording-library or processed-site map is filled.
 class SiteMapBridge : public MapModelBridge {
@@ -19,4 +21,8 @@ public:
     bool askGroupName(QWidget* parent, QString& name) const override;
 
     bool readSite(const QVariant& site, MapSiteInfo& info) const override;
+
+    // The name a site's marker bears: a TDEM site is its coil's station and bears the station's
+    // name, as the coil's marker on the library map does (the site's own name adds the channel).
+    static QString markerName(const ProcessSite& site);
 };

@@ -19,6 +19,7 @@
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
 #include "sites/DialogProcessSite.h"
+#include "sites/SiteMapBridge.h"
 #include "tdem/TDEMProcessSite.h"
 #include "tdem/TDEMStackRejectionDialog.h"
 #include "tdem/TdemSiteTexts.h"
@@ -576,7 +577,7 @@ void TDEMDataTab::setActiveWorkbench(SiteFingerprint fingerprint) {
         return;
     site->setActiveWorkbench(fingerprint.workbenchId);
     ui->dataTree->siteDataChanged(fingerprint.siteId);
-    ui->map->itemMetadataChanged(fingerprint.siteId, site->getStatus(), site->getSiteName(), site->getNotes());
+    ui->map->itemMetadataChanged(fingerprint.siteId, site->getStatus(), SiteMapBridge::markerName(*site), site->getNotes());
 }
 
 void TDEMDataTab::deleteWorkbench(SiteFingerprint fingerprint) {
@@ -629,7 +630,7 @@ void TDEMDataTab::updateWidgets(SiteFingerprint prev, SiteFingerprint cur) {
         addSiteToPlot(cur, true);
         ui->map->setItemSelected(cur.siteId, true);
         if (prev.workbenchId != cur.workbenchId)
-            ui->map->itemMetadataChanged(cur.siteId, site->getStatus(), site->getSiteName(), site->getNotes());
+            ui->map->itemMetadataChanged(cur.siteId, site->getStatus(), SiteMapBridge::markerName(*site), site->getNotes());
         ui->dataTree->setSiteSelected(cur, true);
         updatePlotHeader(cur);
     }
@@ -696,7 +697,7 @@ void TDEMDataTab::itemStateChanged(SiteFingerprint fp, ItemStatus status, QStrin
             clearSelection();
     }
     if (fp.workbenchId == model->getCurrentWBID())
-        ui->map->itemMetadataChanged(fp.siteId, status, site->getSiteName(), site->getNotes());
+        ui->map->itemMetadataChanged(fp.siteId, status, SiteMapBridge::markerName(*site), site->getNotes());
     emit site->stateChangedEvent();
 }
 

@@ -15,7 +15,6 @@
 #include "setup/DialogProcessSetupWizard.h"
 #include "sitebrowser/ProcessSiteTab.h"
 #include "sites/MTProcessSite.h"
-#include "sites/SiteMapBridge.h"
 #include "tdem/TDEMDataTab.h"
 #include "windows/DialogOpenProject.h"
 #include "windows/EntryWindow.h"
@@ -40,7 +39,6 @@ protected:
         if (m_folder.isEmpty())
             GTEST_SKIP() << "ORV_SCREENSHOT_DIR not set";
         QDir().mkpath(m_folder);
-        SiteMapBridge::install(); // as the program's start does: the site maps read the sites
         UserPath::SetUp();
     }
 

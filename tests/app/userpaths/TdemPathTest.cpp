@@ -6,19 +6,23 @@
 #include "UserPathFixture.h"
 
 #include "app/writers/UsfReadBack.h"
+#include "common/VtMessageWidget.h"
 #include "exports/ExportTDEMSitesDlg.h"
 #include "filters/ProcessSiteFilterToolbar.h"
+#include "maps/ProcSiteMap.h"
 #include "maps/RecLibraryMap.h"
 #include "maps/VtMapItem.h"
 #include "plots/VtAxisRect.h"
 #include "plots/VtBaseDblPlot.h"
 #include "plots/VtGraph.h"
 #include "recordings/RecordingModel.h"
+#include "sites/DialogProcessSite.h"
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
 #include "windows/ProjectWindow.h"
 
 #include <QDialogButtonBox>
+#include <QRadioButton>
 
 namespace userpaths {
 namespace {
@@ -86,9 +90,9 @@ TEST_F(TdemPath, StackedWaveformDrawsTheLoopCurrentSwitchedOffAtTimeZero) {
     EXPECT_TRUE(boxes.noneShown());
 }
 
-// The map names a marker as the timeline names the recording: the coil's station, TD01, never its
-// channel H1.
-TEST_F(TdemPath, TheLibraryMapNamesTheCoilsStation) {
+// Both maps name a marker as the timeline names the recording: the coil's station, TD01, never its
+// channel H1; the TDEM site's marker keeps that name when the user approves the site in its panel.
+TEST_F(TdemPath, BothMapsNameTheCoilsStation) {
     const auto window = importIntoNewProject("Survey TDEM map", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
     ASSERT_NE(window, nullptr);
     window->show();
@@ -96,12 +100,31 @@ TEST_F(TdemPath, TheLibraryMapNamesTheCoilsStation) {
         QStringList out;
         for (const VtMapItem* item : map->getMapItems().value(id))
             out << item->getProperties().label;
-        return out;
+        return out.join(", ").toStdString();
     };
     const QString recording = QDir(qs(demo().tdem)).dirName();
     ASSERT_TRUE(waitUntil([&] { return window->libraryMap()->getMapItems().contains(recording); }, 10000));
-    EXPECT_EQ(names(window->libraryMap(), recording), QStringList{"TD01"});
+    EXPECT_EQ(names(window->libraryMap(), recording), "TD01");
 
+    window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
+    TDEMDataTab* tab = window->getTDEMSiteTab();
+    ASSERT_NE(tab, nullptr);
+    const auto* map = tab->findChild<ProcSiteMap*>("map");
+    ASSERT_NE(map, nullptr);
+    QSharedPointer<TDEMProcessSite> site;
+    ASSERT_TRUE(waitUntil([&] { return bool(site = tab->getSite(recording + "_H1")); }, 30000));
+    const QString uuid = site->getUuid();
+    ASSERT_TRUE(waitUntil([&] { return map->getMapItems().contains(uuid); }, 10000)) << "no marker for the site";
+    EXPECT_EQ(names(map, uuid), "TD01");
+
+    clickSiteRow(tab, window->processDataModel(), site->getUuid());
+    ASSERT_TRUE(waitUntil([&] { return tab->plottedSites().size() == 1; }, 10000));
+    DialogProcessSite* panel = tab->siteDialog();
+    panel->findChild<QRadioButton*>("radioApproved")->click();
+    panel->findChild<VtMessageWidget*>("messageSave")->buttonForRole(VtMessageWidget::AcceptRole)->click();
+    ASSERT_EQ(site->getStatus(), ITEM_APPROVED);
+    EXPECT_EQ(names(map, uuid), "TD01") << "after approving the site";
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // USF prints every number with seven significant digits.

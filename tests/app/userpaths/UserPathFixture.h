@@ -23,6 +23,7 @@
 #include "windows/ProjectWindow.h"
 #include "support/ModalDriver.h"
 #include "recordings/RecordingModel.h"
+#include "sites/SiteMapBridge.h"
 
 #include "support/TempDir.h"
 
@@ -211,6 +212,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.filePath("config"));
         QSettings().clear();
         ProjectPrompts::setInstance(&prompts);
+        SiteMapBridge::install(); // as the program's start does: the site maps read the sites
         VtFileDialog::setAnswerer([this](const VtFileDialog::Request& r) {
             requests << r.function + "|" + r.key;
             QStringList answer = dialogAnswers.isEmpty() ? QStringList() : dialogAnswers.takeFirst();
@@ -219,6 +221,7 @@ protected:
     }
     void TearDown() override {
         VtFileDialog::setAnswerer(nullptr);
+        MapModelBridge::install(nullptr);
         ProjectPrompts::setInstance(nullptr);
         QSettings().clear();
     }

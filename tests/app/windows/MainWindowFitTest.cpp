@@ -23,6 +23,7 @@
 #include "fieldqc/DialogLayout.h"
 #include "recordings/MapTimelineController.h"
 #include "recordings/RecordingModel.h"
+#include "sites/DialogProcessSite.h"
 #include "sites/SiteMapBridge.h"
 
 #include "app/tdem/TdemFixtures.h"
@@ -36,6 +37,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
@@ -143,11 +145,34 @@ bool selectFirstSite(QWidget* shown) {
     return false;
 }
 
+// The texts the site panel cuts when the divider beside it is dragged as far toward it as it goes:
+// the pane stops at its least width, which a desktop's smaller font may leave it at anyway.
+QStringList cutAtLeastWidth(QWidget* panel) {
+    if (!panel)
+        return {"no site panel"};
+    QWidget* pane = panel;
+    while (pane->parentWidget() && !qobject_cast<QSplitter*>(pane->parentWidget()))
+        pane = pane->parentWidget();
+    auto* splitter = qobject_cast<QSplitter*>(pane->parentWidget());
+    if (!splitter || splitter->orientation() != Qt::Horizontal)
+        return {};
+    const QList<int> before = splitter->sizes();
+    QList<int> squeezed;
+    for (int i = 0; i < splitter->count(); ++i)
+        squeezed << (splitter->widget(i) == pane ? 1 : splitter->width());
+    splitter->setSizes(squeezed);
+    QTest::qWait(50);
+    const QStringList cut = orvtest::cutTexts(panel);
+    splitter->setSizes(before);
+    return cut;
+}
+
 } // namespace
 
 // Each page, with its first site or recording selected, shows its texts whole at the window's
 // first size and on a laptop's screen: no button, choice, label, combo box or column title cut,
-// and no site panel button that has to be scrolled to.
+// no site panel button that has to be scrolled to, and no status choice cut when the site panel
+// is at its least width.
 TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
     orvtest::ProcessedProject project;
     ASSERT_TRUE(project.writeMTSite("Alpha", orvtest::siteUuid(1)));
@@ -180,6 +205,8 @@ TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
             if (tab != ProjectWindow::RecordingLibraryTab) {
                 const QStringList away = buttonsScrolledAway(shown);
                 EXPECT_TRUE(away.isEmpty()) << orvtest::lines(away);
+                const QStringList narrow = cutAtLeastWidth(shown->findChild<DialogProcessSite*>());
+                EXPECT_TRUE(narrow.isEmpty()) << orvtest::lines(narrow);
             }
         }
     }
