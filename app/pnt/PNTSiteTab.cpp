@@ -3,6 +3,7 @@
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PntPlotHelpers.h"
 #include "pnt/PntReferenceLevels.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/VtGraph.h"
 #include "plots/VtPntPlot.h"
 #include "recordings/ChannelDataItem.h"
@@ -78,6 +79,8 @@ PNTSiteTab::PNTSiteTab(SensorProxyModel* sensorModel, QList<QSharedPointer<PNTPr
     m_plot = new VtPntPlot(LayoutProjectLibrary, m_mainSplitter);
     m_plot->focusEffectEnabled = false;
     m_plot->enableRightLeftShortcutKeys(AxisOrder(1));
+    // Laid out for the room the splitter gives it, so both axis rects show whole on a small screen.
+    setPlotLayoutFloor(m_plot, QSize(300, 280));
     m_mainSplitter->addWidget(m_plot);
     // Without a stored layout the plot, not the short site list, gets most of the height.
     m_mainSplitter->setStretchFactor(0, 1);

@@ -18,6 +18,8 @@
 #include "tdem/TDEMDataTab.h"
 #include "windows/EntryWindow.h"
 
+#include <qcustomplot.h>
+
 #include <QGraphicsTextItem>
 #include <QTreeWidget>
 
@@ -59,6 +61,40 @@ QStringList mapOverlaysOutOfPlace(const Map* map) {
         const QRectF shown = label->deviceTransform(map->viewportTransform()).mapRect(label->boundingRect());
         if (!QRectF(map->viewport()->rect()).contains(shown))
             out << QStringLiteral("attribution %1 px wide in a map of %2").arg(shown.width()).arg(view.width());
+    }
+    return out;
+}
+
+// One line per axis rect of a visible plot under `root` that its window does not show whole, with
+// the tick labels and axis titles around it: the part of the plot the window shows is the plot
+// widget cut by each of its ancestors.
+QStringList axisRectsCut(const QWidget* root) {
+    QStringList out;
+    for (const QCustomPlot* plot : root->findChildren<QCustomPlot*>()) {
+        if (!plot->isVisible())
+            continue;
+        const QWidget* window = plot->window();
+        QRect shown(plot->mapTo(window, QPoint(0, 0)), plot->size());
+        for (const QWidget* a = plot->parentWidget(); a && a != window; a = a->parentWidget())
+            shown &= QRect(a->mapTo(window, QPoint(0, 0)), a->size());
+        shown &= window->rect();
+        for (const QCPAxisRect* rect : plot->axisRects()) {
+            if (!rect->visible())
+                continue;
+            const QRect whole(plot->mapTo(window, rect->outerRect().topLeft()), rect->outerRect().size());
+            if (!shown.contains(whole))
+                out << QStringLiteral("%1 '%2': axis rect at %3,%4 %5x%6 outside the shown %7,%8 %9x%10")
+                           .arg(QString::fromLatin1(plot->parentWidget()->metaObject()->className()),
+                                plot->parentWidget()->objectName())
+                           .arg(whole.x())
+                           .arg(whole.y())
+                           .arg(whole.width())
+                           .arg(whole.height())
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(shown.width())
+                           .arg(shown.height());
+        }
     }
     return out;
 }
@@ -121,14 +157,10 @@ TEST_F(DemoPagesFit, PagesWithTheDemosSiteSelectedShowTheirTextsWhole) {
             QTest::qWait(500);
             SCOPED_TRACE(ProjectWindow::tabTitle(tab).toStdString() + " at " + text(main->size()));
             orvtest::pictureWhenAsked(main.get(), "demo-page-" + QString::number(tab));
-            // The PNT plot's channel selectors take Qt's own width for their entries, which this
-            // measure finds two pixels short; the plot's tool bar is judged with the plots.
-            QStringList cut;
-            if (tab == ProjectWindow::ProcessedPNTTab)
-                cut << orvtest::cutTexts(page->getPNTSiteTab()->panel()) << orvtest::cutTexts(page->getPNTSiteTab()->tree());
-            else
-                cut << orvtest::cutTexts(page->tabWidget()->currentWidget());
+            const QStringList cut = orvtest::cutTexts(page->tabWidget()->currentWidget());
             EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
+            const QStringList plots = axisRectsCut(page->tabWidget()->currentWidget());
+            EXPECT_TRUE(plots.isEmpty()) << orvtest::lines(plots);
             for (const Map* map : page->tabWidget()->currentWidget()->findChildren<Map*>()) {
                 if (!map->isVisible())
                     continue;
@@ -159,11 +191,7 @@ TEST_F(DemoPagesFit, FieldQcLayoutOfARecordingShowsItsTextsWhole) {
                       EXPECT_LE(w->minimumSizeHint().width(), screen.width());
                       EXPECT_LE(w->minimumSizeHint().height(), screen.height());
                       orvtest::pictureWhenAsked(w, "demo-field-qc");
-                      // The window has a parent of its own: its contents are judged, below it.
-                      QStringList cut;
-                      for (QWidget* part : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-                          if (!part->isWindow())
-                              cut << orvtest::cutTexts(part);
+                      const QStringList cut = orvtest::cutTexts(w);
                       EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
                   }
                   w->close();
