@@ -30,6 +30,9 @@ const QSize PAGE_SIZES[] = {QSize(1200, 600), QSize(1340, 620)};
 // a widget scrolled below the fold can be scrolled to without losing any of its text.
 inline int shownWidth(const QWidget* w) {
     const QWidget* window = w->window();
+    // A window with a parent window of its own: nothing above it cuts it.
+    if (w == window)
+        return w->width();
     int left = w->mapTo(window, QPoint(0, 0)).x();
     int right = left + w->width();
     for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
@@ -72,16 +75,22 @@ inline int textWidthNeeded(const QWidget* w) {
                 return 0;
         if (combo->currentText().isEmpty())
             return 0;
+        // The style draws the label a pixel in from either side of the edit field, after the icon;
+        // the text is whole when its inked pixels fit there. The rest of the combo (frame, arrow)
+        // is what the style takes at the combo's present width.
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.editable = combo->isEditable();
         option.frame = combo->hasFrame();
         option.currentText = combo->currentText();
-        const bool icon = !combo->itemIcon(combo->currentIndex()).isNull();
-        const QSize text(combo->fontMetrics().horizontalAdvance(option.currentText) +
-                             (icon ? combo->iconSize().width() + 4 : 0),
-                         combo->fontMetrics().height());
-        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
+        option.currentIcon = combo->itemIcon(combo->currentIndex());
+        option.iconSize = combo->iconSize();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QRect ink = combo->fontMetrics().boundingRect(option.currentText);
+        const int text = std::max(0, ink.right() + 1) - std::min(0, ink.left()) + 2 +
+                         (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+        return combo->width() - field.width() + text;
     }
     return 0;
 }

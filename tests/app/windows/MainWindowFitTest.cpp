@@ -195,19 +195,26 @@ TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
             if (tab != ProjectWindow::RecordingLibraryTab) {
                 ASSERT_TRUE(selectFirstSite(shown)) << ProjectWindow::tabTitle(tab).toStdString();
             }
-            QTest::qWait(100);
             SCOPED_TRACE(ProjectWindow::tabTitle(tab).toStdString() + " in a window of " +
                          text(window->size()));
+            // The page lays itself out over several turns of the event loop, more of them on a
+            // slow machine: judged once it shows everything whole, or as it stands at the timeout.
+            QStringList cut, away, narrow;
+            QTest::qWaitFor(
+                [&] {
+                    cut = orvtest::cutTexts(shown);
+                    // The library's layout pane scrolls through a long recording's details on purpose.
+                    if (tab != ProjectWindow::RecordingLibraryTab) {
+                        away = buttonsScrolledAway(shown);
+                        narrow = cutAtLeastWidth(shown->findChild<DialogProcessSite*>());
+                    }
+                    return cut.isEmpty() && away.isEmpty() && narrow.isEmpty();
+                },
+                5000);
             orvtest::pictureWhenAsked(window, "page-" + QString::number(tab));
-            const QStringList cut = orvtest::cutTexts(shown);
             EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
-            // The library's layout pane scrolls through a long recording's details on purpose.
-            if (tab != ProjectWindow::RecordingLibraryTab) {
-                const QStringList away = buttonsScrolledAway(shown);
-                EXPECT_TRUE(away.isEmpty()) << orvtest::lines(away);
-                const QStringList narrow = cutAtLeastWidth(shown->findChild<DialogProcessSite*>());
-                EXPECT_TRUE(narrow.isEmpty()) << orvtest::lines(narrow);
-            }
+            EXPECT_TRUE(away.isEmpty()) << orvtest::lines(away);
+            EXPECT_TRUE(narrow.isEmpty()) << orvtest::lines(narrow);
         }
     }
 }
