@@ -27,6 +27,10 @@ QStringList folders(const QString& root) {
 
 class ClosingPath : public UserPath {
 protected:
+    // The project's site folders by name.
+    static QStringList siteFolders(const Project& project) {
+        return QDir(project.path + "/_process_sites").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     // The reopened page or null.
     ProjectWindow* closeAndReopen(ManageMainWindow*& main, const Project& project) {
         return closePage(main, project) ? reopen(main, project) : nullptr;
@@ -205,17 +209,28 @@ TEST_F(ClosingPath, AfterAnExitTheReopenedProjectRunsTheSameSetUp) {
         delete main;
         return;
     }
+    // On a loaded machine the first run may have finished its result before Exit reached it;
+    // that site is listed after the reopen and the new run adds its own.
+    const int kept = siteFolders(project).size();
     ProjectWindow* page = reopen(main, project);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->recordingModel()->rowCount() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->recordingModel()->rowCount() == 2 && page->getAvailableMTSites().size() == kept;
+    }, 60000));
+    const QStringList before = siteFolders(project);
     startMtRun(*page, "MT01 again");
     if (HasFatalFailure()) {
         delete main;
         return;
     }
-    ASSERT_TRUE(waitUntil([&] { return !page->isProcessing() && page->getAvailableMTSites().size() == 1; }, 300000))
+    ASSERT_TRUE(waitUntil([&] { return !page->isProcessing() && page->getAvailableMTSites().size() == kept + 1; },
+                          300000))
         << boxes.tray.join("\n").toStdString();
-    const QSharedPointer<MTProcessSite> site = page->getAvailableMTSites().first();
+    QSharedPointer<MTProcessSite> site;
+    for (const QSharedPointer<MTProcessSite>& s : page->getAvailableMTSites())
+        if (!before.contains(QFileInfo(s->getFolderPath()).fileName()))
+            site = s;
+    ASSERT_TRUE(site);
     EXPECT_EQ(site->getName(), "MT01 again");
     EXPECT_FALSE(checksums(site->getFolderPath()).isEmpty());
     EXPECT_TRUE(boxes.noneShown());

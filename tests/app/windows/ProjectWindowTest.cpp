@@ -933,13 +933,14 @@ TEST_F(ProjectWindowTest, ClosingWhileBothQueuesRunEndsTheirTasksFirst) {
     RunningProject run;
     auto* w = new ProjectWindow(run.project);
     ASSERT_TRUE(w->startProcess(run.data.params("Halfspace A")));
-    ASSERT_TRUE(w->startProcessing(run.pntParams()));
     QPointer<ProcessTask> mt = RunningProject::mtTask(*w);
     ASSERT_TRUE(mt);
     // Processing, or already in its robust pass: the window between the two is short under load.
     ASSERT_TRUE(queuetest::waitUntil([&] {
         return mt && (mt->status() == PROCESS_PROCESSING || mt->status() == PROCESS_RUNNING_ROBUST);
     }, 60000));
+    // The noise test starts only now: started with the MT run, it can end while that one loads.
+    ASSERT_TRUE(w->startProcessing(run.pntParams()));
     ASSERT_TRUE(w->isPNTProcessing());
     ASSERT_TRUE(w->isMTProcessing());
     delete w;
