@@ -29,12 +29,15 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtDebug>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 const QString Map::TOOLBAR_ICON_FULLEXT = QStringLiteral(":/icons/fugue/globe24.png");
 const char* const Map::SETTINGS_GROUP = "map";
@@ -714,19 +717,23 @@ void Map::reFreshViewAccessories() {
     const QRectF icon = serviceWarningIcon->boundingRect();
     place(serviceWarningIcon, 3, H - std::round(icon.height()) - 3);
     place(serviceMessage, std::round(icon.width()) + 6, H - std::round(icon.height()) - 3);
-    attributionLabel->setTextWidth(-1);
-    QRectF attribution = attributionLabel->boundingRect();
-    const double attributionLeft = W - std::round(attribution.width());
+    // Its unwrapped width, measured on a copy: this runs on every paint, and changing the item's
+    // wrap width when nothing changed would ask for the next paint, without end.
+    const std::unique_ptr<QTextDocument> unwrapped(attributionLabel->document()->clone());
+    unwrapped->setTextWidth(-1);
+    const double naturalWidth = unwrapped->size().width();
+    const double attributionLeft = W - std::round(naturalWidth);
     // On a narrow map the text would run over the easting title: it moves up, onto the map's
     // bottom edge inside the frame, and wraps where the frame is narrower than its line.
     const QGraphicsTextItem* title = grid->eastingTitle();
     const double titleRight = title ? W / 2 - 20 + title->boundingRect().width() : 0;
-    if (title && title->isVisible() && attributionLeft < titleRight + 4) {
-        const int inside = W - 2 * FRAME_BORDER_WIDTH;
-        if (attribution.width() > inside && inside > 0) {
-            attributionLabel->setTextWidth(inside);
-            attribution = attributionLabel->boundingRect();
-        }
+    const bool onTheEdge = title && title->isVisible() && attributionLeft < titleRight + 4;
+    const int inside = W - 2 * FRAME_BORDER_WIDTH;
+    const double wrapWidth = onTheEdge && naturalWidth > inside && inside > 0 ? inside : -1;
+    if (attributionLabel->textWidth() != wrapWidth)
+        attributionLabel->setTextWidth(wrapWidth);
+    const QRectF attribution = attributionLabel->boundingRect();
+    if (onTheEdge) {
         place(attributionLabel, std::max(0.0, W - FRAME_BORDER_WIDTH - std::round(attribution.width())),
               H - FRAME_BORDER_WIDTH - std::round(attribution.height()));
     } else {
