@@ -105,9 +105,11 @@ orvtest::SyntheticRecording& newRecording(std::deque<orvtest::SyntheticRecording
     return r;
 }
 
-// The 150 Hz and 30 Hz continuous levels: a small, quick MT recording.
+// The 150 Hz and 30 Hz continuous levels: a small, quick MT recording. The processing makes one
+// cross-power per frequency and period of the scheme (a minute here), so the cross-power editor
+// has a point per minute of the recording to mask.
 uint32_t continuousScheme() {
-    return orvtest::makeScheme(13, 0, 0, 0, true, true);
+    return orvtest::makeScheme(1, 0, 0, 0, true, true);
 }
 
 // The demo's coils are of one type the program knows. Their output and their calibration files
