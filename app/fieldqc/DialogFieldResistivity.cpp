@@ -593,6 +593,7 @@ void DialogFieldResistivity::process() {
     auto* plotter = new ResistivityPlotterWidget(params.referenceType, LayoutFieldQC, nullptr);
     m_plotter = plotter;
     plotter->setAttribute(Qt::WA_DeleteOnClose);
+    plotter->setWindowTitle(tr("%1 - Field Processing").arg(m_title));
     plotter->initialize(m_processType == PROCESS_WHITE_NOISE ? OutputImpedance : OutputResistivity, m_title,
                         getStartTime(), getStopTime(), QStringLiteral("GPS"), 0, tipper);
 

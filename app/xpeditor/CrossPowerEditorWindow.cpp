@@ -19,6 +19,7 @@
 #include "vtlib/base/VtException.h"
 #include "xpeditor/CentralWidget.h"
 #include "xpeditor/CrossPowerProgressBar.h"
+#include "xpeditor/CrossPowerResultsPlot.h"
 #include "xpeditor/CrosspowerController.h"
 #include "xpeditor/CrosspowerDataInterface.h"
 #include "xpeditor/FilterResultTypes.h"
@@ -133,7 +134,7 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
         QStringLiteral(" (") + VeltropUtil::getDurationStr(m_startTime.secsTo(m_endTime), false) +
         QStringLiteral(")");
 
-    m_resultsPlot = new VtDblPlot(nullptr, false, true, FrequencyDescending, AmplitudeOhmM, Phase);
+    m_resultsPlot = new CrossPowerResultsPlot(FrequencyDescending, AmplitudeOhmM, Phase);
     m_resultsPlot->titleEditable = true;
     m_resultsPlot->toggleErrorBars(true);
     m_resultsPlot->setTitle(m_site->getName());
@@ -174,6 +175,7 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     setUnifiedTitleAndToolBarOnMac(true);
     setDockOptions(QMainWindow::AnimatedDocks);
     restoreSettings();
+    setWindowTitle(tr("%1 - Cross-Power Editor").arg(m_site->getName()));
 }
 
 CrossPowerEditorWindow::~CrossPowerEditorWindow() {

@@ -105,10 +105,15 @@ orvtest::SyntheticRecording& newRecording(std::deque<orvtest::SyntheticRecording
     return r;
 }
 
-// The 150 Hz and 30 Hz continuous levels: a small, quick MT recording.
-uint32_t continuousScheme() {
-    return orvtest::makeScheme(13, 0, 0, 0, true, true);
+// The 150 Hz and 30 Hz continuous levels with a period of that code: a small, quick recording.
+// Processing makes one cross-power per frequency and period, so the MT recordings take periods of
+// a minute (code 1) and give the cross-power editor a point per minute to mask; the noise test
+// keeps ten minutes (code 13), which its spectra were checked with.
+uint32_t continuousScheme(unsigned periodCode) {
+    return orvtest::makeScheme(periodCode, 0, 0, 0, true, true);
 }
+constexpr unsigned kMtPeriodCode = 1;
+constexpr unsigned kPntPeriodCode = 13;
 
 // The demo's coils are of one type the program knows. Their output and their calibration files
 // follow that type's nominal response on the channel's board, as the program models it, so the
@@ -319,7 +324,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     };
     orvtest::SyntheticRecording& local =
         newRecording(recs, parent, "10128", "MT01", kMtStart, options.mtSeconds, 49.2611, -123.2531);
-    local.decimationScheme = continuousScheme();
+    local.decimationScheme = continuousScheme(kMtPeriodCode);
     local.addChannel(0, "E1");
     local.addChannel(1, "E2");
     magnetic(local, 2, "H1", 5101);
@@ -331,7 +336,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     });
     orvtest::SyntheticRecording& remote =
         newRecording(recs, parent, "10130", "RR01", kMtStart, options.mtSeconds, 49.4120, -123.0105);
-    remote.decimationScheme = continuousScheme();
+    remote.decimationScheme = continuousScheme(kMtPeriodCode);
     magnetic(remote, 0, "H1", 5201);
     magnetic(remote, 1, "H2", 5202);
     out.mtRemote = writeContinuous(remote, [&](size_t n, double rate, unsigned level) {
@@ -344,7 +349,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     orvtest::SyntheticRecording& pnt =
         newRecording(recs, parent, "10132", "PNT1", kPntStart, options.mtSeconds, 49.2618, -123.2540);
     pnt.layoutType = 1; // parallel sensors: the layout pane offers the noise test
-    pnt.decimationScheme = continuousScheme();
+    pnt.decimationScheme = continuousScheme(kPntPeriodCode);
     magnetic(pnt, 0, "H1", 5301);
     magnetic(pnt, 1, "H2", 5302);
     out.pnt = writeContinuous(pnt, [&](size_t samples, double rate, unsigned level) {

@@ -181,8 +181,8 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEditorMaskEdiAndArchiveC
     }
     EXPECT_GT(checked, 5);
 
-    // The cross-power editor: every segment of one well-estimated frequency masked (the demo's
-    // recordings give one segment per frequency). The new workbench loses that frequency's
+    // The cross-power editor: every segment of one well-estimated frequency masked (a segment per
+    // minute of the demo's recordings). The new workbench loses that frequency's
     // estimate and keeps every other value of the unedited workbench, which itself is unchanged.
     QVector<double> wellEstimated;
     for (double f : out.frequencies)
