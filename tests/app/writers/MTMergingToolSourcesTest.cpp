@@ -122,7 +122,7 @@ TEST_F(MergerSources, MergedSectionIsEachSourcesTensorAtItsRotationWithItsErrors
         ASSERT_TRUE(tool.loadFile(0, file("a.edi")));
         ASSERT_TRUE(tool.loadFile(1, file("b.edi")));
         tool.setSplitFrequency(SPLIT);
-        EXPECT_EQ(tool.errorText(), QString());
+        EXPECT_EQ(tool.errorText().toStdString(), "");
         tool.mergeTo(file("merged.edi"));
 
         const Section merged = sectionOf(file("merged.edi")), a = sectionOf(file("a.edi")),
@@ -162,13 +162,15 @@ TEST_F(MergerSources, BlocksASourceHoldsAreCarriedAndTheRecomputedOnesNamed) {
         const char* name;
         QByteArray b;
         QStringList recomputed;
+        const char* named; // in the note
     } cases[] = {
         {"our file without the diagonal errors",
-         withoutBlocks(exportOf(10.0, 0.01, 2.5, unrotated).text(), diagonal), diagonal},
+         withoutBlocks(exportOf(10.0, 0.01, 2.5, unrotated).text(), diagonal), diagonal,
+         "RHOXX.ERR, RHOYY.ERR, PHSXX.ERR, PHSYY.ERR"},
         // Another program's spectra are taken unrotated: errors of its rotated section do not fit them.
         {"another program's file rotated by 30 degrees",
          asOtherProgram(exportOf(10.0, 0.01, 2.5, rotated).text()),
-         QStringList(std::begin(ERROR_BLOCKS), std::end(ERROR_BLOCKS))},
+         QStringList(std::begin(ERROR_BLOCKS), std::end(ERROR_BLOCKS)), "errors"},
     };
     exportOf(1000.0, 1.0, 3.15, unrotated).save(file("a.edi"));
     // What the merged file recomputes: errors that count B's windows as independent (to the
@@ -181,9 +183,7 @@ TEST_F(MergerSources, BlocksASourceHoldsAreCarriedAndTheRecomputedOnesNamed) {
         ASSERT_TRUE(tool.loadFile(0, file("a.edi")));
         ASSERT_TRUE(tool.loadFile(1, file("b.edi")));
         tool.setSplitFrequency(SPLIT);
-        QStringList names = c.recomputed;
-        names.replaceInStrings(">", "");
-        EXPECT_EQ(tool.errorText(), note.arg(names.join(", ")));
+        EXPECT_EQ(tool.errorText().toStdString(), note.arg(c.named).toStdString());
         tool.mergeTo(file("merged.edi"));
 
         writeText(file("independent.edi"), independent.text());
@@ -202,7 +202,7 @@ TEST_F(MergerSources, BlocksASourceHoldsAreCarriedAndTheRecomputedOnesNamed) {
             }
 
         tool.setSplitFrequency(0.001); // nothing taken from B: nothing recomputed
-        EXPECT_EQ(tool.errorText(), QString());
+        EXPECT_EQ(tool.errorText().toStdString(), "");
     }
 }
 
