@@ -9,11 +9,26 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 namespace {
+constexpr double DEGREES = 57.29577951308232;
+// The spectra line gives the rotation to two decimals ("%.2f").
+constexpr double ROTSPEC_ROUNDING = 0.005 + 1e-9;
+
+// Error blocks in the order of EDIWriter::Errors: Z variances, resistivity errors, phase errors.
+const char* const ERROR_BLOCKS[12] = {">ZXX.VAR",   ">ZXY.VAR",   ">ZYX.VAR",   ">ZYY.VAR",
+                                      ">RHOXY.ERR", ">RHOYX.ERR", ">RHOXX.ERR", ">RHOYY.ERR",
+                                      ">PHSXY.ERR", ">PHSYX.ERR", ">PHSXX.ERR", ">PHSYY.ERR"};
+
+template <typename Errors> auto& errorAt(Errors& e, size_t block) {
+    auto& group = block < 4 ? e.zVar : (block < 8 ? e.rhoErr : e.phsErr);
+    return group[block % 4];
+}
+
 // The values of a numeric block of the MT section, by its name (">RHOXY.ERR"); empty when absent.
 std::vector<double> blockValues(const QStringList& lines, const QString& name) {
     for (int i = 0; i < lines.size(); ++i) {
@@ -27,6 +42,39 @@ std::vector<double> blockValues(const QStringList& lines, const QString& name) {
         return int(values.size()) == n ? values : std::vector<double>();
     }
     return {};
+}
+
+// A file's MT section: its frequencies, rotations and error blocks, each block empty when the
+// file lacks it or it does not hold one value per frequency.
+struct MTSection {
+    std::vector<double> freq, zrot;
+    std::vector<double> errors[12];
+};
+
+MTSection sectionOf(const EDIParser& file) {
+    // The reader keeps the MT section with the block before it: the measurement lines in a
+    // file of this writer, whatever came last in one without them.
+    const QStringList lines =
+        QString::fromStdString(file.headText + file.infoText + file.defineMeasText + file.measText)
+            .split('\n');
+    MTSection s;
+    s.freq = blockValues(lines, ">FREQ");
+    s.zrot = blockValues(lines, ">ZROT");
+    if (s.zrot.size() != s.freq.size())
+        s.zrot.clear();
+    for (size_t b = 0; b < 12; ++b) {
+        s.errors[b] = blockValues(lines, ERROR_BLOCKS[b]);
+        if (s.errors[b].size() != s.freq.size())
+            s.errors[b].clear();
+    }
+    return s;
+}
+
+// The spectrum a frequency of the section stands for: the section's frequencies have six
+// digits, the spectra's twelve.
+template <typename Map> auto spectrumAt(Map& spectra, double f) {
+    const auto near = spectra.lower_bound(f * (1 - 1e-5));
+    return near != spectra.end() && std::fabs(near->first - f) <= 1e-5 * std::fabs(f) ? near : spectra.end();
 }
 } // namespace
 
@@ -43,14 +91,18 @@ QString EDIMerger::load(const QString& path, EDIParser& parser) {
     }
     if (parser.crossPowers.empty())
         return QObject::tr("The file %1 holds no spectra.").arg(name);
+    // Our MT section has the rotation to six digits, the spectra line to two: a strike angle
+    // taken from the spectra alone would rotate the merged impedances off the source's.
+    if (parser.spectraVersion != 0) {
+        const MTSection section = sectionOf(parser);
+        for (size_t k = 0; k < section.zrot.size(); ++k) {
+            const auto at = spectrumAt(parser.crossPowers, section.freq[k]);
+            if (at != parser.crossPowers.end() &&
+                std::fabs(section.zrot[k] - at->second.rotationAngle * DEGREES) <= ROTSPEC_ROUNDING)
+                at->second.rotationAngle = section.zrot[k] / DEGREES;
+        }
+    }
     return QString();
-}
-
-std::map<double, CrossPowerAvgOut> EDIMerger::merge(const std::map<double, CrossPowerAvgOut>& a,
-                                                    const std::map<double, CrossPowerAvgOut>& b, double split) {
-    std::map<double, CrossPowerAvgOut> out(a.lower_bound(split), a.end());
-    out.insert(b.begin(), b.lower_bound(split));
-    return out;
 }
 
 EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossPowerAvgOut>& merged) {
@@ -91,42 +143,43 @@ EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossP
 }
 
 std::map<double, EDIWriter::Errors> EDIMerger::errorsOf(const EDIParser& file) {
-    // The reader keeps the MT section with the block before it: the measurement lines in a
-    // file of this writer, whatever came last in one without them.
-    const QStringList lines =
-        QString::fromStdString(file.headText + file.infoText + file.defineMeasText + file.measText).split('\n');
-    const std::vector<double> freq = blockValues(lines, ">FREQ");
-    const char* const z[4] = {"ZXX", "ZXY", "ZYX", "ZYY"};
-    const char* const pairs[4] = {"XY", "YX", "XX", "YY"};
-    std::vector<double> blocks[12];
-    for (int i = 0; i < 4; ++i) {
-        blocks[i] = blockValues(lines, QString(">%1.VAR").arg(z[i]));
-        blocks[4 + i] = blockValues(lines, QString(">RHO%1.ERR").arg(pairs[i]));
-        blocks[8 + i] = blockValues(lines, QString(">PHS%1.ERR").arg(pairs[i]));
-    }
     std::map<double, EDIWriter::Errors> out;
-    for (const std::vector<double>& b : blocks)
-        if (freq.empty() || b.size() != freq.size())
-            return out;
-    for (size_t k = 0; k < freq.size(); ++k) {
-        // The section's frequencies have six digits, the spectra's twelve.
-        const double f = freq[k];
-        const auto near = file.crossPowers.lower_bound(f * (1 - 1e-5));
-        if (near == file.crossPowers.end() || std::fabs(near->first - f) > 1e-5 * std::fabs(f))
-            return {};
-        EDIWriter::Errors& e = out[near->first];
-        for (size_t i = 0; i < 4; ++i) {
-            e.zVar[i] = blocks[i][k];
-            e.rhoErr[i] = blocks[4 + i][k];
-            e.phsErr[i] = blocks[8 + i][k];
-        }
+    for (const auto& entry : file.crossPowers)
+        out[entry.first];
+    const MTSection section = sectionOf(file);
+    for (size_t k = 0; k < section.freq.size(); ++k) {
+        const auto at = spectrumAt(file.crossPowers, section.freq[k]);
+        if (at == file.crossPowers.end())
+            continue;
+        // Errors of impedances at another rotation than the merged file's would be another
+        // tensor's: a section without ZROT is unrotated.
+        const double zrot = section.zrot.empty() ? 0.0 : section.zrot[k];
+        if (std::fabs(zrot - at->second.rotationAngle * DEGREES) > 1e-6 * std::max(1.0, std::fabs(zrot)))
+            continue;
+        EDIWriter::Errors& e = out[at->first];
+        for (size_t b = 0; b < 12; ++b)
+            if (!section.errors[b].empty())
+                errorAt(e, b) = section.errors[b][k];
     }
     return out;
 }
 
-std::map<double, EDIWriter::Errors> EDIMerger::mergeErrors(const EDIParser& a, const EDIParser& b, double split) {
-    const std::map<double, EDIWriter::Errors> fromA = errorsOf(a), fromB = errorsOf(b);
-    std::map<double, EDIWriter::Errors> out(fromA.lower_bound(split), fromA.end());
-    out.insert(fromB.begin(), fromB.lower_bound(split));
-    return out;
+QStringList EDIMerger::recomputedBlocks(const std::map<double, EDIWriter::Errors>& errors,
+                                        size_t* frequencies) {
+    bool missing[12] = {};
+    size_t count = 0;
+    for (const auto& entry : errors) {
+        bool any = false;
+        for (size_t b = 0; b < 12; ++b)
+            if (std::isnan(errorAt(entry.second, b)))
+                missing[b] = any = true;
+        count += any ? 1 : 0;
+    }
+    QStringList names;
+    for (size_t b = 0; b < 12; ++b)
+        if (missing[b])
+            names << QString(ERROR_BLOCKS[b]).mid(1);
+    if (frequencies)
+        *frequencies = count;
+    return names;
 }

@@ -4,6 +4,7 @@
 #include "writers/EDIWriter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -14,16 +15,25 @@ public:
     EDIMerger() = delete;
 
     // Reads a file into the parser; the message for the user when it cannot be used, else empty.
+    // A file of ours gets the rotation of each spectrum to the digits of its MT section.
     static QString load(const QString& path, EDIParser& parser);
-    // A's frequencies at or above the split, B's below it.
-    static std::map<double, CrossPowerAvgOut> merge(const std::map<double, CrossPowerAvgOut>& a,
-                                                    const std::map<double, CrossPowerAvgOut>& b, double split);
+    // A's frequencies at or above the split, B's below it (spectra, or the errors carried with them).
+    template <typename T>
+    static std::map<double, T> merge(const std::map<double, T>& a, const std::map<double, T>& b,
+                                     double split) {
+        std::map<double, T> out(a.lower_bound(split), a.end());
+        out.insert(b.begin(), b.lower_bound(split));
+        return out;
+    }
     // A's HEAD, information and measurement texts over the merged spectra; this writer's own
     // PROGVERS, FILEDATE and spectra section, so the file reads back in its own layout.
     static EDIWriter writerFor(const EDIParser& a, const std::map<double, CrossPowerAvgOut>& merged);
-    // The error blocks a file holds, per frequency of its spectra; empty when it lacks one of
-    // them or their frequencies do not match its spectra.
+    // The error values the file holds, for every frequency of its spectra. NaN (recomputed from
+    // the spectra when written) where it holds none that belong to the impedances the spectra
+    // give at their rotation: a block missing, a frequency absent, the section at another ZROT.
     static std::map<double, EDIWriter::Errors> errorsOf(const EDIParser& file);
-    // A's errors at or above the split, B's below it, as merge takes their spectra.
-    static std::map<double, EDIWriter::Errors> mergeErrors(const EDIParser& a, const EDIParser& b, double split);
+    // The blocks (without ">") that some of these errors lack, in the file's order; the number of
+    // frequencies lacking one in frequencies.
+    static QStringList recomputedBlocks(const std::map<double, EDIWriter::Errors>& errors,
+                                        size_t* frequencies);
 };

@@ -1,10 +1,10 @@
 #include "writers/EDIWriter.h"
 
+#include "common/WriterFile.h"
+#include "vtlib/base/VtException.h"
 #include "vtlib/engine/MTShared.h"
 #include "vtlib/results/EDIParser.h"
-#include "vtlib/base/VtException.h"
 #include "writers/ValueBlockWriter.h"
-#include "common/WriterFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -34,6 +34,11 @@ bool measured(const CrossPowerAvgOut& a) {
             return true;
     }
     return false;
+}
+
+void keepCarried(double& value, double carried) {
+    if (!std::isnan(carried))
+        value = carried;
 }
 
 QString block(const QString& label, const std::vector<double>& values) {
@@ -68,7 +73,8 @@ QString EDIWriter::spectraValue(double value) {
         v = EMPTY;
     QString text = QString::number(v, 'E', PRECISION);
     if (text.size() > (v < 0 ? 12 : 11)) // a three-digit exponent
-        text = std::fabs(v) < 1.0 ? QString::number(0.0, 'E', PRECISION) : QString::number(EMPTY, 'E', PRECISION);
+        text = std::fabs(v) < 1.0 ? QString::number(0.0, 'E', PRECISION)
+                                  : QString::number(EMPTY, 'E', PRECISION);
     return (text.startsWith('-') ? " " : "  ") + text;
 }
 
@@ -126,7 +132,8 @@ std::map<double, CrossPowerAvgOut> EDIWriter::writtenSpectra() const {
 QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) const {
     const int n = int(written.size());
     QString text = ">=MTSECT\n    SECTID=\"" + sectionId + "\"\n    NFREQ=" + QString::number(n) + "\n";
-    text += "    HX=1.000\n    HY=2.000\n    HZ=3.000\n    EX=4.000\n    EY=5.000\n    RX=6.000\n    RY=7.000\n\n";
+    text += "    HX=1.000\n    HY=2.000\n    HZ=3.000\n    EX=4.000\n    EY=5.000\n    RX=6.000\n    "
+            "RY=7.000\n\n";
 
     std::vector<double> freq, zrot, z[4][3], rho[4][2], phs[4][2], tip[2][3];
     for (auto it = written.rbegin(); it != written.rend(); ++it) {
@@ -156,7 +163,11 @@ QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) 
         }
         const auto carried = carriedErrors.find(it->first);
         if (carried != carriedErrors.end())
-            e = carried->second;
+            for (size_t i = 0; i < 4; ++i) {
+                keepCarried(e.zVar[i], carried->second.zVar[i]);
+                keepCarried(e.rhoErr[i], carried->second.rhoErr[i]);
+                keepCarried(e.phsErr[i], carried->second.phsErr[i]);
+            }
         freq.push_back(it->first);
         zrot.push_back(a.rotationAngle * DEGREES);
         const std::complex<double> zs[4] = {t.zxx, t.zxy, t.zyx, t.zyy};
@@ -210,8 +221,8 @@ QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) 
 }
 
 QString EDIWriter::spectraSection(const std::map<double, CrossPowerAvgOut>& written) const {
-    QString text = ">=SPECTRASECT\n    SECTID=\"" + sectionId + "\"\n    NCHAN=7\n    NFREQ=" +
-                   QString::number(written.size()) + "\n    MAXBLKS=999\n";
+    QString text = ">=SPECTRASECT\n    SECTID=\"" + sectionId +
+                   "\"\n    NCHAN=7\n    NFREQ=" + QString::number(written.size()) + "\n    MAXBLKS=999\n";
     text += "//7\n    1.000    2.000    3.000    4.000    5.000    6.000    7.000\n\n";
     // No line between the blocks: the reader takes the line after seven rows as the next header.
     for (auto it = written.rbegin(); it != written.rend(); ++it)

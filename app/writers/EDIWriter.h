@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <map>
 
 // Lays out one EDI file from its texts and the averaged cross-power matrices: HEAD, the
@@ -30,12 +31,15 @@ public:
     std::map<double, double> overlapInflations;
 
     // Error values an EDI file already holds for one frequency, as written: the Z variances
-    // XX XY YX YY, the resistivity and phase errors XY YX XX YY.
+    // XX XY YX YY, the resistivity and phase errors XY YX XX YY. NaN where it holds none.
     struct Errors {
-        std::array<double, 4> zVar{}, rhoErr{}, phsErr{};
+        static constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
+        std::array<double, 4> zVar{NONE, NONE, NONE, NONE}, rhoErr{NONE, NONE, NONE, NONE},
+            phsErr{NONE, NONE, NONE, NONE};
     };
     // Per frequency (a key of spectra), errors written in place of those the matrix would give:
     // an EDI file does not hold how its windows overlapped, so errors read from one are carried.
+    // A NaN value is computed from the matrix.
     std::map<double, Errors> carriedErrors;
 
     QByteArray text() const;

@@ -38,7 +38,8 @@ MTMergingTool::MTMergingTool(QWidget* parent) : QDialog(parent), ui(new Ui::MTMe
 
     connect(ui->browseABtn, &QPushButton::clicked, this, [this] { browse(0); });
     connect(ui->browseBBtn, &QPushButton::clicked, this, [this] { browse(1); });
-    connect(ui->splitSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { refresh(); });
+    connect(ui->splitSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            [this] { refresh(); });
     connect(ui->mergeBtn, &QPushButton::clicked, this, [this] { merge(); });
     connect(ui->closeBtn, &QPushButton::clicked, this, &QDialog::reject);
     refresh();
@@ -49,8 +50,8 @@ MTMergingTool::~MTMergingTool() {
 }
 
 void MTMergingTool::browse(int which) {
-    const QString path = VtFileDialog::getOpenFileName(KEY, this, tr("Select EDI file %1").arg(which == 0 ? "A" : "B"),
-                                                       QString(), tr("EDI Files (*.edi)"));
+    const QString path = VtFileDialog::getOpenFileName(
+        KEY, this, tr("Select EDI file %1").arg(which == 0 ? "A" : "B"), QString(), tr("EDI Files (*.edi)"));
     if (!path.isEmpty())
         loadFile(which, path);
 }
@@ -59,6 +60,9 @@ bool MTMergingTool::loadFile(int which, const QString& path) {
     (which == 0 ? ui->fileAEdit : ui->fileBEdit)->setText(QDir::toNativeSeparators(path));
     const QString error = EDIMerger::load(path, m_files[which]);
     m_loaded[which] = error.isEmpty();
+    m_errors[which] =
+        m_loaded[which] ? EDIMerger::errorsOf(m_files[which]) : std::map<double, EDIWriter::Errors>();
+    m_names[which] = QFileInfo(path).fileName();
     ui->errorLabel->setText(error);
     refresh();
     return m_loaded[which];
@@ -118,23 +122,54 @@ void MTMergingTool::refresh() {
     plot->replot();
 
     const size_t count = merged().size();
-    ui->mergedCountLabel->setText(m_loaded[0] && m_loaded[1] ? tr("%1 frequencies in the merged file").arg(count)
-                                                             : QString());
+    ui->mergedCountLabel->setText(
+        m_loaded[0] && m_loaded[1] ? tr("%1 frequencies in the merged file").arg(count) : QString());
     ui->mergeBtn->setEnabled(m_loaded[0] && m_loaded[1] && count > 0);
+    // A file that failed to load keeps its message.
+    if (m_loaded[0] && m_loaded[1])
+        ui->errorLabel->setText(recomputedErrorsText());
+    // The wrapped message's height is not part of the dialog's minimum size: without growing,
+    // its lines would squeeze the plot under the split row.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
+}
+
+QString MTMergingTool::recomputedErrorsText() const {
+    const double split = ui->splitSpinBox->value();
+    QStringList notes;
+    for (int i = 0; i < 2; ++i) {
+        const auto& all = m_errors[i];
+        const std::map<double, EDIWriter::Errors> taken =
+            i == 0 ? std::map<double, EDIWriter::Errors>(all.lower_bound(split), all.end())
+                   : std::map<double, EDIWriter::Errors>(all.begin(), all.lower_bound(split));
+        size_t lacking = 0;
+        const QStringList blocks = EDIMerger::recomputedBlocks(taken, &lacking);
+        if (!blocks.isEmpty())
+            notes << tr("%1 holds no %2 that belong to its spectra at %3 of the %4 frequencies taken from "
+                        "it: the "
+                        "merged file has them recomputed from the spectra, counting overlapping windows as "
+                        "independent.")
+                         .arg(m_names[i], blocks.size() == 12 ? tr("errors") : blocks.join(", "))
+                         .arg(lacking)
+                         .arg(taken.size());
+    }
+    return notes.join('\n');
 }
 
 void MTMergingTool::mergeTo(const QString& path) const {
     EDIWriter w = EDIMerger::writerFor(m_files[0], merged());
-    w.carriedErrors = EDIMerger::mergeErrors(m_files[0], m_files[1], ui->splitSpinBox->value());
+    w.carriedErrors = EDIMerger::merge(m_errors[0], m_errors[1], ui->splitSpinBox->value());
     w.save(path);
 }
 
 bool MTMergingTool::merge() {
     if (!mergeEnabled())
         return false;
-    const QString path = VtFileDialog::getSaveFileName(KEY, this, tr("Save merged EDI file"), QString(),
-                                                       tr("EDI Files (*.edi)"), nullptr, QFileDialog::Options(),
-                                                       "edi");
+    const QString path =
+        VtFileDialog::getSaveFileName(KEY, this, tr("Save merged EDI file"), QString(),
+                                      tr("EDI Files (*.edi)"), nullptr, QFileDialog::Options(), "edi");
     if (path.isEmpty())
         return false;
     try {
@@ -144,6 +179,7 @@ bool MTMergingTool::merge() {
                                                      QString::fromStdString(e.location), e.type);
         return false;
     }
-    TrayMessageHook::push(tr("EDI Saved"), tr("EDI saved to %1").arg(QDir::toNativeSeparators(EDIWriter::withEdiSuffix(path))));
+    TrayMessageHook::push(
+        tr("EDI Saved"), tr("EDI saved to %1").arg(QDir::toNativeSeparators(EDIWriter::withEdiSuffix(path))));
     return true;
 }

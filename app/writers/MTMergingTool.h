@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vtlib/results/EDIParser.h"
+#include "writers/EDIWriter.h"
 
 #include <QDialog>
 #include <QString>
@@ -33,8 +34,12 @@ private:
     void browse(int which);
     void refresh();
     std::map<double, CrossPowerAvgOut> merged() const;
+    // Which errors the merged file recomputes because a source does not hold them; empty when none.
+    QString recomputedErrorsText() const;
 
     Ui::MTMergingTool* ui;
     EDIParser m_files[2];
+    std::map<double, EDIWriter::Errors> m_errors[2]; // what each file holds of its errors
     bool m_loaded[2] = {false, false};
+    QString m_names[2];
 };

@@ -2,8 +2,8 @@
 
 #include "vtlib/base/VtException.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -14,6 +14,7 @@ enum class Block { Head, Info, DefineMeas, Meas, SpectraSect, Spectra };
 
 constexpr unsigned CHANNELS = 7;
 constexpr size_t COLUMN_WIDTH = 13;
+constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180.0;
 
 using RealMatrix = std::array<std::array<double, CHANNELS>, CHANNELS>;
 
@@ -147,6 +148,7 @@ void EDIParser::assembleCrossPowers(std::ifstream* stream) {
     while (std::getline(*stream, line)) {
         if (startsWith(line, ">END"))
             return;
+        double rotation = 0; // degrees
         for (const std::string& token : split(line, ' ')) {
             const size_t eq = token.find('=');
             if (token.empty() || eq == std::string::npos)
@@ -156,6 +158,8 @@ void EDIParser::assembleCrossPowers(std::ifstream* stream) {
                 frequency = strToOptFloat(token.substr(eq + 1));
             else if (key == "AVGT")
                 averaged = strToUInt(token.substr(eq + 1));
+            else if (key == "ROTSPEC")
+                rotation = strToOptFloat(token.substr(eq + 1));
         }
 
         RealMatrix e{};
@@ -189,6 +193,10 @@ void EDIParser::assembleCrossPowers(std::ifstream* stream) {
         out.numUsed = 1;
         out.numTotal = 1;
         out.numEstimates = averaged;
+        // Our writer keeps the matrix unrotated and gives in ROTSPEC the rotation its MT section
+        // was computed at; what another program means by it is not known, so its spectra stay unrotated.
+        if (spectraVersion != 0 && std::isfinite(rotation))
+            out.rotationAngle = rotation * RADIANS_PER_DEGREE;
         if (!std::isfinite(frequency)) { // a NaN key would break the map's ordering
             std::cout << "Warning: SPECTRA block without a usable frequency in the EDI file, skipped"
                       << std::endl;

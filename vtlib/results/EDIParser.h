@@ -12,7 +12,8 @@
 // INFO, DEFINEMEAS, HMEAS/EMEAS and SPECTRASECT blocks as it stands, and one averaged
 // cross-power matrix per ">SPECTRA" block (7 channels HX HY HZ EX EY RX RY, seven rows of
 // seven 13-character columns). Which triangle holds the real parts depends on the
-// release that wrote the file (spectraVersion).
+// release that wrote the file (spectraVersion). In a file of this product a block's ROTSPEC
+// (degrees) is the rotation of the MT section computed from it and is kept as rotationAngle.
 class EDIParser {
 public:
     EDIParser() = default;

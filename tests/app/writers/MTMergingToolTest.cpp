@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPixmap>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +36,7 @@ void writeText(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// A file of an earlier generation: the head has no product marker, so the reader takes the
-// transposed layout with unnegated imaginary parts.
+// A file of an earlier generation: the head has no product marker.
 QByteArray foreignFile(const std::map<double, CrossPowerAvgOut>& spectra) {
     EDIWriter w;
     w.headLines = QStringList{"DATAID=\"Old\"", "STDVERS=\"SEG 1.0\""};
@@ -46,22 +44,7 @@ QByteArray foreignFile(const std::map<double, CrossPowerAvgOut>& spectra) {
     w.sectionId = "Old";
     w.hasHz = true;
     w.spectra = spectra;
-    QString text = QString::fromUtf8(w.text());
-    // Drop our marker and flip the sign of the imaginary triangle as that convention stores it.
-    text.replace(QRegularExpression("    PROGVERS=[^\n]*\n"), "    PROGVERS=\"OtherProgram 5.1\"\n");
-    QStringList lines = text.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith(">SPECTRA "))
-            continue;
-        for (int r = 0; r < 7; ++r) {
-            QString& row = lines[i + 1 + r];
-            for (int c = r + 1; c < 7; ++c) {
-                const double v = -row.mid(c * 13, 13).trimmed().toDouble();
-                row.replace(c * 13, 13, EDIWriter::spectraValue(v));
-            }
-        }
-    }
-    return lines.join('\n').toUtf8();
+    return asOtherProgram(w.text());
 }
 
 struct Merger : ::testing::Test {
@@ -99,7 +82,8 @@ TEST_F(Merger, MergedFileHoldsEachSourcesMatricesOnItsSideOfTheSplit) {
     back.parse(file("merged.edi").toStdString());
     EXPECT_EQ(back.spectraVersion, 2);
     EXPECT_NE(back.headText.find("DATAID=\"Old\""), std::string::npos);
-    EXPECT_NE(back.spectraSectText.find("NFREQ=" + std::to_string(back.crossPowers.size())), std::string::npos);
+    EXPECT_NE(back.spectraSectText.find("NFREQ=" + std::to_string(back.crossPowers.size())),
+              std::string::npos);
     size_t fromA = 0, fromB = 0;
     for (const auto& e : back.crossPowers) {
         const auto& source = e.first >= 5.0 ? a : b;
@@ -146,7 +130,7 @@ TEST_F(Merger, MergedErrorsAreTheSourcesOwn) {
     ASSERT_EQ(merged.size(), 16u);
     int compared = 0;
     for (const char* label : {">ZXY.VAR", ">ZYX.VAR", ">ZXX.VAR", ">RHOXY.ERR", ">RHOYX.ERR", ">PHSXY.ERR",
-                                 ">PHSYX.ERR", ">RHOXX.ERR", ">PHSYY.ERR"}) {
+                              ">PHSYX.ERR", ">RHOXX.ERR", ">PHSYY.ERR"}) {
         const std::vector<double> m = blockValues(texts[2], label), va = blockValues(texts[0], label),
                                   vb = blockValues(texts[1], label);
         ASSERT_EQ(m.size(), merged.size()) << label;

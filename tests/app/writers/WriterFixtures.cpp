@@ -1,5 +1,7 @@
 #include "WriterFixtures.h"
 
+#include "writers/EDIWriter.h"
+
 #include <QRegularExpression>
 
 #include <Eigen/Core>
@@ -63,6 +65,24 @@ std::vector<double> blockValues(const QString& text, const QString& label) {
         return values;
     }
     return {};
+}
+
+QByteArray asOtherProgram(const QByteArray& ours) {
+    QString text = QString::fromUtf8(ours);
+    text.replace(QRegularExpression("    PROGVERS=[^\n]*\n"), "    PROGVERS=\"OtherProgram 5.1\"\n");
+    QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(">SPECTRA "))
+            continue;
+        for (int r = 0; r < 7; ++r) {
+            QString& row = lines[i + 1 + r];
+            for (int c = r + 1; c < 7; ++c) {
+                const double v = -row.mid(c * 13, 13).trimmed().toDouble();
+                row.replace(c * 13, 13, EDIWriter::spectraValue(v));
+            }
+        }
+    }
+    return lines.join('\n').toUtf8();
 }
 
 double matrixDifference(const CrossPowerAvgOut& a, const CrossPowerAvgOut& b) {

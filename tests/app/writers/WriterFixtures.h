@@ -3,6 +3,7 @@
 #include "procmeta/ProcmetaData.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,10 @@ ProcmetaData siteMetadata(bool withHz);
 
 // Values of a numeric block of an EDI or PLT file, by its label (">ZXYR"); empty when absent.
 std::vector<double> blockValues(const QString& text, const QString& label);
+
+// One of our EDI files as another program writes it: no product marker in PROGVERS, so the
+// reader takes the transposed layout with unnegated imaginary parts.
+QByteArray asOtherProgram(const QByteArray& ours);
 
 // Relative agreement of two matrices element by element, against the largest magnitude.
 double matrixDifference(const CrossPowerAvgOut& a, const CrossPowerAvgOut& b);

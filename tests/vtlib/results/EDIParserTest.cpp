@@ -1,5 +1,5 @@
-#include "vtlib/base/VtException.h"
 #include "vtlib/results/EDIParser.h"
+#include "vtlib/base/VtException.h"
 
 #include "support/TempDir.h"
 
@@ -64,10 +64,11 @@ std::string head(const std::string& progvers) {
     return ">HEAD\n  DATAID=\"SITE1\"\n  PROGVERS=\"" + progvers + "\"\n  PROGNAME=\"Orvanta\"\n";
 }
 
-std::string block(double f, const std::string& extra, const MatrixMT& m, int convention) {
+std::string block(double f, const std::string& extra, const MatrixMT& m, int convention,
+                  const std::string& rotspec = "0") {
     std::ostringstream header;
     header.precision(17);
-    header << ">SPECTRA  FREQ=" << f << " ROTSPEC=0" << extra << " // 49\n";
+    header << ">SPECTRA  FREQ=" << f << " ROTSPEC=" << rotspec << extra << " // 49\n";
     return header.str() + spectraRows(m, convention);
 }
 
@@ -142,6 +143,31 @@ TEST(EDIParser, BlocksWithinOneSpectraRun) {
     parser.parse(tmp.writeText("none.edi", head("v2.56.1.3") + ">END\n"));
     EXPECT_TRUE(parser.crossPowers.empty());
     EXPECT_EQ(parser.headText, head("v2.56.1.3").substr(6) + ">END\n");
+}
+
+TEST(EDIParser, RotationIsKeptForOurFilesOnly) {
+    // Our writer gives the rotation of the section computed from an unrotated matrix; what
+    // another program's ROTSPEC means of its spectra is not known, so they stay as read.
+    orvtest::TempDir tmp;
+    const struct {
+        std::string progvers;
+        double degrees;
+    } cases[] = {{"v2.56.1.3", 30.0}, {"v1.20", 30.0}, {"", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progvers);
+        const int convention = c.progvers.empty() ? 0 : (c.progvers == "v1.20" ? 1 : 2);
+        const MatrixMT m = knownMatrix(11);
+        const std::string text = head(c.progvers) + block(8, " AVGT=3", m, convention, "30.00") +
+                                 block(4, " AVGT=3", m, convention, "-90.00") +
+                                 block(2, "", m, convention, "") + ">END\n";
+        EDIParser parser;
+        parser.parse(tmp.writeText("rotated.edi", text));
+        ASSERT_EQ(parser.crossPowers.size(), 3u);
+        EXPECT_NEAR(parser.crossPowers.at(8).rotationAngle, c.degrees * M_PI / 180.0, 1e-15);
+        EXPECT_NEAR(parser.crossPowers.at(4).rotationAngle, -3 * c.degrees * M_PI / 180.0, 1e-15);
+        EXPECT_EQ(parser.crossPowers.at(2).rotationAngle, 0.0) << "an empty ROTSPEC is no rotation";
+        expectMatrix(parser.crossPowers.at(8).matrix, m); // the matrix itself stays unrotated
+    }
 }
 
 TEST(EDIParser, Failures) {
