@@ -12,6 +12,7 @@
 #include "sites/VTMask.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/engine/MTEditing.h"
+#include "vtlib/engine/MTShared.h"
 #include "writers/EDIExporter.h"
 #include "writers/PLTExporter.h"
 #include "xpeditor/CrosspowerDataInterface.h"
@@ -100,19 +101,22 @@ void VtEdiPltExporterThread::reCalculateOutput(const QSharedPointer<MTProcessSit
         for (int k = 0; k < times.size(); ++k)
             times[k] = calculator.segmentTime(estimates[size_t(k)].time);
         MaskEvaluation decision;
-        std::vector<bool> keep;
+        std::vector<bool> keep, robustKeep;
         if (mask) {
             // Evaluated under the mask model's own mutex.
             mask->refreshMasksForFreq(frequency, times, calculator.segmentResults(), estimates.size(),
                                       workbench.outputMode, workbench.masks, &decision);
             keep = std::move(decision.keepFlags);
+            robustKeep = std::move(decision.robustKeepFlags);
         }
         if (keep.size() != estimates.size())
             keep.assign(estimates.size(), true);
         // The rotation is in degrees whatever the mask model's unit.
-        const CrossPowerAvgOut average =
-            MTEditing::GetMaskedFinalMatrix(frequency, estimates, keep, workbench.params.rotationAngle,
-                                            workbench.params.rotation, false);
+        CrossPowerAvgOut average = MTEditing::GetMaskedFinalMatrix(
+            frequency, estimates, keep, workbench.params.rotationAngle, workbench.params.rotation, false);
+        MTEditing::countRobustTrimming(
+            average, estimates, robustKeep,
+            overlapInflationAt(calculator.output().resultHandler.overlapInflations, frequency));
         calculator.output().setAvgMatrix(frequency, average);
     }
     *out = calculator.output();

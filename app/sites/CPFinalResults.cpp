@@ -134,8 +134,12 @@ void CPFinalResults::maskResults(double frequency, const std::vector<CrossPowerO
     std::vector<bool> keep = m_mask ? m_mask->keepFlags(frequency) : std::vector<bool>();
     if (keep.empty())
         keep.assign(segments.size(), true);
-    const CrossPowerAvgOut final = MTEditing::GetMaskedFinalMatrix(frequency, segments, keep, m_params.rotationAngle,
-                                                                   m_params.rotation, false);
+    CrossPowerAvgOut final = MTEditing::GetMaskedFinalMatrix(
+        frequency, segments, keep, m_params.rotationAngle, m_params.rotation, false);
+    if (m_mask)
+        MTEditing::countRobustTrimming(
+            final, segments, m_mask->robustKeepFlags(frequency),
+            overlapInflationAt(m_output.resultHandler.overlapInflations, frequency));
     m_output.setAvgMatrix(frequency, final);
     if (isEqual(frequency, m_selectedFrequency, 0.0))
         calculateCentroids(frequency);

@@ -734,6 +734,8 @@ bool VTMask::storeEvaluation(double freq, const FreqMaskData& masks, const QVect
     QVector<double>& xy = m_xyPointOpacity[freq];
     QVector<double>& yx = m_yxPointOpacity[freq];
     std::vector<bool>& keep = m_keepFlags[freq];
+    std::vector<bool>& robust = m_robustKeepFlags[freq];
+    robust.clear();
     bool applied = true;
     if (n != 0) {
         if (quint64(n) != crossPowerCount || times.size() < n) {
@@ -749,12 +751,15 @@ bool VTMask::storeEvaluation(double freq, const FreqMaskData& masks, const QVect
             applied = false;
         } else {
             evaluateSegments(masks, times, results, mode, xy, yx, keep);
+            if (masks.robust.size() == size_t(n))
+                robust = masks.robust;
         }
     }
     if (out) {
         out->xyOpacity = xy;
         out->yxOpacity = yx;
         out->keepFlags = keep;
+        out->robustKeepFlags = robust;
     }
     return applied;
 }
@@ -809,6 +814,7 @@ void VTMask::flush() {
     m_xyPointOpacity.clear();
     m_yxPointOpacity.clear();
     m_keepFlags.clear();
+    m_robustKeepFlags.clear();
     m_currentFrequency = 0.0;
 }
 
@@ -825,4 +831,9 @@ QVector<double> VTMask::yxPointOpacity(double freq) const {
 std::vector<bool> VTMask::keepFlags(double freq) const {
     QMutexLocker lock(&m_mutex);
     return m_keepFlags.value(freq);
+}
+
+std::vector<bool> VTMask::robustKeepFlags(double freq) const {
+    QMutexLocker lock(&m_mutex);
+    return m_robustKeepFlags.value(freq);
 }

@@ -144,6 +144,7 @@ public:
     QVector<double> xyPointOpacity(double freq) const;
     QVector<double> yxPointOpacity(double freq) const;
     std::vector<bool> keepFlags(double freq) const;
+    std::vector<bool> robustKeepFlags(double freq) const;
 
 signals:
     void selectionChanged(QModelIndex newIndex, QModelIndex prevIndex);
@@ -201,5 +202,6 @@ private:
     QMap<double, QVector<double>> m_xyPointOpacity;
     QMap<double, QVector<double>> m_yxPointOpacity;
     QMap<double, std::vector<bool>> m_keepFlags;
+    QMap<double, std::vector<bool>> m_robustKeepFlags; // the robust filter's part of the keep flags
     mutable QMutex m_mutex;
 };

@@ -5,6 +5,7 @@
 #include "vtlib/engine/Robust.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 MatrixMT unpackMatrix(const CrossPowerCompact_t& c) {
@@ -94,6 +95,23 @@ CrossPowerAvgOut MTEditing::GetMaskedFinalMatrix(double frequency,
     ComputeImpedance(out.matrix, rotation, angleDegrees, p);
     out.rotationAngle = p.rotationAngle;
     return out;
+}
+
+void MTEditing::countRobustTrimming(CrossPowerAvgOut& average, const std::vector<CrossPowerOut_t>& records,
+                                    const std::vector<bool>& robustKeep, double overlapInflation) {
+    if (records.empty() || robustKeep.size() != records.size() || average.numEstimates == 0)
+        return;
+    const size_t kept = size_t(std::count(robustKeep.begin(), robustKeep.end(), true));
+    if (kept == 0 || kept == records.size())
+        return;
+    double windows = 0.0;
+    for (const CrossPowerOut_t& r : records)
+        windows += r.numEstimates;
+    const double perRecord = independentEstimates(windows / double(records.size()), overlapInflation);
+    const double inflation = trimmedResidualInflation(double(kept) / double(records.size()), perRecord);
+    // At least one window stays: a count of 0 reads as an average without estimates.
+    average.numEstimates =
+        std::max<uint64_t>(1, uint64_t(std::llround(double(average.numEstimates) / inflation)));
 }
 
 std::vector<MTOutParams> MTEditing::getCrosspowersResults(double frequency,

@@ -32,6 +32,12 @@ public:
                                                  const std::vector<CrossPowerOut_t>& records,
                                                  const std::vector<bool>& mask, double angleDegrees,
                                                  MtRotation rotation, bool useRecordFlags);
+    // Makes the count of a masked average of the records count what a robust filter's trimming
+    // leaves honestly: robustKeep holds the filter's flags over all the records, and the windows
+    // are divided by the factor by which the residual of the records it kept understates their
+    // noise (trimmedResidualInflation). Nothing changes without a filter or when it kept all.
+    static void countRobustTrimming(CrossPowerAvgOut& average, const std::vector<CrossPowerOut_t>& records,
+                                    const std::vector<bool>& robustKeep, double overlapInflation);
     // MT result of every record, its variances formed from the record's own windows made
     // independent by the estimator's overlap inflation.
     static std::vector<MTOutParams> getCrosspowersResults(double frequency,

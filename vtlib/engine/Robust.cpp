@@ -156,7 +156,54 @@ void checkArguments(size_t n, size_t numWeights, size_t numMask, unsigned int mi
                           "sharedtools/Robust:214", VT_INVALID_PARAMETER);
 }
 
+// Regularised lower incomplete gamma function P(a, x): its series below a + 1, its continued
+// fraction (modified Lentz) above, both to double precision.
+double lowerGammaRatio(double a, double x) {
+    if (!(x > 0.0))
+        return 0.0;
+    const double scale = std::exp(-x + a * std::log(x) - std::lgamma(a));
+    if (x < a + 1.0) {
+        double term = 1.0 / a, sum = term;
+        for (int n = 1; n < 1000 && term > sum * 1e-16; ++n) {
+            term *= x / (a + n);
+            sum += term;
+        }
+        return std::min(1.0, sum * scale);
+    }
+    constexpr double tiny = 1e-300;
+    double b = x + 1.0 - a, c = 1.0 / tiny, d = 1.0 / b, h = d;
+    for (int i = 1; i < 1000; ++i) {
+        const double an = -i * (i - a);
+        b += 2.0;
+        d = an * d + b;
+        d = std::abs(d) < tiny ? tiny : d;
+        c = b + an / c;
+        c = std::abs(c) < tiny ? tiny : c;
+        d = 1.0 / d;
+        const double step = d * c;
+        h *= step;
+        if (std::abs(step - 1.0) < 1e-16)
+            break;
+    }
+    return std::max(0.0, 1.0 - scale * h);
+}
+
 } // namespace
+
+double trimmedResidualInflation(double keptShare, double independentWindows) {
+    if (!(keptShare > 0.0 && keptShare < 1.0))
+        return 1.0;
+    // X ~ Gamma(a) in units of its scale, mean a: the quantile q with P(a, q) = keptShare by
+    // bisection, then E[X; X < q] = a P(a + 1, q).
+    const double a = std::max(1.0, independentWindows);
+    double low = 0.0, high = a + 40.0 * std::sqrt(a) + 40.0;
+    for (int i = 0; i < 200 && high - low > 1e-12 * high; ++i) {
+        const double mid = 0.5 * (low + high);
+        (lowerGammaRatio(a, mid) < keptShare ? low : high) = mid;
+    }
+    const double keptMean = lowerGammaRatio(a + 1.0, 0.5 * (low + high)) / keptShare;
+    return keptMean > 0.0 ? 1.0 / keptMean : 1.0;
+}
 
 MatrixMT weightedAvgMatrix(const std::vector<MatrixMT>& matrices, const std::vector<double>& weights,
                            const std::vector<bool>& mask, unsigned long& excluded, double& weightSum) {
@@ -204,9 +251,9 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int mi
 namespace {
 
 // The matrices each stand for counts[i] matrices given (nullptr: one each).
-JackknifeResult pyramidalStage(size_t n, const MatrixChunkSource& matrices, const std::vector<uint64_t>* counts,
-                               unsigned int minCount, double threshold, double maxRatio, RobustAlgorithm algorithm,
-                               double frequency) {
+JackknifeResult pyramidalStage(size_t n, const MatrixChunkSource& matrices,
+                               const std::vector<uint64_t>* counts, unsigned int minCount, double threshold,
+                               double maxRatio, RobustAlgorithm algorithm, double frequency) {
     auto represented = [counts](const JackknifeResult& r, size_t first) {
         uint64_t sum = 0;
         for (size_t i = 0; i < r.mask.size(); ++i)
@@ -253,15 +300,16 @@ JackknifeResult pyramidalStage(size_t n, const MatrixChunkSource& matrices, cons
     for (size_t c = 0; c < m; ++c) {
         const size_t first = c * g;
         const size_t last = c + 1 == m ? n : first + g;
-        const JackknifeResult r = jackknifeRange(matrices(first, last - first), last - first, nullptr, nullptr,
-                                                 minCount, threshold, maxRatio, algorithm, frequency);
+        const JackknifeResult r =
+            jackknifeRange(matrices(first, last - first), last - first, nullptr, nullptr, minCount, threshold,
+                           maxRatio, algorithm, frequency);
         averages.push_back(r.finalAverage);
         averaged.push_back(represented(r, first));
     }
     const MatrixMT* a = averages.data();
     return pyramidalStage(
-        averages.size(), [a](size_t first, size_t) { return a + first; }, &averaged, minCount, threshold, maxRatio,
-        algorithm, frequency);
+        averages.size(), [a](size_t first, size_t) { return a + first; }, &averaged, minCount, threshold,
+        maxRatio, algorithm, frequency);
 }
 
 } // namespace
@@ -270,12 +318,13 @@ JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int
                                    double maxRatio, RobustAlgorithm algorithm, double frequency) {
     const MatrixMT* m = matrices.data();
     return pyramidalJackknife(
-        matrices.size(), [m](size_t first, size_t) { return m + first; }, minCount, threshold, maxRatio, algorithm,
-        frequency);
+        matrices.size(), [m](size_t first, size_t) { return m + first; }, minCount, threshold, maxRatio,
+        algorithm, frequency);
 }
 
 JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, unsigned int minCount,
-                                   double threshold, double maxRatio, RobustAlgorithm algorithm, double frequency) {
+                                   double threshold, double maxRatio, RobustAlgorithm algorithm,
+                                   double frequency) {
     checkArguments(n, n, n, minCount, maxRatio, algorithm, frequency);
     return pyramidalStage(n, matrices, nullptr, minCount, threshold, maxRatio, algorithm, frequency);
 }

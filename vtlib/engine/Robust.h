@@ -30,6 +30,14 @@ JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, const std::vect
 JackknifeResult jackknife(const std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
                           double maxRatio, RobustAlgorithm algorithm, double frequency);
 
+// How far the residual of the records a robust filter keeps understates the noise of all of
+// them. The filter keeps the keptShare of the records of smallest residual; a record's residual
+// over independentWindows complex windows scatters as a gamma variable of that shape (a
+// chi-square of two degrees per window). The ratio of its mean to its mean below the keptShare
+// quantile: 1 when nothing is rejected, about 1.1 for 30 % rejected from 20 windows, 2.1 from
+// one. Records of fewer than one independent window count as one.
+double trimmedResidualInflation(double keptShare, double independentWindows);
+
 // The jackknife in stages for sets of more than 624 matrices: chunks of about sqrt(n)
 // are reduced to their robust averages, which then form the next set.
 JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int minCount, double threshold,
@@ -38,4 +46,5 @@ JackknifeResult pyramidalJackknife(std::vector<MatrixMT>& matrices, unsigned int
 // caller keep a large set in a smaller form and form each chunk only when it is reduced.
 using MatrixChunkSource = std::function<const MatrixMT*(size_t first, size_t count)>;
 JackknifeResult pyramidalJackknife(size_t n, const MatrixChunkSource& matrices, unsigned int minCount,
-                                   double threshold, double maxRatio, RobustAlgorithm algorithm, double frequency);
+                                   double threshold, double maxRatio, RobustAlgorithm algorithm,
+                                   double frequency);
