@@ -1,15 +1,18 @@
 // The results pages of a project that holds processed sites, as the user opens it: the MT page's
-// plot follows every resize of the window, and the PNT page shows its first site drawn, in the
-// site's own unit, without a click.
+// plot follows every resize of the window, and the PNT page shows its site drawn, in the site's
+// own unit, without a click.
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtPntPlot.h"
+#include "pnt/DialogPNTSetup.h"
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PNTSiteTab.h"
+#include "setup/ProcessQueue.h"
 #include "sitebrowser/ProcessSiteTab.h"
+#include "sites/PNTProcessSite.h"
 #include "support/PlotFit.h"
 #include "support/SyntheticProcessedSites.h"
 #include "support/WidgetFit.h"
@@ -54,22 +57,38 @@ TEST_F(ResultPagesPath, MtPlotFollowsTheWindowWhenItGrowsAndShrinks) {
     EXPECT_TRUE(boxes.noneShown());
 }
 
-// The PNT page of an opened project draws its first site at once, with the pair's own unit on the
-// noise axis rather than the empty plot's.
-TEST_F(ResultPagesPath, PntPageOfAnOpenedProjectShowsItsFirstSiteDrawn) {
-    orvtest::ProcessedProject folder;
-    const auto site = folder.writePNTSite("Bravo", orvtest::siteUuid(2));
-    ASSERT_TRUE(site);
-    ManageMainWindow main(known(folder, "PNT reopen"));
-    main.showNormal();
-    main.resize(1200, 700);
-    ProjectWindow* page = main.activePrjWindow();
+// The demo's noise test processed, the project closed and opened again: its PNT page draws the site
+// at once, with the pair's own unit on the noise axis rather than the empty plot's.
+TEST_F(ResultPagesPath, PntPageOfAReopenedProjectShowsItsSiteDrawn) {
+    const Project project = newProject("PNT reopen");
+    ManageMainWindow* main = importIntoMainWindow(project, {qs(demo().pnt), qs(demo().calibration)}, 1);
+    ASSERT_NE(main, nullptr);
+    ProjectWindow* page = main->activePrjWindow();
+    const QModelIndex rec = page->recordingModel()->recIndex(QDir(qs(demo().pnt)).dirName());
+    ASSERT_TRUE(rec.isValid());
+    page->layoutPanel()->setRecording(QPersistentModelIndex(rec));
+    QString id;
+    QObject::connect(page->getProcessQueue(), &ProcessQueue::newProcessSite, page,
+                     [&id](QString, ProcParams params) { id = params.uuid; });
+    ModalDriver driver(60000);
+    driver.then([](QWidget* w) { return qobject_cast<DialogPNTSetup*>(w) != nullptr; },
+                [](QWidget* w) { w->findChild<QPushButton*>("buttonProcess")->click(); });
+    page->layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
+    ASSERT_TRUE(driver.done());
+    ASSERT_TRUE(waitUntil(
+        [&] { return !id.isEmpty() && !page->isPNTProcessing() && page->getPNTSiteTab()->site(id); },
+        300000));
+    ASSERT_TRUE(closePage(main, project));
+    page = reopen(main, project);
     ASSERT_NE(page, nullptr);
+    main->showNormal();
+    main->resize(1200, 700);
     page->setCurrentTab(ProjectWindow::ProcessedPNTTab);
     PNTSiteTab* tab = page->getPNTSiteTab();
     EXPECT_TRUE(waitUntil([&] { return tab->plot()->hasData(); }, 5000)) << "the plot stays empty";
-    EXPECT_EQ(tab->currentSiteId(), orvtest::siteUuid(2));
-    EXPECT_EQ(tab->tree()->getSelectedSite(), orvtest::siteUuid(2));
+    EXPECT_EQ(tab->currentSiteId(), id);
+    const QSharedPointer<PNTProcessSite> site = tab->site(id);
+    ASSERT_TRUE(site);
     const QString units = site->output
                               .getPairData(tab->plot()->channel1Combo->currentData().toInt(),
                                            tab->plot()->channel2Combo->currentData().toInt())
@@ -79,6 +98,7 @@ TEST_F(ResultPagesPath, PntPageOfAnOpenedProjectShowsItsFirstSiteDrawn) {
         << tab->plot()->topRect->axis(QCPAxis::atLeft)->label().toStdString() << " for data in "
         << units.toStdString();
     EXPECT_TRUE(boxes.noneShown());
+    delete main;
 }
 
 } // namespace
