@@ -7,8 +7,8 @@
 #include "plots/VtPlottableLegendItem.h"
 
 #include <QDateTime>
-#include <QtMath>
 #include <algorithm>
+#include <QtMath>
 #include <limits>
 
 namespace {
@@ -366,10 +366,9 @@ QCPRange VtAxisRect::fittedValueRange(const QCPRange& data) const {
     QCPRange fitted = AxisRangeRules::withMargin(data, logarithmic, height());
     if (logarithmic)
         return fitted;
-    fitted =
-        AxisRangeRules::withLeastSpan(fitted, AxisRangeRules::leastSpan(yType, phaseUnit == Radians, data));
+    fitted = AxisRangeRules::withLeastSpan(fitted, AxisRangeRules::leastSpan(yType, phaseUnit == Radians, data));
     // Ends on ticks, so both are labelled. Before the first layout the height is not known yet.
-    if (!fitsEndsToTicks() || rect().height() <= 0)
+    if (!ticksFitHeight() || yType == SignalRatio || rect().height() <= 0)
         return fitted;
     return AxisRangeRules::onTicks(fitted, [this](double span) { return valueTickStep(span); });
 }
@@ -395,30 +394,6 @@ bool VtAxisRect::fitTicksToHeight() {
         }
     }
     return changed;
-}
-
-bool VtAxisRect::fitsEndsToTicks() const {
-    return ticksFitHeight() && yType != SignalRatio;
-}
-
-void VtAxisRect::keepValueFit() {
-    m_fittedValueRange = axis(QCPAxis::atLeft)->range();
-    m_fittedHeight = rect().height();
-}
-
-bool VtAxisRect::refitValueRange() {
-    const int height = rect().height();
-    if (m_fittedHeight < 0 || height == m_fittedHeight || height <= 0)
-        return false;
-    QCPAxis* left = axis(QCPAxis::atLeft);
-    if (rangeLocked || !fitsEndsToTicks() || left->range() != m_fittedValueRange || !hasValuesToFit()) {
-        m_fittedHeight = -1;
-        return false;
-    }
-    left->rescale(true);
-    applyRange(left, fittedValueRange(left->range()));
-    keepValueFit();
-    return true;
 }
 
 bool VtAxisRect::fitLeftAxisToHeight() {
@@ -477,9 +452,7 @@ void VtAxisRect::update(UpdatePhase phase) {
     QCPAxisRect::update(phase);
     if (phase != upLayout)
         return;
-    // A fit made for another height (or before the first layout) is made again for this one.
-    bool changed = refitValueRange();
-    changed = (ticksFitHeight() && fitTicksToHeight()) || changed;
+    bool changed = ticksFitHeight() && fitTicksToHeight();
     changed = fitLeftAxisToHeight() || changed;
     if (changed)
         plot->replot(QCustomPlot::rpQueuedReplot);
@@ -573,7 +546,6 @@ void VtAxisRect::fitPhaseRange() {
     left->rescale(true);
     left->setRange(fittedValueRange(left->range()));
     checkAxisRangeLimit(left, yType);
-    keepValueFit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -950,9 +922,8 @@ QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() const {
         return {bottom->range(), left->range()};
     // The rescale leaves an axis without values to show as it was; a margin would widen it on
     // every Full View.
-    return {
-        AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
-        hasValuesToFit() ? fittedValueRange(left->range()) : left->range()};
+    return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
+            hasValuesToFit() ? fittedValueRange(left->range()) : left->range()};
 }
 
 bool VtAxisRect::hasValuesToFit() const {
@@ -969,7 +940,6 @@ bool VtAxisRect::hasValuesToFit() const {
 void VtAxisRect::setRanges(const QPair<QCPRange, QCPRange>& xy) {
     applyRange(axis(QCPAxis::atBottom), xy.first);
     applyRange(axis(QCPAxis::atLeft), xy.second);
-    keepValueFit();
 }
 
 void VtAxisRect::mouseWheel() {

@@ -138,16 +138,6 @@ private:
     bool fitLeftAxisToHeight();
     // The phase axis fitted to its visible graphs.
     void fitPhaseRange();
-    // Whether a fit puts both ends of the value range on ticks of the step for the height.
-    bool fitsEndsToTicks() const;
-    // Remembers the value range a fit just gave, with the height it was made for.
-    void keepValueFit();
-    // A fitted value range the user has not zoomed or dragged since is fitted again when the
-    // height changed, so its ends stay on labelled ticks; true when it was.
-    bool refitValueRange();
-
-    QCPRange m_fittedValueRange;
-    int m_fittedHeight = -1; // below 0: no fit to follow
 
 signals:
     void pointSelected(double x, bool showSelectLine);
