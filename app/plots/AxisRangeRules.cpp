@@ -124,8 +124,9 @@ QCPRange AxisRangeRules::withMargin(const QCPRange& data, bool logarithmic, int 
         if (!(data.lower > 0.0) || !(data.upper > 0.0))
             return data;
         const double decades = std::log10(data.upper) - std::log10(data.lower);
-        const double margin = decades > 0.0 ? std::max(kMarginFraction * decades, leastMargin(decades, axisPixels))
-                                            : kMarginFraction;
+        const double margin = decades > 0.0
+                                  ? std::max(kMarginFraction * decades, leastMargin(decades, axisPixels))
+                                  : kMarginFraction;
         const double factor = std::pow(10.0, margin);
         return ordered(data.lower / factor, data.upper * factor);
     }
@@ -319,6 +320,46 @@ QVector<double> AxisRangeRules::endLabelledTicks(const QCPRange& range, int axis
     const double clear = 1.5 * labelHeight * perPixel;
     QVector<double> ticks{low};
     ticks += multiples(low + clear, high - clear, step);
+    ticks.append(high);
+    return ticks;
+}
+
+QVector<double> AxisRangeRules::endLabelledLogTicks(const QCPRange& range, int axisHeight, int labelHeight) {
+    if (!(range.lower > 0) || !(range.upper > range.lower) || axisHeight <= 0 || labelHeight <= 0)
+        return {};
+    const double lo = std::log10(range.lower);
+    const double hi = std::log10(range.upper);
+    const double perPixel = (hi - lo) / axisHeight; // decades
+    const double inset = 0.5 * labelHeight * perPixel;
+    const double clear = 1.5 * labelHeight * perPixel;
+    // A decade within a millionth of one of a bound is taken as on it.
+    constexpr double kOnDecade = 1e-6;
+    const double every = std::max(1.0, std::ceil(clear - kOnDecade));
+    const auto decades = [every](double from, double to) {
+        QVector<double> values;
+        for (double k = std::ceil(from / every - kOnDecade) * every;
+             k <= to + kOnDecade && values.size() < 1000; k += every)
+            values.append(std::pow(10.0, k));
+        return values;
+    };
+    const double growth = std::pow(10.0, (hi - lo) / 20.0) - 1.0;
+    const auto rounding = [growth](double v) {
+        const double most = growth * v;
+        const double decade = std::pow(10.0, std::floor(std::log10(most)));
+        double r = decade;
+        for (double m : {2.0, 5.0})
+            if (m * decade <= most)
+                r = m * decade;
+        return r;
+    };
+    const double inner = std::pow(10.0, lo + inset);
+    const double outer = std::pow(10.0, hi - inset);
+    const double low = std::ceil(inner / rounding(inner) - kOnDecade) * rounding(inner);
+    const double high = std::floor(outer / rounding(outer) + kOnDecade) * rounding(outer);
+    if (!(high > low) || std::log10(high) - std::log10(low) < labelHeight * perPixel)
+        return decades(lo, hi);
+    QVector<double> ticks{low};
+    ticks += decades(std::log10(low) + clear, std::log10(high) - clear);
     ticks.append(high);
     return ticks;
 }

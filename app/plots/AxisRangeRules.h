@@ -72,6 +72,12 @@ public:
     // stand 1.5 label heights clear of the end ticks. An axis too low for two labels one label
     // height apart gets the multiples of readableTickStep alone. Empty for an empty span or axis.
     static QVector<double> endLabelledTicks(const QCPRange& range, int axisHeight, int labelHeight);
+    // The same on a logarithmic axis, in decades: each end rounded inwards to a 1, 2 or 5 step
+    // (not above the change a twentieth of the span makes there) half a label height inside, and
+    // between them the decades that stand 1.5 label heights apart and clear of the ends. An axis
+    // too low for two end labels gets the decades alone. Empty for a range not above 0 or an
+    // empty axis.
+    static QVector<double> endLabelledLogTicks(const QCPRange& range, int axisHeight, int labelHeight);
 
     // angle + shift wrapped once into -180..180 degrees (or -pi..pi radians); shift in degrees.
     static double shiftAndWrap(double angle, double shiftDegrees, bool radians);

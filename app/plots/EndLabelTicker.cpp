@@ -2,11 +2,12 @@
 
 #include "plots/AxisRangeRules.h"
 
-bool EndLabelTicker::setGeometry(int axisHeight, int labelHeight) {
-    if (axisHeight == m_axisHeight && labelHeight == m_labelHeight)
+bool EndLabelTicker::setGeometry(int axisHeight, int labelHeight, bool logarithmic) {
+    if (axisHeight == m_axisHeight && labelHeight == m_labelHeight && logarithmic == m_logarithmic)
         return false;
     m_axisHeight = axisHeight;
     m_labelHeight = labelHeight;
+    m_logarithmic = logarithmic;
     return true;
 }
 
@@ -16,10 +17,13 @@ double EndLabelTicker::getTickStep(const QCPRange& range) {
 }
 
 QVector<double> EndLabelTicker::createTickVector(double tickStep, const QCPRange& range) {
-    const QVector<double> ticks = AxisRangeRules::endLabelledTicks(range, m_axisHeight, m_labelHeight);
+    const QVector<double> ticks =
+        m_logarithmic ? AxisRangeRules::endLabelledLogTicks(range, m_axisHeight, m_labelHeight)
+                      : AxisRangeRules::endLabelledTicks(range, m_axisHeight, m_labelHeight);
     return ticks.isEmpty() ? QCPAxisTicker::createTickVector(tickStep, range) : ticks;
 }
 
 int EndLabelTicker::getSubTickCount(double) {
-    return 1;
+    // Between the uneven ticks of a logarithmic axis a midway line means nothing.
+    return m_logarithmic ? 0 : 1;
 }

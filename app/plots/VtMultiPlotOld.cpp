@@ -250,13 +250,15 @@ bool VtMultiPlotOld::fitValueTicks() {
     for (QCustomPlot* panel : plots) {
         QCPAxis* y = panel->yAxis;
         const int height = panel->axisRect()->height();
-        if (y->scaleType() != QCPAxis::stLinear || height <= 0)
+        if (height <= 0)
             continue;
         auto ticker = qSharedPointerDynamicCast<EndLabelTicker>(y->ticker());
         const bool fresh = !ticker;
         if (fresh)
             ticker.reset(new EndLabelTicker);
-        if (!ticker->setGeometry(height, QFontMetrics(y->tickLabelFont()).height()) && !fresh)
+        if (!ticker->setGeometry(height, QFontMetrics(y->tickLabelFont()).height(),
+                                 y->scaleType() == QCPAxis::stLogarithmic) &&
+            !fresh)
             continue;
         y->setTicker(ticker);
         panel->replot();

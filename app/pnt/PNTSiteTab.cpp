@@ -1,11 +1,11 @@
 #include "pnt/PNTSiteTab.h"
 
-#include "pnt/PNTProcSiteTree.h"
-#include "pnt/PntPlotHelpers.h"
-#include "pnt/PntReferenceLevels.h"
 #include "plots/PlotLayoutFloor.h"
 #include "plots/VtGraph.h"
 #include "plots/VtPntPlot.h"
+#include "pnt/PNTProcSiteTree.h"
+#include "pnt/PntPlotHelpers.h"
+#include "pnt/PntReferenceLevels.h"
 #include "recordings/ChannelDataItem.h"
 #include "sitebrowser/SitePanelWidth.h"
 #include "sites/DialogProcessSite.h"
@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,7 +50,8 @@ PntReferenceLevels::ChannelValues referenceValues(const ChannelProcessInfo& info
 }
 } // namespace
 
-PNTSiteTab::PNTSiteTab(SensorProxyModel* sensorModel, QList<QSharedPointer<PNTProcessSite>> sites, QWidget* parent)
+PNTSiteTab::PNTSiteTab(SensorProxyModel* sensorModel, QList<QSharedPointer<PNTProcessSite>> sites,
+                       QWidget* parent)
     : QWidget(parent), m_sensorModel(sensorModel) {
     setObjectName(QStringLiteral("PNTSiteTab"));
     auto* layout = new QVBoxLayout(this);
@@ -102,6 +104,19 @@ PNTSiteTab::~PNTSiteTab() {
     m_plot->clearGraphs();
 }
 
+void PNTSiteTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the show has settled, as drawing fits the plot to its height.
+    QTimer::singleShot(0, this, &PNTSiteTab::showFirstSite);
+}
+
+void PNTSiteTab::showFirstSite() {
+    if (!isVisible() || !m_currentSiteId.isEmpty() || !m_tree->getSelectedSite().isEmpty() ||
+        m_tree->topLevelItemCount() == 0)
+        return;
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+}
+
 void PNTSiteTab::loadSettings() {
     QSettings settings;
     settings.beginGroup(QStringLiteral("PNTSiteTab"));
@@ -124,7 +139,8 @@ void PNTSiteTab::setupConnections() {
     connect(m_tree, &PNTProcSiteTree::itemCancelProcessRequested, this, &PNTSiteTab::cancelSite);
     connect(m_panel, &DialogProcessSite::siteCanceled, this, &PNTSiteTab::cancelSite);
     connect(m_tree, &PNTProcSiteTree::itemDeleteRequested, this, &PNTSiteTab::deleteSite);
-    connect(m_panel, &DialogProcessSite::itemDeleted, this, [this](SiteFingerprint f) { deleteSite(f.siteId); });
+    connect(m_panel, &DialogProcessSite::itemDeleted, this,
+            [this](SiteFingerprint f) { deleteSite(f.siteId); });
     connect(m_tree, &PNTProcSiteTree::itemSelectionRequested, this,
             [this](const QString& id) { selectSite(m_sites.value(id)); });
     auto replotSelected = [this] { updatePlotter(m_sites.value(m_tree->getSelectedSite()), true); };
@@ -184,15 +200,16 @@ void PNTSiteTab::updatePlotter(QSharedPointer<PNTProcessSite> site, bool channel
 
 void PNTSiteTab::drawReferenceCurves(const QSharedPointer<PNTProcessSite>& site, int channel1, int channel2) {
     const bool checked = m_plot->validatorGuidesBox && m_plot->validatorGuidesBox->isChecked();
-    const PntReferenceLevels::Pair pair =
-        PntReferenceLevels::choose(checked, referenceValues(site->getChannelInfo(ProcessingComponents(channel1))),
-                                   referenceValues(site->getChannelInfo(ProcessingComponents(channel2))));
+    const PntReferenceLevels::Pair pair = PntReferenceLevels::choose(
+        checked, referenceValues(site->getChannelInfo(ProcessingComponents(channel1))),
+        referenceValues(site->getChannelInfo(ProcessingComponents(channel2))));
     if (!pair.isValid())
         return;
     const QVector<double>* f = &PntReferenceLevels::PNT_REF_FREQUENCIES;
     for (auto [name, values, type] : {std::make_tuple("nominal", pair.nominal, GraphNominal),
                                       std::make_tuple("acceptable", pair.acceptable, GraphAcceptable)}) {
-        VtGraph* graph = m_plot->addGraph(TopRect, {f, values}, GraphProperties(QString::fromLatin1(name), type, false));
+        VtGraph* graph =
+            m_plot->addGraph(TopRect, {f, values}, GraphProperties(QString::fromLatin1(name), type, false));
         if (!graph)
             continue;
         graph->selectGraph(QCPGraph::lsLine);
@@ -217,7 +234,8 @@ void PNTSiteTab::updateSiteProgress(QString uuid, int progress) {
         m_panel->siteFinishedProcess(uuid);
 }
 
-void PNTSiteTab::finishAndSave(QString id, ProcParams params, std::map<double, std::vector<CrossPowerOut_t>> cpDump) {
+void PNTSiteTab::finishAndSave(QString id, ProcParams params,
+                               std::map<double, std::vector<CrossPowerOut_t>> cpDump) {
     // The user stopped this run; a finish that crossed the cancel has nothing to report.
     if (m_cancelled.remove(id))
         return;
@@ -229,7 +247,8 @@ void PNTSiteTab::finishAndSave(QString id, ProcParams params, std::map<double, s
     if (name.isEmpty())
         name = id;
     QMessageBox box(QMessageBox::Critical, tr("Invalid Site"),
-                    tr("Processing failed for site %1. No cross powers generated").arg(name), QMessageBox::Ok);
+                    tr("Processing failed for site %1. No cross powers generated").arg(name),
+                    QMessageBox::Ok);
     box.exec();
     if (!site)
         return;
@@ -243,10 +262,11 @@ void PNTSiteTab::removeInvalidSite(QString uuid) {
 }
 
 void PNTSiteTab::cancelSite(QString uuid) {
-    if (QMessageBox::question(this, tr("Cancel"),
-                              tr("Are you sure you want to cancel the selected in-progress PNT processing? This "
-                                 "cannot be undone."),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (QMessageBox::question(
+            this, tr("Cancel"),
+            tr("Are you sure you want to cancel the selected in-progress PNT processing? This "
+               "cannot be undone."),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     if (const QSharedPointer<PNTProcessSite> site = m_sites.value(uuid))
         site->deleteAllFiles();
@@ -257,9 +277,10 @@ void PNTSiteTab::cancelSite(QString uuid) {
 }
 
 void PNTSiteTab::deleteSite(QString uuid) {
-    if (QMessageBox::question(this, tr("Delete"),
-                              tr("Are you sure you want to delete the selected PNT site? This cannot be undone."),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (QMessageBox::question(
+            this, tr("Delete"),
+            tr("Are you sure you want to delete the selected PNT site? This cannot be undone."),
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     deleteUIData(uuid);
     if (const QSharedPointer<PNTProcessSite> site = m_sites.value(uuid))

@@ -58,11 +58,15 @@ public slots:
     void saveSettings();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void loadSettings();
     void setupConnections();
     void deleteUIData(QString uuid);
 
 private:
+    // Like the other pages, the page shows with a site drawn: the first in the list's order,
+    // while the user has chosen none.
+    void showFirstSite();
     void drawReferenceCurves(const QSharedPointer<PNTProcessSite>& site, int channel1, int channel2);
 
     QString m_currentSiteId;

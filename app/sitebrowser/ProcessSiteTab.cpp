@@ -10,11 +10,12 @@
 #include "filters/ProcessGroupModel.h"
 #include "filters/ProcessSiteFilterToolbar.h"
 #include "maps/ProcSiteMap.h"
-#include "sitebrowser/FirstSiteSelection.h"
 #include "plots/MTProcessOutput.h"
 #include "plots/OutputMode.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/SiteGraphData.h"
 #include "plots/VtCustomDblPlot.h"
+#include "sitebrowser/FirstSiteSelection.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
@@ -95,14 +96,17 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
 
     m_toolbar = new ProcessSiteFilterToolbar(m_groupModel, m_filterModel, model, PSITE_MT, false);
     treeGrid->addWidget(m_toolbar, 0, 0);
-    connect(m_toolbar, &ProcessSiteFilterToolbar::selectAllDataChanged, this, &ProcessSiteTab::setSitesSelected);
+    connect(m_toolbar, &ProcessSiteFilterToolbar::selectAllDataChanged, this,
+            &ProcessSiteTab::setSitesSelected);
     connect(m_toolbar, &ProcessSiteFilterToolbar::exportBtnClicked, this,
             qOverload<>(&ProcessSiteTab::exportSelectedSites));
     connect(m_toolbar, &FilterToolbar::groupDataChanged, this, &ProcessSiteTab::changeProcGroupData);
     connect(m_toolbar, &FilterToolbar::searchDataChanged, this, &ProcessSiteTab::changeSearchBarText);
     connect(m_toolbar, &FilterToolbar::filterDataChanged, this, &ProcessSiteTab::changeProcFilterData);
-    connect(this, &ProcessSiteTab::disableSelectAllCheckBox, m_toolbar, &ProcessSiteFilterToolbar::disableSelectAllBox);
-    connect(this, &ProcessSiteTab::disableToolbarExportBtn, m_toolbar, &ProcessSiteFilterToolbar::disableExportButton);
+    connect(this, &ProcessSiteTab::disableSelectAllCheckBox, m_toolbar,
+            &ProcessSiteFilterToolbar::disableSelectAllBox);
+    connect(this, &ProcessSiteTab::disableToolbarExportBtn, m_toolbar,
+            &ProcessSiteFilterToolbar::disableExportButton);
 
     m_tree = new ProcessDataTree(this);
     m_tree->initialize(m_groupModel, model, m_proxy);
@@ -132,6 +136,9 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     connect(m_map, &Map::exportCSV, this, [this] { exportSelectedSites(6); });
 
     m_plot = new VtCustomDblPlot(this, true, FrequencyDescending, AmplitudeOhmM, Phase);
+    // Laid out for the room the splitters give it: with a floor above that room a grown window
+    // drew the plot past its bottom edge, frequency axis and all.
+    setPlotLayoutFloor(m_plot, QSize(300, 280));
     m_plot->setupPredefinedToolbar(true, true);
     m_plot->enableOverlaying(true);
     m_plot->enableRightLeftShortcutKeys(Descending);
@@ -149,7 +156,8 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     m_removeButton->setIcon(QIcon(":/icons/fugue/minus.png"));
     m_removeButton->setToolTip(tr("Remove site from plot"));
     m_removeButton->setEnabled(false);
-    connect(m_chooser, qOverload<int>(&QComboBox::currentIndexChanged), this, &ProcessSiteTab::chooserIndexChanged);
+    connect(m_chooser, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ProcessSiteTab::chooserIndexChanged);
     connect(m_removeButton, &QToolButton::clicked, this, &ProcessSiteTab::removeHighlightedSite);
 
     auto* plotBox = new QWidget(this);
@@ -180,7 +188,8 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     loadSettings();
     mapSignals();
     emitSelectAllState();
-    new FirstSiteSelection(m_tree, this, [this](const SiteFingerprint& fp) { sitesTreeSelectionChanged({fp}, {}); });
+    new FirstSiteSelection(m_tree, this,
+                           [this](const SiteFingerprint& fp) { sitesTreeSelectionChanged({fp}, {}); });
 }
 
 ProcessSiteTab::~ProcessSiteTab() {
@@ -199,8 +208,10 @@ void ProcessSiteTab::mapSignals() {
     connect(m_sitePanel, &DialogProcessSite::itemDeleted, this, &ProcessSiteTab::itemDeleted);
     connect(m_sitePanel, &DialogProcessSite::editSite, this, &ProcessSiteTab::startEditing);
     connect(m_sitePanel, &DialogProcessSite::viewMetaData, this, &ProcessSiteTab::openMetaDataViewer);
-    connect(m_sitePanel, &DialogProcessSite::viewCoherenceClicked, this, &ProcessSiteTab::openCoherenceViewer);
-    connect(m_tree, &ProcessDataTree::sitesSelectionChanged, this, &ProcessSiteTab::sitesTreeSelectionChanged);
+    connect(m_sitePanel, &DialogProcessSite::viewCoherenceClicked, this,
+            &ProcessSiteTab::openCoherenceViewer);
+    connect(m_tree, &ProcessDataTree::sitesSelectionChanged, this,
+            &ProcessSiteTab::sitesTreeSelectionChanged);
     connect(m_tree, &ProcessDataTree::newActiveWbRequested, this, &ProcessSiteTab::setActiveWorkbench);
     connect(m_tree, &ProcessDataTree::itemDeleteRequested, this, &ProcessSiteTab::itemDeleted);
     connect(m_tree, &ProcessDataTree::exportSelected, this, &ProcessSiteTab::exportProcessSite);
@@ -220,7 +231,8 @@ QSharedPointer<MTProcessSite> ProcessSiteTab::getSite(QString id) const {
     const QModelIndex index = m_model->indexOfSite(id);
     if (!index.isValid())
         return {};
-    const QModelIndex cell = index.column() == ConcreteSiteColumn ? index : index.sibling(index.row(), ConcreteSiteColumn);
+    const QModelIndex cell =
+        index.column() == ConcreteSiteColumn ? index : index.sibling(index.row(), ConcreteSiteColumn);
     return cell.data(Qt::UserRole).value<QSharedPointer<MTProcessSite>>();
 }
 
@@ -312,7 +324,8 @@ void ProcessSiteTab::addSiteToPlot(QSharedPointer<MTProcessSite> site, unsigned 
         return;
     }
     SiteGraphData data;
-    MTProcessSite::getGraphData(data, output, site->getFrequencyRange(), m_plot->phaseUnit, meta.hzType == HZ_NONE);
+    MTProcessSite::getGraphData(data, output, site->getFrequencyRange(), m_plot->phaseUnit,
+                                meta.hzType == HZ_NONE);
     m_plotted.insert(fp, group);
     if (m_plot->addMultiDblGraphsToGroup(data, group, highlight, style, showDiagonal)) {
         const QSignalBlocker blocker(m_chooser);
@@ -396,7 +409,8 @@ void ProcessSiteTab::setTipperWarning() {
     m_plot->setTipperEnabled(summary.withTipper > 0);
     const bool tipperMode = m_plot->getCurrentGeoMode() == OutputTipper;
     if (m_plot->tipperWarningAction)
-        m_plot->tipperWarningAction->setVisible(summary.withTipper > 0 && summary.withoutTipper > 0 && tipperMode);
+        m_plot->tipperWarningAction->setVisible(summary.withTipper > 0 && summary.withoutTipper > 0 &&
+                                                tipperMode);
     if (summary.withTipper == 0 && tipperMode) {
         m_plot->setGeoModeCmbIdx(OutputResistivity, false);
         m_plot->setTipperEnabled(false);
@@ -442,8 +456,9 @@ void ProcessSiteTab::updatePlotHeader(SiteFingerprint fp, bool setGeoMode) {
             m_plot->setGeoModeCmbIdx(mode, false);
         }
     } else {
-        const OutputMode target =
-            site->procmetaHandler().getData().processType == PROCESS_WHITE_NOISE ? OutputImpedance : OutputResistivity;
+        const OutputMode target = site->procmetaHandler().getData().processType == PROCESS_WHITE_NOISE
+                                      ? OutputImpedance
+                                      : OutputResistivity;
         if (current == OutputNone) {
             if (m_processTypeChanged)
                 showGeoModeInfo();
@@ -489,17 +504,18 @@ void ProcessSiteTab::saveToCsv() {
         return;
     }
     const QString name = csvNameFor(m_plot->title ? m_plot->title->text() : QString());
-    const QString path =
-        VtFileDialog::getSaveFileName(QStringLiteral("ResistivityPlotterWidget"), nullptr, tr("Select target CSV"),
-                                      name, tr("CSV Files (*.csv)"), nullptr, QFileDialog::Options(), ".csv");
+    const QString path = VtFileDialog::getSaveFileName(QStringLiteral("ResistivityPlotterWidget"), nullptr,
+                                                       tr("Select target CSV"), name, tr("CSV Files (*.csv)"),
+                                                       nullptr, QFileDialog::Options(), ".csv");
     if (path.isEmpty())
         return;
     MTProcessOutput& output = site->getOutputByID(fp.workbenchId);
     bool written = false;
     try {
-        written = MTResultFileHandler::saveToCsv(path.toStdString(), output.resultHandler.getMTResults(),
-                                                 output.phaseUnit, site->getMinFrequency(), site->getMaxFrequency(),
-                                                 site->procmetaHandler().getData().hzType != HZ_NONE);
+        written =
+            MTResultFileHandler::saveToCsv(path.toStdString(), output.resultHandler.getMTResults(),
+                                           output.phaseUnit, site->getMinFrequency(), site->getMaxFrequency(),
+                                           site->procmetaHandler().getData().hzType != HZ_NONE);
     } catch (const std::exception& e) {
         qWarning() << "Writing the MT results failed:" << e.what();
     }
@@ -679,8 +695,9 @@ void ProcessSiteTab::startEditing(SiteFingerprint fp) {
         QWidget* window = nullptr;
         {
             WaitCursor wait;
-            window = m_services->openEditor(site, fp.workbenchId, this,
-                                            [this](SiteFingerprint from, SiteFingerprint to) { xprEditorClosed(from, to); });
+            window = m_services->openEditor(
+                site, fp.workbenchId, this,
+                [this](SiteFingerprint from, SiteFingerprint to) { xprEditorClosed(from, to); });
         }
         // The editor could not open; the services have told the user why.
         if (!window)
@@ -822,7 +839,8 @@ void ProcessSiteTab::itemDeleted(SiteFingerprint fp) {
     refreshUI();
 }
 
-void ProcessSiteTab::removeWorkbench(QSharedPointer<MTProcessSite> site, SiteFingerprint fp, unsigned int newWb) {
+void ProcessSiteTab::removeWorkbench(QSharedPointer<MTProcessSite> site, SiteFingerprint fp,
+                                     unsigned int newWb) {
     const QString failure = site->removeWorkbench(fp.workbenchId);
     if (!failure.isEmpty()) {
         showBox(this, QMessageBox::Critical, tr("Unable to delete"),
@@ -835,7 +853,8 @@ void ProcessSiteTab::removeWorkbench(QSharedPointer<MTProcessSite> site, SiteFin
     updateWidgets(fp, SiteFingerprint{fp.siteId, newWb});
 }
 
-void ProcessSiteTab::sendExport(const QMap<QSharedPointer<MTProcessSite>, QList<unsigned>>& sites, int type) const {
+void ProcessSiteTab::sendExport(const QMap<QSharedPointer<MTProcessSite>, QList<unsigned>>& sites,
+                                int type) const {
     if (!m_services || !m_services->exportSites(m_projectFolder, type, sites))
         const_cast<ProcessSiteTab*>(this)->notAvailable(tr("The site export"));
 }
@@ -850,8 +869,8 @@ void ProcessSiteTab::exportSelectedSites() {
 
 void ProcessSiteTab::exportSites(bool selectedOnly, int exportType) const {
     if (!selectedOnly) {
-        if (!m_services ||
-            !m_services->exportAllSites(m_projectFolder, exportType, m_model->getSites<MTProcessSite>(PSITE_MT)))
+        if (!m_services || !m_services->exportAllSites(m_projectFolder, exportType,
+                                                       m_model->getSites<MTProcessSite>(PSITE_MT)))
             const_cast<ProcessSiteTab*>(this)->notAvailable(tr("The site export"));
         return;
     }

@@ -4,11 +4,12 @@
 
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
-#include "core/VtExceptionHandler.h"
 #include "core/MessageBoxPresenter.h"
+#include "core/VtExceptionHandler.h"
 #include "csamt/StackMaskFilterProxy.h"
 #include "csamt/StackRejectionModel.h"
 #include "plots/GraphProperties.h"
+#include "plots/PlotLayoutFloor.h"
 #include "plots/VtMultiStackedAvgPlot.h"
 #include "plots/VtSinglePlot.h"
 #include "tdem/TDEMProcessSite.h"
@@ -52,8 +53,8 @@ bool hasSeries(const GraphDataSources& s) {
 
 } // namespace
 
-TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSite> site, unsigned int workbenchId,
-                                                   QWidget* parent)
+TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSite> site,
+                                                   unsigned int workbenchId, QWidget* parent)
     : StackRejectionDialogBase(parent), m_ui(std::make_unique<Ui::TDEMStackRejectionDialog>()),
       m_site(std::move(site)), m_shownWbId(workbenchId) {
     m_ui->setupUi(this);
@@ -67,7 +68,8 @@ TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSit
     if (!hasSeries(m_site->getRxWaveformData(0)))
         m_site->recalculateOutput(0);
     m_stackReader = std::make_shared<StackedTsReader>(
-        m_site->getDataPath(TdemChan), m_site->getChanData(TdemChan, CC::ChanPolarityInverted, Qt::DisplayRole).toBool(),
+        m_site->getDataPath(TdemChan),
+        m_site->getChanData(TdemChan, CC::ChanPolarityInverted, Qt::DisplayRole).toBool(),
         VtChannelDataUnits(2));
 
     m_wbTag = m_site->getRecData(TdemChan, RC::UniqueID, Qt::DisplayRole).toString() +
@@ -108,8 +110,8 @@ TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSit
     m_rawWavePlot->setDataRangeLimit(m_site->getDataRange(R::RxWaveformRange, workbenchId), YAxis);
     m_ui->rawWaveStack->layout()->addWidget(m_rawWavePlot);
 
-    m_rawDecayPlot = makeSinglePlot(FrequencyAscending, AmplitudeMvNt, tr("Time from Start of Ramp"), tr("ms"),
-                                    tr("Voltage"), tr("V/m%1").arg(squared));
+    m_rawDecayPlot = makeSinglePlot(FrequencyAscending, AmplitudeMvNt, tr("Time from Start of Ramp"),
+                                    tr("ms"), tr("Voltage"), tr("V/m%1").arg(squared));
     m_rawDecayPlot->setDataRangeLimit(m_site->getDataRange(R::DecayTimeRange, workbenchId), XAxis);
     m_rawDecayPlot->setDataRangeLimit(m_site->getDataRange(R::DecayRange, workbenchId), YAxis);
     m_ui->rawDecayStack->layout()->addWidget(m_rawDecayPlot);
@@ -127,21 +129,23 @@ TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSit
     const QString hz = m_freqText.isEmpty() ? QString() : m_freqText + "Hz";
     const QString allStacks = (hz.isEmpty() ? QString() : hz + " ") + "Bz All Stacks";
     const QString edited = (hz.isEmpty() ? QString() : hz + " ") + "Bz Edited";
-    m_waveResultsPlot = new VtMultiStackedAvgPlot(hz.isEmpty() ? QStringLiteral("Waveform Bz") : "Waveform Bz " + hz,
-                                                  tr("Time [s]"), tr("Stacked Voltage [V]"), QCPAxis::stLinear,
-                                                  PlotTypeStackedWaveform, allStacks, this);
-    m_waveResultsPlot->populateData(toStd(m_site->getData(R::RxWaveform, 0)), m_site->getData(R::RxWaveformTime, 0));
+    m_waveResultsPlot = new VtMultiStackedAvgPlot(
+        hz.isEmpty() ? QStringLiteral("Waveform Bz") : "Waveform Bz " + hz, tr("Time [s]"),
+        tr("Stacked Voltage [V]"), QCPAxis::stLinear, PlotTypeStackedWaveform, allStacks, this);
+    m_waveResultsPlot->populateData(toStd(m_site->getData(R::RxWaveform, 0)),
+                                    m_site->getData(R::RxWaveformTime, 0));
     const GraphDataSources reference = m_site->getRxWaveformData(0);
-    const std::vector<double> gates = TDEMProcessSite::drawnTimeGates(toStd(m_site->getData(R::TimeGates, 0)));
+    const std::vector<double> gates =
+        TDEMProcessSite::drawnTimeGates(toStd(m_site->getData(R::TimeGates, 0)));
     if (!gates.empty())
         m_waveResultsPlot->addTimeGates(gates, reference.keys, reference.values);
     m_waveResultsPlot->addToGraphs(toStd(m_site->getData(R::RxWaveform, workbenchId)),
                                    m_site->getData(R::RxWaveformTime, workbenchId), edited, Qt::red);
     m_ui->waveStack->layout()->addWidget(m_waveResultsPlot);
 
-    m_decayResultsPlot = new VtMultiStackedAvgPlot(tr("Processed Decay(s)"), tr("Time from Start of Ramp [ms]"),
-                                                   tr("Voltage [V/m%1]").arg(squared), QCPAxis::stLogarithmic,
-                                                   PlotTypeDecay, allStacks, this);
+    m_decayResultsPlot = new VtMultiStackedAvgPlot(
+        tr("Processed Decay(s)"), tr("Time from Start of Ramp [ms]"), tr("Voltage [V/m%1]").arg(squared),
+        QCPAxis::stLogarithmic, PlotTypeDecay, allStacks, this);
     m_decayResultsPlot->populateData(toStd(m_site->getData(R::Decay, 0)), m_site->getData(R::DecayTime, 0));
     m_decayResultsPlot->addToGraphs(toStd(m_site->getData(R::Decay, workbenchId)),
                                     m_site->getData(R::DecayTime, workbenchId), edited, Qt::red);
@@ -156,16 +160,19 @@ TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSit
     connect(m_ui->viewLogBtn, &QPushButton::pressed, this, &TDEMStackRejectionDialog::showLog);
     connect(m_ui->prevStackBtn, &QPushButton::pressed, this, &TDEMStackRejectionDialog::prevStack);
     connect(m_ui->nextStackBtn, &QPushButton::pressed, this, &TDEMStackRejectionDialog::nextStack);
-    connect(m_ui->rejectStackBtn, &QPushButton::pressed, this, &TDEMStackRejectionDialog::toggleStackRejection);
-    connect(m_ui->stackSelectionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (index >= 0)
-            currentStackChanged(uint32_t(index));
-    });
+    connect(m_ui->rejectStackBtn, &QPushButton::pressed, this,
+            &TDEMStackRejectionDialog::toggleStackRejection);
+    connect(m_ui->stackSelectionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                if (index >= 0)
+                    currentStackChanged(uint32_t(index));
+            });
     connect(m_ui->addWBBtn, &QPushButton::pressed, this, &TDEMStackRejectionDialog::addWB);
     connect(m_ui->removeWBBtn, &QPushButton::pressed, this, &TDEMStackRejectionDialog::removeCurrentWB);
     connect(m_ui->wbCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TDEMStackRejectionDialog::wbComboSlectionChanged);
-    connect(m_model, &StackRejectionModel::selectionChanged, this, &TDEMStackRejectionDialog::wbSelectionChanged);
+    connect(m_model, &StackRejectionModel::selectionChanged, this,
+            &TDEMStackRejectionDialog::wbSelectionChanged);
     connect(m_redoAction, &QAction::triggered, this, &TDEMStackRejectionDialog::resyncCurrentStack);
     connect(m_undoAction, &QAction::triggered, this, &TDEMStackRejectionDialog::resyncCurrentStack);
 }
@@ -179,7 +186,8 @@ VtSinglePlot* TDEMStackRejectionDialog::makeSinglePlot(int xType, int yType, con
     plot->toggleLegend(false);
     plot->setTitleFont(QStringLiteral("sans serif"), 13, true);
     plot->removeSubTitle();
-    plot->minLayoutSize = QSize(200, 200);
+    // Laid out for the room a dialog on a laptop's screen gives it, and never given less.
+    setPlotLayoutFloor(plot, QSize(200, 150));
     plot->setBackgroundColour(m_stackColour);
     plot->setAxisLabel(XAxis, xLabel, xUnit);
     plot->setAxisLabel(YAxis, yLabel, yUnit);
@@ -223,7 +231,8 @@ void TDEMStackRejectionDialog::refreshPlots() {
     }
     using R = TDEMProcessSite;
     const unsigned w = m_model->getCurrentWBID();
-    m_waveResultsPlot->populateData(toStd(m_site->getData(R::RxWaveform, w)), m_site->getData(R::RxWaveformTime, w));
+    m_waveResultsPlot->populateData(toStd(m_site->getData(R::RxWaveform, w)),
+                                    m_site->getData(R::RxWaveformTime, w));
     m_decayResultsPlot->populateData(toStd(m_site->getData(R::Decay, w)), m_site->getData(R::DecayTime, w));
 }
 
@@ -268,7 +277,8 @@ void TDEMStackRejectionDialog::updateSinglePlots() {
 }
 
 void TDEMStackRejectionDialog::updateRejectionButtonText(const QModelIndex& stack) {
-    m_ui->rejectStackBtn->setText(stack.data(Qt::DisplayRole).toBool() ? tr("Reject Stack") : tr("Accept Stack"));
+    m_ui->rejectStackBtn->setText(stack.data(Qt::DisplayRole).toBool() ? tr("Reject Stack")
+                                                                       : tr("Accept Stack"));
     m_stackColour = backgroundOf(stack);
     m_ui->stackSelectionCombo->setStyleSheet(
         QStringLiteral("QComboBox { background-color: %1; }").arg(m_stackColour.name()));
@@ -285,8 +295,8 @@ void TDEMStackRejectionDialog::toggleStackRejection() {
     const bool accepted = stack.data(Qt::DisplayRole).toBool();
     const std::vector<bool> mask = m_model->getCurrentMask();
     if (int(mask.size()) - m_rejectedCount == 1 && accepted) {
-        QMessageBox box(QMessageBox::Critical, tr("Stack Rejection Error"), tr("At least one stack must be accepted."),
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Critical, tr("Stack Rejection Error"),
+                        tr("At least one stack must be accepted."), QMessageBox::Ok, this);
         VtExceptionHandler::presenter()->execBox(box);
         return;
     }
@@ -327,8 +337,9 @@ void TDEMStackRejectionDialog::resyncCurrentStack() {
 
 void TDEMStackRejectionDialog::addWB() {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Create Workbench"), tr("Workbench Name:"), QLineEdit::Normal,
-                                               QStringLiteral("Workbench %1").arg(m_model->nextWorkbenchId()), &ok);
+    const QString name =
+        QInputDialog::getText(this, tr("Create Workbench"), tr("Workbench Name:"), QLineEdit::Normal,
+                              QStringLiteral("Workbench %1").arg(m_model->nextWorkbenchId()), &ok);
     if (!ok)
         return;
     m_model->createWorkbench(name, m_wbTag);

@@ -11,9 +11,10 @@
 #include "pnt/DialogPNTSetup.h"
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PNTSiteTab.h"
-#include "sites/DialogProcessSite.h"
 #include "recordings/MapTimelineController.h"
 #include "setup/ProcessQueue.h"
+#include "sites/DialogProcessSite.h"
+#include "support/PlotFit.h"
 #include "support/WidgetFit.h"
 #include "tdem/TDEMDataTab.h"
 #include "windows/EntryWindow.h"
@@ -30,7 +31,9 @@ using DemoPagesFit = UserPath;
 
 const QSize SCREENS[] = {QSize(1200, 700), QSize(1366, 768)};
 
-std::string text(const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
+std::string text(const QSize& s) {
+    return std::to_string(s.width()) + "x" + std::to_string(s.height());
+}
 
 // One line per control of the map's tool bar that stands outside the map or over another, and
 // for the tiles' attribution when it runs out of the map.
@@ -60,49 +63,17 @@ QStringList mapOverlaysOutOfPlace(const Map* map) {
             continue;
         const QRectF shown = label->deviceTransform(map->viewportTransform()).mapRect(label->boundingRect());
         if (!QRectF(map->viewport()->rect()).contains(shown))
-            out << QStringLiteral("attribution %1 px wide in a map of %2").arg(shown.width()).arg(view.width());
-    }
-    return out;
-}
-
-// One line per axis rect of a visible plot under `root` that its window does not show whole, with
-// the tick labels and axis titles around it: the part of the plot the window shows is the plot
-// widget cut by each of its ancestors.
-QStringList axisRectsCut(const QWidget* root) {
-    QStringList out;
-    for (const QCustomPlot* plot : root->findChildren<QCustomPlot*>()) {
-        if (!plot->isVisible())
-            continue;
-        const QWidget* window = plot->window();
-        QRect shown(plot->mapTo(window, QPoint(0, 0)), plot->size());
-        for (const QWidget* a = plot->parentWidget(); a && a != window; a = a->parentWidget())
-            shown &= QRect(a->mapTo(window, QPoint(0, 0)), a->size());
-        shown &= window->rect();
-        for (const QCPAxisRect* rect : plot->axisRects()) {
-            if (!rect->visible())
-                continue;
-            const QRect whole(plot->mapTo(window, rect->outerRect().topLeft()), rect->outerRect().size());
-            if (!shown.contains(whole))
-                out << QStringLiteral("%1 '%2': axis rect at %3,%4 %5x%6 outside the shown %7,%8 %9x%10")
-                           .arg(QString::fromLatin1(plot->parentWidget()->metaObject()->className()),
-                                plot->parentWidget()->objectName())
-                           .arg(whole.x())
-                           .arg(whole.y())
-                           .arg(whole.width())
-                           .arg(whole.height())
-                           .arg(shown.x())
-                           .arg(shown.y())
-                           .arg(shown.width())
-                           .arg(shown.height());
-        }
+            out << QStringLiteral("attribution %1 px wide in a map of %2")
+                       .arg(shown.width())
+                       .arg(view.width());
     }
     return out;
 }
 
 TEST_F(DemoPagesFit, PagesWithTheDemosSiteSelectedShowTheirTextsWhole) {
     const Project project = newProject("Demo pages");
-    const QStringList folders{qs(demo().csamt), qs(demo().csamtTx), qs(demo().tdem),
-                              qs(demo().tdemTx), qs(demo().pnt),   qs(demo().calibration)};
+    const QStringList folders{qs(demo().csamt),  qs(demo().csamtTx), qs(demo().tdem),
+                              qs(demo().tdemTx), qs(demo().pnt),     qs(demo().calibration)};
     std::unique_ptr<ManageMainWindow> main(importIntoMainWindow(project, folders, 5));
     ASSERT_NE(main, nullptr);
     ProjectWindow* page = main->activePrjWindow();
@@ -120,7 +91,8 @@ TEST_F(DemoPagesFit, PagesWithTheDemosSiteSelectedShowTheirTextsWhole) {
     page->layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
     ASSERT_TRUE(driver.done());
     ASSERT_TRUE(waitUntil(
-        [&] { return !pntId.isEmpty() && !page->isPNTProcessing() && page->getPNTSiteTab()->site(pntId); }, 300000));
+        [&] { return !pntId.isEmpty() && !page->isPNTProcessing() && page->getPNTSiteTab()->site(pntId); },
+        300000));
     const QString csamtSite = QDir(qs(demo().csamt)).dirName() + "_E1";
     const QString tdemSite = QDir(qs(demo().tdem)).dirName() + "_H1";
     ASSERT_TRUE(waitUntil([&] { return page->getCSAMTSiteTab()->getSite(csamtSite) != nullptr; }, 30000));
@@ -159,7 +131,7 @@ TEST_F(DemoPagesFit, PagesWithTheDemosSiteSelectedShowTheirTextsWhole) {
             orvtest::pictureWhenAsked(main.get(), "demo-page-" + QString::number(tab));
             const QStringList cut = orvtest::cutTexts(page->tabWidget()->currentWidget());
             EXPECT_TRUE(cut.isEmpty()) << orvtest::lines(cut);
-            const QStringList plots = axisRectsCut(page->tabWidget()->currentWidget());
+            const QStringList plots = orvtest::axisRectsCut(page->tabWidget()->currentWidget());
             EXPECT_TRUE(plots.isEmpty()) << orvtest::lines(plots);
             for (const Map* map : page->tabWidget()->currentWidget()->findChildren<Map*>()) {
                 if (!map->isVisible())

@@ -80,11 +80,13 @@ void settle(QCustomPlot* plot, QWidget* window, const QString& name) {
     plot->replot();
     const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
     if (!folder.isEmpty())
-        window->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(window->width()).arg(window->height()));
+        window->grab().save(
+            QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(window->width()).arg(window->height()));
 }
 
 TEST_F(FlatCurvePath, TheDemosCsamtPhaseIsDrawnOverAFewDegreesLabelledAtBothEnds) {
-    const auto window = importIntoNewProject("Flat CSAMT", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+    const auto window =
+        importIntoNewProject("Flat CSAMT", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
     ASSERT_NE(window, nullptr);
     window->resize(1200, 700);
     window->show();
@@ -100,9 +102,37 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseIsDrawnOverAFewDegreesLabelledAtBothEnds
     EXPECT_TRUE(boxes.noneShown());
 }
 
+// In the main window the page is lower than in a project window of the same size, and the user
+// resizes the window: at every height the phase axis keeps a few degrees labelled at both ends.
+TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledAtEveryWindowSize) {
+    const Project project = newProject("Flat CSAMT sizes");
+    std::unique_ptr<ManageMainWindow> main(
+        importIntoMainWindow(project, {qs(demo().csamt), qs(demo().csamtTx), qs(demo().calibration)}, 2));
+    ASSERT_NE(main, nullptr);
+    main->showNormal();
+    main->resize(1200, 700);
+    ProjectWindow* page = main->activePrjWindow();
+    CSAMTDataTab* tab = page->getCSAMTSiteTab();
+    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
+    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+    clickSiteRow(tab, page->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    for (const QSize& size : {QSize(1200, 700), QSize(1366, 768), QSize(1920, 1080), QSize(1200, 700)}) {
+        main->resize(size);
+        QTest::qWait(300);
+        SCOPED_TRACE("window " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        settle(tab->plot()->plot, main.get(), "flat-csamt-main");
+        EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0));
+        EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
+    }
+    EXPECT_TRUE(boxes.noneShown());
+}
+
 // The demo's TDEM station stands on a half-space: its late-time resistivity is near constant.
 TEST_F(FlatCurvePath, TheDemosTdemResistivityKeepsADecadeLabelledAtBothEnds) {
-    const auto window = importIntoNewProject("Flat TDEM", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+    const auto window =
+        importIntoNewProject("Flat TDEM", {demo().tdem, demo().tdemTx, demo().calibration}, 2);
     ASSERT_NE(window, nullptr);
     window->resize(1200, 700);
     window->show();
