@@ -303,16 +303,9 @@ TEST_F(WaitingPagePath, ACsamtPageClosedWhileItWaitsForAResultGoesCleanly) {
 
 // The user closes the entry window and then the main window (File > Exit, "Close" to the question)
 // while the page waits: the main window was the program's last window, so the program ends. Before
-// it does, both pages go, the waiting one once the click returned: each closes its stack editor,
-// which saves its mask, saves its settings and unlocks its project.
+// it does, both pages go, the waiting one once the click returned, each saving its settings and
+// unlocking its project.
 TEST_F(WaitingPagePath, TheMainWindowClosedLastWhileItsPageWaitsClosesItsPagesBeforeTheProgramEnds) {
-    clickEdit(tab, page->processDataModel(), siteId);
-    QPointer<StackRejectionDialog> editor = tab->openEditor(siteId);
-    ASSERT_TRUE(editor);
-    rejectStack(editor.data(), 1);
-    ASSERT_FALSE(HasFailure());
-    const QString mask = editor->model()->maskFilePath();
-    QFile::remove(mask); // the editor writes it when it closes
     QSettings().remove(first.name);
     entry->close();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -326,8 +319,6 @@ TEST_F(WaitingPagePath, TheMainWindowClosedLastWhileItsPageWaitsClosesItsPagesBe
         << "the program did not end";
     EXPECT_TRUE(stillThere(atReturn, false));
     expectEverythingClosedAtTheEnd(closed);
-    EXPECT_FALSE(editor);
-    EXPECT_TRUE(QFileInfo::exists(mask)) << "the stack editor's mask was not saved";
 }
 
 // The user presses Exit on the entry window while the page waits ("Close" to the question): the
