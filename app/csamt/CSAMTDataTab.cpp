@@ -195,12 +195,14 @@ void CSAMTDataTab::addSiteToPlot(const SiteFingerprint& fp, bool highlight) {
     // The step runs once, for the first answer of the site; the handle lives with the lambda.
     auto handle = std::make_shared<QMetaObject::Connection>();
     auto answered = std::make_shared<bool>(false);
-    *handle = connect(site.data(), &CSAMTProcessSite::outputAvailable, this,
-                      [this, fp, highlight, handle, answered](CSAMTProcessOutput* output, QString errorStr) {
-                          disconnect(*handle);
-                          *answered = true;
-                          plotOutput(fp, highlight, output, errorStr);
-                      });
+    const CSAMTProcessSite* asked = site.data();
+    *handle =
+        connect(site.data(), &CSAMTProcessSite::outputAvailable, this,
+                [this, fp, highlight, handle, answered, asked](CSAMTProcessOutput* output, QString errorStr) {
+                    disconnect(*handle);
+                    *answered = true;
+                    plotOutput(fp, highlight, asked, output, errorStr);
+                });
     const bool upToDate = site->areResultsUpToDate(fp.workbenchId);
     site->requestOutputByID(fp.workbenchId);
     if (!upToDate && !*answered && !m_cancelRequested) {
@@ -208,6 +210,7 @@ void CSAMTDataTab::addSiteToPlot(const SiteFingerprint& fp, bool highlight) {
         setEnabled(false);
         QEventLoop loop;
         m_waitLoop = &loop;
+        m_waitingSiteId = fp.siteId;
         loop.exec();
         if (!alive) {
             // The tab went inside the wait (its closing project window deleted it).
@@ -216,6 +219,7 @@ void CSAMTDataTab::addSiteToPlot(const SiteFingerprint& fp, bool highlight) {
             return;
         }
         m_waitLoop = nullptr;
+        m_waitingSiteId.clear();
         setEnabled(true);
     }
     disconnect(*handle);
@@ -225,9 +229,12 @@ void CSAMTDataTab::addSiteToPlot(const SiteFingerprint& fp, bool highlight) {
         setMultipleHeader();
 }
 
-void CSAMTDataTab::plotOutput(const SiteFingerprint& fp, bool highlight, CSAMTProcessOutput* output,
-                              const QString& errorStr) {
-    if (!errorStr.isEmpty())
+void CSAMTDataTab::plotOutput(const SiteFingerprint& fp, bool highlight, const CSAMTProcessSite* from,
+                              CSAMTProcessOutput* output, const QString& errorStr) {
+    // The graphs point into the site's outputs: a site that left the page (its recording deleted,
+    // re-imported or given another H source while it computed) goes with them once nobody holds it.
+    const bool listed = getSite(fp.siteId).data() == from;
+    if (!errorStr.isEmpty() && listed)
         QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), errorStr, QMessageBox::Ok).exec();
     const auto finish = [this] {
         QApplication::restoreOverrideCursor();
@@ -235,7 +242,7 @@ void CSAMTDataTab::plotOutput(const SiteFingerprint& fp, bool highlight, CSAMTPr
             m_waitLoop->quit();
         setEnabled(true);
     };
-    if (m_cancelRequested || !errorStr.isEmpty() || !output || m_plotGroups.contains(fp)) {
+    if (!listed || m_cancelRequested || !errorStr.isEmpty() || !output || m_plotGroups.contains(fp)) {
         finish();
         return;
     }
@@ -697,6 +704,9 @@ void CSAMTDataTab::deleteSites(QModelIndex parent, int start, int last) {
     QStringList ids;
     for (int row = start; row <= last; ++row)
         ids << m_dataModel->index(row, 0).data(Qt::UserRole).toString();
+    // A wait for a leaving site's result ends: nothing of that site is drawn any more.
+    if (m_waitLoop && ids.contains(m_waitingSiteId))
+        m_waitLoop->quit();
     // An editor open on a leaving site closes and saves its mask now, while the site's recordings
     // are still in the library; it is only forgotten here.
     m_removingSites = true;

@@ -96,8 +96,10 @@ public slots:
 
 private:
     void initConnections();
-    // The step that puts one computed output on the plot; false when nothing was plotted.
-    void plotOutput(const SiteFingerprint& fp, bool highlight, CSAMTProcessOutput* output, const QString& errorStr);
+    // The step that puts one computed output of `from` on the plot; nothing is drawn when `from`
+    // is no longer the page's site of that id (removed or rebuilt while it computed).
+    void plotOutput(const SiteFingerprint& fp, bool highlight, const CSAMTProcessSite* from,
+                    CSAMTProcessOutput* output, const QString& errorStr);
     void highlightEntry(int index);
     void setMultipleHeader();
     QString wbName(const SiteFingerprint& fp) const;
@@ -117,6 +119,8 @@ private:
     SiteFingerprint m_selectedFp;
     // The loop addSiteToPlot waits in, on its own stack; quit through this pointer.
     QEventLoop* m_waitLoop = nullptr;
+    // The site whose result that loop waits for.
+    QString m_waitingSiteId;
     bool m_cancelRequested = false;
     // While sites leave the model, a closing editor is only forgotten.
     bool m_removingSites = false;

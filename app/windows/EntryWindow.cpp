@@ -208,7 +208,10 @@ void EntryWindow::quitApp() {
         // The main window's checks may keep it open; then the program keeps running.
         if (!m_mainWindow->close())
             return;
-        delete m_mainWindow;
+        // Closed inside a nested loop (Exit pressed while a page waits for a result), the window
+        // goes with its pages once that loop has returned: what runs in it still uses them.
+        if (!m_mainWindow->goesOnceUnwound())
+            delete m_mainWindow;
     }
     cleanupAndQuit();
 }

@@ -71,6 +71,7 @@ ManageMainWindow::ManageMainWindow(Project project)
     m_unwindTimer->setSingleShot(true);
     m_unwindTimer->setInterval(20);
     connect(m_unwindTimer, &QTimer::timeout, this, &ManageMainWindow::deleteLeavingOnceUnwound);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ManageMainWindow::deleteLeavingAtQuit);
     m_stack = ui->pageStack;
     m_pageMapper = new QSignalMapper(this);
     connect(m_pageMapper, &QSignalMapper::mappedWidget, this, &ManageMainWindow::setActiveSubWindow);
@@ -179,6 +180,11 @@ void ManageMainWindow::openProject(Project project) {
         }
     }
     if (index < 0) {
+        if (!endClosingOf(project.path)) {
+            const QString text = tr("This project is still closing in this Orvanta session.\n"
+                                    "Open it again once the open dialogs are closed.");
+            fail(text.toStdString(), VT_OPEN_PROJECT_FAILED);
+        }
         if (ProjectManager::checkProjectExistance(project, this) &&
             ProjectManager::projectMatchesFileTrace(project, false)) {
             // Throws before anything here changes when the project cannot be opened (e.g. locked).
@@ -368,12 +374,37 @@ void ManageMainWindow::deleteLeavingOnceUnwound() {
         return;
     }
     // Later still, so that a page whose code turns the loop itself (processEvents) returns first.
+    m_leavingPages.removeAll(nullptr);
     for (ProjectWindow* page : qAsConst(m_leavingPages))
-        if (page)
-            page->deleteLater();
-    m_leavingPages.clear();
+        page->deleteLater();
     if (m_leaving)
         deleteLater();
+}
+
+void ManageMainWindow::deleteLeavingAtQuit() {
+    m_unwindTimer->stop();
+    const auto pages = m_leavingPages;
+    m_leavingPages.clear();
+    for (const QPointer<ProjectWindow>& page : pages)
+        delete page.data();
+    // The application sends deferred deletions once more after this signal.
+    if (m_leaving)
+        deleteLater();
+}
+
+bool ManageMainWindow::endClosingOf(const QString& path) {
+    m_leavingPages.removeAll(nullptr);
+    for (const QPointer<ProjectWindow>& page : qAsConst(m_leavingPages)) {
+        if (page->getPath() != path)
+            continue;
+        if (insideNestedLoop())
+            return false;
+        ProjectWindow* closing = page;
+        m_leavingPages.removeAll(closing);
+        delete closing;
+        return true;
+    }
+    return true;
 }
 
 void ManageMainWindow::loadSettings() {

@@ -40,6 +40,10 @@ public:
     QList<ProjectWindow*> getAllProjectWindows() const { return m_projectWindows; }
     void activateNextProject();
 
+    // True once the window has closed inside a nested loop: it deletes itself after that loop
+    // returned (or when the program ends), and nobody else may delete it before.
+    bool goesOnceUnwound() const { return m_leaving; }
+
     bool canCloseProjects(const QList<ProjectWindow*>& windows);
     bool canCloseProject(ProjectWindow* window);
     QString buildExitWarningMessage(const QStringList& importing, const QStringList& processing,
@@ -110,6 +114,12 @@ private:
     // Deletes the pages (and the window) that closed inside a nested loop, once every such loop
     // has returned; till then it tries again.
     void deleteLeavingOnceUnwound();
+    // A quit ends every loop at once and the timer above never fires again: what was put aside
+    // goes now, before the program ends.
+    void deleteLeavingAtQuit();
+    // Makes sure no closed page of `path` still holds the project's lock: deletes it when no nested
+    // loop runs; false while one does.
+    bool endClosingOf(const QString& path);
 
     std::unique_ptr<Ui::ManageMainWindow> ui;
     QStackedWidget* m_stack = nullptr;
@@ -121,7 +131,8 @@ private:
     QSignalMapper* m_pageMapper = nullptr;
     // The loop level of the application's event loop, or 0 when the window is driven without one.
     int m_idleLoopLevel = 0;
-    // Closed pages not deleted yet, hidden and off the stack, and whether the window follows them.
+    // Closed pages not deleted yet, hidden and off the stack (kept until they are gone), and
+    // whether the window follows them.
     QList<QPointer<ProjectWindow>> m_leavingPages;
     bool m_leaving = false;
     QTimer* m_unwindTimer = nullptr;

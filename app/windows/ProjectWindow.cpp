@@ -157,8 +157,6 @@ ProjectWindow::~ProjectWindow() {
     // The queue's tasks read the calibration model and sensor views created before it.
     delete m_processQueue;
     m_processQueue = nullptr;
-    if (m_lock && QFile::exists(m_lockFileName))
-        m_lock.reset();
     // A timeline deleted with a selection reports it cleared; the window's handlers of the
     // controller would then reach the layout panel that is already gone.
     if (m_mapTimeline)
@@ -175,6 +173,10 @@ ProjectWindow::~ProjectWindow() {
     m_csamtTab = nullptr;
     m_tdemTab = nullptr;
     m_pntTab = nullptr;
+    // Last: the tabs' editors have written their masks, and no other instance may take the
+    // project before that.
+    if (m_lock && QFile::exists(m_lockFileName))
+        m_lock.reset();
 }
 
 void ProjectWindow::step(const QString& name) {
