@@ -39,6 +39,14 @@ bool setImmutable(const QString& path, bool on) {
     return ok;
 }
 
+// Keeps a file immutable while alive; `held` is false where that cannot be done.
+struct Pin {
+    explicit Pin(QString file) : path(std::move(file)), held(setImmutable(path, true)) {}
+    ~Pin() { setImmutable(path, false); }
+    QString path;
+    bool held;
+};
+
 // Selects the library's only recording on the timeline and presses Delete, confirming the question.
 void deleteFromTimeline(ProjectWindow& window) {
     Timeline* timeline = window.timeline();
@@ -82,12 +90,9 @@ TEST_F(RecordingDeletionPath, AFolderThatStaysKeepsItsRecordingAndIsReported) {
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(files.hasNext());
     const QString pinned = files.next();
-    if (!setImmutable(pinned, true))
+    const Pin pin(pinned);
+    if (!pin.held)
         GTEST_SKIP() << "this file system or process cannot make a file immutable";
-    struct Unpin {
-        QString path;
-        ~Unpin() { setImmutable(path, false); }
-    } unpin{pinned};
 
     deleteFromTimeline(*window);
     ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.empty(); }, 10000));
@@ -133,12 +138,9 @@ TEST_F(RecordingDeletionPath, APartlyRemovedFolderIsToldAndItsTdemSiteComesBack)
         const QString folder = window->projectPath() + "/" + id;
         const int files = filesBelow(folder);
         const QString pinned = folder + "/recmeta.json";
-        if (!setImmutable(pinned, true))
+        const Pin pin(pinned);
+        if (!pin.held)
             GTEST_SKIP() << "this file system or process cannot make a file immutable";
-        struct Unpin {
-            QString path;
-            ~Unpin() { setImmutable(path, false); }
-        } unpin{pinned};
 
         boxes.boxes.clear();
         deleteBarOf(*window, id);
