@@ -382,6 +382,9 @@ QString RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingData
     scratch->replaceStoredValues(item->storedValues());
     io.loadRecordingData(scratch.get());
     const int newCount = scratch->childCount();
+    // A refused map leaves the row's old map in the copy: its channels would only seem to stay.
+    if (item->childCount() > 0 && !io.channelMapRefusal().isEmpty())
+        return io.channelMapRefusal();
 
     // Processed sites and their open editors hold channel rows by address: a recording that only
     // grew keeps its rows, refilled with the new values.
@@ -399,11 +402,8 @@ QString RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingData
     }
     // A receiver keeps its channels while it records: other channels come from rebuilt or damaged
     // metadata, and the sites built on the rows would be left holding rows that are gone.
-    if (item->childCount() > 0) {
-        if (!io.channelMapRefusal().isEmpty())
-            return io.channelMapRefusal();
+    if (item->childCount() > 0)
         return tr("its channels would change from %1 to %2").arg(channelTags(*item), channelTags(*scratch));
-    }
     scratch.reset();
 
     // No site holds a channel of a row without channels.

@@ -126,17 +126,15 @@ protected:
     }
 
     // The demo's TDEM recording, imported while it still recorded with its transmitter recording
-    // into a new project whose TDEM page shows the recording's site; null (and a failure) when
+    // into a new project with the recording's TDEM site; null (and a failure) when
     // the site does not come.
-    std::unique_ptr<ProjectWindow> tdemSiteShown(const QString& project, const QString& card,
-                                                 QSharedPointer<TDEMProcessSite>& site) {
+    std::unique_ptr<ProjectWindow> tdemWithSite(const QString& project, const QString& card,
+                                                QSharedPointer<TDEMProcessSite>& site) {
         const QString early = whileRecording(demo().tdem, QString(), nullptr, card);
         auto window =
             importIntoNewProject(project, {early.toStdString(), demo().tdemTx, demo().calibration}, 2);
         if (!window)
             return nullptr;
-        window->show();
-        window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
         const QString siteId = dirName(demo().tdem) + "_H1";
         EXPECT_TRUE(waitUntil([&] { return bool(site = window->getTDEMSiteTab()->getSite(siteId)); }, 30000));
         return site ? std::move(window) : nullptr;
@@ -423,7 +421,7 @@ TEST_F(ReimportPath, GrownMetadataWithOtherChannelsKeepsTheRowsAndTheSiteAndSays
         ++n;
         QSharedPointer<TDEMProcessSite> site;
         const auto window =
-            tdemSiteShown(QString("Survey channels %1").arg(n), QString("card-early-%1").arg(n), site);
+            tdemWithSite(QString("Survey channels %1").arg(n), QString("card-early-%1").arg(n), site);
         ASSERT_NE(window, nullptr);
         RecordingModel* library = window->recordingModel();
         const QModelIndex rec = library->recIndex(dirName(demo().tdem));
