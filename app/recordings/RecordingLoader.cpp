@@ -109,6 +109,17 @@ const char* heading(int kind) {
         return QT_TRANSLATE_NOOP("RecordingLoader",
                                  "The following folders are no recordings but hold recording folders, and will not "
                                  "be added. Select the recording folders inside them instead\n");
+    case RecordingLoader::NotReloaded:
+        return QT_TRANSLATE_NOOP(
+            "RecordingLoader", "The following recordings were imported again, but their new metadata was not "
+                               "taken; they keep their earlier metadata and channels\n");
+    case RecordingLoader::DamagedCopyReplaced:
+        return QT_TRANSLATE_NOOP(
+            "RecordingLoader",
+            "The program's metadata copies of the following recordings were damaged and have "
+            "been replaced by the grown recordings' metadata with the values the library "
+            "shows; edits stored only in a damaged copy are not in it. Each damaged copy is "
+            "kept in its recording folder under the name given\n");
     default:
         return QT_TRANSLATE_NOOP("RecordingLoader",
                                  "The following recordings could not be opened; the data may be corrupted. \n");
@@ -146,6 +157,10 @@ void RecordingLoader::setReadOnly() {
 
 void RecordingLoader::fileWarning(ImportWarning kind, const QString& path) {
     m_warnings[kind].append(path);
+}
+
+void RecordingLoader::addImportWarning(int kind, QString entry) {
+    fileWarning(static_cast<ImportWarning>(kind), entry);
 }
 
 bool RecordingLoader::validateRecording(const QString& path, const ImportValidateOptions& options) {
@@ -268,8 +283,8 @@ void RecordingLoader::generateWarningMessage() {
     QString details;
     for (int kind : {NewerReceiverSoftware, HoldsRecordingFolders, InvalidFolder, CorruptMetadata,
                      IncompleteCalibration, MissingTimeSeries, MissingStackedFile, FirmwareWithoutCsamt,
-                     UnreadableMetadata, OpenedInNewerVersion, AlreadyInProject, CannotOpen, RefusedChannelMap,
-                     GridNotSaved}) {
+                     UnreadableMetadata, OpenedInNewerVersion, AlreadyInProject, CannotOpen,
+                     RefusedChannelMap, GridNotSaved, NotReloaded, DamagedCopyReplaced}) {
         const QStringList paths = m_warnings.value(kind);
         if (paths.isEmpty())
             continue;
@@ -280,6 +295,16 @@ void RecordingLoader::generateWarningMessage() {
     if (!m_warnings.value(NewerReceiverSoftware).isEmpty())
         text += tr("\n\nYour Orvanta version is out of date.\nContact Veltrop Geophysics to request an updated "
                    "version of Orvanta.");
+    // The choice to make instead is the user's next step: it is not left behind Show Details.
+    const QStringList holders = m_warnings.value(HoldsRecordingFolders);
+    if (holders.size() == 1)
+        text +=
+            tr("\n\nThe folder %1 is not a recording itself. Select the recording folders inside it instead.")
+                .arg(holders.first());
+    else if (holders.size() > 1)
+        text += tr("\n\nThese folders are not recordings themselves:\n%1\nSelect the recording folders "
+                   "inside them instead.")
+                    .arg(holders.join(QLatin1Char('\n')));
     m_warnings.clear();
     QGuiApplication::restoreOverrideCursor();
 
@@ -400,6 +425,8 @@ void RecordingLoader::loadCopiedRec(QDir recPath) {
                     if (receiver.value(QStringLiteral("surveyTechnique")).toInt() == 2)
                         emit csamtRecUpdated(uid);
                     emit recsMetadataUpdated(uid);
+                    // What the reload could not take, or replaced, is told as any import problem.
+                    generateWarningMessage();
                     return;
                 }
             }

@@ -34,6 +34,8 @@ public:
         RefusedChannelMap = 11,
         GridNotSaved = 12,
         HoldsRecordingFolders = 13,
+        NotReloaded = 14,
+        DamagedCopyReplaced = 15,
     };
 
     struct ImportValidateOptions {
@@ -88,6 +90,9 @@ signals:
 
 public slots:
     void copyRecordings(QStringList paths);
+    // Files a warning of kind `kind` (an ImportWarning) found while an import is taken in; it is
+    // shown with the import's other warnings.
+    void addImportWarning(int kind, QString entry);
     void displayOutOfSpaceWarning(QString threadId, qlonglong recordingSize);
     void loadCopiedRec(QDir recPath);
 

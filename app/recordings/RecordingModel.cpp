@@ -5,6 +5,7 @@
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
+#include "common/VeltropUtil.h"
 #include "recmeta/RecDataItemIO.h"
 #include "recordings/ChannelDataItem.h"
 #include "recordings/MtRecordingDataItem.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <exception>
@@ -55,6 +57,21 @@ bool sameChannels(const RecordingTreeItem& a, const RecordingTreeItem& b) {
         if (a.child(i)->data(CC::ChanTag, Qt::DisplayRole) != b.child(i)->data(CC::ChanTag, Qt::DisplayRole))
             return false;
     return true;
+}
+
+QString channelTags(const RecordingTreeItem& recording) {
+    QStringList tags;
+    for (int i = 0; i < recording.childCount(); ++i)
+        tags << recording.child(i)->data(CC::ChanTag, Qt::DisplayRole).toString();
+    return tags.isEmpty() ? QStringLiteral("none") : tags.join(QStringLiteral(", "));
+}
+
+// The first name of `base`, `base`2, `base`3... that names no file yet.
+QString freeName(const QString& base) {
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QString::number(n);
+    return name;
 }
 
 } // namespace
@@ -209,6 +226,7 @@ void RecordingModel::folderRemovalFinished(const QString& folder, const QString&
         return;
     const QString id = item->data(RC::UniqueID, Qt::DisplayRole).toString();
     insertRecs({static_cast<RecordingDataItem*>(item.release())});
+    emit recordingRestored(id);
     emit folderNotRemoved(id, folder, problem);
 }
 
@@ -352,7 +370,8 @@ void RecordingModel::forgetChannelFailures(const RecordingTreeItem* recording) {
         m_loadFailures.remove(recording->child(i));
 }
 
-bool RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item, RecDataItemIO& io) {
+QString RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item,
+                                        RecDataItemIO& io) {
     const QModelIndex rec0 = recIdx.siblingAtColumn(0);
     // Read into a copy of the row first, on top of the row's values as a load into the row would
     // be: it tells whether the channels stayed, and counts them before their insertion is announced.
@@ -363,6 +382,9 @@ bool RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingDataIte
     scratch->replaceStoredValues(item->storedValues());
     io.loadRecordingData(scratch.get());
     const int newCount = scratch->childCount();
+    // A refused map leaves the row's old map in the copy: its channels would only seem to stay.
+    if (item->childCount() > 0 && !io.channelMapRefusal().isEmpty())
+        return io.channelMapRefusal();
 
     // Processed sites and their open editors hold channel rows by address: a recording that only
     // grew keeps its rows, refilled with the new values.
@@ -376,23 +398,22 @@ bool RecordingModel::reloadRecording(const QModelIndex& recIdx, RecordingDataIte
             emit dataChanged(index(0, 0, rec0), index(newCount - 1, lastColumn, rec0));
         }
         emit dataChanged(rec0, recIdx.siblingAtColumn(RecordingColumns - 1));
-        return true;
+        return QString();
     }
+    // A receiver keeps its channels while it records: other channels come from rebuilt or damaged
+    // metadata, and the sites built on the rows would be left holding rows that are gone.
+    if (item->childCount() > 0)
+        return tr("its channels would change from %1 to %2").arg(channelTags(*item), channelTags(*scratch));
     scratch.reset();
 
-    if (item->childCount() > 0) {
-        beginRemoveRows(rec0, 0, item->childCount() - 1);
-        forgetChannelFailures(item);
-        item->removeAllChildren();
-        endRemoveRows();
-    }
+    // No site holds a channel of a row without channels.
     if (newCount > 0)
         beginInsertRows(rec0, 0, newCount - 1);
     io.loadRecordingData(item);
     if (newCount > 0)
         endInsertRows();
     emit dataChanged(rec0, recIdx.siblingAtColumn(RecordingColumns - 1));
-    return item->childCount() == newCount;
+    return QString();
 }
 
 bool RecordingModel::updateRec(const QString& recID) {
@@ -402,49 +423,76 @@ bool RecordingModel::updateRec(const QString& recID) {
     auto* item = static_cast<RecordingDataItem*>(getParentItem(recIdx));
     const QString folder = QFileInfo(item->data(RC::FilePath, Qt::DisplayRole).toString()).absoluteFilePath();
     const QString own = folder + QLatin1Char('/') + QLatin1String(RecDataIO::OwnFileName);
+    const QString entry = QDir::toNativeSeparators(folder) + QStringLiteral(": ");
+    const auto notReloaded = [&](const QString& why) {
+        qWarning().noquote() << "the recording" << recID << "was not read again:" << why;
+        emit reloadWarning(RecordingLoader::NotReloaded, entry + why);
+        return false;
+    };
 
     if (!item->data(RC::Writable, Qt::DisplayRole).toBool()) {
         // A copy this program cannot write (a newer format) is neither deleted nor replaced.
         qWarning() << "the recording" << recID << "is read-only; its metadata was reloaded, not saved";
         RecDataItemIO io(folder, true);
-        reloadRecording(recIdx, item, io);
+        const QString refusal = reloadRecording(recIdx, item, io);
+        if (!refusal.isEmpty())
+            notReloaded(refusal);
         return false;
     }
 
-    // The own copy is moved aside, not deleted, so a failed save cannot lose the user's edits.
-    const QString backup = own + QStringLiteral(".orvbak");
+    // The own copy is moved aside, not deleted, so a failed save cannot lose the user's edits. A
+    // damaged copy was never read into the row: the edits it may hold are kept under a name of
+    // its own, which no later update removes.
     const bool hadOwn = QFile::exists(own);
+    const bool damaged = hadOwn && RecDataIO(folder, true).hasDamagedOwnCopy();
+    const QString aside =
+        damaged ? freeName(own + QStringLiteral(".damaged")) : own + QStringLiteral(".orvbak");
     if (hadOwn) {
-        QFile::remove(backup);
-        if (!QFile::rename(own, backup)) {
-            qWarning() << "could not move the metadata copy of" << recID << "aside; nothing was saved";
-            return false;
-        }
+        if (!damaged)
+            QFile::remove(aside);
+        if (!QFile::rename(own, aside))
+            return notReloaded(tr("its metadata copy %1 could not be moved aside")
+                                   .arg(QLatin1String(RecDataIO::OwnFileName)));
     }
     auto restore = [&]() {
         if (!hadOwn)
             return;
         QFile::remove(own);
-        if (!QFile::rename(backup, own))
-            qWarning() << "could not restore the metadata copy of" << recID << "from" << backup;
+        if (!QFile::rename(aside, own))
+            qWarning() << "could not restore the metadata copy of" << recID << "from" << aside;
     };
 
-    SaveJsonCode code = SAVE_JSON_WRITE_ERROR;
+    bool settled = false;
+    QString mapRefusal;
     try {
         // Read-write: the reloaded row stays writable.
         RecDataItemIO io(folder, false);
-        code = io.saveData(item);
+        const SaveJsonCode code = io.saveData(item);
         if (code != SAVE_JSON_SUCCESS) {
             restore();
-            qWarning() << "could not save the recording" << recID << ":" << code;
-            return false;
+            return notReloaded(VeltropUtil::getErrMsgFromCode(code));
         }
-        QFile::remove(backup);
-        reloadRecording(recIdx, item, io);
+        const QString refusal = reloadRecording(recIdx, item, io);
+        settled = true;
+        if (!refusal.isEmpty()) {
+            restore();
+            return notReloaded(refusal);
+        }
+        mapRefusal = io.channelMapRefusal();
     } catch (...) {
-        if (code != SAVE_JSON_SUCCESS)
+        if (!settled)
             restore();
         throw;
     }
+    // A row that had no channels took the grown metadata: a map still refused is told as at import.
+    if (!mapRefusal.isEmpty())
+        emit reloadWarning(RecordingLoader::RefusedChannelMap, entry + mapRefusal);
+    if (!damaged) {
+        QFile::remove(aside);
+        return true;
+    }
+    qWarning().noquote() << "the damaged metadata copy of" << recID << "was replaced and is kept as" << aside;
+    emit reloadWarning(RecordingLoader::DamagedCopyReplaced,
+                       entry + tr("the damaged copy is kept as %1").arg(QFileInfo(aside).fileName()));
     return true;
 }

@@ -35,8 +35,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Removes one top-level recording and hands its folder to the thread pool for deletion; the
-    // row comes back, with folderNotRemoved, when the folder stays. A folder that may not be
-    // deleted keeps its row (false).
+    // row comes back, with recordingRestored and folderNotRemoved, when the folder stays. A
+    // folder that may not be deleted keeps its row (false).
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     // The first top-level row whose unique ID is `id`, at `column`.
@@ -56,7 +56,9 @@ public:
     QString channelLoadError(const QModelIndex& channelIndex) const;
 
 public slots:
-    // Writes the row's edits into the recording's own metadata copy and reloads the row.
+    // Writes the row's edits into the recording's own metadata copy and reloads the row. A
+    // reload that would change the recording's channels is refused: the row, its channels and
+    // the metadata copy stay as they were. What the user must know is told by reloadWarning.
     bool updateRec(const QString& recID);
     // Takes ownership of every item; nulls are skipped and only the first item of an ID is kept.
     bool insertRecs(QList<RecordingDataItem*> items);
@@ -65,11 +67,17 @@ signals:
     void itemVisibleChanged(QString uuid, bool visible);
     // The folder of a recording the user removed is still there, and its row is in the library.
     void folderNotRemoved(QString recID, QString folder, QString reason);
+    // The row of a recording whose folder stayed is back in the library (before folderNotRemoved).
+    void recordingRestored(QString recID);
+    // For the warnings of the import that asked for updateRec: `kind` is a
+    // RecordingLoader::ImportWarning, `entry` the recording's folder and what happened.
+    void reloadWarning(int kind, QString entry);
 
 private:
     // Refills the row and its channels from `io`. Channel rows stay (their addresses too) when the
-    // channels are the same; otherwise their removal and insertion are announced.
-    bool reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item, class RecDataItemIO& io);
+    // channels are the same; a row without channels takes the new ones. Any other change of the
+    // channels leaves the row untouched and gives the reason; empty when the row was refilled.
+    QString reloadRecording(const QModelIndex& recIdx, RecordingDataItem* item, class RecDataItemIO& io);
     void forgetChannelFailures(const RecordingTreeItem* recording);
 
     std::unique_ptr<RecordingDataItem> m_root;

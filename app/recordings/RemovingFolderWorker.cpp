@@ -44,7 +44,8 @@ QString RemovingFolderWorker::removeTree(const QString& folder) {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     QStringList folders;
-    QString problem;
+    QStringList stayed;
+    int files = 0;
     while (it.hasNext()) {
         const QString entry = it.next();
         const QFileInfo info = it.fileInfo();
@@ -52,15 +53,36 @@ QString RemovingFolderWorker::removeTree(const QString& folder) {
             folders.prepend(entry);
             continue;
         }
+        ++files;
         QFile file(entry);
-        if (!file.remove() && problem.isEmpty())
-            problem = tr("%1 could not be removed: %2").arg(QDir::toNativeSeparators(entry), file.errorString());
+        if (!file.remove())
+            stayed
+                << tr("%1 could not be removed: %2").arg(QDir::toNativeSeparators(entry), file.errorString());
     }
+    const int filesStayed = stayed.size();
     folders.append(folder);
+    const QDir::Filters anything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const QString& dir : qAsConst(folders))
-        if (!QDir().rmdir(dir) && problem.isEmpty())
-            problem = tr("the folder %1 could not be removed").arg(QDir::toNativeSeparators(dir));
-    return problem;
+        // A folder that still holds what stayed needs no line of its own.
+        if (!QDir().rmdir(dir) && QDir(dir).isEmpty(anything))
+            stayed << tr("the folder %1 could not be removed").arg(QDir::toNativeSeparators(dir));
+    if (stayed.isEmpty())
+        return QString();
+
+    // The removal goes on past an entry that stays: the user must know whether the recording
+    // is still whole.
+    constexpr int listed = 5;
+    QString what = stayed.mid(0, listed).join(QStringLiteral("; "));
+    if (stayed.size() > listed)
+        what += tr("; and %1 more").arg(stayed.size() - listed);
+    const int removed = files - filesStayed;
+    if (removed == 0)
+        return files == 0 ? what : tr("None of its %1 files was removed: %2.").arg(files).arg(what);
+    return tr("%1 of its %2 files were removed, so the recording's data is no longer whole. What stayed: %3. "
+              "Delete the recording again once that can be removed.")
+        .arg(removed)
+        .arg(files)
+        .arg(what);
 }
 
 void RemovingFolderWorker::run() {

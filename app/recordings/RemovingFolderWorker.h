@@ -27,7 +27,8 @@ signals:
     void finished(QString folder, QString problem);
 
 private:
-    // Deletes the folder's contents and then the folder; the first entry that stays, and why.
+    // Deletes the folder's contents and then the folder; empty when all of it went, else how much
+    // was removed and which entries stayed, and why.
     static QString removeTree(const QString& folder);
 
     QDir m_folder;

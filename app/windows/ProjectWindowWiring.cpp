@@ -95,11 +95,14 @@ void ProjectWindow::initConnections() {
     // yet are asked about while the pane still holds them, and the reload is no edit of the user's.
     connect(m_recLoader, &RecordingLoader::recUpdated, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
     connect(m_recLoader, &RecordingLoader::recUpdated, m_recModel, &RecordingModel::updateRec);
+    connect(m_recModel, &RecordingModel::reloadWarning, m_recLoader, &RecordingLoader::addImportWarning);
     connect(m_map, &RecLibraryMap::addRecordings, m_recLoader, &RecordingLoader::copyRecordings);
     connect(m_filterToolbar, &FilterToolbar::searchDataChanged, this, &ProjectWindow::setRecModelSearchFilter);
     connect(m_filterToolbar, &FilterToolbar::groupDataChanged, this, &ProjectWindow::setRecModelGroupFilter);
     connect(m_filterToolbar, &FilterToolbar::filterDataChanged, this, &ProjectWindow::setRecModelUserFilter);
     connect(m_recModel, &QAbstractItemModel::rowsRemoved, m_layoutPanel, [this] { m_layoutPanel->setNoSelection(); });
+    // A recording whose folder stayed is back: its TDEM sites and transmitter links as after a load.
+    connect(m_recModel, &RecordingModel::recordingRestored, this, &ProjectWindow::createRecLinks);
     connect(m_recModel, &RecordingModel::folderNotRemoved, this,
             [this](const QString& id, const QString& folder, const QString& reason) {
                 VtExceptionHandler::presenter()->showWarning(

@@ -4,6 +4,7 @@
 #include "common/RecordingDataCol.h"
 #include "recmeta/RecDataItemIO.h"
 #include "recordings/MtRecordingDataItem.h"
+#include "recordings/RecordingLoader.h"
 #include "support/FileSizeLimit.h"
 #include "support/SyntheticRecording.h"
 #include "support/TempDir.h"
@@ -267,8 +268,8 @@ TEST_F(RecordingModelTest, UpdateKeepsTheOwnCopyWhenTheSaveFails) {
 }
 
 // Processed sites and views hold channel rows: an update keeps the rows of the same channels and
-// refills them; only another set of channels replaces them, announced.
-TEST_F(RecordingModelTest, UpdateKeepsTheRowsOfTheSameChannelsAndAnnouncesNewOnes) {
+// refills them; another set of channels is refused, rows and metadata copy kept, and told.
+TEST_F(RecordingModelTest, UpdateKeepsTheRowsOfTheSameChannelsAndRefusesOtherChannels) {
     fill();
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
@@ -312,16 +313,26 @@ TEST_F(RecordingModelTest, UpdateKeepsTheRowsOfTheSameChannelsAndAnnouncesNewOne
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_NO_THROW(view.grab());
 
-    // Later still, with one more channel: the rows are replaced, and announced.
+    // Later still, with one more channel: a receiver keeps its channels while it records, so the
+    // metadata was rebuilt or damaged. Rows and copy stay as they were.
+    const QByteArray copyBefore = bytesOf(own(recs[0]));
+    QSignalSpy told(&model, &RecordingModel::reloadWarning);
     recs[0].stop = recs[0].start + 7200;
     recs[0].addChannel(5, "E3");
     recs[0].writeRecmetaFile();
-    EXPECT_TRUE(model.updateRec(id(0)));
-    EXPECT_FALSE(oldChannel.isValid());
-    EXPECT_EQ(removed.count(), 1);
-    EXPECT_EQ(inserted.count(), 1);
-    EXPECT_EQ(model.rowCount(model.index(0, 0)), 6);
-    EXPECT_EQ(model.index(0, RC::StopTimeSecondsSinceEpoch).data().toLongLong(), recs[0].start + 7200);
+    EXPECT_FALSE(model.updateRec(id(0)));
+    EXPECT_TRUE(oldChannel.isValid());
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 5);
+    EXPECT_EQ(model.index(0, RC::StopTimeSecondsSinceEpoch).data().toLongLong(), recs[0].start + 3600);
+    EXPECT_EQ(bytesOf(own(recs[0])), copyBefore);
+    EXPECT_FALSE(QFile::exists(own(recs[0]) + ".orvbak"));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].toInt(), int(RecordingLoader::NotReloaded));
+    EXPECT_EQ(told[0][1].toString(),
+              QDir::toNativeSeparators(folder(recs[0])) +
+                  ": its channels would change from E1, E2, H1, H2, H3 to E1, E2, H1, H2, H3, E3");
     EXPECT_NO_THROW(view.grab());
 }
 

@@ -21,6 +21,12 @@ TEST_F(ImportWarningsPath, AFolderOfRecordingFoldersIsRefusedWithAdvice) {
     EXPECT_EQ(window.recordingModel()->rowCount(), 0);
 
     ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The advice is in the box's text, not only behind Show Details.
+    const QString text = boxes.boxes[0].text;
+    EXPECT_TRUE(
+        text.contains("The folder " + parent + " (holds 7 recording folders) is not a recording itself"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Select the recording folders inside it instead")) << text.toStdString();
     const QString details = boxes.boxes[0].details;
     EXPECT_TRUE(details.contains("hold recording folders")) << details.toStdString();
     EXPECT_TRUE(details.contains("Select the recording folders inside them")) << details.toStdString();

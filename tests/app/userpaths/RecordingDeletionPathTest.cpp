@@ -2,8 +2,12 @@
 // stayed and why, and the recording stays in the library; once the folder can go, it goes.
 #include "UserPathFixture.h"
 
+#include "recordings/ChannelDataItem.h"
 #include "recordings/RecordingModel.h"
 #include "recordings/Timeline.h"
+#include "recordings/TimelineItem.h"
+#include "tdem/TDEMDataTab.h"
+#include "tdem/TDEMProcessSite.h"
 #include "windows/ProjectWindow.h"
 
 #include <QDirIterator>
@@ -35,6 +39,14 @@ bool setImmutable(const QString& path, bool on) {
     return ok;
 }
 
+// Keeps a file immutable while alive; `held` is false where that cannot be done.
+struct Pin {
+    explicit Pin(QString file) : path(std::move(file)), held(setImmutable(path, true)) {}
+    ~Pin() { setImmutable(path, false); }
+    QString path;
+    bool held;
+};
+
 // Selects the library's only recording on the timeline and presses Delete, confirming the question.
 void deleteFromTimeline(ProjectWindow& window) {
     Timeline* timeline = window.timeline();
@@ -46,6 +58,29 @@ void deleteFromTimeline(ProjectWindow& window) {
     ASSERT_TRUE(driver.done());
 }
 
+// Clicks the recording's bar on the timeline and presses Delete, confirming the question.
+void deleteBarOf(ProjectWindow& window, const QString& id) {
+    Timeline* timeline = window.timeline();
+    TimelineItem* bar = timeline->bar(id);
+    ASSERT_NE(bar, nullptr);
+    timeline->ensureVisible(bar);
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      timeline->mapFromScene(bar->sceneBoundingRect().center()));
+    ASSERT_EQ(timeline->getSelectedIndices().size(), 1);
+    ModalDriver driver;
+    driver.answerBox(); // "Confirm Delete": Yes
+    QTest::keyClick(timeline, Qt::Key_Delete);
+    ASSERT_TRUE(driver.done());
+}
+
+int filesBelow(const QString& folder) {
+    int files = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();
+         it.next())
+        ++files;
+    return files;
+}
+
 TEST_F(RecordingDeletionPath, AFolderThatStaysKeepsItsRecordingAndIsReported) {
     const auto window = importIntoNewProject("Survey D", {demo().pnt}, 1);
     ASSERT_NE(window, nullptr);
@@ -55,12 +90,9 @@ TEST_F(RecordingDeletionPath, AFolderThatStaysKeepsItsRecordingAndIsReported) {
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(files.hasNext());
     const QString pinned = files.next();
-    if (!setImmutable(pinned, true))
+    const Pin pin(pinned);
+    if (!pin.held)
         GTEST_SKIP() << "this file system or process cannot make a file immutable";
-    struct Unpin {
-        QString path;
-        ~Unpin() { setImmutable(path, false); }
-    } unpin{pinned};
 
     deleteFromTimeline(*window);
     ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.empty(); }, 10000));
@@ -82,6 +114,58 @@ TEST_F(RecordingDeletionPath, AFolderThatStaysKeepsItsRecordingAndIsReported) {
     QTest::qWait(100); // a late row or box would show here
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_TRUE(boxes.noneShown());
+}
+
+// A TDEM recording with its transmitter recording, and the TDEM site on both. The folder of
+// either, deleted from the timeline, loses all but its pinned metadata file: the box says how
+// much of it went and what stayed, the recording is back in the library and the TDEM site is
+// built again on the library's rows, with its transmitter.
+TEST_F(RecordingDeletionPath, APartlyRemovedFolderIsToldAndItsTdemSiteComesBack) {
+    const QString tdemId = QDir(qs(demo().tdem)).dirName();
+    const QString txId = QDir(qs(demo().tdemTx)).dirName();
+    const QString siteId = tdemId + "_H1";
+    int n = 0;
+    for (const QString& id : {tdemId, txId}) {
+        SCOPED_TRACE(id.toStdString());
+        const auto window = importIntoNewProject(QString("Survey T%1").arg(++n),
+                                                 {demo().tdem, demo().tdemTx, demo().calibration}, 2);
+        ASSERT_NE(window, nullptr);
+        window->resize(1366, 768);
+        window->show();
+        TDEMDataTab* tab = window->getTDEMSiteTab();
+        ASSERT_TRUE(waitUntil([&] { return tab->getSite(siteId) != nullptr; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->timeline()->bar(id) != nullptr; }));
+        const QString folder = window->projectPath() + "/" + id;
+        const int files = filesBelow(folder);
+        const QString pinned = folder + "/recmeta.json";
+        const Pin pin(pinned);
+        if (!pin.held)
+            GTEST_SKIP() << "this file system or process cannot make a file immutable";
+
+        boxes.boxes.clear();
+        deleteBarOf(*window, id);
+        ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.empty(); }, 10000));
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+        const QString text = boxes.boxes[0].text;
+        EXPECT_EQ(boxes.boxes[0].title, "Recording Not Deleted");
+        EXPECT_TRUE(text.contains(QString("%1 of its %2 files were removed").arg(files - 1).arg(files)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("What stayed: " + pinned + " could not be removed")) << text.toStdString();
+        EXPECT_EQ(filesBelow(folder), 1);
+
+        RecordingModel* library = window->recordingModel();
+        ASSERT_TRUE(library->recIndex(id).isValid());
+        const QSharedPointer<TDEMProcessSite> site = tab->getSite(siteId);
+        ASSERT_NE(site, nullptr) << "the TDEM site did not come back";
+        const ProcmetaData& data = site->procmetaHandler().getData();
+        EXPECT_EQ(data.recordingIds.value(JexChan), txId) << "the site lost its transmitter";
+        for (ProcessingComponents component : {TdemChan, JexChan}) {
+            const QModelIndex rec = library->recIndex(data.recordingIds.value(component));
+            ASSERT_TRUE(rec.isValid()) << component;
+            const RecordingTreeItem* channel = data.channels.value(component).channelItem;
+            EXPECT_EQ(channel, library->getParentItem(library->index(0, 0, rec))) << component;
+        }
+    }
 }
 
 } // namespace

@@ -12,8 +12,9 @@
 #include "csamt/CSAMTProcessSite.h"
 #include "csamt/StackRejectionDialog.h"
 #include "csamt/StackRejectionModel.h"
-#include "recordings/ChannelDataItem.h"
 #include "receditors/TdemMagMetaWidget.h"
+#include "recmeta/RecDataIO.h"
+#include "recordings/ChannelDataItem.h"
 #include "recordings/RecordingModel.h"
 #include "recordings/Timeline.h"
 #include "recordings/TimelineItem.h"
@@ -22,6 +23,8 @@
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMProcessSite.h"
 #include "tdem/TDEMStackRejectionDialog.h"
+#include "vtlib/base/ReceiverTypes.h"
+#include "vtlib/recording/ChannelMap.h"
 #include "windows/ProjectWindow.h"
 
 #include <nlohmann/json.hpp>
@@ -50,8 +53,8 @@ protected:
     // The receiver's folder of a demo recording as it stood while the receiver still recorded: a
     // minute shorter and in progress. Named `name` (default: the demo's), with `edit` applied.
     QString whileRecording(const std::string& source, const QString& name = QString(),
-                           const Edit& edit = nullptr) {
-        return receiverFolder("card-early", source, name, [&](nlohmann::json& j) {
+                           const Edit& edit = nullptr, const QString& card = "card-early") {
+        return receiverFolder(card, source, name, [&](nlohmann::json& j) {
             if (edit)
                 edit(j);
             j["rec_status"] = "in_progress";
@@ -111,6 +114,30 @@ protected:
                                  << "the site holds a channel row the library no longer has";
         }
         return ::testing::AssertionFailure() << "no channel " << info.channelInfo.tag.toStdString();
+    }
+
+    // Imports the folder again through the import action, as the user does, when the import
+    // leaves the library's row as it was; true once the import's box was shown.
+    bool importAgainTold(ProjectWindow& page, const QString& folder) {
+        const size_t shown = boxes.boxes.size();
+        dialogAnswers << QStringList{folder};
+        page.addDataProject();
+        return waitForCopies() && waitUntil([&] { return boxes.boxes.size() > shown; }, 10000);
+    }
+
+    // The demo's TDEM recording, imported while it still recorded with its transmitter recording
+    // into a new project with the recording's TDEM site; null (and a failure) when
+    // the site does not come.
+    std::unique_ptr<ProjectWindow> tdemWithSite(const QString& project, const QString& card,
+                                                QSharedPointer<TDEMProcessSite>& site) {
+        const QString early = whileRecording(demo().tdem, QString(), nullptr, card);
+        auto window =
+            importIntoNewProject(project, {early.toStdString(), demo().tdemTx, demo().calibration}, 2);
+        if (!window)
+            return nullptr;
+        const QString siteId = dirName(demo().tdem) + "_H1";
+        EXPECT_TRUE(waitUntil([&] { return bool(site = window->getTDEMSiteTab()->getSite(siteId)); }, 30000));
+        return site ? std::move(window) : nullptr;
     }
 
     // The user's click on the recording's bar on the library's timeline, which shows it in the
@@ -357,6 +384,110 @@ TEST_F(ReimportPath, EditsTypedInTheLayoutPaneAreAskedAboutAndKeptWhenTheRecordi
     const QModelIndex rec = library->recIndex(dirName(demo().tdem));
     EXPECT_EQ(rec.siblingAtColumn(RC::Notes).data().toString().toStdString(), typedNotes.toStdString());
     EXPECT_EQ(library->index(0, CC::ChanSensorSerial, rec).data().toInt(), 4321);
+}
+
+// The grown recording's metadata lists other channels than the library's rows hold: the receiver
+// model's default channel map, as the recovery program writes it when it rebuilds the metadata,
+// or a map the program refuses. The import keeps the recording's rows, its metadata copy and the
+// TDEM site on the rows, and its warnings name the recording and the reason.
+TEST_F(ReimportPath, GrownMetadataWithOtherChannelsKeepsTheRowsAndTheSiteAndSaysWhy) {
+    struct Case {
+        const char* name;
+        Edit edit;
+        QString reason;
+    };
+    const Edit defaultMap = [](nlohmann::json& j) {
+        ChannelMap map;
+        ASSERT_TRUE(map.loadFromReceiverType(findReceiverType(j["receiver_model"].get<std::string>())));
+        nlohmann::json mapping = nlohmann::json::array();
+        for (const std::string& tag : map.getChannelTagList())
+            mapping.push_back({{"tag", tag}, {"idx", map[tag]}});
+        ASSERT_GT(mapping.size(), 1u) << "the receiver's default is the recording's own map";
+        j["channel_map"]["mapping"] = mapping;
+    };
+    const Edit tooManyChannels = [](nlohmann::json& j) {
+        nlohmann::json& mapping = j["channel_map"]["mapping"];
+        for (int idx = static_cast<int>(mapping.size()); idx < 9; ++idx)
+            mapping.push_back({{"tag", "X" + std::to_string(idx)}, {"idx", idx}});
+    };
+    const Case cases[] = {
+        {"the receiver's default channel map", defaultMap, "its channels would change from H1 to "},
+        {"a channel map the program refuses", tooManyChannels,
+         "The recording metadata lists more channels than any receiver has (9, "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        QSharedPointer<TDEMProcessSite> site;
+        const auto window =
+            tdemWithSite(QString("Survey channels %1").arg(n), QString("card-early-%1").arg(n), site);
+        ASSERT_NE(window, nullptr);
+        RecordingModel* library = window->recordingModel();
+        const QModelIndex rec = library->recIndex(dirName(demo().tdem));
+        const QString copy =
+            rec.siblingAtColumn(RC::FilePath).data().toString() + "/" + RecDataIO::OwnFileName;
+        QFile before(copy);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray copyBefore = before.readAll();
+        const qint64 stopBefore =
+            rec.siblingAtColumn(RC::StopDateTime).data(Qt::UserRole).toDateTime().toSecsSinceEpoch();
+        std::vector<RecordingTreeItem*> rows;
+        for (int i = 0; i < library->rowCount(rec); ++i)
+            rows.push_back(library->getParentItem(library->index(i, 0, rec)));
+
+        boxes.boxes.clear();
+        const QString grown = receiverFolder(QString("card-late-%1").arg(n), demo().tdem, QString(), c.edit);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(importAgainTold(*window, grown));
+        std::vector<RecordingTreeItem*> rowsAfter;
+        for (int i = 0; i < library->rowCount(rec); ++i)
+            rowsAfter.push_back(library->getParentItem(library->index(i, 0, rec)));
+        EXPECT_EQ(rowsAfter, rows) << "the channel rows were replaced";
+        EXPECT_EQ(window->getTDEMSiteTab()->getSite(dirName(demo().tdem) + "_H1"), site);
+        EXPECT_TRUE(readsLibraryRow(*site, TdemChan, library));
+        EXPECT_EQ(rec.siblingAtColumn(RC::StopDateTime).data(Qt::UserRole).toDateTime().toSecsSinceEpoch(),
+                  stopBefore);
+        QFile after(copy);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), copyBefore) << "the metadata copy no longer matches the rows";
+
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+        const QString details = boxes.boxes[0].details;
+        EXPECT_TRUE(details.contains("imported again, but their new metadata was not taken"))
+            << details.toStdString();
+        EXPECT_TRUE(details.contains(window->projectPath() + "/" + dirName(demo().tdem) + ": " + c.reason))
+            << details.toStdString();
+    }
+}
+
+// The project's metadata copy of a recording imported while it still recorded was damaged
+// (cut short while being written) before the grown recording was imported again: the copy is
+// replaced, kept beside it under its own name, and the import's warnings say so.
+TEST_F(ReimportPath, ADamagedMetadataCopyReplacedByAGrownRecordingIsKeptAndNamed) {
+    const auto window =
+        importIntoNewProject("Survey damaged", {whileRecording(demo().tdem).toStdString()}, 1);
+    ASSERT_NE(window, nullptr);
+    const QString folder = window->projectPath() + "/" + dirName(demo().tdem);
+    const QByteArray damaged = "{\"version\": 12, \"layout\": {\"Notes\": \"loop re-laid at 17";
+    {
+        QFile own(folder + "/" + RecDataIO::OwnFileName);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write(damaged);
+    }
+
+    ASSERT_TRUE(importAgain(*window, finished(demo().tdem)));
+    const QString kept = folder + "/" + RecDataIO::OwnFileName + ".damaged";
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly)) << "the damaged copy is gone";
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.empty(); }));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+    const QString details = boxes.boxes[0].details;
+    EXPECT_TRUE(details.contains("metadata copies of the following recordings were damaged"))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(folder + ": the damaged copy is kept as orvanta_recmeta.json.damaged"))
+        << details.toStdString();
 }
 
 } // namespace
