@@ -3,6 +3,8 @@
 // processing is complete.
 #include "UserPathFixture.h"
 
+#include "sites/MTProcessSite.h"
+
 namespace userpaths {
 namespace {
 

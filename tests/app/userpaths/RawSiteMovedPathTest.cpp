@@ -39,7 +39,8 @@ QString resultPart(const QString& edi) {
 
 class Exports {
 public:
-    explicit Exports(RawSiteMovedPath& test) : m_test(test) {}
+    // The answers of the file dialogs go to `answers`, the fixture's queue.
+    explicit Exports(QList<QStringList>& answers) : m_answers(answers) {}
 
     // Every MT site of the page written as File > "Export All MT Processed Sites" writes them,
     // with the format picked by the dialog's buttons, into a new folder; file name -> contents
@@ -52,7 +53,7 @@ public:
             workbenches += site->getOutputContainer().size();
         // Several files go to a folder; one, or an archive, to the file chosen.
         const bool archive = buttons.contains("exportVtzipRadioBtn");
-        m_test.dialogAnswers << QStringList{workbenches > 1 && !archive ? folder : folder + "/" + name};
+        m_answers << QStringList{workbenches > 1 && !archive ? folder : folder + "/" + name};
         ModalDriver driver(60000);
         driver.then([](QWidget* w) { return qobject_cast<ExportProcessSitesDlg*>(w) != nullptr; },
                     [buttons](QWidget* w) {
@@ -72,7 +73,7 @@ public:
     }
 
 private:
-    RawSiteMovedPath& m_test;
+    QList<QStringList>& m_answers;
     orvtest::TempDir m_dir{"orv_moved"};
     int m_count = 0;
 };
@@ -99,7 +100,7 @@ TEST_F(RawSiteMovedPath, ItsArchiveInAnotherProjectAndTheSiteWhoseRecordingWasDe
     o.noiseOnE = 0.5;
     const rawsite::Processed processed =
         rawsite::processIntoProject(first.path, kSite, "Raw A", o, 10, 24000, 24000);
-    Exports exports(*this);
+    Exports exports(dialogAnswers);
     std::map<QString, QString> original;
     QString archive;
     {
@@ -178,7 +179,7 @@ TEST_F(RawSiteMovedPath, AnOldSiteWhoseRecordingIsGoneSaysInItsFilesThatItsError
 
     ProjectWindow window(project);
     ASSERT_TRUE(waitForSites(window, 1));
-    Exports exports(*this);
+    Exports exports(dialogAnswers);
     const struct {
         const char* what;
         QStringList buttons;
