@@ -31,7 +31,7 @@ TEST_F(MaskRefusedOnProcessingPath, TheQueueSaysTheMaskFileOfTheNewSiteWasNotWri
     EXPECT_TRUE(text.startsWith("Site Halfspace A was processed, but Orvanta could not write its mask file " +
                                 mask + "."))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("The file could not be written.")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(".\n\nMask file open failed, writing failed.")) << text.toStdString();
     // The results themselves are stored and shown.
     EXPECT_TRUE(QFileInfo::exists(sites.filePath(made.first()) + "/xp.bin"));
     EXPECT_FALSE(window.getAvailableMTSites().first()->getOutputByID(0).frequencies.isEmpty());

@@ -8,11 +8,6 @@
 #include "exports/ExportProcessSitesDlg.h"
 #include "exports/MTSiteExportType.h"
 #include "sitebrowser/ProcessSiteTab.h"
-#include "sites/CrossPowerFileHandler.h"
-#include "sites/ProcmetaHandler.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <map>
 
@@ -142,37 +137,13 @@ TEST_F(RawSiteMovedPath, ItsArchiveInAnotherProjectAndTheSiteWhoseRecordingWasDe
     EXPECT_TRUE(boxes.noneShown());
 }
 
-// The site as earlier versions stored it: metadata without the windows' layout, the cross-power
-// file's digest made over that metadata.
-void storeTheOldWay(const QString& folder) {
-    const QString procmeta = folder + "/procmeta.json";
-    QFile file(procmeta);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    json.remove("overlap_inflation");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(json).toJson());
-    file.close();
-    ProcmetaHandler metadata;
-    ASSERT_TRUE(metadata.loadFromProcMetaFile(procmeta, "nohash"));
-    const QByteArray digest = metadata.generateProcMetaJsonHash();
-    metadata.deleteRecItems();
-    const QString xp = folder + "/xp.bin";
-    CrossPowerFileHandler reader(xp);
-    const MTProcessSite::SegmentMap* segments = reader.getCPData();
-    ASSERT_NE(segments, nullptr);
-    const MTProcessSite::SegmentMap copy = *segments;
-    ASSERT_TRUE(CrossPowerFileHandler(xp).writeFile(copy, digest));
-}
-
 TEST_F(RawSiteMovedPath, AnOldSiteWhoseRecordingIsGoneSaysInItsFilesThatItsErrorsAreTooNarrow) {
     const Project project = newProject("Old survey");
     mtsynth::Options o;
     o.noiseOnE = 0.5;
     const rawsite::Processed processed =
         rawsite::processIntoProject(project.path, kSite, "Raw A", o, 10, 24000, 24000);
-    storeTheOldWay(project.path + "/_process_sites/" + kSite);
+    rawsite::storeTheOldWay(project.path + "/_process_sites/" + kSite);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(QDir(QString::fromStdString(processed.recording->folder)).removeRecursively());
