@@ -4,6 +4,8 @@
 #include "core/ThreadQueueManager.h"
 #include "vtlib/base/VtException.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QWindow>
@@ -60,6 +62,16 @@ void VtApplication::pushSavedMessage(const QString& title, const QString& text) 
         return;
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    // Qt leaves a box 50 pixels beside its title; a desktop's title bar sets the title in bold beside
+    // its icon and buttons, and cut a short box's "Data export successful" to "Data export …ul".
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(title) + 8 * metrics.height();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     VtExceptionHandler::presenter()->execBox(box);
 }
 

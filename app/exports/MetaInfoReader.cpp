@@ -40,6 +40,11 @@ QString receiverName(const QVariant& value) {
     const char* name = receiverArray[row].commercialName;
     return QString::fromLatin1(name, int(strnlen(name, sizeof receiverArray[row].commercialName)));
 }
+// "WARNING:" and the site's error-bar warning on a line of its own; empty when it has none.
+QString warningLine(MTProcessSite& site) {
+    const QString warning = site.errorBarWarning();
+    return warning.isEmpty() ? QString() : pad(4) + "WARNING: " + warning + "\n";
+}
 } // namespace
 
 qint64 MetaInfoReader::durationSeconds() const {
@@ -62,7 +67,8 @@ QString MetaInfoReader::stationLines(ProcessingComponents component) const {
     const QString p = pad(9);
     QString text;
     text += p + "RECORDING ID: " + column(RecordingDataCol::UniqueID).toString() + "\n";
-    text += p + "INSTRUMENT TYPE: " + (item ? receiverName(column(RecordingDataCol::RxType)) : QString()) + "\n";
+    text +=
+        p + "INSTRUMENT TYPE: " + (item ? receiverName(column(RecordingDataCol::RxType)) : QString()) + "\n";
     text += p + "STATION NAME: " + column(RecordingDataCol::StationName).toString() + "\n";
     text += p + "OPERATOR: " + column(RecordingDataCol::Operators).toString() + "\n";
     text += p + "AZIMUTH: " + (item ? num(column(RecordingDataCol::E1Azimuth).toDouble()) : QString()) + "\n";
@@ -102,7 +108,9 @@ QString MetaInfoReader::getHData(ProcessingComponents component, QString calibra
     text += p + "DETECTED SENSOR TYPE: " + c.sensorNameDetected + "\n";
     text += p + "AC: " + volts(qint64(c.maxSample) - c.minSample, scale) + " [V]\n";
     text += p + "DC: " + num(c.dcLevel) + " [V]" + "\n";
-    text += p + (calibrationName.isEmpty() ? QStringLiteral("CAL NAME: --- ") : "CAL NAME: " + calibrationName) + "\n";
+    text += p +
+            (calibrationName.isEmpty() ? QStringLiteral("CAL NAME: --- ") : "CAL NAME: " + calibrationName) +
+            "\n";
     text += p + "SENSOR SERIAL: " + c.sensorSerial + "\n";
     text += p + "SATURATION: " + num(c.saturatedFrames / (20.0 * duration) * 100.0) + " %\n";
     text += p + "MIN VALUE: " + volts(c.minSample, scale) + " [V]\n";
@@ -124,8 +132,9 @@ QString MetaInfoReader::getHumanReadableInfo(const QSharedPointer<MTProcessSite>
     text += p4 + "UNIQUE ID: " + s->getUuid() + "\n";
     text += p4 + "PROCESS DATE: " + s->getProcessTime(Qt::TimeZone).toString("yyyy-MM-dd hh:mm") + "\n";
     text += p4 + "DURATION: " + VeltropUtil::getDurationStr(durationSeconds(), false) + " \n";
-    text += p4 + "DECLINATION: " + (ex ? QString::number(exColumn(RecordingDataCol::Declination).toInt()) : QString()) +
-            degree + "\n";
+    text += p4 + "DECLINATION: " +
+            (ex ? QString::number(exColumn(RecordingDataCol::Declination).toInt()) : QString()) + degree +
+            "\n";
     QString coordinates;
     if (m.location.isValid()) {
         const QStringList parts = m.location.toString(QGeoCoordinate::DegreesMinutesSeconds).split(", ");
@@ -139,20 +148,22 @@ QString MetaInfoReader::getHumanReadableInfo(const QSharedPointer<MTProcessSite>
             "\n";
     const QVariant tempMin = exColumn(RecordingDataCol::TemperatureMin);
     text += p4 + "TEMPERATURE (MIN - MAX): " +
-            (tempMin.isValid()
-                 ? tempMin.toString() + degree + " - " + exColumn(RecordingDataCol::TemperatureMax).toString() + degree
-                 : QStringLiteral("N/A")) +
+            (tempMin.isValid() ? tempMin.toString() + degree + " - " +
+                                     exColumn(RecordingDataCol::TemperatureMax).toString() + degree
+                               : QStringLiteral("N/A")) +
             "\n";
     text += p4 + "COMB FILTER: " + m.combFilterText.toUpper() + "\n";
     text += p4 + "FINE ROBUST: " + (m.robustEnabled ? "ENABLED" : "NONE") + "\n";
     if (m.robustEnabled)
-        text += p6 + "ROBUST ALGORITHM: " + VeltropUtil::getRobustAlgorithmNameFromType(RobustAlgorithm(m.robustTypeId)) +
-                ", RATIO: " + num(double(m.robustMaxRejectionRatio)) + ", ATTACK: " + num(double(m.robustThreshold)) +
-                "\n";
+        text += p6 + "ROBUST ALGORITHM: " +
+                VeltropUtil::getRobustAlgorithmNameFromType(RobustAlgorithm(m.robustTypeId)) +
+                ", RATIO: " + num(double(m.robustMaxRejectionRatio)) +
+                ", ATTACK: " + num(double(m.robustThreshold)) + "\n";
     text += p4 + "EDITING WORKBENCH" + "\n";
     const MTProcessOutput& output = s->getOutputByID(unsigned(workbenchId));
     text += p7 + "TOTAL REJECTED CROSSPOWERS: " +
-            QString::number(getTotalRejectedCpPercentage(output.resultHandler.results) * 100.0, 'f', 4) + "%\n";
+            QString::number(getTotalRejectedCpPercentage(output.resultHandler.results) * 100.0, 'f', 4) +
+            "%\n";
 
     // The workbench's robust settings, as stored when its mask row was made from robust results.
     const CPProxyModel* view = s->getWorkbenchView();
@@ -165,7 +176,8 @@ QString MetaInfoReader::getHumanReadableInfo(const QSharedPointer<MTProcessSite>
         if (attack < 0.000001)
             text += p7 + "ROBUST METADATA NOT AVAILABLE ON THIS MASK" + "\n";
         else
-            text += p7 + "ROBUST ALGORITHM: " + VeltropUtil::getRobustAlgorithmNameFromType(RobustAlgorithm(ok ? algorithm : 0)) +
+            text += p7 + "ROBUST ALGORITHM: " +
+                    VeltropUtil::getRobustAlgorithmNameFromType(RobustAlgorithm(ok ? algorithm : 0)) +
                     ", ATTACK: " + num(attack) + ", RATIO: " + num(ratio * 100.0) + "% \n";
     }
 
@@ -183,8 +195,15 @@ QString MetaInfoReader::getHumanReadableInfo(const QSharedPointer<MTProcessSite>
     const bool magneticReference = m.referenceType == REFERENCE_MAGNETIC;
     for (const auto& r : {std::make_pair(Rx, "RX"), std::make_pair(Ry, "RY")})
         text += p9 + r.second + "\n" +
-                (magneticReference ? getHData(r.first, m.getChannelInfo(r.first).sensorCalFile) : getEData(r.first));
+                (magneticReference ? getHData(r.first, m.getChannelInfo(r.first).sensorCalFile)
+                                   : getEData(r.first));
+    text += warningLine(*s);
     text += "\n";
 
     return QString(">INFO MAXINFO=%1\n").arg(text.count("\n")) + text;
+}
+
+QString MetaInfoReader::warningBlock(MTProcessSite& site) {
+    const QString line = warningLine(site);
+    return line.isEmpty() ? QString() : QStringLiteral(">INFO MAXINFO=2\n") + line + "\n";
 }

@@ -20,13 +20,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QtDebug>
 
 VtEdiPltExporterThread::VtEdiPltExporterThread(int type, const SiteMap& sites_, const QString& folder_,
                                                const QString& fileName_, ExportInfoSection infoSection_,
                                                QObject* parent)
-    : VtExporterThread(type, parent), sites(sites_), folder(folder_), fileName(fileName_), infoSection(infoSection_) {
+    : VtExporterThread(type, parent), sites(sites_), folder(folder_), fileName(fileName_),
+      infoSection(infoSection_) {
     // Item models belong to the GUI thread: read here, before the run starts.
     for (auto it = sites.cbegin(); it != sites.cend(); ++it) {
         const QSharedPointer<MTProcessSite>& site = it.key();
@@ -54,6 +56,8 @@ VtEdiPltExporterThread::VtEdiPltExporterThread(int type, const SiteMap& sites_, 
                 w.infoBlock = fullJsonInfo(*site);
             else if (infoSection == CompactInfo)
                 w.infoBlock = MetaInfoReader(site).getHumanReadableInfo(site, int(id));
+            else
+                w.infoBlock = MetaInfoReader::warningBlock(*site);
             m_workbenches.push_back(std::move(w));
         }
     }
@@ -66,8 +70,13 @@ int VtEdiPltExporterThread::getMaxProgressVal() {
     return count;
 }
 
-QString VtEdiPltExporterThread::fullJsonInfo(const MTProcessSite& site) {
-    const QByteArray json = QJsonDocument(site.procmetaHandler().getData().jsonObj).toJson(QJsonDocument::Indented);
+QString VtEdiPltExporterThread::fullJsonInfo(MTProcessSite& site) {
+    QJsonObject metadata = site.procmetaHandler().getData().jsonObj;
+    // Inside the document, so that it stays JSON.
+    const QString errorBars = site.errorBarWarning();
+    if (!errorBars.isEmpty())
+        metadata.insert(QStringLiteral("warning"), errorBars);
+    const QByteArray json = QJsonDocument(metadata).toJson(QJsonDocument::Indented);
     // Up to the first zero byte, as a C string.
     const QString text = QString::fromUtf8(json.constData());
     return ">INFO  MAXINFO=" + QString::number(text.size()) + "\n" + text + "\n\n";
@@ -83,8 +92,8 @@ QString VtEdiPltExporterThread::baseName(const QString& fileName, const QString&
     return name;
 }
 
-void VtEdiPltExporterThread::reCalculateOutput(const QSharedPointer<MTProcessSite>& site, const Workbench& workbench,
-                                               MTProcessOutput* out) {
+void VtEdiPltExporterThread::reCalculateOutput(const QSharedPointer<MTProcessSite>& site,
+                                               const Workbench& workbench, MTProcessOutput* out) {
     *out = workbench.unedited;
     VTMask* mask = site->getMask();
     CPFinalResults calculator(workbench.unedited, mask, workbench.params);
@@ -145,7 +154,8 @@ void VtEdiPltExporterThread::exportAll() {
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();
     QSet<QString> existing;
-    for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot))
+    for (const QFileInfo& info :
+         QDir(dir).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot))
         existing.insert(info.fileName());
     QStringList used;
     const QString extension = exportType == EDIExport ? QStringLiteral(".edi") : QStringLiteral(".plt");
@@ -175,7 +185,8 @@ void VtEdiPltExporterThread::exportAll() {
         const ProcmetaData& metadata = w.site->procmetaHandler().getData();
         switch (exportType) {
         case PLTUncombinedExport:
-            PLTUncombinedExporter(output.resultHandler.getMTResults(), metadata, w.infoBlock, w.params.rotationAngle)
+            PLTUncombinedExporter(output.resultHandler.getMTResults(), metadata, w.infoBlock,
+                                  w.params.rotationAngle)
                 .save(path);
             break;
         case PLTExport:

@@ -46,8 +46,9 @@ public:
     // stops at the next frequency once cancelled.
     void reCalculateOutput(const QSharedPointer<MTProcessSite>& site, const Workbench& workbench,
                            MTProcessOutput* out);
-    // The full-JSON information block of a site's processing metadata.
-    static QString fullJsonInfo(const MTProcessSite& site);
+    // The full-JSON information block of a site's processing metadata, with the site's error-bar
+    // warning under "warning" when it has one.
+    static QString fullJsonInfo(MTProcessSite& site);
     // File name rule: fileName, or "site_workbench", with the extension unless it already ends
     // in it, without forbidden characters.
     static QString baseName(const QString& fileName, const QString& siteName, const QString& workbenchName,

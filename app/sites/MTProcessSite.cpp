@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <cmath>
 #include <limits>
@@ -29,6 +31,30 @@
 namespace {
 constexpr double radToDeg = 57.29577951308232;
 const char* const location = "processing/MTProcessSite";
+// The run's window layout kept in the site's metadata, so that a site moved without its recording
+// (a site archive, a recording deleted or renamed) keeps honest errors. Older readers skip it.
+const QLatin1String inflationKey("overlap_inflation");
+const QLatin1String inflationFrequencies("frequencies");
+const QLatin1String inflationFactors("factors");
+
+// Empty when the metadata keeps none, or keeps something no run could have made.
+std::map<double, double> keptInflations(const QJsonObject& metadata) {
+    const QJsonObject kept = metadata.value(inflationKey).toObject();
+    const QJsonArray frequencies = kept.value(inflationFrequencies).toArray();
+    const QJsonArray factors = kept.value(inflationFactors).toArray();
+    if (frequencies.size() != factors.size())
+        return {};
+    std::map<double, double> out;
+    for (int i = 0; i < frequencies.size(); ++i) {
+        const double f = frequencies.at(i).toDouble(-1.0);
+        const double factor = factors.at(i).toDouble(0.0);
+        // Overlapping windows are never worth more than independent ones: a factor is at least 1.
+        if (!std::isfinite(f) || f <= 0.0 || !std::isfinite(factor) || factor < 1.0)
+            return {};
+        out.emplace(f, factor);
+    }
+    return out;
+}
 
 QString fileName(const char* name) {
     return QString::fromLatin1(name);
@@ -71,12 +97,14 @@ MTProcessSite::MTProcessSite(const QString& folderPath_, const ProcmetaHandler& 
     const int version = handlerXp.getVersion();
     // A newer file is never read with an older layout, whatever the metadata says.
     if (version > int(CrossPowerFileHandler::FILE_VERSION)) {
-        qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version" << version;
+        qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version"
+                   << version;
         warningFlags |= NewerFormat;
         return;
     }
     if (version < int(CrossPowerFileHandler::LEGACY_VERSION)) {
-        qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version" << version;
+        qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version"
+                   << version;
         warningFlags |= XpUnusable;
         return;
     }
@@ -97,8 +125,8 @@ MTProcessSite::MTProcessSite(const QString& folderPath_, const ProcmetaHandler& 
                 }
             }
         } else if (!procmetaExists) {
-            qWarning() << "site" << folderPath << "is unavailable. Trying to load an unsupported xp.bin version"
-                       << version;
+            qWarning() << "site" << folderPath
+                       << "is unavailable. Trying to load an unsupported xp.bin version" << version;
             warningFlags |= XpUnusable;
             return;
         }
@@ -124,14 +152,15 @@ void MTProcessSite::failNewSite(const QString& message, int line, int type) {
     deleteAllFiles();
 }
 
-bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& averages, const SegmentMap& segments,
-                                  const RobustList& robust) {
+bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& averages,
+                                  const SegmentMap& segments, const RobustList& robust) {
     if (!isSiteFolderPath(folderPath)) {
         showError(tr("Processing failed for site %1. The site folder \"%2\" is not inside a project.")
                       .arg(getName(), folderPath),
                   38, VT_INVALID_DIRECTORY);
         return false;
     }
+    keepOverlapInflations();
     try {
         saveProcmeta();
     } catch (const VtException& e) {
@@ -165,11 +194,18 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
     }
     m_xpVersion = CrossPowerFileHandler::FILE_VERSION;
     initializeMask();
-    savePreProcessedRobust(segments, robust);
+    QString maskFailure = savePreProcessedRobust(segments, robust);
     if (robust.empty())
-        saveMask(); // the site's "mask" exists from the start, with its unedited workbench
+        maskFailure = saveMask(); // the site's "mask" exists from the start, with its unedited workbench
     outputsLoaded = true;
     populateFrequencyRange();
+    // The results stand without the mask file, but the user learns that the workbenches are not stored.
+    if (!maskFailure.isEmpty())
+        showError(
+            tr("Site %1 was processed, but Orvanta could not write its mask file %2. The site's workbenches "
+               "and their statuses are not stored until that file can be written.\n\n%3")
+                .arg(getName(), getPath(fileName("mask")), maskFailure),
+            171, VT_WRITING_FAILED);
     return true;
 }
 
@@ -260,13 +296,13 @@ QString MTProcessSite::removeWorkbench(unsigned id) {
     return QString();
 }
 
-void MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust) {
+QString MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust) {
     if (!m_mask || !m_mapper || !m_view) {
         qWarning() << "mask not initialized when trying to save robust mask! Failed";
-        return;
+        return tr("The site's masks were not set up.");
     }
     if (robust.empty())
-        return;
+        return QString();
     QMap<int, QVariant> data;
     data.insert(OutputModeRole, QVariant::fromValue(OutputResistivity));
     data.insert(RotationRole, 0.0);
@@ -287,7 +323,8 @@ void MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const Rob
         row.insert(1, int(meta.algorithm));
         row.insert(2, meta.threshold);
         row.insert(3, meta.maxRejectionRatio);
-        robustView.addRow(QStringLiteral("%1 [%2]").arg(QString::fromStdString(meta.name)).arg(meta.threshold), row);
+        robustView.addRow(
+            QStringLiteral("%1 [%2]").arg(QString::fromStdString(meta.name)).arg(meta.threshold), row);
         if (meta.isDefault)
             selected = int(k) + 1;
     }
@@ -297,7 +334,7 @@ void MTProcessSite::savePreProcessedRobust(const SegmentMap& segments, const Rob
     generateProcOutput(m_view->getSelectedIndex(), segments, output);
     m_outputs[1] = output;
     m_mapper->selectRow(0, CPWorkbench);
-    saveMask();
+    return saveMask();
 }
 
 void MTProcessSite::loadOutputs() {
@@ -381,7 +418,8 @@ bool MTProcessSite::isWorkbenchEditable(unsigned workbenchId, QString* reason) {
     bool ok = false;
     const bool combined = editing.isValid() && editing.toInt(&ok) != MTEditingUncombined && ok;
     if (reason)
-        *reason = combined ? QString() : tr("Uncombined mode no longer supported, workbench cannot be edited");
+        *reason =
+            combined ? QString() : tr("Uncombined mode no longer supported, workbench cannot be edited");
     return combined;
 }
 
@@ -396,12 +434,10 @@ WarningInfo MTProcessSite::getSiteWarningInfo(int workbenchId) {
         info.messages << tr("%1. Uncombined mode no longer supported, workbench cannot be edited")
                              .arg(info.messages.size() + 1);
     }
-    // A site without its recording rows (not yet bound to a library) has nothing to lay out.
-    if (procmeta.getData().hasRecData(Ex) && overlapInflations().empty()) {
+    const QString errorBars = errorBarWarning();
+    if (!errorBars.isEmpty()) {
         info.flags |= 1;
-        info.messages << tr("%1. The windows of the site's recording cannot be laid out again: its error bars "
-                            "count overlapping windows as independent and are too narrow")
-                             .arg(info.messages.size() + 1);
+        info.messages << QStringLiteral("%1. %2").arg(info.messages.size() + 1).arg(errorBars);
     }
     return info;
 }
@@ -414,8 +450,8 @@ bool MTProcessSite::resultsFileUpToDate(unsigned id, MTProcessOutput& output) {
         if (!output.load(path))
             return false;
     } catch (...) {
-        showError(QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_INVALID_DATA_FILE, path)), 319,
-                  VT_INVALID_DATA_FILE);
+        showError(QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_INVALID_DATA_FILE, path)),
+                  319, VT_INVALID_DATA_FILE);
         return false;
     }
     const unsigned version = output.resultHandler.version;
@@ -471,6 +507,9 @@ const std::map<double, double>& MTProcessSite::overlapInflations() {
     if (m_overlapInflationsKnown)
         return m_overlapInflations;
     m_overlapInflationsKnown = true;
+    m_overlapInflations = keptInflations(procmeta.getData().jsonObj);
+    if (!m_overlapInflations.empty())
+        return m_overlapInflations;
     const float comb = float(procmeta.getData().combFilter);
     try {
         if (getRecData(Ex, RecordingDataCol::IsDecimated, Qt::DisplayRole).toBool()) {
@@ -480,13 +519,38 @@ const std::map<double, double>& MTProcessSite::overlapInflations() {
             m_overlapInflations = MTK712DecimatedProcessing::schemeOverlapInflations(scheme, comb);
         } else {
             // At the rate of the file header, as the run took it.
-            m_overlapInflations = KVRZNL6Processing::rawOverlapInflations(rawChannelPrefix(*this, Ex).toStdString(), comb);
+            m_overlapInflations =
+                KVRZNL6Processing::rawOverlapInflations(rawChannelPrefix(*this, Ex).toStdString(), comb);
         }
     } catch (const VtException& e) {
         qWarning() << "The windows of the site's recording cannot be laid out again:" << e.what();
         m_overlapInflations.clear();
     }
     return m_overlapInflations;
+}
+
+QString MTProcessSite::errorBarWarning() {
+    // A site without its recording rows (not yet bound to a library) has nothing to lay out.
+    if (!procmeta.getData().hasRecData(Ex) || !overlapInflations().empty())
+        return QString();
+    return tr(
+        "The windows of the site's recording cannot be laid out again: its error bars count overlapping "
+        "windows as independent and are too narrow");
+}
+
+void MTProcessSite::keepOverlapInflations() {
+    QJsonObject& metadata = procmeta.getData().jsonObj;
+    metadata.remove(inflationKey);
+    const std::map<double, double>& inflations = overlapInflations();
+    if (inflations.empty())
+        return;
+    QJsonArray frequencies, factors;
+    for (const auto& entry : inflations) {
+        frequencies.append(entry.first);
+        factors.append(entry.second);
+    }
+    metadata.insert(inflationKey,
+                    QJsonObject{{inflationFrequencies, frequencies}, {inflationFactors, factors}});
 }
 
 MTProcessOutput MTProcessSite::newOutput() {
@@ -498,7 +562,8 @@ MTProcessOutput MTProcessSite::newOutput() {
 CPFinalResultsParams MTProcessSite::finalResultsParams(const QModelIndex& workbench) const {
     CPFinalResultsParams params;
     const QDateTime start = getStartTime(Qt::UTC);
-    params.startTime = start.isValid() && start.toSecsSinceEpoch() > 0 ? quint64(start.toSecsSinceEpoch()) : 0;
+    params.startTime =
+        start.isValid() && start.toSecsSinceEpoch() > 0 ? quint64(start.toSecsSinceEpoch()) : 0;
     params.timeOffset = qint32(procmeta.getData().timeZoneOffset);
     params.phaseUnit = m_mask ? m_mask->phaseUnit() : Degrees;
     // The mask model holds the rotation in its own unit; the engine takes degrees.
@@ -515,7 +580,8 @@ void MTProcessSite::generateProcOutput(const QModelIndex& workbench, const Segme
     const CPFinalResultsParams params = finalResultsParams(workbench);
     CPFinalResults results(m_outputs.value(0), m_mask, params);
     const OutputMode mode = OutputMode(workbench.data(OutputModeRole).toUInt());
-    const QModelIndex group = m_view && workbench.model() == m_view ? m_view->mapToSource(workbench) : workbench;
+    const QModelIndex group =
+        m_view && workbench.model() == m_view ? m_view->mapToSource(workbench) : workbench;
     QVector<double> times;
     for (const auto& entry : segments) {
         const std::vector<CrossPowerOut_t>& records = entry.second;
@@ -525,7 +591,8 @@ void MTProcessSite::generateProcOutput(const QModelIndex& workbench, const Segme
         times.resize(int(records.size()));
         for (int k = 0; k < times.size(); ++k)
             times[k] = results.segmentTime(records[size_t(k)].time);
-        m_mask->refreshMasksForFreq(entry.first, times, results.segmentResults(), records.size(), mode, group);
+        m_mask->refreshMasksForFreq(entry.first, times, results.segmentResults(), records.size(), mode,
+                                    group);
         results.maskResults(entry.first, records);
     }
     m_mask->flush();

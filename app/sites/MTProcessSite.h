@@ -35,7 +35,8 @@ public:
                        const RobustList& robust);
     static QString getPlotCacheFileName(const QString& folderPath, int id);
     void initializeMask();
-    void savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust);
+    // Empty when the mask file took the "Robust" workbench (or there was none to add); else why not.
+    QString savePreProcessedRobust(const SegmentMap& segments, const RobustList& robust);
     void loadOutputs();
     void loadProcessOutputs();
     QMap<unsigned, MTProcessOutput>& getOutputContainer();
@@ -48,7 +49,8 @@ public:
     bool isWorkbenchEditable(unsigned workbenchId, QString* reason) override;
     bool resultsFileUpToDate(unsigned id, MTProcessOutput& output);
     bool genUneditedCache(MTProcessOutput& output);
-    void generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments, MTProcessOutput& output);
+    void generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments,
+                            MTProcessOutput& output);
     // False for an unknown workbench, or when the mask file could not store the choice (`failure`
     // says why); the active workbench is then the one stored.
     bool setActiveWorkbench(unsigned id, QString* failure = nullptr);
@@ -65,9 +67,13 @@ public:
                              PhaseUnit unit, bool tipperHidden);
     // The parameters a workbench's results are computed with; the rotation in degrees.
     CPFinalResultsParams finalResultsParams(const QModelIndex& workbench) const;
-    // Per frequency, the overlap inflation of the estimators that made the site's windows,
-    // from the trees its recording's run builds; empty when the recording is not known.
+    // Per frequency, the overlap inflation of the estimators that made the site's windows: as
+    // kept in "procmeta.json" when the site was made, else from the trees its recording's run
+    // builds; empty when neither is known.
     const std::map<double, double>& overlapInflations();
+    // Empty while the site's errors count its windows as the run made them; else the warning that
+    // they count overlapping windows as independent, for every place that shows or writes them.
+    QString errorBarWarning();
 
     VTMask* getMask() const { return m_mask; }
     CPModelMapper* getMapper() const { return m_mapper; }
@@ -86,6 +92,8 @@ private:
     void failNewSite(const QString& message, int line, int type);
     // An empty output whose errors count the site's windows as the run made them.
     MTProcessOutput newOutput();
+    // Puts the site's overlap inflations into its metadata, before "procmeta.json" is written.
+    void keepOverlapInflations();
 
     unsigned m_activeWorkbench = 0;
     QMap<unsigned, MTProcessOutput> m_outputs;

@@ -184,19 +184,18 @@ void SiteReportGenerator::addCoverPage() {
     // Narrow type and fixed columns keep one line per workbench, so forty fit on the cover.
     QTextTableFormat format = tableFormat();
     format.setCellPadding(0);
-    format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 17),
-                                      QTextLength(QTextLength::PercentageLength, 14),
-                                      QTextLength(QTextLength::PercentageLength, 23),
-                                      QTextLength(QTextLength::PercentageLength, 23),
-                                      QTextLength(QTextLength::PercentageLength, 23)});
+    format.setColumnWidthConstraints(
+        {QTextLength(QTextLength::PercentageLength, 17), QTextLength(QTextLength::PercentageLength, 14),
+         QTextLength(QTextLength::PercentageLength, 23), QTextLength(QTextLength::PercentageLength, 23),
+         QTextLength(QTextLength::PercentageLength, 23)});
     QTextTable* table = m_cursor.insertTable(rows, 5, format);
     QTextCharFormat cell;
     cell.setFontPointSize(7);
     QTextCharFormat head = cell;
     head.setFontWeight(QFont::Bold);
     addRow(table, 0,
-           {QObject::tr("Site"), QObject::tr("Workbench"), QObject::tr("Start (UTC)"), QObject::tr("Stop (UTC)"),
-            QObject::tr("Location")},
+           {QObject::tr("Site"), QObject::tr("Workbench"), QObject::tr("Start (UTC)"),
+            QObject::tr("Stop (UTC)"), QObject::tr("Location")},
            head);
     int row = 1;
     for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it) {
@@ -255,13 +254,15 @@ void SiteReportGenerator::addCalibrationPage(const QString& name, const QStringL
             plot.plotTitle = name;
             const variant stamp = reader.value("Timestamp");
             if (stamp.type == variant::UINT32)
-                plot.plotDate = QDateTime::fromSecsSinceEpoch(stamp.value.u32, Qt::UTC).toString("yyyy-MM-dd hh:mm");
+                plot.plotDate =
+                    QDateTime::fromSecsSinceEpoch(stamp.value.u32, Qt::UTC).toString("yyyy-MM-dd hh:mm");
             plot.parseCalibrationFile(&reader);
             if (plot.calPlot()->topRect->graphs.isEmpty())
                 continue;
             const QSize size = pixelsFor(contentWidth(), contentWidth() * 0.8);
             const double scale = kImageDpi / 96.0;
-            image = plot.calPlot()->plot->toPixmap(qRound(size.width() / scale), qRound(size.height() / scale), scale)
+            image = plot.calPlot()
+                        ->plot->toPixmap(qRound(size.width() / scale), qRound(size.height() / scale), scale)
                         .toImage();
             insertLine(sensor ? QObject::tr("Sensor calibration")
                               : QObject::tr("Receiver calibration, instrument %1")
@@ -312,19 +313,21 @@ void SiteReportGenerator::addSitePage(const QSharedPointer<MTProcessSite>& site,
     } else {
         VtDblPlot plot(nullptr, false, true, FrequencyDescending, AmplitudeOhmM, Phase);
         plot.setTitle(site->getSiteName());
-        plot.addMultiDblGraphs(data, OutputResistivity, VtScatterStyle(VtScatterStyle::ssSolidSquare, 5), true);
+        plot.addMultiDblGraphs(data, OutputResistivity, VtScatterStyle(VtScatterStyle::ssSolidSquare, 5),
+                               true);
         plot.zoomToFullView();
         const QSize size = pixelsFor(contentWidth(), contentWidth() * 0.85);
         const double scale = kImageDpi / 96.0;
-        insertImage(plot.plot->toPixmap(qRound(size.width() / scale), qRound(size.height() / scale), scale).toImage(),
-                    contentWidth());
+        insertImage(
+            plot.plot->toPixmap(qRound(size.width() / scale), qRound(size.height() / scale), scale).toImage(),
+            contentWidth());
     }
 
     const ProcmetaData& d = site->procmetaHandler().getData();
     const QDateTime start = site->getStartTime(Qt::UTC);
     const QDateTime stop = site->getStopTime(Qt::UTC);
     const qint64 duration = start.isValid() && stop.isValid() ? start.secsTo(stop) : -1;
-    const QList<QStringList> rows = {
+    QList<QStringList> rows = {
         {QObject::tr("Site ID"), site->getUuid()},
         {QObject::tr("Processed span"), utcText(start) + QStringLiteral(" \u2013 ") + utcText(stop)},
         {QObject::tr("Duration"), durationText(duration)},
@@ -333,6 +336,9 @@ void SiteReportGenerator::addSitePage(const QSharedPointer<MTProcessSite>& site,
         {QObject::tr("Robust processing"), robustText(d)},
         {QObject::tr("Rotation"), rotationText(*site, id)},
     };
+    const QString errorBars = site->errorBarWarning();
+    if (!errorBars.isEmpty())
+        rows.append({QObject::tr("Warning"), errorBars});
     m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     QTextTable* table = m_cursor.insertTable(rows.size(), 2, tableFormat());
     QTextCharFormat head;
@@ -357,7 +363,8 @@ bool SiteReportGenerator::save(const QString& path, bool pdf) {
             // The PDF engine of the printer, over memory, so the file is written whole or not at all.
             QPdfWriter writer(&buffer);
             writer.setCreator(QStringLiteral("Orvanta"));
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            writer.setPageLayout(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
             writer.setResolution(int(kImageDpi * 2));
             m_doc.print(&writer);
         } else {

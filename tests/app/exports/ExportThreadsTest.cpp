@@ -1,5 +1,6 @@
 // Export threads and site import: real MT sites over synthetic site folders, the controller's
 // modal progress dialog and its reports.
+#include "exports/MetaInfoReader.h"
 #include "exports/ProcessSiteImportExport.h"
 #include "exports/VtCompressor.h"
 #include "exports/VtEdiPltExporterThread.h"
@@ -119,10 +120,11 @@ TEST(ExportThreadsTest, NamesAreMadeUniqueAndNothingIsOverwritten) {
     ProcessSiteImportExport controller;
     controller.exportSites(map, 4, out, QString(), NoInfoSection, EDIExport);
     EXPECT_FALSE(controller.wasCanceled());
-    EXPECT_EQ(filesIn(out), (QStringList{"A(1).edi", "A.edi.x_Unedited.edi", "S_Unedited(1).edi", "S_Unedited(2).edi",
-                                        "S_Unedited.edi"}));
+    EXPECT_EQ(filesIn(out), (QStringList{"A(1).edi", "A.edi.x_Unedited.edi", "S_Unedited(1).edi",
+                                         "S_Unedited(2).edi", "S_Unedited.edi"}));
     EXPECT_EQ(readFile(out + "/A.edi.x_Unedited.edi"), QByteArray("keep"));
-    EXPECT_EQ(tray.messages, QStringList{"Data export successful|EDI files saved to " + QDir::toNativeSeparators(out)});
+    EXPECT_EQ(tray.messages,
+              QStringList{"Data export successful|EDI files saved to " + QDir::toNativeSeparators(out)});
 
     // A second run never writes over the first run's files.
     const QByteArray first = readFile(out + "/S_Unedited.edi");
@@ -155,7 +157,9 @@ TEST(ExportThreadsTest, LegacyWorkbenchIsRecomputedForEdiAndKeptForUncombinedPlt
     site->generateProcOutput(wb, segments, own);
     makeLegacy(*site, id, freqs);
     const QString reference = project.path() + "/reference.edi";
-    EDIExporter(site, own.resultHandler.results, QString(), nullptr).saveEDI(reference);
+    // Without information the file holds only the site's warning that its errors are too narrow.
+    EDIExporter(site, own.resultHandler.results, MetaInfoReader::warningBlock(*site), nullptr)
+        .saveEDI(reference);
 
     ModalDriver driver;
     for (PhaseUnit unit : {Degrees, Radians}) {
@@ -175,7 +179,8 @@ TEST(ExportThreadsTest, LegacyWorkbenchIsRecomputedForEdiAndKeptForUncombinedPlt
     controller.exportSites({{site, {id}}}, 1, plt, "U", FullJsonInfo, PLTUncombinedExport);
     const QString text = QString::fromUtf8(readFile(plt + "/U.plt"));
     // The stored value of rho xy (offset 8 of the legacy record), not a recomputation.
-    EXPECT_TRUE(text.contains(">RHOXY ROT=RHOROT // 3\n  1.008E+03  1.008E+03  1.008E+03\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(">RHOXY ROT=RHOROT // 3\n  1.008E+03  1.008E+03  1.008E+03\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(">ZROT // 3\n  3.000E+01  3.000E+01  3.000E+01\n"));
     const QString json = VtEdiPltExporterThread::fullJsonInfo(*site);
     EXPECT_TRUE(text.contains(json));
@@ -197,10 +202,9 @@ TEST(ExportThreadsTest, CancellingARecomputationStopsBeforeTheFileAndWaitsForThe
 
     Tray tray;
     ModalDriver driver;
-    driver.then([](QWidget* w) { return qobject_cast<QProgressDialog*>(w) != nullptr; },
-                [](QWidget* w) {
-                    QTimer::singleShot(30, w, [w] { w->findChild<QPushButton*>()->click(); });
-                });
+    driver.then(
+        [](QWidget* w) { return qobject_cast<QProgressDialog*>(w) != nullptr; },
+        [](QWidget* w) { QTimer::singleShot(30, w, [w] { w->findChild<QPushButton*>()->click(); }); });
     const QString out = project.path() + "/out";
     QDir().mkpath(out);
     ProcessSiteImportExport controller;
@@ -263,7 +267,7 @@ TEST(ExportThreadsTest, ArchiveExportPacksEachSiteOnceAndImportReportsDuplicates
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_EQ(driver.boxes()[0].title, "Errors found");
     EXPECT_TRUE(driver.boxes()[0].text.endsWith("2 duplicate sites were found, and could not be imported\n"
-                                                 "Adding 0 site to project"))
+                                                "Adding 0 site to project"))
         << driver.boxes()[0].text.toStdString();
 }
 

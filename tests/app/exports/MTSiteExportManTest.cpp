@@ -190,7 +190,11 @@ TEST(MTSiteExportManTest, ExchangeFilesAndArchivesAreHandedToTheExportThreads) {
         ASSERT_EQ(files.size(), 2) << files.join(",").toStdString();
         QFile edi(folder + "/" + files[0]);
         ASSERT_TRUE(edi.open(QIODevice::ReadOnly));
-        EXPECT_EQ(edi.readAll().contains(">INFO"), c.withInfo);
+        const QByteArray text = edi.readAll();
+        EXPECT_EQ(text.contains("    SITE: "), c.withInfo);
+        // The sites keep no window layout, and no recording gives it: with information or without,
+        // the file says that their errors are too narrow.
+        EXPECT_TRUE(text.contains("    WARNING: The windows of the site's recording cannot be laid out again"));
         EXPECT_EQ(tray.messages,
                   QStringList{"Data export successful|EDI files saved to " + QDir::toNativeSeparators(folder)});
     }

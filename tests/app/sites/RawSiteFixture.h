@@ -10,11 +10,18 @@
 #include "recmeta/RecDataItemIO.h"
 #include "setup/ProcessSiteFolder.h"
 #include "sitebrowser/ProcessSiteLoader.h"
+#include "sites/CrossPowerFileHandler.h"
+#include "sites/ProcmetaHandler.h"
 #include "vtlib/calibration/SystemResponse.h"
 #include "vtlib/engine/KVRZNL6Processing.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -75,6 +82,30 @@ inline Processed processIntoProject(const QString& project, const QString& uuid,
     ProcessSiteLoader loader(project);
     loader.addNewMTSite(folder, p, run.getProcOutput(), run.crossPowerSegments, run.robustResults);
     return out;
+}
+
+// The site as earlier versions stored it: metadata without the windows' layout, the cross-power
+// file's digest made over that metadata.
+inline void storeTheOldWay(const QString& folder) {
+    const QString procmeta = folder + "/procmeta.json";
+    QFile file(procmeta);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    json.remove("overlap_inflation");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(json).toJson());
+    file.close();
+    ProcmetaHandler metadata;
+    ASSERT_TRUE(metadata.loadFromProcMetaFile(procmeta, "nohash"));
+    const QByteArray digest = metadata.generateProcMetaJsonHash();
+    metadata.deleteRecItems();
+    const QString xp = folder + "/xp.bin";
+    CrossPowerFileHandler reader(xp);
+    const MTProcessSite::SegmentMap* segments = reader.getCPData();
+    ASSERT_NE(segments, nullptr);
+    const MTProcessSite::SegmentMap copy = *segments;
+    ASSERT_TRUE(CrossPowerFileHandler(xp).writeFile(copy, digest));
 }
 
 } // namespace rawsite

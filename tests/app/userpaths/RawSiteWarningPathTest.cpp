@@ -47,6 +47,8 @@ TEST_F(RawSiteWarningPath, ASiteWhoseRecordingCannotBeLaidOutAgainSaysSoInItsWar
     const rawsite::Processed damaged =
         rawsite::processIntoProject(project.path, kDamaged, "Damaged", o, 10, 24000, 24000,
                                     [](orvtest::SyntheticRecording& r) { r.instrumentId = "10129"; });
+    // Stored as before sites kept their windows' layout, so only the recording could give it.
+    rawsite::storeTheOldWay(project.path + "/_process_sites/" + kDamaged);
     // The first file of its Ex channel cut short inside the header, as an interrupted copy leaves it.
     const orvtest::SyntheticRecording& rec = damaged.recording->rec;
     std::filesystem::resize_file(rec.rawFilePath(rec.channels[0], 1), 64);
