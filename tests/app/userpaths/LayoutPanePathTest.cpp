@@ -184,3 +184,51 @@ TEST_F(LayoutPanePath, EditsThatAReloadReplacedWhileTheQuestionWasOpenAreToldAsN
 
 } // namespace
 } // namespace userpaths
+
+namespace userpaths {
+namespace {
+
+// A turn of the mouse wheel as the window system delivers it, to the widget under the pointer.
+void turnWheel(QWidget* under, const QPoint& at, int steps) {
+    QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(under, &wheel);
+}
+
+// The MT recording selected in the library at 1200x700: the wheel turned over the declination box
+// leaves its value, and the box does not take the focus from it.
+TEST_F(LayoutPanePath, TheWheelOverASpinBoxLeavesItsValueAndFocusAt1200x700) {
+    const Project project = newProject("Pane wheel");
+    std::unique_ptr<ManageMainWindow> main(importIntoMainWindow(project, {qs(demo().mtLocal)}, 1));
+    ASSERT_NE(main, nullptr);
+    ProjectWindow* page = main->activePrjWindow();
+    main->showNormal();
+    main->resize(1200, 700);
+    page->setCurrentTab(ProjectWindow::RecordingLibraryTab);
+    const QString id = QDir(qs(demo().mtLocal)).dirName();
+    page->mapTimelineController()->selectItem(id);
+    emit page->mapTimelineController()->itemSelected(
+        QPersistentModelIndex(page->recordingModel()->recIndex(id)));
+    QTest::qWait(300);
+    DialogLayout* pane = page->layoutPanel();
+    orvtest::pictureWhenAsked(main.get(), "library-pane-selected");
+    auto* area = pane->findChild<QScrollArea*>("scrollArea");
+    auto* box = pane->findChild<QAbstractSpinBox*>("declinationSpinBox");
+    ASSERT_TRUE(box->isVisible());
+    area->ensureWidgetVisible(box);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(std::max(bar->minimum(), bar->value() - 1)); // room to scroll on
+    QTest::qWait(50);
+    ASSERT_LT(bar->value(), bar->maximum()) << "nothing to scroll";
+    pane->findChild<QPushButton*>("buttonTs")->setFocus();
+    const QString value = box->text();
+    QWidget* under = box->childAt(box->rect().center()) ? box->childAt(box->rect().center()) : box;
+    turnWheel(under, under->mapFrom(box, box->rect().center()), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(box->text(), value);
+    EXPECT_FALSE(box->hasFocus()) << "the wheel gave the box the focus";
+}
+
+} // namespace
+} // namespace userpaths
