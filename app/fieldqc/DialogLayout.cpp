@@ -60,21 +60,6 @@ private:
     QWidget* m_bar;
 };
 
-// The wheel over an editor scrolls the form; the editor must not take the focus from it either,
-// or the next key the user meant for the form would change its value.
-class FormWheelFilter : public VtEventFilter {
-public:
-    using VtEventFilter::VtEventFilter;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Every editor passes events through here (its showing first) before a wheel can reach it.
-        auto* editor = qobject_cast<QWidget*>(watched);
-        if (editor && editor->focusPolicy() == Qt::WheelFocus)
-            editor->setFocusPolicy(Qt::StrongFocus);
-        return VtEventFilter::eventFilter(watched, event);
-    }
-};
 } // namespace
 
 QStringList DialogLayout::channelTags(const QModelIndex& recording) {
@@ -113,7 +98,7 @@ DialogLayout::~DialogLayout() {
 }
 
 void DialogLayout::setupForm() {
-    eventFilter = new FormWheelFilter(this);
+    eventFilter = new VtEventFilter(this);
     ui->comboLayoutType->installEventFilter(eventFilter);
     ui->declinationSpinBox->installEventFilter(eventFilter);
     for (ChanMetaWidget* panel : std::initializer_list<ChanMetaWidget*>{
