@@ -48,8 +48,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            m_bar->isVisible()) {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_bar->isVisible()) {
             event->ignore();
             return true;
         }
@@ -59,6 +59,7 @@ protected:
 private:
     QWidget* m_bar;
 };
+
 } // namespace
 
 QStringList DialogLayout::channelTags(const QModelIndex& recording) {
@@ -116,7 +117,8 @@ void DialogLayout::setupForm() {
 
     auto* saveAction = new QAction(QIcon(QStringLiteral(":/icons/fugue/disk.png")), tr("Save"), this);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    auto* cancelAction = new QAction(QIcon(QStringLiteral(":/icons/fugue/cross-circle.png")), tr("Cancel"), this);
+    auto* cancelAction =
+        new QAction(QIcon(QStringLiteral(":/icons/fugue/cross-circle.png")), tr("Cancel"), this);
     cancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
     ui->layoutMessage->addAction(saveAction, VtMessageWidget::AcceptRole);
     ui->layoutMessage->addAction(cancelAction, VtMessageWidget::RejectRole);
@@ -126,8 +128,10 @@ void DialogLayout::setupForm() {
 
     connect(ui->magWidget, &MagMetaWidget::calButtonPressed, this, &DialogLayout::viewCalibrationPlot);
     connect(ui->jexWidget, &JexMetaWidget::calButtonPressed, this, &DialogLayout::viewCalibrationPlot);
-    connect(ui->magWidget, &MagMetaWidget::magSourceChanged, this, &DialogLayout::editCsamtMagSourceRequested);
-    connect(ui->tdemMagWidget, &TdemMagMetaWidget::jexSourceChanged, this, &DialogLayout::editJexSourceRequested);
+    connect(ui->magWidget, &MagMetaWidget::magSourceChanged, this,
+            &DialogLayout::editCsamtMagSourceRequested);
+    connect(ui->tdemMagWidget, &TdemMagMetaWidget::jexSourceChanged, this,
+            &DialogLayout::editJexSourceRequested);
     connect(ui->exportTSBtn, &QPushButton::clicked, this, &DialogLayout::exportTimeSeries);
     connect(ui->attachmentBtn, &QPushButton::clicked, this, &DialogLayout::openAttachments);
     connect(ui->statusIndicatorsButton, &QPushButton::clicked, this, &DialogLayout::openRecordingDetails);
@@ -226,7 +230,8 @@ void DialogLayout::showEvent(QShowEvent* event) {
     const int content = std::max(ui->scrollAreaWidgetContents->minimumSizeHint().width(),
                                  ui->scrollAreaWidgetContents->sizeHint().width());
     const int needed = content + 2 * ui->scrollArea->frameWidth() +
-                       ui->scrollArea->verticalScrollBar()->sizeHint().width() + (width() - ui->scrollArea->width());
+                       ui->scrollArea->verticalScrollBar()->sizeHint().width() +
+                       (width() - ui->scrollArea->width());
     int limit = needed;
     if (const QScreen* s = screen())
         limit = s->availableGeometry().width();
@@ -264,15 +269,18 @@ void DialogLayout::connectEditSignals() {
     connect(ui->magWidget, &MagMetaWidget::sensorTypeChanged, this,
             [this](const QString& tag) { sensorChangedTags.insert(tag); });
     connect(ui->magWidget, &MagMetaWidget::sensorSerialChanged, this, [this] { calibrationChanged = true; });
-    connect(ui->tdemMagWidget, &TdemMagMetaWidget::sensorSerialChanged, this, [this] { calibrationChanged = true; });
+    connect(ui->tdemMagWidget, &TdemMagMetaWidget::sensorSerialChanged, this,
+            [this] { calibrationChanged = true; });
     connect(ui->csamtElecWidget, &CsamtElecMetaWidget::stationPolarityChanged, this,
             [this](const QString& tag) { stationChangedTags.insert(tag); });
-    connect(ui->csamtElecWidget, &CsamtElecMetaWidget::stationDataChanged, this, &DialogLayout::stationDataChanged);
+    connect(ui->csamtElecWidget, &CsamtElecMetaWidget::stationDataChanged, this,
+            &DialogLayout::stationDataChanged);
     connect(ui->tdemMagWidget, &TdemMagMetaWidget::stationLocationUpdated, this, [this] {
         save();
         emit stationLocationUpdated();
     });
-    connect(ui->tdemMagWidget, &TdemMagMetaWidget::refreshSelectedSite, this, &DialogLayout::TDEMMetaDataChanged);
+    connect(ui->tdemMagWidget, &TdemMagMetaWidget::refreshSelectedSite, this,
+            &DialogLayout::TDEMMetaDataChanged);
     connect(ui->jexWidget, &JexMetaWidget::refreshTDEMProcessSite, this, &DialogLayout::JEXMetaDataChanged);
     connect(ui->csamtElecWidget, &CsamtElecMetaWidget::openProjectSettingsRequested, this,
             &DialogLayout::openProjectSettings);
@@ -310,16 +318,22 @@ void DialogLayout::setRecording(int modelRow) {
 }
 
 void DialogLayout::setNoSelection() {
-    resolveUnsavedEdits();
-    ui->cmbList->setCurrentIndex(-1);
-    mapper->setCurrentIndex(-1);
+    moveTo(QPersistentModelIndex());
 }
 
 void DialogLayout::moveTo(const QPersistentModelIndex& target) {
+    // While the question about unsaved edits is open (an import's handlers run inside it) the form
+    // keeps its recording, so that "Save changes" still has the edits to save; the move that
+    // asked goes to where the pane was last sent.
+    pendingTarget = target;
     if (resolving)
         return;
     resolveUnsavedEdits();
-    mapper->setCurrentIndex(target.isValid() ? target.row() : -1);
+    const QPersistentModelIndex to = pendingTarget;
+    pendingTarget = QPersistentModelIndex();
+    if (!to.isValid())
+        ui->cmbList->setCurrentIndex(-1);
+    mapper->setCurrentIndex(to.isValid() ? to.row() : -1);
 }
 
 void DialogLayout::resolveUnsavedEdits() {
@@ -327,19 +341,48 @@ void DialogLayout::resolveUnsavedEdits() {
         return;
     resolving = true;
     const auto done = qScopeGuard([this] { resolving = false; });
+    const QPersistentModelIndex asked = currentIndex;
+    const QString id = recordingValue(RC::UniqueID).toString();
+    // The recording read again meanwhile (an import) fills the form and its channel panels from the
+    // model, over the typed values.
+    bool refilled = false;
+    const QMetaObject::Connection watch =
+        connect(recordingModel, &QAbstractItemModel::dataChanged, this,
+                [this, &refilled, asked](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (!asked.isValid())
+                        return;
+                    const QModelIndex parent = topLeft.parent();
+                    if (parent.isValid()) {
+                        refilled = refilled || (parent.row() == asked.row() && !parent.parent().isValid());
+                        return;
+                    }
+                    if (topLeft.row() > asked.row() || asked.row() > bottomRight.row())
+                        return;
+                    for (int column = topLeft.column(); column <= bottomRight.column() && !refilled; ++column)
+                        refilled = mapper->mappedWidgetAt(column) != nullptr;
+                });
     QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"),
                     tr("There are unsaved changes made to the current layout."));
     QPushButton* saveBtn = box.addButton(QStringLiteral("&Save changes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("&Discard changes"), QMessageBox::RejectRole);
     box.setDefaultButton(saveBtn);
     VtExceptionHandler::presenter()->execBox(box);
+    disconnect(watch);
     if (box.clickedButton() == saveBtn) {
-        try {
-            save();
-        } catch (const VtException& e) {
-            // The selection has moved on already: report the refusal, then drop the edits.
-            VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
-                                                         QString::fromStdString(e.location), e.type);
+        if (refilled || currentIndex != asked || !asked.isValid()) {
+            VtExceptionHandler::presenter()->showWarning(
+                nullptr, tr("Changes Not Saved"),
+                tr("The changes to the recording %1 were not saved: the recording was read again or left the "
+                   "list while the question was open. Enter them again if they are still needed.")
+                    .arg(id));
+        } else {
+            try {
+                save();
+            } catch (const VtException& e) {
+                // The selection moves on: report the refusal, then drop the edits.
+                VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
+                                                             QString::fromStdString(e.location), e.type);
+            }
         }
     }
     if (editState == Editing)
@@ -392,8 +435,8 @@ void DialogLayout::updateBtnStates() {
         ui->declinationSpinBox->setVisible(type != REC_TYPE_CSAMT);
         bool ok = false;
         const int geometry = recordingValue(RC::LayoutType).toInt(&ok);
-        ui->comboLayoutType->setCurrentIndex(ok && geometry >= 0 && geometry < ui->comboLayoutType->count() ? geometry
-                                                                                                            : -1);
+        ui->comboLayoutType->setCurrentIndex(
+            ok && geometry >= 0 && geometry < ui->comboLayoutType->count() ? geometry : -1);
         ui->comboLayoutType->blockSignals(blocked);
     }
     const bool noMagnetic = recordingValue(RC::NeedsMagSource).toBool();
@@ -432,16 +475,17 @@ void DialogLayout::updateRecordingWarnings() {
     }
     if (!tags.isEmpty()) {
         std::sort(tags.begin(), tags.end());
-        ui->channelWarningsLbl->setText(tr("There were warnings detected in %1\nView warning icons for more details")
-                                            .arg(tags.join(QStringLiteral(", "))));
+        ui->channelWarningsLbl->setText(
+            tr("There were warnings detected in %1\nView warning icons for more details")
+                .arg(tags.join(QStringLiteral(", "))));
         ui->channelWarningsLbl->show();
         ui->channelWarningsIcon->show();
     }
 }
 
 void DialogLayout::updateAttachmentCount() {
-    ui->attachmentBtn->setText(QStringLiteral("Attachments (") + recordingValue(RC::AttachmentCount).toString() +
-                               QStringLiteral(")"));
+    ui->attachmentBtn->setText(QStringLiteral("Attachments (") +
+                               recordingValue(RC::AttachmentCount).toString() + QStringLiteral(")"));
 }
 
 void DialogLayout::setRecordingControlsEnabled(bool enabled) {
@@ -479,8 +523,9 @@ void DialogLayout::showEditMessage() {
         ui->layoutMessage->setMessageType(VtMessageWidget::Editing);
         ui->layoutMessage->setTextForAcceptBtn(tr("Save"));
     } else {
-        ui->layoutMessage->setText(tr("This recording is in read-only mode.\nData can still be processed, but "
-                                      "changes made here will not be persistent."));
+        ui->layoutMessage->setText(
+            tr("This recording is in read-only mode.\nData can still be processed, but "
+               "changes made here will not be persistent."));
         ui->layoutMessage->setMessageType(VtMessageWidget::Notice);
         ui->layoutMessage->setTextForAcceptBtn(tr("Continue"));
     }
@@ -493,12 +538,17 @@ void DialogLayout::enterEditMode() {
         editState = Editing;
         showEditMessage();
         break;
-    case Ignoring: ui->layoutMessage->hide(); break;
-    default: break;
+    case Ignoring:
+        ui->layoutMessage->hide();
+        break;
+    default:
+        break;
     }
 }
 
-void DialogLayout::disableEditMode() { editState = Ignoring; }
+void DialogLayout::disableEditMode() {
+    editState = Ignoring;
+}
 
 void DialogLayout::enableEditMode() {
     if (ui->cmbList->currentIndex() >= 0)
@@ -519,7 +569,9 @@ void DialogLayout::revertChanges() {
     locationChanged = false;
 }
 
-void DialogLayout::deleteRec() { emit deleteRequested(); }
+void DialogLayout::deleteRec() {
+    emit deleteRequested();
+}
 
 // ---------------------------------------------------------------------------
 // Keys and closing
@@ -553,9 +605,9 @@ void DialogLayout::openAttachments() {
         recordingValue(RC::FilePath).toString() + QDir::separator() + QStringLiteral("attachments");
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder); // the viewer reports a folder it cannot use
-    ExternalFileViewer viewer(QFileInfo(folder).absoluteFilePath(), recordingValue(RC::UniqueID).toString(), this);
+    ExternalFileViewer viewer(QFileInfo(folder).absoluteFilePath(), recordingValue(RC::UniqueID).toString(),
+                              this);
     connect(&viewer, &ExternalFileViewer::filecountChanged, this, &DialogLayout::updateAttachmentCount);
     viewer.exec();
     updateAttachmentCount();
 }
-

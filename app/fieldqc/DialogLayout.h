@@ -39,7 +39,9 @@ public:
     struct SensorInfo {
         int serial = 0;
         int sensorType = 0;
-        bool operator==(const SensorInfo& o) const { return serial == o.serial && sensorType == o.sensorType; }
+        bool operator==(const SensorInfo& o) const {
+            return serial == o.serial && sensorType == o.sensorType;
+        }
         bool operator<(const SensorInfo& o) const {
             return sensorType != o.sensorType ? sensorType < o.sensorType : serial < o.serial;
         }
@@ -153,5 +155,7 @@ private:
     std::unique_ptr<Ui::DialogLayout> ui;
     FieldQcProjectWindow* projectWindow = nullptr;
     bool resolving = false;
+    // Where the pane was last sent while a move waited for the unsaved-edits question.
+    QPersistentModelIndex pendingTarget;
     bool sizeRestored = false;
 };
