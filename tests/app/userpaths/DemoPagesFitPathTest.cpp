@@ -2,17 +2,16 @@
 // selected, the CSAMT, TDEM and PNT pages with their site selected, and Field QC's layout window
 // over a recording, each at the window's first size and at a 1366x768 screen's, show every text
 // whole. Pictures go to ORV_SCREENSHOT_DIR when it is set.
+#include "PntSteps.h"
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
 #include "csamt/CSAMTDataTab.h"
 #include "fieldqc/EvaluateSelectType.h"
 #include "maps/Map.h"
-#include "pnt/DialogPNTSetup.h"
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PNTSiteTab.h"
 #include "recordings/MapTimelineController.h"
-#include "setup/ProcessQueue.h"
 #include "sites/DialogProcessSite.h"
 #include "support/PlotFit.h"
 #include "support/WidgetFit.h"
@@ -79,20 +78,8 @@ TEST_F(DemoPagesFit, PagesWithTheDemosSiteSelectedShowTheirTextsWhole) {
     ProjectWindow* page = main->activePrjWindow();
 
     // The noise test, set up from the layout pane and processed.
-    const QModelIndex pnt = page->recordingModel()->recIndex(QDir(qs(demo().pnt)).dirName());
-    ASSERT_TRUE(pnt.isValid());
-    page->layoutPanel()->setRecording(QPersistentModelIndex(pnt));
-    QString pntId;
-    QObject::connect(page->getProcessQueue(), &ProcessQueue::newProcessSite, page,
-                     [&pntId](QString, ProcParams params) { pntId = params.uuid; });
-    ModalDriver driver(60000);
-    driver.then([](QWidget* w) { return qobject_cast<DialogPNTSetup*>(w) != nullptr; },
-                [](QWidget* w) { w->findChild<QPushButton*>("buttonProcess")->click(); });
-    page->layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
-    ASSERT_TRUE(driver.done());
-    ASSERT_TRUE(waitUntil(
-        [&] { return !pntId.isEmpty() && !page->isPNTProcessing() && page->getPNTSiteTab()->site(pntId); },
-        300000));
+    const QString pntId = processNoiseTest(page, QDir(qs(demo().pnt)).dirName());
+    ASSERT_FALSE(pntId.isEmpty());
     const QString csamtSite = QDir(qs(demo().csamt)).dirName() + "_E1";
     const QString tdemSite = QDir(qs(demo().tdem)).dirName() + "_H1";
     ASSERT_TRUE(waitUntil([&] { return page->getCSAMTSiteTab()->getSite(csamtSite) != nullptr; }, 30000));

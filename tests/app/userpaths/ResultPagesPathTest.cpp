@@ -1,16 +1,15 @@
 // The results pages of a project that holds processed sites, as the user opens it: the MT page's
 // plot follows every resize of the window, and the PNT page shows its site drawn, in the site's
 // own unit, without a click.
+#include "PntSteps.h"
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
 #include "plots/VtAxisRect.h"
 #include "plots/VtCustomDblPlot.h"
 #include "plots/VtPntPlot.h"
-#include "pnt/DialogPNTSetup.h"
 #include "pnt/PNTProcSiteTree.h"
 #include "pnt/PNTSiteTab.h"
-#include "setup/ProcessQueue.h"
 #include "sitebrowser/ProcessSiteTab.h"
 #include "sites/PNTProcessSite.h"
 #include "support/PlotFit.h"
@@ -64,20 +63,8 @@ TEST_F(ResultPagesPath, PntPageOfAReopenedProjectShowsItsSiteDrawn) {
     ManageMainWindow* main = importIntoMainWindow(project, {qs(demo().pnt), qs(demo().calibration)}, 1);
     ASSERT_NE(main, nullptr);
     ProjectWindow* page = main->activePrjWindow();
-    const QModelIndex rec = page->recordingModel()->recIndex(QDir(qs(demo().pnt)).dirName());
-    ASSERT_TRUE(rec.isValid());
-    page->layoutPanel()->setRecording(QPersistentModelIndex(rec));
-    QString id;
-    QObject::connect(page->getProcessQueue(), &ProcessQueue::newProcessSite, page,
-                     [&id](QString, ProcParams params) { id = params.uuid; });
-    ModalDriver driver(60000);
-    driver.then([](QWidget* w) { return qobject_cast<DialogPNTSetup*>(w) != nullptr; },
-                [](QWidget* w) { w->findChild<QPushButton*>("buttonProcess")->click(); });
-    page->layoutPanel()->findChild<QPushButton*>("buttonProcess")->click();
-    ASSERT_TRUE(driver.done());
-    ASSERT_TRUE(waitUntil(
-        [&] { return !id.isEmpty() && !page->isPNTProcessing() && page->getPNTSiteTab()->site(id); },
-        300000));
+    const QString id = processNoiseTest(page, QDir(qs(demo().pnt)).dirName());
+    ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(closePage(main, project));
     page = reopen(main, project);
     ASSERT_NE(page, nullptr);

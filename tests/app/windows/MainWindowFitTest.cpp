@@ -200,7 +200,7 @@ TEST_F(MainWindowFit, EveryProjectPageShowsItsTextsWhole) {
             // The page lays itself out over several turns of the event loop, more of them on a
             // slow machine: judged once it shows everything whole, or as it stands at the timeout.
             QStringList cut, away, narrow;
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] {
                     cut = orvtest::cutTexts(shown);
                     // The library's layout pane scrolls through a long recording's details on purpose.
