@@ -75,6 +75,8 @@ void ThreadQueueManager::addThread(VtThread* thread, const QString& text) {
     connect(thread, &VtThread::updateRange, widget, &ThreadQueueWidget::updateRange);
     connect(thread, qOverload<QString>(&VtThread::finished), widget, &ThreadQueueWidget::finish);
     connect(thread, qOverload<QString>(&VtThread::finished), this, &ThreadQueueManager::finish);
+    // Its own finished is posted from the worker before QThread::finished, so every receiver of the
+    // former (this queue last) has run before the thread goes. Nobody else may delete it earlier.
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     // Automatic, not direct: a thread that cancels itself emits this on its own thread.
     connect(thread, &VtThread::cancelled, this, [this](QString threadID) {

@@ -381,7 +381,7 @@ void RecordingLoader::beginCopy(QList<QDir>& dirs) {
         auto* thread = new VtCopyK712Thread(
             dir.absolutePath(), m_projectDir.absolutePath(), dir.absolutePath(), static_cast<VtThreadType>(1),
             {QStringLiteral("*.bin"), QStringLiteral("*.td*"), QStringLiteral("*.stacked")});
-        connect(thread, &VtThread::finished, thread, &QObject::deleteLater);
+        // The queue deletes the copy once its end has been handed to everyone.
         connect(thread, &VtThread::success, this, &RecordingLoader::loadCopiedRec);
         connect(thread, &VtCopyThread::notEnoughSpaceDetected, this, &RecordingLoader::displayOutOfSpaceWarning);
         queue->addThread(thread, tr("Waiting to Copy ") + dir.path());

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -565,4 +566,30 @@ TEST_F(RecordingLoaderTest, ARecordingListingNineChannelsIsWarnedAboutAndTheRest
     EXPECT_EQ(channels, (QMap<QString, int>{{names[0], 2}, {names[1], 0}, {names[2], 2}}));
     EXPECT_EQ(warnings.filter(names[1]).filter("more channels than any receiver has").size(), 1)
         << warnings.join('\n').toStdString();
+}
+
+// Each finished copy is announced to the loader, the queue window and the queue from the copy's own
+// thread; none of them may find the copy gone while the later ones are still on their way. The
+// event loop is turned in short steps, as a waiting window turns it, so deletions are handed out
+// between those announcements.
+TEST_F(RecordingLoaderTest, ManyCopiesFinishWithTheQueueStillHoldingEachUntilItsEnd) {
+    QStringList paths;
+    for (uint32_t i = 0; i < 20; ++i) {
+        auto& r = recording(1600000000u + 3600u * i);
+        r.durationSeconds = 2;
+        paths << qs(r.write());
+    }
+    RecordingLoader loader{QDir(project)};
+    QSignalSpy loaded(&loader, &RecordingLoader::recsLoaded);
+    QSignalSpy finished(ThreadQueueManager::getInstance(), &ThreadQueueManager::finished);
+    loader.copyRecordings(paths);
+    QElapsedTimer t;
+    t.start();
+    while (finished.count() < paths.size() && t.elapsed() < 60000)
+        QTest::qWait(0);
+    EXPECT_EQ(finished.count(), paths.size());
+    EXPECT_EQ(loaded.count(), paths.size());
+    for (const QList<QVariant>& args : loaded)
+        qDeleteAll(args.at(0).value<QList<RecordingDataItem*>>());
+    EXPECT_EQ(ThreadQueueManager::getInstance()->getNumTasks(), 0);
 }
