@@ -573,6 +573,13 @@ bool VeltropUtil::isPathWritable(const QString& folder) {
     return QFileInfo(probe.fileName()).isWritable();
 }
 
+QString VeltropUtil::freePath(const QString& base) {
+    QString path = base;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QString::number(n);
+    return path;
+}
+
 bool VeltropUtil::copyFileToDirectory(QString file, QString folder, bool overwrite) {
     if (file.isEmpty() || !QFile::exists(file))
         return false;

@@ -102,6 +102,8 @@ public:
     static bool isDirNameRecordingFormat(QString name);
     static bool isFileWritable(const QString& file);
     static bool isPathWritable(const QString& folder);
+    // `base` itself, or `base` with 2, 3, ... appended: the first that names nothing yet.
+    static QString freePath(const QString& base);
     static bool copyFileToDirectory(QString file, QString folder, bool overwrite);
     static void removeForbiddenCharacters(QString& text);
     static QString stripWhiteSpace(const QString& text);

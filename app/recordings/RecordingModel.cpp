@@ -66,14 +66,6 @@ QString channelTags(const RecordingTreeItem& recording) {
     return tags.isEmpty() ? QStringLiteral("none") : tags.join(QStringLiteral(", "));
 }
 
-// The first name of `base`, `base`2, `base`3... that names no file yet.
-QString freeName(const QString& base) {
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QString::number(n);
-    return name;
-}
-
 } // namespace
 
 RecordingModel::RecordingModel(QObject* parent)
@@ -446,7 +438,7 @@ bool RecordingModel::updateRec(const QString& recID) {
     const bool hadOwn = QFile::exists(own);
     const bool damaged = hadOwn && RecDataIO(folder, true).hasDamagedOwnCopy();
     const QString aside =
-        damaged ? freeName(own + QStringLiteral(".damaged")) : own + QStringLiteral(".orvbak");
+        damaged ? VeltropUtil::freePath(own + QStringLiteral(".damaged")) : own + QStringLiteral(".orvbak");
     if (hadOwn) {
         if (!damaged)
             QFile::remove(aside);

@@ -225,9 +225,7 @@ void MTProcessSite::keepUnreadMaskFile() {
         if (earlier.open(QIODevice::ReadOnly) && earlier.readAll() == content)
             return;
     }
-    QString copy = path + ".unread";
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = path + ".unread" + QString::number(n);
+    const QString copy = VeltropUtil::freePath(path + ".unread");
     if (!QFile::copy(path, copy))
         qWarning() << "Could not keep a copy of the unread mask file" << path;
 }

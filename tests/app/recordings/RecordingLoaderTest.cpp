@@ -486,13 +486,13 @@ TEST_F(RecordingLoaderTest, ALaterStateOfAnInProgressRecordingUpdatesIt) {
 
 namespace {
 
-// A queued task that does nothing when run, for the out-of-space answers.
+// A queued task that only ends when run, as a copy ends, for the out-of-space answers.
 class IdleThread : public VtThread {
 public:
     explicit IdleThread(const QString& id) : VtThread(static_cast<VtThreadType>(1), id) {}
 
 protected:
-    void run() override {}
+    void run() override { emit finished(m_id); }
 };
 
 } // namespace
@@ -520,12 +520,13 @@ TEST_F(RecordingLoaderTest, OutOfSpaceAnswersReachTheQueuedCopy) {
         EXPECT_EQ(thread->isCancelled(), row.cancelled == 1);
         EXPECT_EQ(resumed.count(), 1);
     }
-    // Let the queue wind the idle tasks down.
+    // Let the queue run the resumed task down (the cancelled one never runs), so it is free for later copies.
     queue->startQueue();
     QElapsedTimer t;
     t.start();
-    while ((queue->getThread(ids[0]) || queue->getThread(ids[1])) && t.elapsed() < 10000)
+    while (queue->getThread(ids[0]) && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(queue->getThread(ids[0]), nullptr);
 }
 
 TEST_F(RecordingLoaderTest, ARecordingListingNineChannelsIsWarnedAboutAndTheRestLoadWhole) {
@@ -591,5 +592,6 @@ TEST_F(RecordingLoaderTest, ManyCopiesFinishWithTheQueueStillHoldingEachUntilIts
     EXPECT_EQ(loaded.count(), paths.size());
     for (const QList<QVariant>& args : loaded)
         qDeleteAll(args.at(0).value<QList<RecordingDataItem*>>());
-    EXPECT_EQ(ThreadQueueManager::getInstance()->getNumTasks(), 0);
+    for (const QString& p : paths)
+        EXPECT_EQ(ThreadQueueManager::widget->item(QDir(p).absolutePath()), nullptr) << p.toStdString();
 }
