@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace userpaths {
@@ -76,7 +77,15 @@ TEST_F(SpectraViewerPath, TheDemosSpectraAreLabelledAtBothEndsOfEveryPanel) {
                   viewer->showNormal();
                   for (const QSize size : {QSize(1366, 768), QSize(1200, 700)}) {
                       viewer->resize(size);
-                      QTest::qWait(300);
+                      // The panels are laid out and drawn again after the resize: on a loaded machine
+                      // that takes longer than any fixed wait.
+                      waitUntil(
+                          [&] {
+                              const auto all = viewer->findChildren<QCustomPlot*>();
+                              return std::all_of(all.begin(), all.end(),
+                                                 [](QCustomPlot* p) { return bool(labelledAtBothEnds(p)); });
+                          },
+                          5000);
                       const QString folder = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
                       if (!folder.isEmpty())
                           viewer->grab().save(QStringLiteral("%1/field-qc-spectra-%2x%3.png")
