@@ -43,8 +43,8 @@ QString joinPath(const QString& project, const QString& file) {
 
 } // namespace
 
-CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* controller, const QString& projectPath,
-                           QWidget* parent)
+CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* controller,
+                           const QString& projectPath, QWidget* parent)
     : QWidget(parent), m_ui(new Ui::CSAMTDataTab), m_dataModel(model), m_siteController(controller) {
     m_ui->setupUi(this);
     m_proxyModel = new ProcessDataProxyModel(m_dataModel, this);
@@ -54,7 +54,8 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_ui->dataTree->initialize(m_groupModel, m_dataModel, m_proxyModel);
     m_ui->dataTree->resizeColumnsToContents();
 
-    m_filterToolbar = new ProcessSiteFilterToolbar(m_groupModel, m_filterModel, m_dataModel, PSITE_CSAMT, false);
+    m_filterToolbar =
+        new ProcessSiteFilterToolbar(m_groupModel, m_filterModel, m_dataModel, PSITE_CSAMT, false);
     m_ui->gridLayout_3->addWidget(m_filterToolbar);
     m_siteEditor = new DialogProcessSite(DialogProcessSite::TabCSAMT, this);
     m_ui->gridLayout->addWidget(m_siteEditor);
@@ -63,8 +64,9 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
     m_plot = new VtCustomDblPlot(this, true, FrequencyDescending, AmplitudeOhmM, Phase);
     m_plot->setObjectName(QStringLiteral("plot"));
     // Below its layout floor the plot draws past its bottom edge, which a laptop's page reached;
-    // a lower floor that is also the widget's minimum keeps both plots whole.
-    setPlotLayoutFloor(m_plot, QSize(300, 280));
+    // a lower floor that is also the widget's minimum keeps both plots whole. Lower than this, the
+    // phase half has no room for labels at both ends of its axis.
+    setPlotLayoutFloor(m_plot, QSize(300, 300));
     m_ui->gridLayout_4->addWidget(m_plot, 1, 0, 1, 3);
     m_plot->setupPredefinedToolbar(true, false);
     m_plot->enableOverlaying(true);
@@ -94,12 +96,13 @@ CSAMTDataTab::CSAMTDataTab(ProcessDataModel* model, CSAMTSiteController* control
             return;
         }
         auto handle = std::make_shared<QMetaObject::Connection>();
-        *handle = connect(site.data(), &CSAMTProcessSite::outputAvailable, this,
-                          [this, fp, handle](CSAMTProcessOutput*, QString error) {
-                              disconnect(*handle);
-                              if (error.isEmpty() && m_plotGroups.isEmpty() && m_ui->dataTree->containsSelected(fp))
-                                  selectionChanged({fp}, {});
-                          });
+        *handle =
+            connect(site.data(), &CSAMTProcessSite::outputAvailable, this,
+                    [this, fp, handle](CSAMTProcessOutput*, QString error) {
+                        disconnect(*handle);
+                        if (error.isEmpty() && m_plotGroups.isEmpty() && m_ui->dataTree->containsSelected(fp))
+                            selectionChanged({fp}, {});
+                    });
         site->requestOutputByID(fp.workbenchId);
     });
 }
@@ -132,18 +135,22 @@ void CSAMTDataTab::initConnections() {
     connect(m_siteEditor, &DialogProcessSite::itemStateChanged, this, &CSAMTDataTab::itemStateChanged);
     connect(m_siteEditor, &DialogProcessSite::editSite, this, &CSAMTDataTab::launchStackEditor);
     connect(m_siteEditor, &DialogProcessSite::viewMetaData, this, &CSAMTDataTab::openMetaDataViewer);
-    connect(m_filterToolbar, &ProcessSiteFilterToolbar::selectAllDataChanged, this, &CSAMTDataTab::setSitesSelected);
-    connect(m_filterToolbar, &ProcessSiteFilterToolbar::exportBtnClicked, this, [this] { exportSites(true); });
+    connect(m_filterToolbar, &ProcessSiteFilterToolbar::selectAllDataChanged, this,
+            &CSAMTDataTab::setSitesSelected);
+    connect(m_filterToolbar, &ProcessSiteFilterToolbar::exportBtnClicked, this,
+            [this] { exportSites(true); });
     connect(m_filterToolbar, &FilterToolbar::groupDataChanged, this, &CSAMTDataTab::changeProcGroupData);
     connect(m_filterToolbar, &FilterToolbar::searchDataChanged, this, &CSAMTDataTab::changeSearchBarText);
     connect(m_filterToolbar, &FilterToolbar::filterDataChanged, this, &CSAMTDataTab::changeProcFilterData);
-    connect(this, &CSAMTDataTab::disableSelectAllCheckBox, m_filterToolbar, &ProcessSiteFilterToolbar::disableSelectAllBox);
-    connect(this, &CSAMTDataTab::disableToolbarExportBtn, m_filterToolbar, &ProcessSiteFilterToolbar::disableExportButton);
+    connect(this, &CSAMTDataTab::disableSelectAllCheckBox, m_filterToolbar,
+            &ProcessSiteFilterToolbar::disableSelectAllBox);
+    connect(this, &CSAMTDataTab::disableToolbarExportBtn, m_filterToolbar,
+            &ProcessSiteFilterToolbar::disableExportButton);
     connect(m_ui->map, &Map::itemSelectionChanged, this, &CSAMTDataTab::mapSelectionChanged);
     connect(m_ui->map, &Map::selectionCleared, this, &CSAMTDataTab::clearSelection);
     connect(m_ui->map, &Map::exportSelected, this, [this] { exportSites(true); });
-    connect(m_ui->sitesCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CSAMTDataTab::highlightEntry,
-            Qt::DirectConnection);
+    connect(m_ui->sitesCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CSAMTDataTab::highlightEntry, Qt::DirectConnection);
     connect(m_ui->removeSiteBtn, &QToolButton::clicked, this, &CSAMTDataTab::removeHighlightedSite);
     connect(m_plot, &VtCustomDblPlot::geoModeChanged, this, &CSAMTDataTab::newGeoModeRequested);
     connect(m_plot, &VtPlot::saveToCsvRequested, this, &CSAMTDataTab::saveToCsv);
@@ -254,7 +261,8 @@ void CSAMTDataTab::plotOutput(const SiteFingerprint& fp, bool highlight, const C
     const int group = m_plot->addGroup(label, QCPScatterStyle(QCPScatterStyle::ssDisc, 6), 1.0);
     GraphProperties properties(tr("XY"), GraphType(1), true);
     properties.highlighted = highlight;
-    m_plot->addDblGraphToGroup(group, output->getGraph(m_plot->getCurrentGeoMode(), m_plot->phaseUnit), properties);
+    m_plot->addDblGraphToGroup(group, output->getGraph(m_plot->getCurrentGeoMode(), m_plot->phaseUnit),
+                               properties);
     m_plotGroups.insert(fp, group);
     {
         const QSignalBlocker block(m_ui->sitesCombo);
@@ -380,7 +388,8 @@ void CSAMTDataTab::newGeoModeRequested() {
 
 // ---- selection ----
 
-void CSAMTDataTab::selectionChanged(QList<SiteFingerprint> selectedSites, QList<SiteFingerprint> deselectedSites) {
+void CSAMTDataTab::selectionChanged(QList<SiteFingerprint> selectedSites,
+                                    QList<SiteFingerprint> deselectedSites) {
     m_selectedFp = selectedSites.size() == 1 ? selectedSites.first() : SiteFingerprint();
     for (const SiteFingerprint& fp : deselectedSites) {
         if (!m_ui->dataTree->containsSelected(fp))
@@ -526,8 +535,9 @@ void CSAMTDataTab::refreshUI() {
 }
 
 void CSAMTDataTab::updateDialogProcessSite() {
-    const QSharedPointer<CSAMTProcessSite> site =
-        m_plotGroups.size() == 1 ? getSite(m_plotGroups.firstKey().siteId) : QSharedPointer<CSAMTProcessSite>();
+    const QSharedPointer<CSAMTProcessSite> site = m_plotGroups.size() == 1
+                                                      ? getSite(m_plotGroups.firstKey().siteId)
+                                                      : QSharedPointer<CSAMTProcessSite>();
     if (!site) {
         m_siteEditor->clearFields();
         m_siteEditor->setEnabled(false);
@@ -576,7 +586,8 @@ void CSAMTDataTab::cancelCsamtProcFutures() {
 void CSAMTDataTab::deleteWorkbench(SiteFingerprint fingerprint) {
     if (m_openEditors.contains(fingerprint.siteId)) {
         QMessageBox(QMessageBox::Warning, tr("Currently Editing"),
-                    tr("Cannot delete workbench in a site that is open in the editor."), QMessageBox::Ok, this)
+                    tr("Cannot delete workbench in a site that is open in the editor."), QMessageBox::Ok,
+                    this)
             .exec();
         return;
     }
@@ -637,7 +648,8 @@ void CSAMTDataTab::updateWidgets(SiteFingerprint prev, SiteFingerprint cur) {
             return;
         m_ui->map->setItemSelected(cur.siteId, true);
         if (prev.workbenchId != cur.workbenchId)
-            m_ui->map->itemMetadataChanged(cur.siteId, site->getStatus(), site->getSiteName(), site->getNotes());
+            m_ui->map->itemMetadataChanged(cur.siteId, site->getStatus(), site->getSiteName(),
+                                           site->getNotes());
         m_ui->dataTree->setSiteSelected(cur, true);
         updatePlotHeader(cur, true);
     }
@@ -775,6 +787,7 @@ void CSAMTDataTab::saveToCsv() {
         return;
     }
     QMessageBox(QMessageBox::Information, tr("Process Site not found"),
-                tr("There is no selected process site to export.\nCannot save to CSV."), QMessageBox::Ok, this)
+                tr("There is no selected process site to export.\nCannot save to CSV."), QMessageBox::Ok,
+                this)
         .exec();
 }

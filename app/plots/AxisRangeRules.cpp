@@ -249,8 +249,9 @@ QCPRange AxisRangeRules::toWholeSteps(const QCPRange& range, double step) {
 
 QCPRange AxisRangeRules::onTicks(const QCPRange& range, const std::function<double(double)>& stepFor,
                                  double* step) {
-    // Steps only grow with the span; four rounds settle every axis taller than a few labels.
-    constexpr int kRounds = 4;
+    // Steps only grow with the span, so the rounds end once a step repeats: within the nine phase
+    // steps. The guard stops a ladder without end on an axis too low for two labels.
+    constexpr int kRounds = 12;
     QCPRange fitted = range;
     double last = 0.0;
     for (int round = 0; round < kRounds; ++round) {

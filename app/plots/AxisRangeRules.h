@@ -40,8 +40,8 @@ public:
     // fixed ticker with that step; unchanged for a step that is not above 0.
     static QCPRange toWholeSteps(const QCPRange& range, double step);
     // The range moved outwards onto whole steps of the step stepFor gives for its span. A wider
-    // range may take a coarser step, so a few rounds settle it; `step` gets the step of the last
-    // round (0 when stepFor gives none).
+    // range may take a coarser step, so rounds follow until the step settles; `step` gets the step
+    // of the last round (0 when stepFor gives none).
     static QCPRange onTicks(const QCPRange& range, const std::function<double(double span)>& stepFor,
                             double* step = nullptr);
 

@@ -7,8 +7,8 @@
 #include "plots/VtPlottableLegendItem.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QtMath>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -360,17 +360,29 @@ bool VtAxisRect::ticksFitHeight() const {
            axis(QCPAxis::atLeft)->scaleType() == QCPAxis::stLinear;
 }
 
-QCPRange VtAxisRect::fittedValueRange(const QCPRange& data) const {
+QCPRange VtAxisRect::fitValueRange(const QCPRange& data) {
     const QCPAxis* left = axis(QCPAxis::atLeft);
     const bool logarithmic = left->scaleType() == QCPAxis::stLogarithmic;
     QCPRange fitted = AxisRangeRules::withMargin(data, logarithmic, height());
-    if (logarithmic)
-        return fitted;
-    fitted = AxisRangeRules::withLeastSpan(fitted, AxisRangeRules::leastSpan(yType, phaseUnit == Radians, data));
+    if (!logarithmic)
+        fitted = AxisRangeRules::withLeastSpan(fitted,
+                                               AxisRangeRules::leastSpan(yType, phaseUnit == Radians, data));
     // Ends on ticks, so both are labelled. Before the first layout the height is not known yet.
-    if (!ticksFitHeight() || yType == SignalRatio || rect().height() <= 0)
-        return fitted;
-    return AxisRangeRules::onTicks(fitted, [this](double span) { return valueTickStep(span); });
+    if (!logarithmic && ticksFitHeight() && yType != SignalRatio && rect().height() > 0)
+        fitted = AxisRangeRules::onTicks(fitted, [this](double span) { return valueTickStep(span); });
+    valueFit = {data, fitted, rect().height()};
+    return fitted;
+}
+
+bool VtAxisRect::refitValueRange() {
+    QCPAxis* left = axis(QCPAxis::atLeft);
+    if (valueFit.height == rect().height() || left->range() != valueFit.range)
+        return false;
+    const QCPRange fitted = fitValueRange(valueFit.data);
+    if (fitted == left->range())
+        return false;
+    left->setRange(fitted);
+    return true;
 }
 
 // The ticks of this replot were made before the layout knew the height: a changed step is
@@ -452,7 +464,8 @@ void VtAxisRect::update(UpdatePhase phase) {
     QCPAxisRect::update(phase);
     if (phase != upLayout)
         return;
-    bool changed = ticksFitHeight() && fitTicksToHeight();
+    bool changed = refitValueRange();
+    changed = (ticksFitHeight() && fitTicksToHeight()) || changed;
     changed = fitLeftAxisToHeight() || changed;
     if (changed)
         plot->replot(QCustomPlot::rpQueuedReplot);
@@ -544,7 +557,7 @@ void VtAxisRect::fitPhaseRange() {
         return;
     QCPAxis* left = axis(QCPAxis::atLeft);
     left->rescale(true);
-    left->setRange(fittedValueRange(left->range()));
+    left->setRange(fitValueRange(left->range()));
     checkAxisRangeLimit(left, yType);
 }
 
@@ -915,15 +928,16 @@ void VtAxisRect::adjustAxisRange(QCPAxis* axis, const VTPlotDataType& type, bool
     applyRange(axis, AxisRangeRules::snapToLadder(axis->range(), ladder, expand));
 }
 
-QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() const {
+QPair<QCPRange, QCPRange> VtAxisRect::rangesWithMargin() {
     const QCPAxis* bottom = axis(QCPAxis::atBottom);
     const QCPAxis* left = axis(QCPAxis::atLeft);
     if (!hasVisibleGraph())
         return {bottom->range(), left->range()};
     // The rescale leaves an axis without values to show as it was; a margin would widen it on
     // every Full View.
-    return {AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
-            hasValuesToFit() ? fittedValueRange(left->range()) : left->range()};
+    return {
+        AxisRangeRules::withMargin(bottom->range(), bottom->scaleType() == QCPAxis::stLogarithmic, width()),
+        hasValuesToFit() ? fitValueRange(left->range()) : left->range()};
 }
 
 bool VtAxisRect::hasValuesToFit() const {

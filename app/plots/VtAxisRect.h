@@ -82,7 +82,8 @@ public:
     // The bottom and left ranges, just rescaled to the visible graphs, widened so that no point
     // sits on the frame; the present ranges when no graph is visible, and the present value range
     // when no visible value has a place on the value axis (0 on a logarithmic one).
-    QPair<QCPRange, QCPRange> rangesWithMargin() const;
+    // The value range is the one fitValueRange gives, so it is fitted again when the height changes.
+    QPair<QCPRange, QCPRange> rangesWithMargin();
     bool hasVisibleGraph() const;
     void setRanges(const QPair<QCPRange, QCPRange>& xy);
     void zoom(bool) {}
@@ -127,8 +128,12 @@ private:
     // That step for a span of the value axis at the present height.
     double valueTickStep(double span) const;
     // The value range fitted to the data: a margin, the quantity's least span, and on a linear
-    // axis with fitted ticks both ends on ticks.
-    QCPRange fittedValueRange(const QCPRange& data) const;
+    // axis with fitted ticks both ends on ticks. Kept with the data and the height it was made for.
+    QCPRange fitValueRange(const QCPRange& data);
+    // A value range still as fitted for another height is fitted again for this one, so that its
+    // ends stay on ticks of this height's step; a range the user zoomed or dragged stays. True
+    // when the range changed.
+    bool refitValueRange();
     // Whether a visible graph has a value the value axis can show: on a logarithmic axis only
     // positive values count.
     bool hasValuesToFit() const;
@@ -165,4 +170,12 @@ private:
     void deselectLegendItem(VtGraph* graph);
     static QVector<double> keysOf(const VtGraph* graph);
     static void applyRange(QCPAxis* axis, const QCPRange& range);
+
+    // The value axis's last fit: the data range, the range it gave and the rect's height then.
+    struct ValueFit {
+        QCPRange data;
+        QCPRange range;
+        int height = -1;
+    };
+    ValueFit valueFit;
 };

@@ -46,7 +46,12 @@ TEST(AxisRangeRulesTest, LimitsKeepEachTypeInsideItsRange) {
         {"index wider than its limits", Index, kIndex, false, {-100, 2000}, {0, 1000}},
         {"phase fitted to its data stays", Phase, kPhaseDegrees, false, {-20, 30}, {-20, 30}},
         {"phase dragged past its limit shifts in", Phase, kPhaseDegrees, false, {150, 250}, {100, 200}},
-        {"phase wider than its limits shows them (radians)", Phase, kPhaseRadians, false, {-200, 200}, {-3.5, 3.5}},
+        {"phase wider than its limits shows them (radians)",
+         Phase,
+         kPhaseRadians,
+         false,
+         {-200, 200},
+         {-3.5, 3.5}},
         {"one decade is widened to the neighbouring rungs",
          AmplitudeOhmM,
          kAmplitude,
@@ -211,8 +216,8 @@ TEST(AxisRangeRulesTest, TickStepsKeepLabelsApart) {
         double step;
     } phases[] = {
         {false, 400, 400, 60}, {false, 400, 60, 180}, {false, 110, 300, 15},
-        {false, 110, 100, 30}, {false, 250, 300, 60},  {true, 2, 300, 0.25},
-        {false, 6, 300, 1},    {false, 6, 60, 2},      {true, 0.12, 300, 0.02},
+        {false, 110, 100, 30}, {false, 250, 300, 60}, {true, 2, 300, 0.25},
+        {false, 6, 300, 1},    {false, 6, 60, 2},     {true, 0.12, 300, 0.02},
     };
     for (const Case& c : phases)
         EXPECT_EQ(AxisRangeRules::phaseTickStep(c.radians, c.span, c.axisHeight, 14), c.step)
@@ -247,15 +252,44 @@ TEST(AxisRangeRulesTest, NearConstantValuesKeepALeastSpanEndingOnTicks) {
         double least, step;
         QCPRange out;
     } fits[] = {
-        {"a flat phase: widened about its centre, then out to whole degrees", {44.99, 45.027}, 5.0, 1.0, {42, 48}},
+        {"a flat phase: widened about its centre, then out to whole degrees",
+         {44.99, 45.027},
+         5.0,
+         1.0,
+         {42, 48}},
         {"a wide range keeps its span", {10, 70}, 5.0, 15.0, {0, 75}},
         {"ends already on ticks stay", {-2, 4}, 1.0, 2.0, {-2, 4}},
         {"a bound a rounding error past a tick stays on it", {0.1 * 3, 1.2}, 0.0, 0.1, {0.3, 1.2}},
         {"no step: only the least span", {9.999, 10.001}, 1.0, 0.0, {9.5, 10.5}},
     };
     for (const Fit& c : fits)
-        EXPECT_TRUE(rangeNear(c.out, AxisRangeRules::toWholeSteps(AxisRangeRules::withLeastSpan(c.in, c.least), c.step)))
+        EXPECT_TRUE(rangeNear(
+            c.out, AxisRangeRules::toWholeSteps(AxisRangeRules::withLeastSpan(c.in, c.least), c.step)))
             << c.what;
+}
+
+// A fitted phase range settles on the ticks of the step its own span takes, so both ends are
+// labelled, however low the panel: a flat 60 degrees on a 50 px panel stopped at 30..90 with the
+// one tick "60".
+TEST(AxisRangeRulesTest, FittedPhaseEndsOnTicksOfItsOwnStep) {
+    constexpr int kLabelHeight = 21;
+    for (bool radians : {false, true})
+        for (double degrees : {-170.0, -60.0, 0.0, 30.0, 45.0, 60.0, 89.0})
+            for (int height : {33, 50, 60, 100, 183, 400}) {
+                const double centre = radians ? degrees * M_PI / 180.0 : degrees;
+                const QCPRange flat = AxisRangeRules::withLeastSpan({centre, centre}, radians ? 0.1 : 5.0);
+                const auto stepFor = [&](double span) {
+                    return AxisRangeRules::phaseTickStep(radians, span, height, kLabelHeight);
+                };
+                const QCPRange fitted = AxisRangeRules::onTicks(flat, stepFor);
+                const double step = stepFor(fitted.size());
+                const auto onTick = [step](double v) {
+                    return std::abs(v / step - std::round(v / step)) < 1e-6;
+                };
+                EXPECT_TRUE(onTick(fitted.lower) && onTick(fitted.upper))
+                    << centre << (radians ? " rad" : " deg") << " over " << height << " px: " << fitted.lower
+                    << ".." << fitted.upper << " with step " << step;
+            }
 }
 
 // A low time-series panel labels both ends of the range it shows, without widening it: a round

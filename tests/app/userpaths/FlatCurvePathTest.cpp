@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -125,6 +126,37 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledAtEveryWindowSize) 
         settle(tab->plot()->plot, main.get(), "flat-csamt-main");
         EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0));
         EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
+    }
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The user looks at the site on a large screen, then makes the window smaller and drags the
+// divider above the plot: from the plot's least height up, the phase axis keeps both ends labelled.
+TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledAsThePlotGetsLower) {
+    const auto window =
+        importIntoNewProject("Flat CSAMT heights", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1920, 1080);
+    window->show();
+    CSAMTDataTab* tab = window->getCSAMTSiteTab();
+    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
+    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
+    window->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+    clickSiteRow(tab, window->processDataModel(), siteId);
+    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    QCPAxis* phase = tab->plot()->bottomRect->axis(QCPAxis::atLeft);
+    for (const QSize& size : {QSize(1366, 768), QSize(1200, 700)}) {
+        window->resize(size);
+        settle(tab->plot()->plot, window.get(), "flat-csamt-smaller");
+        EXPECT_TRUE(drawnFlat(phase, 5.0)) << "window " << size.width() << "x" << size.height();
+    }
+    auto* divider = tab->findChild<QSplitter*>("treemapSplitter");
+    ASSERT_NE(divider, nullptr);
+    const int total = divider->sizes().at(0) + divider->sizes().at(1);
+    for (int above = total; above >= 0; above -= 15) {
+        divider->setSizes({above, total - above});
+        settle(tab->plot()->plot, window.get(), "flat-csamt-divider");
+        EXPECT_TRUE(drawnFlat(phase, 5.0)) << "plot " << tab->plot()->height() << " px high";
     }
     EXPECT_TRUE(boxes.noneShown());
 }
