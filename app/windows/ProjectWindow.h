@@ -161,6 +161,8 @@ protected:
     void unlockProject();
     void loadSettings();
     void saveSettings();
+    // Shares the library page between the timeline and a layout pane short of room.
+    void fitLibrarySplit();
     void initRecLibTab(const QMargins& margins);
     void initConnections();
 
