@@ -307,9 +307,16 @@ void ProjectWindow::loadSettings() {
     settings.endGroup();
 }
 
+void ProjectWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The splitter shares a new height in proportion; the pane may want the timeline's blank room.
+    QMetaObject::invokeMethod(this, &ProjectWindow::fitLibrarySplit, Qt::QueuedConnection);
+}
+
 void ProjectWindow::fitLibrarySplit() {
     if (!m_timelineSplit || !m_timelineSplit->isVisible() ||
-        m_layoutStack->currentWidget() != m_layoutPanel || m_layoutPanel->missingHeight() <= 0)
+        m_layoutStack->currentWidget() != m_layoutPanel || !m_layoutPanel->getCurrentIndex().isValid() ||
+        m_layoutPanel->missingHeight() <= 0)
         return;
     // The timeline keeps the height of its rows, no blank room under them, and at most half the
     // page, whatever split an earlier session or a larger screen left; the pane takes the rest.

@@ -156,6 +156,7 @@ public slots:
     void addProcessedSitesToProject();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void openProject(const Project& project);
     void lockProject();
     void unlockProject();

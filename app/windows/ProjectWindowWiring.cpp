@@ -82,9 +82,6 @@ void ProjectWindow::initRecLibTab(const QMargins& margins) {
     m_timelineSplit->addWidget(m_mapSplit);
     m_timelineSplit->setContentsMargins(margins);
     m_timelineSplit->setChildrenCollapsible(false);
-    // A taller or shorter window changes the pane's room, not the timeline's.
-    m_timelineSplit->setStretchFactor(0, 0);
-    m_timelineSplit->setStretchFactor(1, 1);
     // Once the pane has laid out the recording it shows.
     connect(m_layoutPanel, &DialogLayout::newRecRequested, this, [this] {
         QMetaObject::invokeMethod(this, &ProjectWindow::fitLibrarySplit, Qt::QueuedConnection);
