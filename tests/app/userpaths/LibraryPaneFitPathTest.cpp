@@ -3,6 +3,7 @@
 // by an earlier session; the wheel over one of its boxes scrolls the pane.
 #include "UserPathFixture.h"
 
+#include "common/RecordingDataCol.h"
 #include "recordings/Timeline.h"
 #include "recordings/TimelineItem.h"
 #include "support/WidgetFit.h"
@@ -44,7 +45,8 @@ void clickBar(ProjectWindow* page, const QString& id) {
     QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
                       timeline->mapFromScene(timeline->bar(id)->sceneBoundingRect().center()));
     QTest::qWait(300);
-    ASSERT_EQ(page->layoutPanel()->getCurrentIndex().data().isValid(), true);
+    const QModelIndex shown = page->layoutPanel()->getCurrentIndex();
+    ASSERT_EQ(shown.siblingAtColumn(RecordingDataCol::UniqueID).data().toString(), id);
 }
 
 // Whether every pixel of `w` is on show: no ancestor up to the window (a scroll area's viewport,
