@@ -60,6 +60,21 @@ private:
     QWidget* m_bar;
 };
 
+// The wheel over an editor scrolls the form; it must not hand the editor the focus either, or the
+// next key meant for the form changes the value. The focus is given before any filter sees the
+// wheel, so the editor's policy drops the wheel as soon as the editor shows.
+class FormWheelFilter : public VtEventFilter {
+public:
+    using VtEventFilter::VtEventFilter;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* editor = qobject_cast<QWidget*>(watched); editor && editor->focusPolicy() == Qt::WheelFocus)
+            editor->setFocusPolicy(Qt::StrongFocus);
+        return VtEventFilter::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 QStringList DialogLayout::channelTags(const QModelIndex& recording) {
@@ -98,7 +113,7 @@ DialogLayout::~DialogLayout() {
 }
 
 void DialogLayout::setupForm() {
-    eventFilter = new VtEventFilter(this);
+    eventFilter = new FormWheelFilter(this);
     ui->comboLayoutType->installEventFilter(eventFilter);
     ui->declinationSpinBox->installEventFilter(eventFilter);
     for (ChanMetaWidget* panel : std::initializer_list<ChanMetaWidget*>{
@@ -237,6 +252,11 @@ void DialogLayout::showEvent(QShowEvent* event) {
         limit = s->availableGeometry().width();
     if (needed > width())
         resize(std::min(needed, limit), height());
+}
+
+int DialogLayout::missingHeight() const {
+    return std::max(0,
+                    ui->scrollAreaWidgetContents->sizeHint().height() - ui->scrollArea->viewport()->height());
 }
 
 void DialogLayout::connectEditSignals() {

@@ -64,6 +64,8 @@ public:
     QList<SensorInfo> getSensorInfos() const;
     static void removeDuplicateSensorInfo(QList<SensorInfo>& list);
     FreqRangeStruct getSignalRange() const;
+    // The height the pane lacks to show its recording without scrolling; 0 when it shows it whole.
+    int missingHeight() const;
     QString getSensorCalibrationFilePath(int serial) const;
 
 public slots:

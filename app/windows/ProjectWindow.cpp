@@ -62,11 +62,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace RC = RecordingDataCol;
 
@@ -302,6 +305,31 @@ void ProjectWindow::loadSettings() {
         m_mapSplit->setSizes({1000, 1000});
     }
     settings.endGroup();
+}
+
+void ProjectWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The splitter shares a new height in proportion; the pane may want the timeline's blank room.
+    QMetaObject::invokeMethod(this, &ProjectWindow::fitLibrarySplit, Qt::QueuedConnection);
+}
+
+void ProjectWindow::fitLibrarySplit() {
+    if (!m_timelineSplit || !m_timelineSplit->isVisible() ||
+        m_layoutStack->currentWidget() != m_layoutPanel || !m_layoutPanel->getCurrentIndex().isValid() ||
+        m_layoutPanel->missingHeight() <= 0)
+        return;
+    // The timeline keeps the height of its rows, no blank room under them, and at most half the
+    // page, whatever split an earlier session or a larger screen left; the pane takes the rest.
+    QList<int> sizes = m_timelineSplit->sizes();
+    // The last row's bar reaches a few pixels below the rows' rectangle.
+    const int rows =
+        m_timeline->sizeHint().height() + m_timeline->horizontalScrollBar()->sizeHint().height() + 4;
+    const int top = std::min(sizes[0] - m_timeline->height() + rows, (sizes[0] + sizes[1]) / 2);
+    if (top == sizes[0])
+        return;
+    sizes[1] += sizes[0] - top;
+    sizes[0] = top;
+    m_timelineSplit->setSizes(sizes);
 }
 
 void ProjectWindow::saveSettings() {

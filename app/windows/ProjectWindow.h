@@ -156,11 +156,14 @@ public slots:
     void addProcessedSitesToProject();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void openProject(const Project& project);
     void lockProject();
     void unlockProject();
     void loadSettings();
     void saveSettings();
+    // Shares the library page between the timeline and a layout pane short of room.
+    void fitLibrarySplit();
     void initRecLibTab(const QMargins& margins);
     void initConnections();
 

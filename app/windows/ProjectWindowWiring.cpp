@@ -82,6 +82,10 @@ void ProjectWindow::initRecLibTab(const QMargins& margins) {
     m_timelineSplit->addWidget(m_mapSplit);
     m_timelineSplit->setContentsMargins(margins);
     m_timelineSplit->setChildrenCollapsible(false);
+    // Once the pane has laid out the recording it shows.
+    connect(m_layoutPanel, &DialogLayout::newRecRequested, this, [this] {
+        QMetaObject::invokeMethod(this, &ProjectWindow::fitLibrarySplit, Qt::QueuedConnection);
+    });
 
     m_mapTimeline = new MapTimelineController(m_map, m_timeline, m_recView, MapTimelineController::Library, this);
 }
