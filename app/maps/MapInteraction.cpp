@@ -293,6 +293,7 @@ void Map::selectTimeout() {
     }
     scene()->blockSignals(blockedScene);
     blockSignals(blockedSelf);
+    labelTimer->start(); // selected markers are drawn larger
     emit itemSelectionChanged(selected);
     if (selected.isEmpty())
         emit selectionCleared();
