@@ -4,6 +4,7 @@
 #include <QLineF>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -149,13 +150,15 @@ namespace {
 // marker without a name.
 enum class Outcome { Beside, Away, LeftOut, SpotFull, NoName };
 
-// One pass of placing, in the order given. `markers` holds every label's marker, shrunk.
+// One pass of placing, in the order given. `markers` holds every label's marker, shrunk;
+// `shapes` the same rectangles, each once.
 QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const QVector<int>& order,
-                             const RectGrid& markers, const QRectF& view, const QVector<QRectF>& covered,
-                             QVector<Outcome>& outcome) {
+                             const RectGrid& markers, const RectGrid& shapes, const QRectF& view,
+                             const QVector<QRectF>& covered, QVector<Outcome>& outcome) {
     const int n = labels.size();
     RectGrid placed(n);        // the labels placed so far
     RectGrid placedMarkers(n); // and their markers
+    RectGrid triedMarkers(n);  // the markers whose labels were tried
     QVector<QRectF> out(n);
     outcome.fill(Outcome::LeftOut, n);
     for (const int i : order) {
@@ -166,14 +169,18 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             continue;
         }
 
-        // A spot holding all the names it can show takes no more: the cheap test first, as a map
-        // zoomed far out has thousands of markers on one spot.
-        int shownHere = 0;
+        // A spot holding all the names it can show takes no more, nor one where many found no
+        // room: the cheap tests first, as a map zoomed far out has thousands of markers on one spot.
+        int shownHere = 0, triedHere = 0;
         placedMarkers.any(own, [&](int, const QRectF& m) {
             shownHere += own.intersects(m) ? 1 : 0;
             return shownHere >= MapLabelLayout::MAX_AT_SPOT;
         });
-        if (shownHere >= MapLabelLayout::MAX_AT_SPOT) {
+        triedMarkers.any(own, [&](int, const QRectF& m) {
+            triedHere += own.intersects(m) ? 1 : 0;
+            return triedHere >= 2 * MapLabelLayout::MAX_AT_SPOT;
+        });
+        if (shownHere >= MapLabelLayout::MAX_AT_SPOT || triedHere >= 2 * MapLabelLayout::MAX_AT_SPOT) {
             outcome[i] = Outcome::SpotFull;
             continue;
         }
@@ -205,11 +212,11 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
         // Markers on the very place of this one (a receiver and its transmitter) are this
         // one's: a label beside them is beside its own.
         const QRectF ownShrunk = shrunk(own);
-        const auto ownPlace = [&](int owner, const QRectF& m) {
-            return owner == i ||
-                   (std::abs(m.left() - ownShrunk.left()) < 1 && std::abs(m.top() - ownShrunk.top()) < 1 &&
-                    std::abs(m.right() - ownShrunk.right()) < 1 &&
-                    std::abs(m.bottom() - ownShrunk.bottom()) < 1);
+        triedMarkers.add(ownShrunk, i);
+        const auto ownPlace = [&](int, const QRectF& m) {
+            return std::abs(m.left() - ownShrunk.left()) < 1 && std::abs(m.top() - ownShrunk.top()) < 1 &&
+                   std::abs(m.right() - ownShrunk.right()) < 1 &&
+                   std::abs(m.bottom() - ownShrunk.bottom()) < 1;
         };
         // Never over another name, another marker (a name there hides it, and reads as its
         // name) or what the map draws over the names. Then the least part outside the view (the
@@ -222,12 +229,12 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
                 if (placed.meets(test) ||
                     std::any_of(covered.begin(), covered.end(),
                                 [&test](const QRectF& c) { return c.intersects(test); }) ||
-                    markers.any(test, [&](int owner, const QRectF& m) {
+                    shapes.any(test, [&](int owner, const QRectF& m) {
                         return test.intersects(m) && !ownPlace(owner, m);
                     }))
                     continue;
                 const std::pair<double, bool> cost{outside(test, view),
-                                                   markers.anyCloser(t, CLEARANCE, ownPlace)};
+                                                   shapes.anyCloser(t, CLEARANCE, ownPlace)};
                 if (cost < bestCost) {
                     bestCost = cost;
                     best = t;
@@ -297,6 +304,19 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
     RectGrid markers(n);
     for (int i = 0; i < n; ++i)
         markers.add(shrunk(labels.at(i).marker), i);
+    // Each marker's rectangle once, where names are kept off: a spot may hold thousands alike.
+    RectGrid shapes(n);
+    QSet<QPair<QPair<qint64, qint64>, QPair<qint64, qint64>>> seen;
+    for (int i = 0; i < n; ++i) {
+        const QRectF r = shrunk(labels.at(i).marker);
+        const auto quarter = [](double v) { return qint64(std::llround(v * 4)); };
+        const auto key = qMakePair(qMakePair(quarter(r.left()), quarter(r.top())),
+                                   qMakePair(quarter(r.width()), quarter(r.height())));
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            shapes.add(r, i);
+        }
+    }
 
     // Within a rank, the names with the most markers within their reach first: they have the
     // fewest free places, and a lone marker's name finds room anywhere around it.
@@ -306,7 +326,7 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         const double reach = std::max(labels.at(i).size.width(), labels.at(i).size.height());
         markers.any(own.adjusted(-reach, -reach, reach, reach), [&](int owner, const QRectF& m) {
             crowd[i] += owner != i && gap(own, m) < reach ? 1 : 0;
-            return false;
+            return crowd.at(i) >= MAX_AT_SPOT; // more make no difference, and a spot may hold thousands
         });
     }
     QVector<int> order(n);
@@ -318,14 +338,21 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
     });
 
     QVector<Outcome> outcome;
-    QVector<QRectF> out = placeInOrder(labels, order, markers, view, covered, outcome);
+    QVector<QRectF> out = placeInOrder(labels, order, markers, shapes, view, covered, outcome);
     // One name taking the place another needed: those that found none beside their marker go
     // first within their rank, and those that lost theirs to them too, while passes are left.
     QVector<bool> first(n, false);
     QVector<Outcome> last = outcome;
     for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
-        for (int i = 0; i < n; ++i)
-            first[i] = first.at(i) || last.at(i) == Outcome::Away || last.at(i) == Outcome::LeftOut;
+        int missed = 0;
+        for (int i = 0; i < n; ++i) {
+            const bool miss = last.at(i) == Outcome::Away || last.at(i) == Outcome::LeftOut;
+            missed += miss ? 1 : 0;
+            first[i] = first.at(i) || miss;
+        }
+        // A view too crowded for many names is not worth a pass more: zooming in parts it.
+        if (missed > MAX_AT_SPOT)
+            break;
         QVector<int> next = order;
         std::stable_sort(next.begin(), next.end(), [&](int a, int b) {
             if (labels.at(a).rank != labels.at(b).rank)
@@ -335,7 +362,7 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         if (next == order)
             break;
         order = next;
-        const QVector<QRectF> trial = placeInOrder(labels, order, markers, view, covered, last);
+        const QVector<QRectF> trial = placeInOrder(labels, order, markers, shapes, view, covered, last);
         if (better(labels, last, outcome)) {
             outcome = last;
             out = trial;
