@@ -293,7 +293,6 @@ void Map::selectTimeout() {
     }
     scene()->blockSignals(blockedScene);
     blockSignals(blockedSelf);
-    labelTimer->start(); // selected markers are drawn larger
     emit itemSelectionChanged(selected);
     if (selected.isEmpty())
         emit selectionCleared();

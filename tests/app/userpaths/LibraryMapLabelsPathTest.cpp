@@ -11,6 +11,8 @@
 #include "windows/ProjectWindow.h"
 
 #include <QGraphicsTextItem>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -148,6 +150,26 @@ TEST_F(LibraryMapLabelsPath, NamesStayBesideTheirMarkersAndOffOthersAtEverySizeA
             check(at + "-" + map->getMapItems().value(id).first()->getProperties().label);
         }
     }
+
+    // A rubber band drawn around one marker selects it on the map itself.
+    QPushButton* band = nullptr;
+    for (QPushButton* b : map->findChildren<QPushButton*>())
+        if (b->toolTip() == "Rubberband Selection")
+            band = b;
+    ASSERT_NE(band, nullptr);
+    band->click();
+    const VtMapItem* cs01 = map->getMapItems().value(QDir(qs(demo().csamt)).dirName()).value(0);
+    ASSERT_NE(cs01, nullptr);
+    const QPoint centre = map->mapFromScene(cs01->getCenterPos());
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, map->viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, centre - QPoint(16, 16), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, centre + QPoint(16, 16), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cs01->isSelected(); }));
+    mouse(QEvent::MouseButtonRelease, centre + QPoint(16, 16), Qt::LeftButton, Qt::NoButton);
+    check("1920x1080-banded-CS01");
 }
 
 } // namespace
