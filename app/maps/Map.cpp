@@ -391,14 +391,20 @@ void Map::layoutLabels() {
     // Markers far outside the view keep their labels as they are: panning there places them.
     const QRectF near = QRectF(viewport()->rect()).adjusted(-300, -300, 300, 300);
     QVector<Entry> entries;
+    // A selected station names its spot first, then the ones the user may choose. Markers
+    // without a name (and receiver icons) take no place, but the names keep off them too.
+    const auto add = [&](VtMapItem* item) {
+        if (!item->isVisible() || !near.intersects(toView.mapRect(item->markerSceneRect())))
+            return;
+        const QList<QGraphicsTextItem*> labels = item->shownLabels();
+        const int rank = labels.isEmpty() ? 3 : item->isSelected() ? 0 : item->isEnabled() ? 1 : 2;
+        entries.append({item, labels, rank});
+    };
     for (auto it = itemProperties.cbegin(); it != itemProperties.cend(); ++it)
-        for (VtMapItem* item : mapItems.value(it.key())) {
-            const QList<QGraphicsTextItem*> labels = item->shownLabels();
-            if (!labels.isEmpty() && near.intersects(toView.mapRect(item->markerSceneRect())))
-                entries.append({item, labels, item->isSelected() ? 0 : item->isEnabled() ? 1 : 2});
-        }
-    // A selected station names its spot first, then the ones the user may choose.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+        for (VtMapItem* item : mapItems.value(it.key()))
+            add(item);
+    for (VtMapItem* icon : qAsConst(rxItems))
+        add(icon);
 
     // A label as drawn, in pixels from its position: a selected station's labels are enlarged.
     const auto drawn = [](const QGraphicsTextItem* label) { return label->transform().mapRect(label->boundingRect()); };
@@ -412,7 +418,8 @@ void Map::layoutLabels() {
             size = QSizeF(std::max(size.width(), r.width()), size.height() + r.height());
             text << label->toPlainText();
         }
-        requests.append({toView.mapRect(e.item->markerSceneRect()), size, text.join(QLatin1Char('\n'))});
+        requests.append(
+            {toView.mapRect(e.item->markerSceneRect()), size, text.join(QLatin1Char('\n')), e.rank});
     }
     const double frame = FRAME_BORDER_WIDTH;
     const QRectF inside = QRectF(viewport()->rect()).adjusted(frame, frame, -frame, -frame);
@@ -553,6 +560,8 @@ void Map::setItemSelected(const QString& uuid, bool select) {
     }
     scene()->blockSignals(blockedScene);
     blockSignals(blockedSelf);
+    // The scene's signal is held back, but a selected marker is drawn larger: names make way.
+    labelTimer->start();
 }
 
 void Map::selectItemById(const QString& uuid) {

@@ -2,10 +2,15 @@
 
 #include <QHash>
 #include <QLineF>
+#include <QMap>
+#include <QPair>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <utility>
 
 namespace {
 // Side in pixels of the cells that sort rectangles by place, so a label is only tested against
@@ -13,6 +18,10 @@ namespace {
 constexpr double CELL = 64.0;
 // Pixels between a label and the other markers, so it is not read as their name.
 constexpr double CLEARANCE = 3.0;
+// Pixels between the further places tried along a marker's side.
+constexpr double SLIDE = 4.0;
+// Times the names left without a place beside their marker may go first and try again.
+constexpr int REPAIR_PASSES = 4;
 
 double gap(const QRectF& a, const QRectF& b) {
     const double dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
@@ -57,18 +66,6 @@ public:
     // Whether a rectangle here shares area with r.
     bool meets(const QRectF& r) const {
         return any(r, [&](int, const QRectF& rect) { return r.intersects(rect); });
-    }
-
-    // The area of r covered by the rectangles here, except those skip(owner, rectangle) names.
-    template <typename Skip> double overlap(const QRectF& r, Skip skip) const {
-        double area = 0;
-        any(r, [&](int owner, const QRectF& rect) {
-            const QRectF common = r.intersected(rect);
-            if (!common.isEmpty() && !skip(owner, rect))
-                area += common.width() * common.height();
-            return false;
-        });
-        return area;
     }
 
     // Whether a rectangle here, except those skip(owner, rectangle) names, lies closer to r than
@@ -118,40 +115,75 @@ QRectF shrunk(const QRectF& r) {
 
 QVector<QRectF> MapLabelLayout::candidates(const QRectF& m, const QSizeF& s) {
     const double w = s.width(), h = s.height();
-    return {
-        QRectF(m.right(), m.bottom(), w, h),                 // below right: where a lone label sits
-        QRectF(m.right(), m.center().y() - h / 2, w, h),     // right
-        QRectF(m.right(), m.top() - h, w, h),                // above right
-        QRectF(m.left() - w, m.bottom(), w, h),              // below left
-        QRectF(m.left() - w, m.center().y() - h / 2, w, h),  // left
-        QRectF(m.left() - w, m.top() - h, w, h),             // above left
-        QRectF(m.center().x() - w / 2, m.bottom(), w, h),    // below
-        QRectF(m.center().x() - w / 2, m.top() - h, w, h),   // above
+    QVector<QRectF> out{
+        // The corners first: a name there leaves the rest of that side to a neighbour's.
+        QRectF(m.right(), m.bottom(), w, h),                // below right: where a lone label sits
+        QRectF(m.right(), m.top() - h, w, h),               // above right
+        QRectF(m.left() - w, m.bottom(), w, h),             // below left
+        QRectF(m.left() - w, m.top() - h, w, h),            // above left
+        QRectF(m.right(), m.center().y() - h / 2, w, h),    // right
+        QRectF(m.left() - w, m.center().y() - h / 2, w, h), // left
+        QRectF(m.center().x() - w / 2, m.bottom(), w, h),   // below
+        QRectF(m.center().x() - w / 2, m.top() - h, w, h),  // above
     };
+    // Then the places between those, still touching the marker, nearest first: a neighbour on
+    // the usual places mostly leaves one of them free.
+    QVector<QRectF> slid;
+    for (double y = m.top() - h + SLIDE; y < m.bottom(); y += SLIDE) {
+        slid.append(QRectF(m.right(), y, w, h));
+        slid.append(QRectF(m.left() - w, y, w, h));
+    }
+    for (double x = m.left() - w + SLIDE; x < m.right(); x += SLIDE) {
+        slid.append(QRectF(x, m.bottom(), w, h));
+        slid.append(QRectF(x, m.top() - h, w, h));
+    }
+    const QPointF c = m.center();
+    std::stable_sort(slid.begin(), slid.end(), [&c](const QRectF& a, const QRectF& b) {
+        return QLineF(c, a.center()).length() < QLineF(c, b.center()).length();
+    });
+    return out + slid;
 }
 
-QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF& view,
-                                      const QVector<QRectF>& covered) {
+namespace {
+// How a label ended up: touching its own marker or the spot of markers it lies in, in a column
+// away from its spot, left out for want of room, left out as its spot shows all it can; or a
+// marker without a name.
+enum class Outcome { Beside, Away, LeftOut, SpotFull, NoName };
+
+// One pass of placing, in the order given. `markers` holds every label's marker, shrunk;
+// `shapes` the same rectangles, each once.
+QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const QVector<int>& order,
+                             const RectGrid& markers, const RectGrid& shapes, const QRectF& view,
+                             const QVector<QRectF>& covered, QVector<Outcome>& outcome) {
     const int n = labels.size();
-    RectGrid markers(n);
-    for (int i = 0; i < n; ++i)
-        markers.add(shrunk(labels.at(i).marker), i);
     RectGrid placed(n);        // the labels placed so far
     RectGrid placedMarkers(n); // and their markers
+    RectGrid triedMarkers(n);  // the markers whose labels were tried
     QVector<QRectF> out(n);
-    for (int i = 0; i < n; ++i) {
+    outcome.fill(Outcome::LeftOut, n);
+    for (const int i : order) {
         const QRectF own = labels.at(i).marker;
         const QSizeF size = labels.at(i).size;
+        if (size.isEmpty()) {
+            outcome[i] = Outcome::NoName; // only kept clear of
+            continue;
+        }
 
-        // A spot holding all the names it can show takes no more: the cheap test first, as a map
-        // zoomed far out has thousands of markers on one spot.
-        int shownHere = 0;
+        // A spot holding all the names it can show takes no more, nor one where many found no
+        // room: the cheap tests first, as a map zoomed far out has thousands of markers on one spot.
+        int shownHere = 0, triedHere = 0;
         placedMarkers.any(own, [&](int, const QRectF& m) {
             shownHere += own.intersects(m) ? 1 : 0;
-            return shownHere >= MAX_AT_SPOT;
+            return shownHere >= MapLabelLayout::MAX_AT_SPOT;
         });
-        if (shownHere >= MAX_AT_SPOT)
+        triedMarkers.any(own, [&](int, const QRectF& m) {
+            triedHere += own.intersects(m) ? 1 : 0;
+            return triedHere >= 2 * MapLabelLayout::MAX_AT_SPOT;
+        });
+        if (shownHere >= MapLabelLayout::MAX_AT_SPOT || triedHere >= 2 * MapLabelLayout::MAX_AT_SPOT) {
+            outcome[i] = Outcome::SpotFull;
             continue;
+        }
 
         // The markers drawn over this one make its spot.
         QVector<int> spot;
@@ -168,69 +200,173 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         // copies lie on the first.
         int twin = -1;
         for (int j : qAsConst(spot))
-            if (j < i && !out.at(j).isNull() && !labels.at(i).text.isEmpty() &&
+            if (!out.at(j).isNull() && !labels.at(i).text.isEmpty() &&
                 labels.at(j).text == labels.at(i).text && labels.at(j).size == size && (twin < 0 || j < twin))
                 twin = j;
         if (twin >= 0) {
             out[i] = out.at(twin);
+            outcome[i] = outcome.at(twin);
             continue;
         }
-
-        QVector<QRectF> tries = candidates(own, size);
-        // A crowded spot: a column grows on from the labels placed there already, on their side
-        // of the spot, so no label floats away from it.
-        QVector<QRectF> column;
-        for (int j : qAsConst(spot)) {
-            const QRectF& b = out.at(j);
-            if (j > i || b.isNull())
-                continue;
-            const double left = b.center().x() < anchor.center().x() ? b.right() - size.width() : b.left();
-            column.append(QRectF(QPointF(left, b.bottom()), size));
-            column.append(QRectF(QPointF(left, b.top() - size.height()), size));
-        }
-        const QPointF c = anchor.center();
-        std::stable_sort(column.begin(), column.end(), [&c](const QRectF& a, const QRectF& b) {
-            return QLineF(c, a.center()).length() < QLineF(c, b.center()).length();
-        });
-        tries += column;
 
         // Markers on the very place of this one (a receiver and its transmitter) are this
         // one's: a label beside them is beside its own.
         const QRectF ownShrunk = shrunk(own);
-        const auto ownPlace = [&](int owner, const QRectF& m) {
-            return owner == i || (std::abs(m.left() - ownShrunk.left()) < 1 && std::abs(m.top() - ownShrunk.top()) < 1 &&
-                                  std::abs(m.right() - ownShrunk.right()) < 1 &&
-                                  std::abs(m.bottom() - ownShrunk.bottom()) < 1);
+        triedMarkers.add(ownShrunk, i);
+        const auto ownPlace = [&](int, const QRectF& m) {
+            return std::abs(m.left() - ownShrunk.left()) < 1 && std::abs(m.top() - ownShrunk.top()) < 1 &&
+                   std::abs(m.right() - ownShrunk.right()) < 1 &&
+                   std::abs(m.bottom() - ownShrunk.bottom()) < 1;
         };
-        // Clear of the other names and of what the map draws over them: one over another cannot
-        // be read, and where none is clear the name is left out. Then the least covered marker area, the part outside the view
-        // counting too (the text would be cut); then a place clear of the other markers, where
-        // it would be read as their name.
-        QRectF best;
-        double bestRest = std::numeric_limits<double>::infinity();
-        bool bestMisleads = true;
-        for (const QRectF& t : qAsConst(tries)) {
-            const QRectF test = shrunk(t);
-            if (placed.meets(test) ||
-                std::any_of(covered.begin(), covered.end(), [&test](const QRectF& c) { return c.intersects(test); }))
-                continue;
-            const double rest = markers.overlap(test, ownPlace) + outside(test, view);
-            if (rest > bestRest)
-                continue;
-            const bool misleads = markers.anyCloser(t, CLEARANCE, ownPlace);
-            if (rest < bestRest || (bestMisleads && !misleads)) {
-                bestRest = rest;
-                bestMisleads = misleads;
-                best = t;
-                if (rest == 0 && !misleads)
-                    break;
+        // Never over another name, another marker (a name there hides it, and reads as its
+        // name) or what the map draws over the names. Then the least part outside the view (the
+        // text would be cut), then a place clear of the other markers by a few pixels.
+        const auto choose = [&](const QVector<QRectF>& tries) {
+            QRectF best;
+            std::pair<double, bool> bestCost{std::numeric_limits<double>::infinity(), true};
+            for (const QRectF& t : tries) {
+                const QRectF test = shrunk(t);
+                if (placed.meets(test) ||
+                    std::any_of(covered.begin(), covered.end(),
+                                [&test](const QRectF& c) { return c.intersects(test); }) ||
+                    shapes.any(test, [&](int owner, const QRectF& m) {
+                        return test.intersects(m) && !ownPlace(owner, m);
+                    }))
+                    continue;
+                const std::pair<double, bool> cost{outside(test, view),
+                                                   shapes.anyCloser(t, CLEARANCE, ownPlace)};
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = t;
+                    if (cost == std::make_pair(0.0, false))
+                        break;
+                }
             }
+            return best;
+        };
+        QRectF best = choose(MapLabelLayout::candidates(own, size));
+        // Markers drawn over this one (at one spot, or one grown when selected) leave it no side
+        // of its own: beside the spot is beside it.
+        if (best.isNull() && !spot.isEmpty())
+            best = choose(MapLabelLayout::candidates(anchor, size));
+        Outcome how = Outcome::Beside;
+        if (best.isNull() && !spot.isEmpty()) {
+            // A crowded spot: a column grows on from the labels placed there already, on their
+            // side of the spot, so no label floats away from it.
+            QVector<QRectF> column;
+            for (int j : qAsConst(spot)) {
+                const QRectF& b = out.at(j);
+                if (b.isNull())
+                    continue;
+                const double left =
+                    b.center().x() < anchor.center().x() ? b.right() - size.width() : b.left();
+                column.append(QRectF(QPointF(left, b.bottom()), size));
+                column.append(QRectF(QPointF(left, b.top() - size.height()), size));
+            }
+            const QPointF c = anchor.center();
+            std::stable_sort(column.begin(), column.end(), [&c](const QRectF& a, const QRectF& b) {
+                return QLineF(c, a.center()).length() < QLineF(c, b.center()).length();
+            });
+            best = choose(column);
+            how = Outcome::Away;
         }
+        // With no free place the name is left out rather than written over another.
         if (best.isNull())
             continue;
         out[i] = best;
+        outcome[i] = how;
         placed.add(best, i);
         placedMarkers.add(ownShrunk, i);
+    }
+    return out;
+}
+
+// Whether outcome a serves the user better than b: rank by rank, more names beside their
+// markers, then more names shown.
+bool better(const QVector<MapLabelLayout::Label>& labels, const QVector<Outcome>& a,
+            const QVector<Outcome>& b) {
+    QMap<int, QPair<int, int>> score; // rank: (beside in a - in b, shown in a - in b)
+    for (int i = 0; i < labels.size(); ++i) {
+        QPair<int, int>& s = score[labels.at(i).rank];
+        s.first += (a.at(i) == Outcome::Beside) - (b.at(i) == Outcome::Beside);
+        s.second += (a.at(i) <= Outcome::Away) - (b.at(i) <= Outcome::Away);
+    }
+    for (const QPair<int, int>& s : qAsConst(score))
+        if (s != qMakePair(0, 0))
+            return s.first > 0 || (s.first == 0 && s.second > 0);
+    return false;
+}
+} // namespace
+
+QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF& view,
+                                      const QVector<QRectF>& covered) {
+    const int n = labels.size();
+    RectGrid markers(n);
+    for (int i = 0; i < n; ++i)
+        markers.add(shrunk(labels.at(i).marker), i);
+    // Each marker's rectangle once, where names are kept off: a spot may hold thousands alike.
+    RectGrid shapes(n);
+    QSet<QPair<QPair<qint64, qint64>, QPair<qint64, qint64>>> seen;
+    for (int i = 0; i < n; ++i) {
+        const QRectF r = shrunk(labels.at(i).marker);
+        const auto quarter = [](double v) { return qint64(std::llround(v * 4)); };
+        const auto key = qMakePair(qMakePair(quarter(r.left()), quarter(r.top())),
+                                   qMakePair(quarter(r.width()), quarter(r.height())));
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            shapes.add(r, i);
+        }
+    }
+
+    // Within a rank, the names with the most markers within their reach first: they have the
+    // fewest free places, and a lone marker's name finds room anywhere around it.
+    QVector<int> crowd(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const QRectF& own = labels.at(i).marker;
+        const double reach = std::max(labels.at(i).size.width(), labels.at(i).size.height());
+        markers.any(own.adjusted(-reach, -reach, reach, reach), [&](int owner, const QRectF& m) {
+            crowd[i] += owner != i && gap(own, m) < reach ? 1 : 0;
+            return crowd.at(i) >= MAX_AT_SPOT; // more make no difference, and a spot may hold thousands
+        });
+    }
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (labels.at(a).rank != labels.at(b).rank)
+            return labels.at(a).rank < labels.at(b).rank;
+        return crowd.at(a) > crowd.at(b);
+    });
+
+    QVector<Outcome> outcome;
+    QVector<QRectF> out = placeInOrder(labels, order, markers, shapes, view, covered, outcome);
+    // One name taking the place another needed: those that found none beside their marker go
+    // first within their rank, and those that lost theirs to them too, while passes are left.
+    QVector<bool> first(n, false);
+    QVector<Outcome> last = outcome;
+    for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
+        int missed = 0;
+        for (int i = 0; i < n; ++i) {
+            const bool miss = last.at(i) == Outcome::Away || last.at(i) == Outcome::LeftOut;
+            missed += miss ? 1 : 0;
+            first[i] = first.at(i) || miss;
+        }
+        // A view too crowded for many names is not worth a pass more: zooming in parts it.
+        if (missed > MAX_AT_SPOT)
+            break;
+        QVector<int> next = order;
+        std::stable_sort(next.begin(), next.end(), [&](int a, int b) {
+            if (labels.at(a).rank != labels.at(b).rank)
+                return labels.at(a).rank < labels.at(b).rank;
+            return first.at(a) && !first.at(b);
+        });
+        if (next == order)
+            break;
+        order = next;
+        const QVector<QRectF> trial = placeInOrder(labels, order, markers, shapes, view, covered, last);
+        if (better(labels, last, outcome)) {
+            outcome = last;
+            out = trial;
+        }
     }
     return out;
 }

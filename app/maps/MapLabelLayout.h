@@ -5,12 +5,12 @@
 #include <QString>
 #include <QVector>
 
-// Where the name labels of map markers go, in screen pixels: each beside its own marker, clear
-// of the labels placed before it and of markers at other spots. Markers at one spot (their
-// rectangles overlap) get their labels spread around that spot, in columns when they are many,
-// so every name stays readable and next to a marker it belongs to; one text repeated at a spot
-// is written once. A name with no free place is left out: the map's click menu lists every
-// marker under the mouse.
+// Where the name labels of map markers go, in screen pixels: each touching its own marker, clear
+// of the labels placed before it and of every other marker. Markers at one spot (their
+// rectangles overlap) whose names find no room beside their own marker get them around that
+// spot, in columns when they are many, so every name stays readable and next to a marker it
+// belongs to; one text repeated at a spot is written once. A name with no free place is left
+// out: the map's click menu lists every marker under the mouse.
 class MapLabelLayout {
 public:
     // Names shown around one spot at most; zooming in parts the spot and shows the others.
@@ -20,15 +20,16 @@ public:
         QRectF marker; // the marker's rectangle on screen
         QSizeF size;   // the label's size on screen
         QString text;  // what it reads
+        int rank = 0;  // precedence: a lower rank takes its place first
     };
 
-    // The labels' rectangles, in the order given, which is the order of precedence: an earlier
-    // label takes its place first, inside the view where it fits. No label meets a covered
-    // rectangle (what the map draws over its labels). A null rectangle: left out.
+    // The labels' rectangles, in the order given. A label of lower rank takes its place first,
+    // inside the view where it fits; within a rank the crowded ones go first. No label meets a
+    // covered rectangle (what the map draws over its labels). A null rectangle: left out. A label
+    // of no size stands for a marker without a name: kept clear of, and given no place.
     static QVector<QRectF> place(const QVector<Label>& labels, const QRectF& view,
                                  const QVector<QRectF>& covered = {});
 
-private:
-    // The places right beside a marker, best first: the usual one (below right) first.
+    // The places touching a marker, best first: the usual one (below right) first.
     static QVector<QRectF> candidates(const QRectF& marker, const QSizeF& size);
 };
