@@ -60,21 +60,6 @@ private:
     QWidget* m_bar;
 };
 
-// The wheel over an editor scrolls the form; it must not hand the editor the focus either, or the
-// next key meant for the form changes the value. The focus is given before any filter sees the
-// wheel, so the editor's policy drops the wheel as soon as the editor shows.
-class FormWheelFilter : public VtEventFilter {
-public:
-    using VtEventFilter::VtEventFilter;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (auto* editor = qobject_cast<QWidget*>(watched); editor && editor->focusPolicy() == Qt::WheelFocus)
-            editor->setFocusPolicy(Qt::StrongFocus);
-        return VtEventFilter::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 QStringList DialogLayout::channelTags(const QModelIndex& recording) {
@@ -113,7 +98,7 @@ DialogLayout::~DialogLayout() {
 }
 
 void DialogLayout::setupForm() {
-    eventFilter = new FormWheelFilter(this);
+    eventFilter = new VtEventFilter(this);
     ui->comboLayoutType->installEventFilter(eventFilter);
     ui->declinationSpinBox->installEventFilter(eventFilter);
     for (ChanMetaWidget* panel : std::initializer_list<ChanMetaWidget*>{

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QtMath>
+#include <cmath>
 #include <algorithm>
 #include <limits>
 
@@ -819,6 +820,8 @@ QString VtAxisRect::getSelectionLabelText(VTPlotAxisType axisType) {
             yLabel = prop.label;
         if (yUnit.isEmpty() || yType == Phase)
             yUnit = prop.unit;
+        if (std::isnan(selectedY))
+            return yLabel + QStringLiteral(": ") + missingValueText;
         return yLabel + QStringLiteral(": ") + QString::number(selectedY, 'g', 6) + QLatin1Char(' ') +
                (showYUnit ? yUnit : QString());
     }

@@ -111,6 +111,8 @@ public:
     QCPRange lockedXRange = QCPRange(0, 0);
     QCPRange lockedYRange = QCPRange(0, 0);
     QString xLabel, xUnit, yLabel, yUnit;
+    // What the read-out says for a selected point without a value (a masked frequency, say).
+    QString missingValueText = tr("no value");
     // The value axis's whole title, its unit part, what the fit last showed of it, and the title's
     // point size as set.
     QString yTitleWhole, yTitleUnit, yTitleShown;

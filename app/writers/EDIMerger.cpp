@@ -2,6 +2,7 @@
 
 #include "vtlib/base/ProcessingComponents.h"
 #include "vtlib/base/VtException.h"
+#include "vtlib/base/VtUtils.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <vector>
 
 namespace {
-constexpr double DEGREES = 57.29577951308232;
 // The spectra line gives the rotation to two decimals ("%.2f").
 constexpr double ROTSPEC_ROUNDING = 0.005 + 1e-9;
 
@@ -98,8 +98,8 @@ QString EDIMerger::load(const QString& path, EDIParser& parser) {
         for (size_t k = 0; k < section.zrot.size(); ++k) {
             const auto at = spectrumAt(parser.crossPowers, section.freq[k]);
             if (at != parser.crossPowers.end() &&
-                std::fabs(section.zrot[k] - at->second.rotationAngle * DEGREES) <= ROTSPEC_ROUNDING)
-                at->second.rotationAngle = section.zrot[k] / DEGREES;
+                std::fabs(section.zrot[k] - radianToDegrees(at->second.rotationAngle)) <= ROTSPEC_ROUNDING)
+                at->second.rotationAngle = degreeToRadians(section.zrot[k]);
         }
     }
     return QString();
@@ -154,7 +154,7 @@ std::map<double, EDIWriter::Errors> EDIMerger::errorsOf(const EDIParser& file) {
         // Errors of impedances at another rotation than the merged file's would be another
         // tensor's: a section without ZROT is unrotated.
         const double zrot = section.zrot.empty() ? 0.0 : section.zrot[k];
-        if (std::fabs(zrot - at->second.rotationAngle * DEGREES) > 1e-6 * std::max(1.0, std::fabs(zrot)))
+        if (std::fabs(zrot - radianToDegrees(at->second.rotationAngle)) > 1e-6 * std::max(1.0, std::fabs(zrot)))
             continue;
         EDIWriter::Errors& e = out[at->first];
         for (size_t b = 0; b < 12; ++b)

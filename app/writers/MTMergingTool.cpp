@@ -140,17 +140,16 @@ QString MTMergingTool::recomputedErrorsText() const {
     const double split = ui->splitSpinBox->value();
     QStringList notes;
     for (int i = 0; i < 2; ++i) {
-        const auto& all = m_errors[i];
+        // What the merged file takes of this file, as the merge takes it.
+        const std::map<double, EDIWriter::Errors> none;
         const std::map<double, EDIWriter::Errors> taken =
-            i == 0 ? std::map<double, EDIWriter::Errors>(all.lower_bound(split), all.end())
-                   : std::map<double, EDIWriter::Errors>(all.begin(), all.lower_bound(split));
+            i == 0 ? EDIMerger::merge(m_errors[0], none, split) : EDIMerger::merge(none, m_errors[1], split);
         size_t lacking = 0;
         const QStringList blocks = EDIMerger::recomputedBlocks(taken, &lacking);
         if (!blocks.isEmpty())
             notes << tr("%1 holds no %2 that belong to its spectra at %3 of the %4 frequencies taken from "
-                        "it: the "
-                        "merged file has them recomputed from the spectra, counting overlapping windows as "
-                        "independent.")
+                        "it: the merged file has them recomputed from the spectra, counting overlapping "
+                        "windows as independent.")
                          .arg(m_names[i], blocks.size() == 12 ? tr("errors") : blocks.join(", "))
                          .arg(lacking)
                          .arg(taken.size());

@@ -8,6 +8,7 @@
 #include "plots/PlotLayoutFloor.h"
 #include "plots/PolarGraphDataSources.h"
 #include "plots/PolarSelector.h"
+#include "plots/VtAxisRect.h"
 #include "plots/VtDblPlot.h"
 #include "sites/CPFinalResults.h"
 #include "sites/CPModelMapper.h"
@@ -19,7 +20,6 @@
 #include "vtlib/base/VtException.h"
 #include "xpeditor/CentralWidget.h"
 #include "xpeditor/CrossPowerProgressBar.h"
-#include "xpeditor/CrossPowerResultsPlot.h"
 #include "xpeditor/CrosspowerController.h"
 #include "xpeditor/CrosspowerDataInterface.h"
 #include "xpeditor/FilterResultTypes.h"
@@ -134,7 +134,10 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
         QStringLiteral(" (") + VeltropUtil::getDurationStr(m_startTime.secsTo(m_endTime), false) +
         QStringLiteral(")");
 
-    m_resultsPlot = new CrossPowerResultsPlot(FrequencyDescending, AmplitudeOhmM, Phase);
+    m_resultsPlot = new VtDblPlot(nullptr, false, true, FrequencyDescending, AmplitudeOhmM, Phase);
+    // A frequency whose segments are all masked has no result.
+    for (VtAxisRect* rect : {m_resultsPlot->topRect, m_resultsPlot->bottomRect})
+        rect->missingValueText = tr("masked");
     m_resultsPlot->titleEditable = true;
     m_resultsPlot->toggleErrorBars(true);
     m_resultsPlot->setTitle(m_site->getName());

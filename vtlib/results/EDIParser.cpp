@@ -1,6 +1,7 @@
 #include "vtlib/results/EDIParser.h"
 
 #include "vtlib/base/VtException.h"
+#include "vtlib/base/VtUtils.h"
 
 #include <array>
 #include <cmath>
@@ -14,7 +15,6 @@ enum class Block { Head, Info, DefineMeas, Meas, SpectraSect, Spectra };
 
 constexpr unsigned CHANNELS = 7;
 constexpr size_t COLUMN_WIDTH = 13;
-constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180.0;
 
 using RealMatrix = std::array<std::array<double, CHANNELS>, CHANNELS>;
 
@@ -196,7 +196,7 @@ void EDIParser::assembleCrossPowers(std::ifstream* stream) {
         // Our writer keeps the matrix unrotated and gives in ROTSPEC the rotation its MT section
         // was computed at; what another program means by it is not known, so its spectra stay unrotated.
         if (spectraVersion != 0 && std::isfinite(rotation))
-            out.rotationAngle = rotation * RADIANS_PER_DEGREE;
+            out.rotationAngle = degreeToRadians(rotation);
         if (!std::isfinite(frequency)) { // a NaN key would break the map's ordering
             std::cout << "Warning: SPECTRA block without a usable frequency in the EDI file, skipped"
                       << std::endl;
