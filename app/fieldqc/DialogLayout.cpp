@@ -175,6 +175,13 @@ void DialogLayout::setupBindings() {
     ui->jexWidget->setDataWidgetMapper(mapper);
 
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &DialogLayout::indexSelectionChanged);
+    // The title names the station shown, as the viewers opened from here do, and follows a rename.
+    const auto nameStation = [this] {
+        const QString station = recordingValue(RC::StationName).toString();
+        setWindowTitle(station.isEmpty() ? tr("Field QC") : tr("Field QC - %1").arg(station));
+    };
+    connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, nameStation);
+    connect(recordingModel, &QAbstractItemModel::dataChanged, this, nameStation);
     connect(mapper, &RecordingDataWidgetMapper::beginIndexChange, this, &DialogLayout::disableEditMode);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &DialogLayout::enableEditMode);
     connect(this, &DialogLayout::updateRequested, mapper, &RecordingDataWidgetMapper::refreshChanWidgets);

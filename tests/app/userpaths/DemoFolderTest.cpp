@@ -56,9 +56,9 @@ TEST_F(DemoFolder, EveryRecordingPassesTheImportChecksAsItsKind) {
         RecordingType type;
         QString station;
     } cases[] = {
-        {demo().mtLocal, REC_TYPE_MT, "MT01"},     {demo().mtRemote, REC_TYPE_MT, "RR01"},
-        {demo().pnt, REC_TYPE_MT, "PNT1"},         {demo().csamt, REC_TYPE_CSAMT, "L1: S0-S0"},
-        {demo().csamtTx, REC_TYPE_JEX, "TX01"},    {demo().tdem, REC_TYPE_TDEM, "TD01"},
+        {demo().mtLocal, REC_TYPE_MT, "MT01"},  {demo().mtRemote, REC_TYPE_MT, "RR01"},
+        {demo().pnt, REC_TYPE_MT, "PNT1"},      {demo().csamt, REC_TYPE_CSAMT, "L1: S1-S2"},
+        {demo().csamtTx, REC_TYPE_JEX, "TX01"}, {demo().tdem, REC_TYPE_TDEM, "TD01"},
         {demo().tdemTx, REC_TYPE_JEX, "TX02"},
     };
     QDir project(home("project"));

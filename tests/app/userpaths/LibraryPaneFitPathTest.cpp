@@ -1,6 +1,7 @@
 // The recording library's layout pane on a small screen: with a recording selected, its buttons
 // show without scrolling and the timeline above keeps no blank room, also under a split stored
 // by an earlier session; the wheel over one of its boxes scrolls the pane.
+#include "TimelineClick.h"
 #include "UserPathFixture.h"
 
 #include "common/RecordingDataCol.h"
@@ -36,18 +37,6 @@ protected:
         return main;
     }
 };
-
-// The recording as the user's click on its timeline bar selects it.
-void clickBar(ProjectWindow* page, const QString& id) {
-    Timeline* timeline = page->timeline();
-    ASSERT_TRUE(waitUntil([&] { return timeline->bar(id) != nullptr; }));
-    timeline->ensureVisible(timeline->bar(id));
-    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      timeline->mapFromScene(timeline->bar(id)->sceneBoundingRect().center()));
-    QTest::qWait(300);
-    const QModelIndex shown = page->layoutPanel()->getCurrentIndex();
-    ASSERT_EQ(shown.siblingAtColumn(RecordingDataCol::UniqueID).data().toString(), id);
-}
 
 // Whether every pixel of `w` is on show: no ancestor up to the window (a scroll area's viewport,
 // a splitter's pane) cuts any of it off.
