@@ -25,7 +25,7 @@ TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesSayWhatTheyLack
     clickBar(window.get(), id);
     ASSERT_FALSE(HasFatalFailure());
 
-    EXPECT_EQ(window->timeline()->bar(id)->label()->toPlainText(), "L1: S1-S2");
+    EXPECT_EQ(window->timeline()->bar(id)->label()->toPlainText().toStdString(), "L1: S1-S2");
     DialogLayout* pane = window->layoutPanel();
     EXPECT_TRUE(pane->findChild<QComboBox*>("cmbList")->currentText().startsWith("L1: S1-S2 ("))
         << pane->findChild<QComboBox*>("cmbList")->currentText().toStdString();

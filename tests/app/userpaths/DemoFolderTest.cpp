@@ -72,7 +72,8 @@ TEST_F(DemoFolder, EveryRecordingPassesTheImportChecksAsItsKind) {
         std::unique_ptr<RecordingDataItem> item(RecordingLoader::populateRecItem(qs(c.folder)));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->data(RecordingDataCol::RecordingTypeCol, Qt::DisplayRole).toInt(), int(c.type));
-        EXPECT_EQ(item->data(RecordingDataCol::StationName, Qt::DisplayRole).toString(), c.station);
+        EXPECT_EQ(item->data(RecordingDataCol::StationName, Qt::DisplayRole).toString().toStdString(),
+                  c.station.toStdString());
     }
     EXPECT_TRUE(loader.warnings().isEmpty());
 

@@ -26,7 +26,7 @@ TEST_F(StationTitlesPath, TheTdemStackEditorNamesItsStation) {
     ASSERT_FALSE(HasFatalFailure());
     QWidget* editor = tab->openEditor(siteId);
     ASSERT_NE(editor, nullptr) << "Edit did not open the stack editor";
-    EXPECT_EQ(editor->windowTitle(), "Stack Rejection - TD01 - H1");
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Stack Rejection - TD01 - H1");
     editor->close();
     EXPECT_TRUE(boxes.noneShown());
 }
@@ -49,7 +49,7 @@ TEST_F(StationTitlesPath, TheFieldQcWindowNamesTheStationItShows) {
               });
     entry.findChild<QPushButton*>("pushButtonEvaluate")->click();
     ASSERT_TRUE(driver.done());
-    EXPECT_EQ(title, "Field QC - MT01");
+    EXPECT_EQ(title.toStdString(), "Field QC - MT01");
     EXPECT_TRUE(boxes.noneShown());
 }
 

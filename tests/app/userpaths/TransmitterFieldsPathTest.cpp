@@ -49,21 +49,21 @@ TEST_F(TransmitterFieldsPath, TheDemosTransmitterFrequencyAndTypeShowWhereverAPa
     window->resize(1366, 768);
     window->show();
 
-    EXPECT_EQ(shownTxType(window.get(), demo().tdemTx, "page_TDEM", "tdem_TxName"), "KX3");
-    EXPECT_EQ(shownTxType(window.get(), demo().csamtTx, "page_CSAMT", "csamt_TxName"), "KX3");
+    EXPECT_EQ(shownTxType(window.get(), demo().tdemTx, "page_TDEM", "tdem_TxName").toStdString(), "KX3");
+    EXPECT_EQ(shownTxType(window.get(), demo().csamtTx, "page_CSAMT", "csamt_TxName").toStdString(), "KX3");
     orvtest::pictureWhenAsked(window.get(), "library-pane-TX01");
 
     window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
     TDEMDataTab* tab = window->getTDEMSiteTab();
     const QString siteId = QDir(qs(demo().tdem)).dirName() + "_H1";
     ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000));
-    EXPECT_EQ(siteCell(tab, window->processDataModel(), siteId, "Tx Frequency"), "25 Hz");
+    EXPECT_EQ(siteCell(tab, window->processDataModel(), siteId, "Tx Frequency").toStdString(), "25 Hz");
 
     clickEdit(tab, window->processDataModel(), siteId);
     ASSERT_FALSE(HasFatalFailure());
     auto* editor = qobject_cast<TDEMStackRejectionDialog*>(tab->openEditor(siteId));
     ASSERT_NE(editor, nullptr) << "Edit did not open the stack editor";
-    EXPECT_EQ(editor->findChild<QComboBox*>("freqCombo")->currentText(), "25 Hz");
+    EXPECT_EQ(editor->findChild<QComboBox*>("freqCombo")->currentText().toStdString(), "25 Hz");
     editor->close();
     EXPECT_TRUE(boxes.noneShown());
 }
