@@ -87,7 +87,7 @@ MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std::
     noChannelNote->setObjectName(QStringLiteral("noChannelNote"));
     noChannelNote->setWordWrap(true);
     noChannelNote->hide();
-    ui->gridLayout_3->addWidget(noChannelNote, 3, 0);
+    grid->addWidget(noChannelNote, 0, 0, 1, -1); // in the captions' place, shown instead of them
 
     connect(infoBtn, &QToolButton::clicked, this, &MagMetaWidget::showCalInfoTooltip);
     QWidget::hide();
@@ -182,7 +182,7 @@ void MagMetaWidget::showCaptionsOrNote(const QStringList& tags) {
     noChannelNote->setVisible(!listed && !tags.isEmpty());
     noChannelNote->setText(
         listed ? QString()
-               : tr("No channel listed: magnetic channels are listed in sets of three (H1-H3), "
+               : tr("No channel listed: magnetic channels are listed in sets of three (H1 to H3), "
                     "and this recording has %1 only.")
                      .arg(tags.join(QStringLiteral(", "))));
 }

@@ -9,6 +9,7 @@
 #include "support/WidgetFit.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 namespace userpaths {
 namespace {
@@ -38,11 +39,12 @@ TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesSayWhatTheyLack
         if (label->isVisible() && (label->text() == "Sensor" || label->text() == "Gain"))
             bareCaptions << label->text();
     EXPECT_TRUE(bareCaptions.isEmpty()) << "captions over no row: " << orvtest::lines(bareCaptions);
-    const auto* note = magnetic->findChild<QLabel*>("noChannelNote");
+    auto* note = magnetic->findChild<QLabel*>("noChannelNote");
     ASSERT_NE(note, nullptr) << "nothing says why no channel is listed";
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().contains("H1")) << note->text().toStdString();
-    orvtest::pictureWhenAsked(window.get(), "library-pane-CS01");
+    pane->findChild<QScrollArea*>("scrollArea")->ensureWidgetVisible(note, 50, 150);
+    pictures(window.get(), "library-pane-CS01");
     EXPECT_TRUE(boxes.noneShown());
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 namespace userpaths {
@@ -39,6 +40,7 @@ QString shownTxType(ProjectWindow* page, const std::string& folder, const char* 
     auto* pages = page->layoutPanel()->findChild<QStackedWidget*>("jexTechniqueStackedWidget");
     if (!pages || !pages->isVisible() || pages->currentWidget()->objectName() != pageName)
         return QStringLiteral("page %1 on show").arg(pages ? pages->currentWidget()->objectName() : "none");
+    page->layoutPanel()->findChild<QScrollArea*>("scrollArea")->ensureWidgetVisible(pages, 50, 50);
     return pages->currentWidget()->findChild<QLabel*>(label)->text();
 }
 
@@ -50,20 +52,23 @@ TEST_F(TransmitterFieldsPath, TheDemosTransmitterFrequencyAndTypeShowWhereverAPa
     window->show();
 
     EXPECT_EQ(shownTxType(window.get(), demo().tdemTx, "page_TDEM", "tdem_TxName").toStdString(), "KX3");
+    pictures(window.get(), "library-pane-TX02");
     EXPECT_EQ(shownTxType(window.get(), demo().csamtTx, "page_CSAMT", "csamt_TxName").toStdString(), "KX3");
-    orvtest::pictureWhenAsked(window.get(), "library-pane-TX01");
+    pictures(window.get(), "library-pane-TX01");
 
     window->setCurrentTab(ProjectWindow::ProcessedTDEMTab);
     TDEMDataTab* tab = window->getTDEMSiteTab();
     const QString siteId = QDir(qs(demo().tdem)).dirName() + "_H1";
     ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000));
     EXPECT_EQ(siteCell(tab, window->processDataModel(), siteId, "Tx Frequency").toStdString(), "25 Hz");
+    pictures(window.get(), "tdem-page");
 
     clickEdit(tab, window->processDataModel(), siteId);
     ASSERT_FALSE(HasFatalFailure());
     auto* editor = qobject_cast<TDEMStackRejectionDialog*>(tab->openEditor(siteId));
     ASSERT_NE(editor, nullptr) << "Edit did not open the stack editor";
     EXPECT_EQ(editor->findChild<QComboBox*>("freqCombo")->currentText().toStdString(), "25 Hz");
+    orvtest::pictureWhenAsked(editor, "tdem-stack-editor");
     editor->close();
     EXPECT_TRUE(boxes.noneShown());
 }
