@@ -515,7 +515,8 @@ void ProcessSiteTab::saveToCsv() {
     // What a reader of the table cannot see in it: the frame of XY and YX, and errors that are too narrow.
     std::vector<std::pair<std::string, std::string>> notes;
     const QString rotation = ResultRotation::degrees(results);
-    if (!rotation.isEmpty())
+    // An unrotated table keeps the plain layout spreadsheets and scripts already read.
+    if (!rotation.isEmpty() && rotation != QLatin1String("0"))
         notes.emplace_back("Rotation [Degrees]", rotation.toStdString());
     const QString warning = site->errorBarWarning();
     if (!warning.isEmpty())
