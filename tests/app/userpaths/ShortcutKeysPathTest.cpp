@@ -172,8 +172,12 @@ TEST_F(ShortcutKeys, NoKeyOrMenuLetterBelongsToTwoControlsOfOneWindow) {
         QTest::qWait(100);
         const QStringList shared = sharedKeys(main);
         EXPECT_TRUE(shared.isEmpty()) << orvtest::lines(shared);
+        orvtest::pictureWhenAsked(main, "keys-page-" + QString::number(shown.tab));
     }
     main->updateOpenedPrjMenu();
+    main->fileMenu()->popup(main->mapToGlobal(QPoint(0, 0)));
+    orvtest::pictureWhenAsked(main->fileMenu(), "keys-file-menu");
+    main->fileMenu()->hide();
     QStringList letters;
     for (QAction* title : main->menuBar()->actions())
         letters << sharedLetters(title->menu());
