@@ -416,44 +416,13 @@ bool VtAxisRect::fitLeftAxisToHeight() {
     const int room = rect().height();
     if (!left || room <= 0)
         return false;
-    bool changed = false;
+    bool changed = titleFit.fit(left, room);
 
-    // A title set since the last fit is the new whole title.
-    if (left->label() != yTitleShown) {
-        yTitleWhole = left->label();
-        const int open = yTitleWhole.lastIndexOf('[');
-        yTitleUnit = yTitleWhole.endsWith(']') && open > 0 ? yTitleWhole.mid(open) : QString();
-    }
-    QFont font = left->labelFont();
-    if (yTitlePoints < 0)
-        yTitlePoints = font.pointSizeF();
-    if (yTitlePoints > 0 && !yTitleWhole.isEmpty()) {
-        constexpr double kSmallest = 7.0;
-        QString text = yTitleWhole;
-        double points = yTitlePoints;
-        const auto length = [&] {
-            font.setPointSizeF(points);
-            return QFontMetricsF(font).horizontalAdvance(text);
-        };
-        double shown = length();
-        while (shown > room && points > kSmallest) {
-            points = std::max(kSmallest, points - 0.5);
-            shown = length();
-        }
-        if (shown > room && !yTitleUnit.isEmpty())
-            text = yTitleUnit;
-        font.setPointSizeF(points);
-        yTitleShown = text;
-        if (left->label() != text || left->labelFont().pointSizeF() != points) {
-            left->setLabelFont(font);
-            left->setLabel(text);
-            changed = true;
-        }
-    }
-
-    // Decades on a low log axis: as many labels as stand apart, not one per decade.
+    // Decades on a low log axis: as many labels as stand apart, not one per decade. A power of ten
+    // drawn with its exponent raised stands half a line taller than plain text.
     if (auto log = qSharedPointerDynamicCast<QCPAxisTickerLog>(left->ticker())) {
-        const int labelHeight = QFontMetrics(left->tickLabelFont()).height();
+        const bool raised = left->numberFormat().contains(QLatin1Char('b'));
+        const double labelHeight = QFontMetrics(left->tickLabelFont()).height() * (raised ? 1.5 : 1.0);
         const int count = std::clamp(int(room / (1.5 * labelHeight)), 1, 100);
         if (log->tickCount() != count) {
             log->setTickCount(count);
