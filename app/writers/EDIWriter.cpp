@@ -92,9 +92,12 @@ QString EDIWriter::spectraBlock(double frequency, const CrossPowerAvgOut& a) {
             e[u][v] = -s.imag(); // upper triangle: imaginary parts, negated
         }
     }
+    // AVGT is the number of estimates averaged, as readers take it; where a robust filter's
+    // trimming left the errors fewer, the MT section's error blocks carry that.
+    const uint64_t averaged = a.windowsAveraged != 0 ? a.windowsAveraged : a.numEstimates;
     QString text = ">SPECTRA FREQ=" + QString::number(frequency, 'g', 12) +
                    " ROTSPEC=" + QString::number(a.rotationAngle * DEGREES, 'f', 2) +
-                   " AVGT=" + QString::number(a.numEstimates) + " // 49\n";
+                   " AVGT=" + QString::number(averaged) + " // 49\n";
     for (int r = 0; r < CHANNELS; ++r) {
         for (int c = 0; c < CHANNELS; ++c)
             text += spectraValue(e[r][c]);
