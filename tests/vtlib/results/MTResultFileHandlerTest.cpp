@@ -276,7 +276,7 @@ TEST(MTResultFileHandler, LegacyFilesAreReadOnlyUnlessCombined) {
             EXPECT_EQ(readBytes(path), file);
         } else {
             EXPECT_TRUE(handler.save(""));
-            EXPECT_EQ(MTResultFileHandler(path).version, 5);
+            EXPECT_EQ(MTResultFileHandler(path).version, MTResultHeader::CURRENT_VERSION);
         }
     }
 }
