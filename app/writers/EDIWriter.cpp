@@ -93,9 +93,12 @@ QString EDIWriter::spectraBlock(double frequency, const CrossPowerAvgOut& a) {
             e[u][v] = -s.imag(); // upper triangle: imaginary parts, negated
         }
     }
+    // AVGT is the number of estimates averaged, as readers take it; where a robust filter's
+    // trimming left the errors fewer, the MT section's error blocks carry that.
+    const uint64_t averaged = a.windowsAveraged != 0 ? a.windowsAveraged : a.numEstimates;
     QString text = ">SPECTRA FREQ=" + QString::number(frequency, 'g', 12) +
                    " ROTSPEC=" + QString::number(a.rotationAngle * DEGREES, 'f', 2) +
-                   " AVGT=" + QString::number(a.numEstimates) + " // 49\n";
+                   " AVGT=" + QString::number(averaged) + " // 49\n";
     for (int r = 0; r < CHANNELS; ++r) {
         for (int c = 0; c < CHANNELS; ++c)
             text += spectraValue(e[r][c]);
@@ -135,13 +138,15 @@ bool EDIWriter::errorsFromWindows(double frequency, const CrossPowerAvgOut& a, d
     const double independent = independentEstimates(double(a.numEstimates), overlapInflation);
     if (independent > 2.0)
         return true;
-    if (a.numEstimates <= 2)
+    // A robust workbench's count is already trimmed; the scatter is measured over the windows kept.
+    const double windows = a.windowsAveraged != 0 ? double(a.windowsAveraged) : double(a.numEstimates);
+    if (windows <= 2.0)
         return false;
     // Measured over the windows, their scatter gives the error of the estimates they count as.
     MTOutParams q;
-    ComputeMtParamsFromXpower(frequency, PROC_CHAN_NONE, a.matrix, double(a.numEstimates), MT_ROTATION_ANGLE,
+    ComputeMtParamsFromXpower(frequency, PROC_CHAN_NONE, a.matrix, windows, MT_ROTATION_ANGLE,
                               a.rotationAngle * DEGREES, q);
-    const double scale = double(a.numEstimates) / independent;
+    const double scale = windows / independent;
     TensorResults& t = p.tensor;
     const TensorResults& u = q.tensor;
     t.varZxx = u.varZxx * scale;

@@ -79,7 +79,7 @@ bool MTResultFileHandler::load(const std::string& path_) {
         path = target;
         return true;
     }
-    if (version != MTResultHeader::CURRENT_VERSION) {
+    if (version != MTResultHeader::CURRENT_VERSION && version != MTResultHeader::UNTRIMMED_VERSION) {
         std::cout << "Warning: Not supported MTResultFile version " << unsigned(version) << std::endl;
         return false;
     }

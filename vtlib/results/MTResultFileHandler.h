@@ -14,7 +14,7 @@
 
 // The MT result file, a processed MT site's plot cache: the final averaged cross-power
 // matrix of every frequency, from which results, amplitudes and coherences are computed
-// on demand. Version 5 holds MTResultContent records; versions 0 to 3 hold computed
+// on demand. Versions 5 and 6 hold MTResultContent records; versions 0 to 3 hold computed
 // results (MTResultLegacyContentReader) and are answered from the file. Load and save
 // report failure by returning false; the file layer throws VtException when a file
 // cannot be opened.

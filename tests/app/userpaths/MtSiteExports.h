@@ -22,6 +22,13 @@ inline QString readText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// From the MT section on: frequencies, impedances, their variances, resistivity and phase errors
+// and the spectra. The head and information block name the project and the day of writing.
+inline QString resultPart(const QString& edi) {
+    const int at = edi.indexOf(">=MTSECT");
+    return at < 0 ? QString() : edi.mid(at);
+}
+
 class MtSiteExports {
 public:
     // The answers of the file dialogs go to `answers`, the fixture's queue.

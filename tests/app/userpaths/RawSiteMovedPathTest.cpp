@@ -18,13 +18,6 @@ const QString kSite = "{5ea04417-1111-4222-8333-944455556666}";
 const QString kWarning = "The windows of the site's recording cannot be laid out again: its error bars count "
                          "overlapping windows as independent and are too narrow";
 
-// From the MT section on: frequencies, impedances, their variances, resistivity and phase errors
-// and the spectra. The head and information block name the project and the day of writing.
-QString resultPart(const QString& edi) {
-    const int at = edi.indexOf(">=MTSECT");
-    return at < 0 ? QString() : edi.mid(at);
-}
-
 bool waitForSites(ProjectWindow& window, int count) {
     return waitUntil([&] { return window.getAvailableMTSites().size() == count; }, 30000);
 }
