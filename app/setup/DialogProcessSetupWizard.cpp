@@ -10,6 +10,7 @@
 #include "common/RecordingType.h"
 #include "common/TimerSingleSlider.h"
 #include "common/VeltropUtil.h"
+#include "common/WheelGuard.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtConstants.h"
 #include "core/VtExceptionHandler.h"
@@ -82,6 +83,9 @@ DialogProcessSetupWizard::DialogProcessSetupWizard(RecordingProxyModel* model, Q
     };
     m_sliderStart = makeSlider("sliderStart", QSlider::TicksBelow, 1, 4);
     m_sliderStop = makeSlider("sliderStop", QSlider::TicksAbove, 30, 5);
+    // The pages scroll on a laptop's screen: the wheel over them must not change a station or a
+    // serial the pointer only passes over.
+    WheelGuard::install(ui->scrollAreaWidgetContents);
     // A recording's full description can be longer than the pages are wide; the combos elide it
     // rather than widen the pages (the summary below shows it whole).
     for (QComboBox* combo : {ui->primaryStationElecRefCombo, ui->magStationRefCombo, ui->remoteStationRefCombo}) {
