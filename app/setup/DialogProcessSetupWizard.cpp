@@ -572,6 +572,11 @@ void DialogProcessSetupWizard::elecMapperIndexChanged(int row) {
             eleChannelBandChanged(pair, true); // checking it again would not re-apply the pair
         else
             pair->setChecked(true);
+    } else {
+        // No pair on this station: none of the previous station's channels may stay active or shown.
+        m_channelIndices.remove(Ex);
+        m_channelIndices.remove(Ey);
+        updateElecMappings();
     }
     ui->manualPrimarySelectRadioBtn->hide();
     m_hzIndex = m_primaryProxy->index(row, 0);

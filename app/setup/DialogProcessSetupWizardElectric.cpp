@@ -68,8 +68,18 @@ void DialogProcessSetupWizard::eleChannelBandChanged(QAbstractButton* button, bo
 }
 
 void DialogProcessSetupWizard::updateElecMappings() {
-    m_exMapper->setCurrentIndex(m_channelIndices.value(Ex).row());
-    m_eyMapper->setCurrentIndex(m_channelIndices.value(Ey).row());
+    // A mapper keeps its row when given none, which would show another station's channel.
+    const auto point = [](QDataWidgetMapper* mapper, const QPersistentModelIndex& channel,
+                          std::initializer_list<QLabel*> labels) {
+        if (channel.isValid()) {
+            mapper->setCurrentIndex(channel.row());
+            return;
+        }
+        for (QLabel* label : labels)
+            label->clear();
+    };
+    point(m_exMapper, m_channelIndices.value(Ex), {ui->exLengthLabel, ui->potResExNorthLabel, ui->potResExSouthLabel});
+    point(m_eyMapper, m_channelIndices.value(Ey), {ui->eyLengthLabel, ui->potResEyEastLabel, ui->potResEyWestLabel});
 }
 
 void DialogProcessSetupWizard::selectCustomElectricChannels() {

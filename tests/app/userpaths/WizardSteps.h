@@ -16,7 +16,7 @@
 namespace userpaths {
 
 // `recording` selected in the page's layout pane, Process clicked: `steps` run on the wizard,
-// shown at `size` and active, which is then cancelled.
+// shown at `size` (its own when invalid) and active, which is then cancelled.
 inline void inWizard(ProjectWindow& page, const QString& recording, const QSize& size,
                      const std::function<void(DialogProcessSetupWizard&)>& steps) {
     const QModelIndex index = page.recordingModel()->recIndex(recording);
@@ -26,7 +26,8 @@ inline void inWizard(ProjectWindow& page, const QString& recording, const QSize&
     driver.then([](QWidget* w) { return qobject_cast<DialogProcessSetupWizard*>(w) != nullptr; },
                 [&](QWidget* w) {
                     auto* wizard = static_cast<DialogProcessSetupWizard*>(w);
-                    wizard->resize(size);
+                    if (size.isValid())
+                        wizard->resize(size);
                     wizard->activateWindow();
                     EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
                     QTest::qWait(200);
