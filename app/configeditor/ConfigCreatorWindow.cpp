@@ -4,6 +4,7 @@
 
 #include "calibration/SensorProxyModel.h"
 #include "common/VeltropUtil.h"
+#include "common/WheelGuard.h"
 #include "configeditor/TimezoneMenu.h"
 #include "core/MessageBoxPresenter.h"
 #include "core/VtConstants.h"
@@ -52,6 +53,9 @@ ConfigCreatorWindow::ConfigCreatorWindow(QWidget* parent) : QMainWindow(parent),
     // settings: their least width follows.
     ui->channelSettingsContents->installEventFilter(this);
     ui->configLayoutContents->installEventFilter(this);
+    // Settings scroll: the wheel over them scrolls until the user clicks or tabs into a box.
+    WheelGuard::install(ui->channelSettingsContents);
+    WheelGuard::install(ui->configLayoutContents);
 
     loadSettings();
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 QPixmap lineImage(int w, int h, QLineF line) {
@@ -169,8 +171,12 @@ void VtMapGrid::draw() {
     const int W = m_view->viewport()->width();
     const int H = m_view->viewport()->height();
 
-    const double dx = std::abs(toScene(200, 0).x() - toScene(0, 0).x());
-    const double dy = std::abs(toScene(0, 200).y() - toScene(0, 0).y());
+    // A line every 200 pixels or so; on a narrow or short map closer, so that at least two lines
+    // fall inside the frame each way (the rounding may widen a spacing by a quarter) and the scale
+    // bars, which run from one line to the next, stand inside it.
+    const int pixels = std::max(1, int(std::min({200.0, (W - 2 * b) / 2.5, (H - 2 * b) / 2.5})));
+    const double dx = std::abs(toScene(pixels, 0).x() - toScene(0, 0).x());
+    const double dy = std::abs(toScene(0, pixels).y() - toScene(0, 0).y());
     const int spacing = std::min(findNearestHRNum(dx, Nearest), findNearestHRNum(dy, Nearest));
     // Below a metre per 200 pixels there is no round spacing; drawing would never end.
     if (spacing < 1)
@@ -255,8 +261,9 @@ void VtMapGrid::draw() {
         previousBelow = y < bottomY;
     }
     m_scene->addItem(m_lines);
+    m_hBarPlaced = hBarPlaced;
+    m_vBarPlaced = vBarPlaced;
     setVisible(m_visible);
-    updateLabelPosition();
 }
 
 void VtMapGrid::updateLabelPosition() {
@@ -266,18 +273,39 @@ void VtMapGrid::updateLabelPosition() {
     const int W = m_view->viewport()->width();
     const int H = m_view->viewport()->height();
     const double bottomY = toScene(0, H - b).y();
+    // On a narrow map the lines may stand closer than their values are long: going along the
+    // axis on screen, a value that would run into the one before it is left out. Each label's
+    // visibility is set once: this runs on every paint, and a change asks for the next one.
+    std::vector<std::pair<double, QGraphicsTextItem*>> easting, northing;
     for (QGraphicsTextItem* label : qAsConst(m_eastingLabels)) {
         const double halfWidth = label->boundingRect().width() / 2;
         label->setPos(std::trunc(label->pos().x()), bottomY);
         const double left = label->pos().x();
-        label->setVisible(!(left > toScene(W - b - halfWidth, 0).x() || left < toScene(b - halfWidth, 0).x()));
+        if (!(left > toScene(W - b - halfWidth, 0).x() || left < toScene(b - halfWidth, 0).x()))
+            easting.emplace_back(m_view->mapFromScene(label->pos()).x(), label);
+        else
+            label->setVisible(false);
     }
     const double leftX = toScene(b / 2, 0).x();
     for (QGraphicsTextItem* label : qAsConst(m_northingLabels)) {
         const double halfHeight = label->boundingRect().height() / 2;
         label->setPos(leftX, std::trunc(label->pos().y()));
         const double y = label->pos().y();
-        label->setVisible(y >= bottomY && y <= toScene(0, b + halfHeight).y());
+        // Turned upright, a value runs up the screen from its position.
+        if (y >= bottomY && y <= toScene(0, b + halfHeight).y())
+            northing.emplace_back(m_view->mapFromScene(label->pos()).y() - label->boundingRect().width(), label);
+        else
+            label->setVisible(false);
+    }
+    for (auto* inside : {&easting, &northing}) {
+        std::sort(inside->begin(), inside->end());
+        double end = -1e9;
+        for (const auto& [start, label] : *inside) {
+            const bool clear = start >= end + 4;
+            label->setVisible(clear);
+            if (clear)
+                end = start + label->boundingRect().width();
+        }
     }
     const double barY = toScene(0, b - 31).y();
     for (QGraphicsPixmapItem* item : {m_hBar, m_hTick1, m_hTick2})
@@ -312,6 +340,11 @@ void VtMapGrid::clear() {
     }
     m_hScaleLabel = nullptr;
     m_vScaleLabel = nullptr;
+    // Until the next drawing places them.
+    m_hBarPlaced = false;
+    m_vBarPlaced = false;
+    for (QGraphicsItem* item : {m_hBar, m_hTick1, m_hTick2, m_vBar, m_vTick1, m_vTick2})
+        item->setVisible(false);
 }
 
 void VtMapGrid::update() {
@@ -331,10 +364,14 @@ void VtMapGrid::setVisible(bool visible) {
     m_lines->setVisible(visible);
     for (QGraphicsTextItem* label : m_eastingLabels + m_northingLabels)
         label->setVisible(visible);
-    m_hScaleLabel->setVisible(visible);
-    m_vScaleLabel->setVisible(visible);
     for (QGraphicsItem* item : decorations())
         item->setVisible(visible);
+    // A bar without its two lines in the frame would stand where an earlier drawing left it.
+    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{m_hBar, m_hTick1, m_hTick2, m_hScaleLabel})
+        item->setVisible(visible && m_hBarPlaced);
+    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{m_vBar, m_vTick1, m_vTick2, m_vScaleLabel})
+        item->setVisible(visible && m_vBarPlaced);
+    updateLabelPosition();
 }
 
 void VtMapGrid::setNorthOrSouth(bool north) {

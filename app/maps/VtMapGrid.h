@@ -48,6 +48,7 @@ public:
     const QList<QGraphicsTextItem*>& eastingLabels() const { return m_eastingLabels; }
     const QList<QGraphicsTextItem*>& northingLabels() const { return m_northingLabels; }
     QGraphicsTextItem* horizontalScaleLabel() const { return m_hScaleLabel; }
+    const QGraphicsPixmapItem* horizontalScaleBar() const { return m_hBar; }
     QGraphicsTextItem* verticalScaleLabel() const { return m_vScaleLabel; }
     QGraphicsTextItem* eastingTitle() const { return m_eastingTitle; }
     QGraphicsTextItem* northingTitle() const { return m_northingTitle; }
@@ -66,6 +67,9 @@ private:
     int m_firstEasting = 0, m_lastEasting = 0;
     int m_firstNorthing = 0, m_lastNorthing = 0;
     int m_spacing = 0;
+    // Whether the scale bars found two lines inside the frame to run between.
+    bool m_hBarPlaced = false;
+    bool m_vBarPlaced = false;
     double m_gridZ;
     double m_labelZ;
     QPointer<QGraphicsView> m_view;

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QObject>
+#include "common/WheelGuard.h"
 
-// Shared by the layout editors: a wheel turning over a box scrolls the form instead of changing
-// the value or taking the focus.
-class VtEventFilter : public QObject {
+// Shared by the layout editors: the wheel over a box scrolls the form until the user clicks or
+// tabs into the box.
+class VtEventFilter : public WheelGuard {
     Q_OBJECT
 public:
     explicit VtEventFilter(QObject* parent = nullptr);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

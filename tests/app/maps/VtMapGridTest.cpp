@@ -88,8 +88,10 @@ TEST(VtMapGrid, HiddenGridIsNotRedrawnAndClearRemovesEverything) {
         EXPECT_EQ(grid.spacing(), 1000) << "a hidden grid does not redraw";
         grid.setVisible(true);
         grid.update();
-        EXPECT_EQ(grid.spacing(), 10000);
-        EXPECT_EQ(grid.horizontalScaleLabel()->toPlainText(), "10000m");
+        // 9000 m per 200 pixels would round to 10000 m, 222 pixels: too far apart for two lines
+        // inside a frame 400 pixels high.
+        EXPECT_EQ(grid.spacing(), 5000);
+        EXPECT_EQ(grid.horizontalScaleLabel()->toPlainText(), "5000m");
         grid.clear();
         EXPECT_FALSE(grid.isDrawn());
         EXPECT_LT(g.scene.items().size(), drawn);

@@ -163,7 +163,7 @@ TEST(ChanMetaWidgetHelpersTest, CaptionsAndLines) {
     EXPECT_EQ(line->lineWidth(), 1);
 }
 
-TEST(VtEventFilterTest, WheelScrollsTheFormNotTheEditor) {
+TEST(VtEventFilterTest, WheelScrollsTheFormUntilTheEditorHasTheFocus) {
     QScrollArea area;
     area.resize(200, 150);
     auto* content = new QWidget;
@@ -172,39 +172,33 @@ TEST(VtEventFilterTest, WheelScrollsTheFormNotTheEditor) {
     spin->setRange(0, 100);
     spin->setValue(50);
     auto* combo = threeItems();
+    auto* elsewhere = new QLineEdit;
     layout->addWidget(spin);
     layout->addWidget(combo);
+    layout->addWidget(elsewhere);
     layout->addSpacing(2000);
     area.setWidget(content);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     VtEventFilter filter;
     spin->installEventFilter(&filter);
     combo->installEventFilter(&filter);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
 
     for (QWidget* w : {static_cast<QWidget*>(spin), static_cast<QWidget*>(combo)}) {
-        w->setFocus();
+        SCOPED_TRACE(w->metaObject()->className());
+        // Passing over: the form scrolls, the box keeps its value and gets no focus.
+        elsewhere->setFocus();
         area.verticalScrollBar()->setValue(0);
         turnWheelOver(w);
-        EXPECT_GT(area.verticalScrollBar()->value(), 0) << w->metaObject()->className();
+        EXPECT_GT(area.verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(elsewhere->hasFocus());
+        // Clicked or tabbed into: the box takes the step.
+        w->setFocus(Qt::TabFocusReason);
+        turnWheelOver(w);
     }
-    EXPECT_EQ(spin->value(), 50);
-    EXPECT_EQ(combo->currentIndex(), 0);
-
-    // Without the filter the same wheel changes the box: the test would notice a filter that
-    // lets the event through.
-    spin->removeEventFilter(&filter);
-    area.verticalScrollBar()->setValue(0);
-    turnWheelOver(spin);
-    EXPECT_NE(spin->value(), 50);
-
-    // Other events pass.
-    spin->setValue(50);
-    spin->installEventFilter(&filter);
-    spin->setFocus();
-    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(spin, &up);
-    EXPECT_EQ(spin->value(), 51);
+    EXPECT_EQ(spin->value(), 49);
+    EXPECT_EQ(combo->currentIndex(), 1);
 }
 
 #include "ChanMetaWidgetTest.moc"

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace RC = RecordingDataCol;
 
@@ -50,18 +51,20 @@ TEST_F(DialogAdvTDEMProcSettingsTest, CancelWritesNothing) {
     EXPECT_EQ(value(t, RC::WindowsPerDecade).toInt(), 55);
 }
 
-TEST_F(DialogAdvTDEMProcSettingsTest, WheelLeavesTheValueOnceTheFilterIsSet) {
+TEST_F(DialogAdvTDEMProcSettingsTest, WithTheFilterTheWheelChangesTheValueOnlyInTheFocusedBox) {
     DialogAdvTDEMProcSettings d(&proxy, QPersistentModelIndex(t), nullptr);
     d.show();
-    auto* spin = d.findChild<QSpinBox*>("winPerDecadeSpinbox");
-    turnWheelOver(spin);
-    ASSERT_NE(spin->value(), 10) << "without the filter the wheel changes the box";
-    spin->setValue(10);
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     VtEventFilter filter;
     d.setEventFilter(&filter);
-    d.applyEventFilter();
+    auto* spin = d.findChild<QSpinBox*>("winPerDecadeSpinbox");
+    d.findChild<QPushButton*>("cancelBtn")->setFocus();
     turnWheelOver(spin);
     EXPECT_EQ(spin->value(), 10);
+    spin->setFocus(Qt::MouseFocusReason);
+    turnWheelOver(spin);
+    EXPECT_EQ(spin->value(), 9);
 }
 
 } // namespace

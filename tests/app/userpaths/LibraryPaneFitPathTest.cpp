@@ -3,6 +3,7 @@
 // by an earlier session; the wheel over one of its boxes scrolls the pane.
 #include "TimelineClick.h"
 #include "UserPathFixture.h"
+#include "WheelSteps.h"
 
 #include "common/RecordingDataCol.h"
 #include "recordings/Timeline.h"
@@ -28,11 +29,7 @@ class LibraryPaneFit : public UserPath {
 protected:
     // The main window over every demo recording, shown at its first size.
     std::unique_ptr<ManageMainWindow> demoLibrary(const Project& project) {
-        QStringList folders;
-        for (const std::string& folder : demo().recordings())
-            folders << qs(folder);
-        std::unique_ptr<ManageMainWindow> main(
-            importIntoMainWindow(project, folders, int(demo().recordings().size())));
+        std::unique_ptr<ManageMainWindow> main(importDemoIntoMainWindow(project));
         if (main)
             main->showNormal();
         return main;
@@ -164,26 +161,6 @@ TEST_F(LibraryPaneFit, ADividerTheUserDraggedStaysOnTheNextSelection) {
         clickBar(page, id);
         EXPECT_EQ(split->sizes(), chosen);
     }
-}
-
-// One step of the wheel, pulled towards the user, as the window system delivers it: to the widget
-// under the pointer, spontaneous, so that the focus rules apply and the event travels to the
-// parents (one sent with sendEvent does neither).
-void turnWheelOver(QWidget* editor) {
-    const QPoint centre = editor->rect().center();
-    QWidget* under = editor->childAt(centre) ? editor->childAt(centre) : editor;
-    const QPoint at = under->mapFrom(editor, centre);
-    QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(under, &wheel);
-    QTest::qWait(50);
-}
-
-QString shownValue(const QWidget* editor) {
-    if (auto* combo = qobject_cast<const QComboBox*>(editor))
-        return combo->currentText();
-    return static_cast<const QAbstractSpinBox*>(editor)->text();
 }
 
 // The MT recording selected at 1200x700, the focus on a tool button: the wheel over a box of the

@@ -277,6 +277,14 @@ protected:
         return nullptr;
     }
 
+    // A main window on the project with every demo recording imported, as above.
+    ManageMainWindow* importDemoIntoMainWindow(const Project& project) {
+        QStringList folders;
+        for (const std::string& folder : demo().recordings())
+            folders << qs(folder);
+        return importIntoMainWindow(project, folders, int(demo().recordings().size()));
+    }
+
     // Closes the main window's page; true when it went, and then its lock must be gone too. A
     // close that takes the main window with it leaves `main` null.
     static bool closePage(ManageMainWindow*& main, const Project& project) {
