@@ -99,6 +99,11 @@ private:
     mutable int m_query = 0;
 };
 
+// Markers drawn at one place: each one's centre lies on the other.
+bool atOneSpot(const QRectF& a, const QRectF& b) {
+    return a.contains(b.center()) && b.contains(a.center());
+}
+
 // The area of r outside the view; none when there is no view to keep to.
 double outside(const QRectF& r, const QRectF& view) {
     if (view.isEmpty())
@@ -185,11 +190,12 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             continue;
         }
 
-        // The markers drawn over this one make its spot.
+        // The markers drawn at the place of this one make its spot. A selected marker grown over
+        // a neighbour does not: a name beside it would read as the selected station's.
         QVector<int> spot;
         QRectF anchor = own;
         markers.any(own, [&](int owner, const QRectF& m) {
-            if (owner != i && own.intersects(m)) {
+            if (owner != i && atOneSpot(own, labels.at(owner).marker)) {
                 spot.append(owner);
                 anchor |= labels.at(owner).marker;
             }
@@ -245,8 +251,7 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             return best;
         };
         QRectF best = choose(MapLabelLayout::candidates(own, size));
-        // Markers drawn over this one (at one spot, or one grown when selected) leave it no side
-        // of its own: beside the spot is beside it.
+        // Markers drawn at its place leave it no side of its own: beside the spot is beside it.
         if (best.isNull() && !spot.isEmpty())
             best = choose(MapLabelLayout::candidates(anchor, size));
         Outcome how = Outcome::Beside;
