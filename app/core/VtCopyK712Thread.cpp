@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QtDebug>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -29,6 +30,11 @@ const QStringList& timeSeriesExtensions() {
         QString::fromStdString(TS_EXTENSION_TD10),     QString::fromStdString(TS_EXTENSION_TD160),
         QString::fromStdString(TS_EXTENSION_FULLRATE), QString::fromStdString(TS_EXTENSION_STACKED)};
     return extensions;
+}
+
+// The program's own metadata copy and the copies it sets aside beside it.
+bool isOwnMetadataFile(const QString& name) {
+    return name == ORV_RECMETA_FILE || name.startsWith(ORV_RECMETA_FILE + QLatin1Char('.'));
 }
 
 // Time-series files of one level have equal sizes apart from the first and the last.
@@ -64,10 +70,15 @@ void VtCopyK712Thread::initFileCount() {
                            (m_recordingExisted ? m_recordingName : "." + m_recordingName)));
     const QString destination = m_destinationDir.absolutePath();
 
-    const QFileInfoList topFiles = listEntries(m_sourcePath, QDir::Files);
-    for (const QFileInfo& file : topFiles) {
-        // The program's own metadata copy too: a cancelled update must give it back.
-        if (m_recordingExisted)
+    QFileInfoList topFiles = listEntries(m_sourcePath, QDir::Files);
+    if (m_recordingExisted) {
+        // The project's own metadata copy holds the user's edits; an update takes the receiver's
+        // files, and the reload that follows brings their new values into that copy. A card
+        // carries such a copy once this program has opened it for writing.
+        topFiles.erase(std::remove_if(topFiles.begin(), topFiles.end(),
+                                      [](const QFileInfo& f) { return isOwnMetadataFile(f.fileName()); }),
+                       topFiles.end());
+        for (const QFileInfo& file : qAsConst(topFiles))
             m_plannedBackups << destination + QDir::separator() + file.fileName();
     }
     m_itemCount = topFiles.size();
@@ -211,7 +222,7 @@ void VtCopyK712Thread::run() {
                 m_keepRunning = false;
                 m_cancelled = true;
             }
-        } else {
+        } else if (!m_holdBackups) {
             deleteBackups();
         }
     }

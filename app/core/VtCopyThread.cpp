@@ -17,7 +17,37 @@ VtCopyThread::VtCopyThread(QString sourcePath, QString destinationPath, QString 
     : VtThread(type, std::move(id), parent), m_sourcePath(std::move(sourcePath)),
       m_destinationPath(std::move(destinationPath)) {}
 
-VtCopyThread::~VtCopyThread() = default;
+VtCopyThread::~VtCopyThread() {
+    // Held backups of an update nobody settled: the copy stays.
+    if (m_holdBackups)
+        deleteBackups();
+}
+
+VtCopyThread::HeldUpdate VtCopyThread::takeHeldUpdate() {
+    // The success is the last thing the run tells.
+    wait();
+    HeldUpdate update;
+    if (!m_recordingExisted || !m_holdBackups)
+        return update;
+    update.copiedFiles.swap(m_copiedFiles);
+    update.backups.swap(m_backups);
+    update.createdDirs.swap(m_createdDirs);
+    return update;
+}
+
+void VtCopyThread::keepUpdate(HeldUpdate& update) {
+    deleteBackupFiles(update.backups);
+    update = HeldUpdate();
+}
+
+void VtCopyThread::undoUpdate(HeldUpdate& update) {
+    removeFiles(update.copiedFiles);
+    restoreBackupFiles(update.backups);
+    // Only folders left empty: rmdir removes nothing else.
+    for (auto it = update.createdDirs.crbegin(); it != update.createdDirs.crend(); ++it)
+        QDir().rmdir(*it);
+    update = HeldUpdate();
+}
 
 QString VtCopyThread::getDestinationPath() const {
     return m_destinationPath;
@@ -92,8 +122,8 @@ bool VtCopyThread::backupFile(const QString& path) {
     return true;
 }
 
-void VtCopyThread::restoreBackups() {
-    for (const QFileInfo& backup : qAsConst(m_backups)) {
+void VtCopyThread::restoreBackupFiles(QList<QFileInfo>& backups) {
+    for (const QFileInfo& backup : qAsConst(backups)) {
         const QString backupPath = backup.absoluteFilePath();
         if (!QFileInfo(backupPath).isFile())
             continue;
@@ -105,15 +135,32 @@ void VtCopyThread::restoreBackups() {
         if (!QFile::rename(backupPath, original))
             qWarning() << "Could not restore" << original << "from its backup";
     }
-    m_backups.clear();
+    backups.clear();
 }
 
-void VtCopyThread::deleteBackups() {
-    for (const QFileInfo& backup : qAsConst(m_backups)) {
+void VtCopyThread::deleteBackupFiles(QList<QFileInfo>& backups) {
+    for (const QFileInfo& backup : qAsConst(backups)) {
         if (QFileInfo(backup.absoluteFilePath()).isFile() && !QFile::remove(backup.absoluteFilePath()))
             qWarning() << "Could not remove backup" << backup.absoluteFilePath();
     }
-    m_backups.clear();
+    backups.clear();
+}
+
+void VtCopyThread::removeFiles(QList<QFileInfo>& files) {
+    for (const QFileInfo& copied : qAsConst(files)) {
+        const QFileInfo now(copied.absoluteFilePath());
+        if (now.exists() && now.isFile() && !QFile::remove(now.absoluteFilePath()))
+            qWarning() << "Could not remove" << now.absoluteFilePath();
+    }
+    files.clear();
+}
+
+void VtCopyThread::restoreBackups() {
+    restoreBackupFiles(m_backups);
+}
+
+void VtCopyThread::deleteBackups() {
+    deleteBackupFiles(m_backups);
 }
 
 bool VtCopyThread::removeRecordingFolder(const QString& path) {
@@ -173,12 +220,7 @@ bool VtCopyThread::copyFile(QFileInfo source, QString targetPath) {
 
 void VtCopyThread::cleanup() {
     emit updateRange(m_id, 0);
-    for (const QFileInfo& copied : qAsConst(m_copiedFiles)) {
-        const QFileInfo now(copied.absoluteFilePath());
-        if (now.exists() && now.isFile() && !QFile::remove(now.absoluteFilePath()))
-            qWarning() << "Could not remove" << now.absoluteFilePath();
-    }
-    m_copiedFiles.clear();
+    removeFiles(m_copiedFiles);
     restoreBackups();
     if (m_recordingExisted) {
         // Folders this run added to an existing recording go again when they are empty.

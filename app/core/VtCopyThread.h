@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 // Folder copy machinery shared by the import threads: file copy with backups of replaced files,
@@ -24,6 +25,24 @@ public:
 
     bool copyFile(QFileInfo source, QString targetPath);
     void cleanup();
+
+    // What a finished update changed in the recording's folder: the files it copied, the backups
+    // of those it replaced and the folders it made.
+    struct HeldUpdate {
+        QList<QFileInfo> copiedFiles;
+        QList<QFileInfo> backups;
+        QStringList createdDirs;
+    };
+    // An update that succeeds keeps its backups until its taker decides whether the copy stays;
+    // a thread deleted before that keeps the copy. Set before the thread starts.
+    void holdBackupsAfterSuccess() { m_holdBackups = true; }
+    // Hands over what a successful update holds (nothing for a new recording, nor when the backups
+    // were not held). On the GUI thread, once the copy has told its success.
+    HeldUpdate takeHeldUpdate();
+    // The copy stays: its backups go.
+    static void keepUpdate(HeldUpdate& update);
+    // The copy is taken back: the folder is as it was before it.
+    static void undoUpdate(HeldUpdate& update);
 
     qint64 totalBytes() const { return m_totalBytes; }
     bool recordingExisted() const { return m_recordingExisted; }
@@ -53,6 +72,9 @@ protected:
     // Renames an existing file to its backup name and records the backup; true when there is
     // nothing left under the original name.
     bool backupFile(const QString& path);
+    static void restoreBackupFiles(QList<QFileInfo>& backups);
+    static void deleteBackupFiles(QList<QFileInfo>& backups);
+    static void removeFiles(QList<QFileInfo>& files);
     // Puts every recorded backup back under its own name.
     void restoreBackups();
     void deleteBackups();
@@ -71,6 +93,7 @@ protected:
     qint64 m_copiedBytes = 0;
     int m_filesDone = 0;
     bool m_recordingExisted = false;
+    bool m_holdBackups = false;
 
 private:
     bool m_settled = false;

@@ -63,6 +63,7 @@ CSAMTSiteController::CSAMTSiteController(RecordingModel* recModel, CalibrationMo
     m_selector->setDataNodeFilter({CSAMTSiteNodeType, CSAMTWorkbenchNodeType, JEXSiteNodeType, JEXWorkbenchNodeType});
     connect(m_recModel, &QAbstractItemModel::rowsInserted, this, &CSAMTSiteController::recsInserted);
     connect(m_recModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CSAMTSiteController::recordingRemoved);
+    connect(m_recModel, &RecordingModel::recordingRestored, this, &CSAMTSiteController::recordingRestored);
     if (m_calModel)
         connect(m_calModel, &CalibrationModel::confirmCalChange, this, &CSAMTSiteController::confirmCalibrationChange);
 }
@@ -320,6 +321,23 @@ void CSAMTSiteController::rebuildSiteFromRec(const QString& eRecId) {
         return;
     const auto sites = generateCSAMTSites(rec);
     insertSites(m_procModel, sites);
+}
+
+void CSAMTSiteController::recordingRestored(const QString& recId) {
+    // The restored row's own sites came with its insertion.
+    QStringList electric;
+    for (int row = 0; row < m_recModel->rowCount(); ++row) {
+        const QModelIndex rec = m_recModel->index(row, RC::UniqueID);
+        const QString id = cell(rec, RC::UniqueID).toString();
+        if (id != recId && cell(rec, RC::RecordingTypeCol).toInt() == REC_TYPE_CSAMT &&
+            cell(rec, RC::MagSourceRecording, Qt::UserRole).toString() == recId)
+            electric << id;
+    }
+    for (const QString& id : qAsConst(electric)) {
+        m_selector->setFilter(id, SiteControllerProxyModel::ByERecording);
+        if (m_selector->rowCount() == 0)
+            rebuildSiteFromRec(id);
+    }
 }
 
 void CSAMTSiteController::magSourceUpdated(const QModelIndex& eRecIdx) {

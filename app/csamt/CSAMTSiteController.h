@@ -59,6 +59,9 @@ public slots:
     void sensorUpdated(const QString& hRecId = QString(), const QStringList& hTags = QStringList());
     void magSourceUpdated(const QModelIndex& eRecIdx);
     void rebuildSiteFromRec(const QString& eRecId);
+    // A recording whose folder could not be removed is back: the sites of the electric recordings
+    // that take their magnetic channel from it, removed with it, come back too.
+    void recordingRestored(const QString& recId);
     void calibrationUpdated();
     void gridOriginUpdated();
     void confirmCalibrationChange(const QModelIndex& calIndex, int actionType);

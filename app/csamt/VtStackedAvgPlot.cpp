@@ -20,6 +20,10 @@ VtStackedAvgPlot::VtStackedAvgPlot(const QString& title, const QString& graphNam
 
     m_plot = m_host->addPlot(QStringLiteral("AvgPlot"), title + QStringLiteral("[V]"), false, false);
     m_plot->legend->setIconSize(0, 0);
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] {
+        if (m_titleFit.fit(m_plot->yAxis, m_plot->axisRect()->height()))
+            m_plot->replot(QCustomPlot::rpQueuedReplot);
+    });
     m_plot->yAxis->setScaleType(QCPAxis::stLinear);
 
     QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);

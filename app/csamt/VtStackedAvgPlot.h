@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plots/AxisTitleFit.h"
+
 #include <QList>
 #include <QVector>
 #include <QWidget>
@@ -43,6 +45,8 @@ private:
     QVector<double> m_times;
     QVector<double> m_values;
     QCPRange m_valueRange;
+    // The value axis's title within the panel's height, as short as the dialog makes it.
+    AxisTitleFit m_titleFit;
     // Concatenated stacks of the last average; reused so that a new average touches warm memory.
     std::vector<double> m_scratch;
 };

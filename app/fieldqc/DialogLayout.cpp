@@ -84,6 +84,12 @@ DialogLayout::DialogLayout(RecordingProxyModel* model, LayoutMode mode, SensorPr
     setupForm();
     setupBindings();
     setupPanels();
+    if (layoutMode == LayoutProjectLibrary) {
+        // In the library the pane's letters are the main window's keys too: they give way to the
+        // menu bar's Tools and View (Spectra's in updateBtnStates).
+        ui->buttonTs->setText(tr("T&ime Series"));
+        ui->statusIndicatorsButton->setText(tr("View Recording Detai&ls"));
+    }
     if (layoutMode == LayoutFieldQC)
         restoreGeometrySettings();
     connectEditSignals();
@@ -175,6 +181,13 @@ void DialogLayout::setupBindings() {
     ui->jexWidget->setDataWidgetMapper(mapper);
 
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &DialogLayout::indexSelectionChanged);
+    // The title names the station shown, as the viewers opened from here do, and follows a rename.
+    const auto nameStation = [this] {
+        const QString station = recordingValue(RC::StationName).toString();
+        setWindowTitle(station.isEmpty() ? tr("Field QC") : tr("Field QC - %1").arg(station));
+    };
+    connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, nameStation);
+    connect(recordingModel, &QAbstractItemModel::dataChanged, this, nameStation);
     connect(mapper, &RecordingDataWidgetMapper::beginIndexChange, this, &DialogLayout::disableEditMode);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &DialogLayout::enableEditMode);
     connect(this, &DialogLayout::updateRequested, mapper, &RecordingDataWidgetMapper::refreshChanWidgets);
@@ -344,6 +357,25 @@ void DialogLayout::moveTo(const QPersistentModelIndex& target) {
 void DialogLayout::resolveUnsavedEdits() {
     if (editState != Editing || resolving || !currentIndex.isValid())
         return;
+    askAboutUnsavedEdits(false);
+    if (editState == Editing)
+        revertChanges();
+}
+
+bool DialogLayout::resolveUnsavedEditsBeforeClose() {
+    if (editState != Editing || !currentIndex.isValid())
+        return true;
+    // The selection's question is open already: the close waits for its answer.
+    if (resolving)
+        return false;
+    if (!askAboutUnsavedEdits(true))
+        return false;
+    if (editState == Editing)
+        revertChanges();
+    return true;
+}
+
+bool DialogLayout::askAboutUnsavedEdits(bool mayKeep) {
     resolving = true;
     const auto done = qScopeGuard([this] { resolving = false; });
     const QPersistentModelIndex asked = currentIndex;
@@ -370,28 +402,38 @@ void DialogLayout::resolveUnsavedEdits() {
                     tr("There are unsaved changes made to the current layout."));
     QPushButton* saveBtn = box.addButton(QStringLiteral("&Save changes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("&Discard changes"), QMessageBox::RejectRole);
+    QPushButton* keepBtn =
+        mayKeep ? box.addButton(QStringLiteral("&Continue Editing"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(saveBtn);
+    if (keepBtn)
+        box.setEscapeButton(keepBtn);
     VtExceptionHandler::presenter()->execBox(box);
     disconnect(watch);
-    if (box.clickedButton() == saveBtn) {
-        if (refilled || currentIndex != asked || !asked.isValid()) {
-            VtExceptionHandler::presenter()->showWarning(
-                nullptr, tr("Changes Not Saved"),
-                tr("The changes to the recording %1 were not saved: the recording was read again or left the "
-                   "list while the question was open. Enter them again if they are still needed.")
-                    .arg(id));
-        } else {
-            try {
-                save();
-            } catch (const VtException& e) {
-                // The selection moves on: report the refusal, then drop the edits.
-                VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
-                                                             QString::fromStdString(e.location), e.type);
-            }
-        }
+    // Closed without an answer, the close is off as after "Continue Editing".
+    if (keepBtn && (box.clickedButton() == keepBtn || !box.clickedButton()))
+        return false;
+    if (box.clickedButton() != saveBtn)
+        return true;
+    if (refilled || currentIndex != asked || !asked.isValid()) {
+        VtExceptionHandler::presenter()->showWarning(
+            nullptr, tr("Changes Not Saved"),
+            tr("The changes to the recording %1 were not saved: the recording was read again or left the "
+               "list while the question was open. Enter them again if they are still needed.")
+                .arg(id));
+        if (mayKeep && editState == Editing)
+            revertChanges();
+        return !mayKeep;
     }
-    if (editState == Editing)
-        revertChanges();
+    try {
+        save();
+    } catch (const VtException& e) {
+        // Moving on, the selection drops the edits after the refusal; a close keeps them and the page.
+        VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.message),
+                                                     QString::fromStdString(e.location), e.type);
+        return !mayKeep;
+    }
+    // A save that refused with a warning of its own keeps the edits too.
+    return !mayKeep || editState != Editing;
 }
 
 void DialogLayout::indexSelectionChanged(int row) {
@@ -424,8 +466,13 @@ void DialogLayout::updateBtnStates() {
     ui->btnNext->setEnabled(rows > 0 && row < rows - 1);
 
     const RecordingType type = recordingType();
-    ui->buttonSpectra->setText(type == REC_TYPE_JEX ? QStringLiteral("Transmitted &Spectra")
-                                                    : QStringLiteral("&Spectra"));
+    // In the library Alt+S opens the menu bar's Settings.
+    if (layoutMode == LayoutProjectLibrary)
+        ui->buttonSpectra->setText(type == REC_TYPE_JEX ? QStringLiteral("Transmitted Spe&ctra")
+                                                        : QStringLiteral("Spe&ctra"));
+    else
+        ui->buttonSpectra->setText(type == REC_TYPE_JEX ? QStringLiteral("Transmitted &Spectra")
+                                                        : QStringLiteral("&Spectra"));
     ui->layoutGeometryLbl->setVisible(type != REC_TYPE_JEX);
     ui->comboLayoutType->setVisible(type != REC_TYPE_JEX);
     ui->stationNameLbl->setVisible(type != REC_TYPE_CSAMT);

@@ -84,6 +84,9 @@ public slots:
     void deleteRec();
     // Checks and commits the shown recording and writes its metadata; may throw VtException.
     void save();
+    // Before the pane goes with its page: unsaved edits are saved or dropped as the user says.
+    // False when the user keeps editing or the edits could not be saved; they stay in the form.
+    bool resolveUnsavedEditsBeforeClose();
     void editCsamtMagSourceRequested();
     void editJexSourceRequested();
     void editAdvTDEMProcSettingsRequested();
@@ -133,6 +136,9 @@ private:
     void setRecordingControlsEnabled(bool enabled);
     // Before the shown recording changes: unsaved edits are saved or dropped, as the user says.
     void resolveUnsavedEdits();
+    // The question about unsaved edits, with "Continue Editing" when `mayKeep`; saves when told to.
+    // False when the user keeps editing or, with `mayKeep`, when the edits were not saved.
+    bool askAboutUnsavedEdits(bool mayKeep);
     // Moves to the recording of `target` (a proxy index), after resolving unsaved edits.
     void moveTo(const QPersistentModelIndex& target);
     void stationDataChanged(const QSet<QString>& tags);

@@ -161,9 +161,11 @@ void VtAxisRect::setAxisScaleType(const VTPlotAxisType& axisType, const QCPAxis:
 }
 
 QString VtAxisRect::getLabelTxt(const QString& label, const QString& unit) {
-    if (unit.isEmpty())
+    // Some callers pad the unit (" mV/nT"); inside the brackets the blank is only a gap.
+    const QString shown = unit.trimmed();
+    if (shown.isEmpty())
         return label;
-    return label + QStringLiteral(" [") + unit + QStringLiteral("]");
+    return label + QStringLiteral(" [") + shown + QStringLiteral("]");
 }
 
 void VtAxisRect::setAxisLbl(VTPlotAxisType axisType, QString label, QString unit, bool storeInTable,
@@ -414,44 +416,13 @@ bool VtAxisRect::fitLeftAxisToHeight() {
     const int room = rect().height();
     if (!left || room <= 0)
         return false;
-    bool changed = false;
+    bool changed = titleFit.fit(left, room);
 
-    // A title set since the last fit is the new whole title.
-    if (left->label() != yTitleShown) {
-        yTitleWhole = left->label();
-        const int open = yTitleWhole.lastIndexOf('[');
-        yTitleUnit = yTitleWhole.endsWith(']') && open > 0 ? yTitleWhole.mid(open) : QString();
-    }
-    QFont font = left->labelFont();
-    if (yTitlePoints < 0)
-        yTitlePoints = font.pointSizeF();
-    if (yTitlePoints > 0 && !yTitleWhole.isEmpty()) {
-        constexpr double kSmallest = 7.0;
-        QString text = yTitleWhole;
-        double points = yTitlePoints;
-        const auto length = [&] {
-            font.setPointSizeF(points);
-            return QFontMetricsF(font).horizontalAdvance(text);
-        };
-        double shown = length();
-        while (shown > room && points > kSmallest) {
-            points = std::max(kSmallest, points - 0.5);
-            shown = length();
-        }
-        if (shown > room && !yTitleUnit.isEmpty())
-            text = yTitleUnit;
-        font.setPointSizeF(points);
-        yTitleShown = text;
-        if (left->label() != text || left->labelFont().pointSizeF() != points) {
-            left->setLabelFont(font);
-            left->setLabel(text);
-            changed = true;
-        }
-    }
-
-    // Decades on a low log axis: as many labels as stand apart, not one per decade.
+    // Decades on a low log axis: as many labels as stand apart, not one per decade. A power of ten
+    // drawn with its exponent raised stands half a line taller than plain text.
     if (auto log = qSharedPointerDynamicCast<QCPAxisTickerLog>(left->ticker())) {
-        const int labelHeight = QFontMetrics(left->tickLabelFont()).height();
+        const bool raised = left->numberFormat().contains(QLatin1Char('b'));
+        const double labelHeight = QFontMetrics(left->tickLabelFont()).height() * (raised ? 1.5 : 1.0);
         const int count = std::clamp(int(room / (1.5 * labelHeight)), 1, 100);
         if (log->tickCount() != count) {
             log->setTickCount(count);
@@ -498,15 +469,21 @@ void VtAxisRect::setPhaseUnit(const PhaseUnit& unit, bool convertX) {
     if (yType == Phase) {
         QCPAxis* left = axis(QCPAxis::atLeft);
         setPhaseUnitLabel(left);
-        // A range fitted to the data keeps its fit in the new unit; the whole circle stays whole
-        // (a replot of another rect may already have reset it to the new limits).
+        // A range fitted to the data is fitted again, so its ends fall on ticks of the new unit's
+        // step; the whole circle stays whole (a replot of another rect may already have reset it
+        // to the new limits); a range the user chose keeps what it shows.
         const double factor = radians ? M_PI / 180.0 : 180.0 / M_PI;
-        const double size = left->range().size();
-        const bool whole = size >= (radians ? 400.0 : 7.0) || size >= phase.rangeStart - phase.rangeEnd;
-        if (!whole)
-            left->setRange(left->range().lower * factor, left->range().upper * factor);
-        else
-            left->setRange(phase.rangeEnd, phase.rangeStart);
+        const QCPRange range = left->range();
+        const QCPRange limits(phase.rangeEnd, phase.rangeStart);
+        if (range == valueFit.range) {
+            left->setRange(
+                fitValueRange(QCPRange(valueFit.data.lower * factor, valueFit.data.upper * factor)));
+            checkAxisRangeLimit(left, yType);
+        } else if (range.size() >= (radians ? 400.0 : 7.0) || range == limits) {
+            left->setRange(limits);
+        } else {
+            left->setRange(range.lower * factor, range.upper * factor);
+        }
         fitTicksToHeight();
         for (VtGraph* graph : qAsConst(graphs)) {
             const int n = graph->dataCount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plots/AxisTitleFit.h"
 #include "plots/GraphDataSources.h"
 #include "plots/GraphProperties.h"
 #include "plots/PhaseMode.h"
@@ -113,10 +114,8 @@ public:
     QString xLabel, xUnit, yLabel, yUnit;
     // What the read-out says for a selected point without a value (a masked frequency, say).
     QString missingValueText = tr("no value");
-    // The value axis's whole title, its unit part, what the fit last showed of it, and the title's
-    // point size as set.
-    QString yTitleWhole, yTitleUnit, yTitleShown;
-    double yTitlePoints = -1;
+    // The value axis's title, kept within the axis's length.
+    AxisTitleFit titleFit;
 
 protected:
     void update(UpdatePhase phase) override;

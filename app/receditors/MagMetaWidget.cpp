@@ -52,32 +52,42 @@ MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std::
 
     infoBtn = createInfoButton(this);
 
-    grid->addWidget(createCustomLabel(tr("Channel"), false), 0, 0, 1, 2);
-    grid->addWidget(createCustomLabel(tr("Sensor"), false), 0, 2);
-    grid->addWidget(createCustomLabel(tr("Detected"), false), 0, 3);
+    const auto caption = [this](QWidget* w) {
+        captions << w;
+        return w;
+    };
+    grid->addWidget(caption(createCustomLabel(tr("Channel"), false)), 0, 0, 1, 2);
+    grid->addWidget(caption(createCustomLabel(tr("Sensor"), false)), 0, 2);
+    grid->addWidget(caption(createCustomLabel(tr("Detected"), false)), 0, 3);
     auto* serialBox = new QHBoxLayout;
     serialBox->setContentsMargins(0, 0, 0, 0);
-    serialBox->addWidget(createCustomLabel(tr("Serial #"), false));
+    serialBox->addWidget(caption(createCustomLabel(tr("Serial #"), false)));
     serialBox->addWidget(infoBtn);
     grid->addLayout(serialBox, 0, 4);
-    calCaption = createCustomLabel(tr("Cal"), false);
+    calCaption = caption(createCustomLabel(tr("Cal"), false));
     grid->addWidget(calCaption, 0, 5);
-    grid->addWidget(createCustomLabel(tr("Polarity"), false), 0, 6);
+    grid->addWidget(caption(createCustomLabel(tr("Polarity"), false)), 0, 6);
 
     // What the receiver measured goes in a table of its own below: beside the sensors the rows
     // would be wider than the layout pane beside the library's map.
     QGridLayout* readings = ui->magReadingsGrid;
-    readings->addWidget(createCustomLabel(tr("Channel"), false), 0, readingColumn(ReadingTagKey));
-    readings->addWidget(createLine(), 0, readingColumn(7));
-    readings->addWidget(createCustomLabel(tr("Gain"), false), 0, readingColumn(8));
-    readings->addWidget(createLine(), 0, readingColumn(9));
-    lpfCaption = createCustomLabel(tr("LPF [Hz]"), false);
+    readings->addWidget(caption(createCustomLabel(tr("Channel"), false)), 0, readingColumn(ReadingTagKey));
+    readings->addWidget(caption(createLine()), 0, readingColumn(7));
+    readings->addWidget(caption(createCustomLabel(tr("Gain"), false)), 0, readingColumn(8));
+    readings->addWidget(caption(createLine()), 0, readingColumn(9));
+    lpfCaption = caption(createCustomLabel(tr("LPF [Hz]"), false));
     readings->addWidget(lpfCaption, 0, readingColumn(10));
-    dcLine = createLine();
+    dcLine = caption(createLine());
     readings->addWidget(dcLine, 0, readingColumn(11));
-    dcCaption = createCustomLabel(tr("DC [V]"), false);
+    dcCaption = caption(createCustomLabel(tr("DC [V]"), false));
     readings->addWidget(dcCaption, 0, readingColumn(12));
     readings->setColumnStretch(readingColumn(12) + 1, 1);
+
+    noChannelNote = new QLabel(this);
+    noChannelNote->setObjectName(QStringLiteral("noChannelNote"));
+    noChannelNote->setWordWrap(true);
+    noChannelNote->hide();
+    grid->addWidget(noChannelNote, 0, 0, 1, -1); // in the captions' place, shown instead of them
 
     connect(infoBtn, &QToolButton::clicked, this, &MagMetaWidget::showCalInfoTooltip);
     QWidget::hide();
@@ -157,11 +167,24 @@ void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
     }
     bindRecordingMapper();
     loading = false;
+    showCaptionsOrNote(tags);
     if (type != REC_TYPE_TDEM && !tags.isEmpty())
         QWidget::show();
     applyEventFilter();
     refreshSensorCalBtns();
     populateMagSelectionLayout(gridRow);
+}
+
+void MagMetaWidget::showCaptionsOrNote(const QStringList& tags) {
+    const bool listed = !rows.isEmpty();
+    for (QWidget* w : qAsConst(captions))
+        w->setVisible(listed && (w != calCaption || layoutMode != LayoutFieldQC));
+    noChannelNote->setVisible(!listed && !tags.isEmpty());
+    noChannelNote->setText(
+        listed ? QString()
+               : tr("No channel listed: magnetic channels are listed in sets of three (H1 to H3), "
+                    "and this recording has %1 only.")
+                     .arg(tags.join(QStringLiteral(", "))));
 }
 
 void MagMetaWidget::createRow(const QString& tag, int gridRow) {

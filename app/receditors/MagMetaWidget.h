@@ -14,6 +14,7 @@ class MagMetaWidget;
 class CalibrationModel;
 class QDoubleSpinBox;
 class QHBoxLayout;
+class QLabel;
 
 // Magnetic channels of MT and CSAMT recordings in groups of three: sensor, serial, polarity
 // and the read-only detected sensor, gain, filter and DC per channel; one azimuth per group;
@@ -71,6 +72,8 @@ private:
     static int readingColumn(int key) { return ChanMetaWidget::readingColumn(key, PolarityKey, ReadingTagKey); }
     void deleteMagSourceLine();
     void deleteAzimuthLine(const QString& key);
+    // Captions over rows, or the note that names the channels no set of three holds.
+    void showCaptionsOrNote(const QStringList& tags);
 
     std::unique_ptr<Ui::MagMetaWidget> ui;
     QMap<QString, QDoubleSpinBox*> azimuthEditors;
@@ -81,6 +84,9 @@ private:
     QWidget* lpfCaption = nullptr;
     QWidget* dcCaption = nullptr;
     QWidget* dcLine = nullptr;
+    // The captions of both tables, and what stands instead of them while no channel is listed.
+    QList<QWidget*> captions;
+    QLabel* noChannelNote = nullptr;
     // Filling the rows of a new recording is no edit: its box changes are not announced.
     bool loading = false;
 };

@@ -111,8 +111,11 @@ const char* heading(int kind) {
                                  "be added. Select the recording folders inside them instead\n");
     case RecordingLoader::NotReloaded:
         return QT_TRANSLATE_NOOP(
-            "RecordingLoader", "The following recordings were imported again, but their new metadata was not "
-                               "taken; they keep their earlier metadata and channels\n");
+            "RecordingLoader",
+            "The following recordings were imported again, but their new metadata was not "
+            "taken; they keep their earlier metadata and channels, and their folders in the "
+            "project were left as they were. To take such a recording in as it is now, "
+            "delete it from the library and import its folder again\n");
     case RecordingLoader::DamagedCopyReplaced:
         return QT_TRANSLATE_NOOP(
             "RecordingLoader",
@@ -381,6 +384,8 @@ void RecordingLoader::beginCopy(QList<QDir>& dirs) {
         auto* thread = new VtCopyK712Thread(
             dir.absolutePath(), m_projectDir.absolutePath(), dir.absolutePath(), static_cast<VtThreadType>(1),
             {QStringLiteral("*.bin"), QStringLiteral("*.td*"), QStringLiteral("*.stacked")});
+        // An update is kept or taken back once the library has read it (loadCopiedRec).
+        thread->holdBackupsAfterSuccess();
         // The queue deletes the copy once its end has been handed to everyone.
         connect(thread, &VtThread::success, this, &RecordingLoader::loadCopiedRec);
         connect(thread, &VtCopyThread::notEnoughSpaceDetected, this, &RecordingLoader::displayOutOfSpaceWarning);
@@ -409,6 +414,14 @@ RecordingDataItem* RecordingLoader::readItem(const QString& path) {
 
 void RecordingLoader::loadCopiedRec(QDir recPath) {
     const QString path = recPath.absolutePath();
+    // What an update copy replaced, taken now: the copy may go while a question of the reload is
+    // open. An update the library does not refuse stays.
+    struct HeldUpdate {
+        VtCopyThread::HeldUpdate changes;
+        ~HeldUpdate() { VtCopyThread::keepUpdate(changes); }
+    } held;
+    if (auto* copy = qobject_cast<VtCopyThread*>(sender()))
+        held.changes = copy->takeHeldUpdate();
     try {
         RecDataItemIO io(path, true);
         const QJsonObject& json = io.json();
@@ -421,7 +434,13 @@ void RecordingLoader::loadCopiedRec(QDir recPath) {
                 const QJsonObject receiver = readJsonFile(path + QLatin1String("/recmeta.json"));
                 const QJsonObject own = readJsonFile(path + QLatin1Char('/') + QLatin1String(RecDataIO::OwnFileName));
                 if (own.value(QStringLiteral("stop")).toInt() < receiver.value(QStringLiteral("stop")).toInt()) {
+                    const int refusedBefore = m_warnings.value(NotReloaded).size();
                     emit recUpdated(uid);
+                    // A refused reload keeps the row as it was: the copy is taken back so that the
+                    // folder still holds what the row was read from, also once the project is
+                    // opened again.
+                    if (m_warnings.value(NotReloaded).size() > refusedBefore)
+                        VtCopyThread::undoUpdate(held.changes);
                     if (receiver.value(QStringLiteral("surveyTechnique")).toInt() == 2)
                         emit csamtRecUpdated(uid);
                     emit recsMetadataUpdated(uid);
@@ -505,7 +524,7 @@ QString RecordingLoader::updateGridOnCopy(RecordingDataItem* item, const QString
     qWarning() << "could not save the default grid of the recording" << path << ":"
                << VeltropUtil::getErrMsgFromCode(code);
     if (io.hasDamagedOwnCopy())
-        return tr("its metadata copy %1 is damaged; mend or remove it, or refresh the recording's metadata")
+        return tr("its metadata copy %1 is damaged; mend or remove it in the recording's folder")
             .arg(QLatin1String(RecDataIO::OwnFileName));
     return VeltropUtil::getErrMsgFromCode(code);
 }

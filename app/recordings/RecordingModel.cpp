@@ -447,9 +447,11 @@ bool RecordingModel::updateRec(const QString& recID) {
                                    .arg(QLatin1String(RecDataIO::OwnFileName)));
     }
     auto restore = [&]() {
+        // Reading the folder for writing and the save may have made a copy where there was none;
+        // left behind, it would give the recording the refused metadata at the next opening.
+        QFile::remove(own);
         if (!hadOwn)
             return;
-        QFile::remove(own);
         if (!QFile::rename(aside, own))
             qWarning() << "could not restore the metadata copy of" << recID << "from" << aside;
     };

@@ -17,6 +17,7 @@
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -29,6 +30,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 using namespace TimelineScale;
 
 const QString Timeline::LEGEND_TIME_FORMAT = QStringLiteral("MMM dd yyyy");
@@ -38,8 +41,11 @@ namespace {
 const char* const ScalingKey = "TimelineScaling";
 const char* const ScrollKey = "TimelineScrollingHBar";
 const QString LabelHtml = QStringLiteral("<div style='background-color: #ffffff;'>%1</div>");
-// Room kept beside the bars when the full view fits them (the row labels and buttons).
+// Room kept beside the bars when the full view fits them (the row labels and buttons); more on
+// each side when the row labels are wider.
 constexpr int FitMargin = 320;
+// Between the row labels and the first bar the full view shows.
+constexpr int LabelGap = 10;
 
 Timeline::GroupNamePrompt& groupNamePrompt() {
     static Timeline::GroupNamePrompt prompt = [](QWidget* parent, QString& name) {
@@ -140,6 +146,8 @@ QString Timeline::settingsGroupPath() const {
 }
 
 double Timeline::horizontalScale() const { return transform().m11(); }
+
+int Timeline::barMargin() const { return std::max(70, static_cast<int>(m_labelColumnWidth) + LabelGap); }
 
 void Timeline::appendNewItem(const TimelineItemProperties& properties) {
     if (properties.uuid.isEmpty())
@@ -268,6 +276,19 @@ void Timeline::constructTimeline() {
         m_bars.insert(p.uuid, bar);
     }
     m_rowCount = lastRow;
+
+    // Bars scrolled or zoomed to the left pass under the row labels' column, not between its
+    // labels and icons.
+    m_labelColumnWidth = 0.0;
+    for (QGraphicsItem* item : m_rowLabels->childItems())
+        m_labelColumnWidth = std::max(m_labelColumnWidth, item->pos().x() + item->boundingRect().right());
+    if (m_rowCount > 0) {
+        auto* column = new QGraphicsRectItem(0, m_rowHeight, m_labelColumnWidth + 4.0,
+                                             m_rowCount * m_rowHeight + 4.0, m_rowLabels);
+        column->setPen(Qt::NoPen);
+        column->setBrush(backgroundBrush().style() == Qt::NoBrush ? palette().base() : backgroundBrush());
+        column->setZValue(-1);
+    }
 
     const double axisWidth = m_axis.days * SecondsPerDay;
     for (int r = 1; r <= m_rowCount; ++r) {
@@ -428,7 +449,8 @@ void Timeline::recalculateScale() { recalculateScale(false); }
 
 void Timeline::recalculateScale(bool recalculateZoomLimit) {
     // A view narrower than the margin still fits the bars into its whole width.
-    int usable = viewport()->width() - FitMargin;
+    const int margin = std::max(FitMargin, 2 * barMargin());
+    int usable = viewport()->width() - margin;
     if (usable <= 0)
         usable = viewport()->width();
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
@@ -803,6 +825,25 @@ void Timeline::showEvent(QShowEvent* event) {
     QGraphicsView::showEvent(event);
 }
 
+// The time labels ride along the top edge under the zoom buttons: one that would run into them
+// is left out while it stands there.
+void Timeline::hideTickLabelsUnderButtons() {
+    const QRect buttons = m_zoomIn->geometry().united(m_fullView->geometry()).adjusted(-4, 0, 4, 0);
+    QList<QGraphicsItemGroup*> shown;
+    if (m_shownTickLevel >= 0 && m_tickLabels[m_shownTickLevel])
+        shown << m_tickLabels[m_shownTickLevel];
+    if (QGraphicsItemGroup* hours = m_hourTicks.value(m_shownHourStep))
+        shown << hours;
+    const QTransform vt = viewportTransform();
+    for (QGraphicsItemGroup* group : qAsConst(shown))
+        for (QGraphicsItem* item : group->childItems()) {
+            if (item->type() == QGraphicsLineItem::Type)
+                continue;
+            const QRectF at = item->deviceTransform(vt).mapRect(item->boundingRect());
+            item->setVisible(!at.intersects(buttons));
+        }
+}
+
 void Timeline::paintEvent(QPaintEvent* event) {
     if (!m_records.isEmpty() && m_axisGroup && m_rowLabels) {
         const QTransform vt = viewportTransform();
@@ -813,5 +854,6 @@ void Timeline::paintEvent(QPaintEvent* event) {
     m_fullView->setGeometry(w - 39, 3, 24, 24);
     m_zoomOut->setGeometry(w - 59, 3, 24, 24);
     m_zoomIn->setGeometry(w - 81, 3, 24, 24);
+    hideTickLabelsUnderButtons();
     QGraphicsView::paintEvent(event);
 }

@@ -93,6 +93,8 @@ public:
     TimelineItem* hoveredItem() const { return m_hovered; }
     const QList<QString>& csamtSites() const { return m_csamtSites; }
     QGraphicsItemGroup* rowLabelGroup() const { return m_rowLabels; }
+    // Room a bar brought into view keeps from the view's edges: the row labels' column and a gap.
+    int barMargin() const;
 
 signals:
     void folderListDropped(QStringList folders);
@@ -138,6 +140,7 @@ private:
     void ensureTicks(TimelineScale::TickLevel level);
     // Builds the labels and dotted lines of hour ticks every `step` hours the first time they show.
     void ensureHourTicks(int step);
+    void hideTickLabelsUnderButtons();
     QString settingsGroupPath() const;
     bool showReceiverIconChecked(const QStringList& selected) const;
 
@@ -162,6 +165,8 @@ private:
     // Hour ticks by their step in hours; built on first show.
     QMap<int, QGraphicsItemGroup*> m_hourTicks;
     int m_shownHourStep = 0;
+    // Width of the row labels with their calibration icons, in pixels.
+    double m_labelColumnWidth = 0.0;
     // Least distance between hour ticks: a date label's width, so an hour label never covers one.
     double m_hourSpacing = 0.0;
     // Whether the kept scale has been applied to bars since the view was made.

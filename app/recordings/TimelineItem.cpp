@@ -1,5 +1,6 @@
 #include "recordings/TimelineItem.h"
 
+#include "recordings/Timeline.h"
 #include "recordings/TimelineScale.h"
 #include "recordings/TimelineTextItem.h"
 
@@ -126,8 +127,11 @@ void TimelineItem::keepLabelInPlace() {
 void TimelineItem::selectChangeEvent(bool selected) {
     if (selected) {
         if (scene()) {
-            for (QGraphicsView* view : scene()->views())
-                view->ensureVisible(this, 70, 0);
+            // Clear of the row labels' column, which covers bars scrolled under it.
+            for (QGraphicsView* view : scene()->views()) {
+                auto* timeline = qobject_cast<Timeline*>(view);
+                view->ensureVisible(this, timeline ? timeline->barMargin() : 70, 0);
+            }
         }
         growAboutCentre();
         keepLabelInPlace();

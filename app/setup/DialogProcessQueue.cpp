@@ -305,8 +305,10 @@ void DialogProcessQueue::statusUpdated(QString id, ProcessStatus val) {
     case PROCESS_DONE_PARTIALLY:
         if (ResistivityPlotterWidget* p = m_plotters.value(id))
             p->setProgress(-1);
-        TrayMessageHook::push(tr("Processing Complete"), tr("Processing of %1 is complete").arg(name));
         taskFinished(id);
+        // A site that could not be stored has said so and left the queue: it is not complete.
+        if (m_table->getItem(id, ProcessTable::SiteName))
+            TrayMessageHook::push(tr("Processing Complete"), tr("Processing of %1 is complete").arg(name));
         break;
     case PROCESS_ERROR:
         TrayMessageHook::push(tr("Processing Aborted"), tr("Processing of %1 was aborted").arg(name));

@@ -13,6 +13,7 @@
 #include "plots/MTProcessOutput.h"
 #include "plots/OutputMode.h"
 #include "plots/PlotLayoutFloor.h"
+#include "plots/ResultRotation.h"
 #include "plots/SiteGraphData.h"
 #include "plots/VtCustomDblPlot.h"
 #include "sitebrowser/FirstSiteSelection.h"
@@ -510,12 +511,21 @@ void ProcessSiteTab::saveToCsv() {
     if (path.isEmpty())
         return;
     MTProcessOutput& output = site->getOutputByID(fp.workbenchId);
+    const std::map<double, MTOutParams> results = output.resultHandler.getMTResults();
+    // What a reader of the table cannot see in it: the frame of XY and YX, and errors that are too narrow.
+    std::vector<std::pair<std::string, std::string>> notes;
+    const QString rotation = ResultRotation::degrees(results);
+    // An unrotated table keeps the plain layout spreadsheets and scripts already read.
+    if (!rotation.isEmpty() && rotation != QLatin1String("0"))
+        notes.emplace_back("Rotation [Degrees]", rotation.toStdString());
+    const QString warning = site->errorBarWarning();
+    if (!warning.isEmpty())
+        notes.emplace_back("Warning", warning.toStdString());
     bool written = false;
     try {
-        written =
-            MTResultFileHandler::saveToCsv(path.toStdString(), output.resultHandler.getMTResults(),
-                                           output.phaseUnit, site->getMinFrequency(), site->getMaxFrequency(),
-                                           site->procmetaHandler().getData().hzType != HZ_NONE);
+        written = MTResultFileHandler::saveToCsv(path.toStdString(), results, output.phaseUnit,
+                                                 site->getMinFrequency(), site->getMaxFrequency(),
+                                                 site->procmetaHandler().getData().hzType != HZ_NONE, notes);
     } catch (const std::exception& e) {
         qWarning() << "Writing the MT results failed:" << e.what();
     }

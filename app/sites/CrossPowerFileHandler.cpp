@@ -22,12 +22,6 @@ constexpr int META_HASH_BYTE = 27;
 constexpr qint64 OFFSET_LIMIT = qint64(1) << 32;
 constexpr qint64 VERIFY_CHUNK = 1 << 20;
 
-void reportWriteFailure(const QString& path, const char* location, VtExceptionType type) {
-    VtExceptionHandler::getInstance()->showError(
-        QString::fromStdString(VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, path)), location,
-        type);
-}
-
 bool writeAll(QFileDevice& file, const char* data, qint64 size) {
     return size == 0 || file.write(data, size) == size;
 }
@@ -45,14 +39,33 @@ qint32 CrossPowerFileHandler::getJsonBlockLength() const {
     return length;
 }
 
-bool CrossPowerFileHandler::writeFile(const CrossPowerMap& data, const QByteArray& metaHash) {
+void CrossPowerFileHandler::reportWriteFailure(const QString& reason, const char* location, int type) {
+    if (m_writeFailure) {
+        *m_writeFailure = reason;
+        return;
+    }
+    VtExceptionHandler::getInstance()->showError(
+        QString::fromStdString(
+            VeltropUtil::getExceptionFileErrorMsg(VT_WRITING_FAILED, QFileInfo(m_path).absoluteFilePath())),
+        location, VtExceptionType(type));
+}
+
+bool CrossPowerFileHandler::writeFile(const CrossPowerMap& data, const QByteArray& metaHash,
+                                      QString* failure) {
+    m_writeFailure = failure;
+    const bool written = write(data, metaHash);
+    m_writeFailure = nullptr;
+    return written;
+}
+
+bool CrossPowerFileHandler::write(const CrossPowerMap& data, const QByteArray& metaHash) {
     m_numFrequencies = int(data.size());
 
     // Built beside the target and renamed over it only when every byte is written, so a full
     // disk never leaves a cut-short file whose stored digest describes bytes it lacks.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reportWriteFailure(m_path, "processing/CrossPowerFileHandler:27", VT_WRITING_FAILED);
+        reportWriteFailure(file.errorString(), "processing/CrossPowerFileHandler:27", VT_WRITING_FAILED);
         return false;
     }
     if (!writeHeader(file, metaHash)) {
@@ -78,9 +91,9 @@ bool CrossPowerFileHandler::writeFile(const CrossPowerMap& data, const QByteArra
     std::memcpy(m_header.data() + DIGEST_BYTE, digest.constData(), size_t(kept));
 
     if (!file.seek(0) || !writeAll(file, m_header.data(), HEADER_SIZE) || !file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        reportWriteFailure(QFileInfo(m_path).absoluteFilePath(), "processing/CrossPowerFileHandler:64",
-                           VT_WRITING_FAILED);
+        reportWriteFailure(reason, "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
         return false;
     }
     return true;
@@ -88,14 +101,19 @@ bool CrossPowerFileHandler::writeFile(const CrossPowerMap& data, const QByteArra
 
 bool CrossPowerFileHandler::writeHeader(QFileDevice& file, const QByteArray& metaHash) {
     if (m_numFrequencies > MAX_FREQUENCIES) {
-        VtExceptionHandler::getInstance()->showError(tr("Too many frequencies, cannot save."),
-                                                     "processing/CrossPowerFileHandler:151",
-                                                     VT_UNKNOWN_ERROR);
+        if (m_writeFailure)
+            *m_writeFailure = tr("Too many frequencies, cannot save.");
+        else
+            VtExceptionHandler::getInstance()->showError(tr("Too many frequencies, cannot save."),
+                                                         "processing/CrossPowerFileHandler:151",
+                                                         VT_UNKNOWN_ERROR);
         return false;
     }
     m_header[COUNT_BYTE] = char(m_numFrequencies);
     if (metaHash.size() > META_HASH_SIZE) {
         qDebug() << "ProcMeta hash too big. cannot save";
+        if (m_writeFailure)
+            *m_writeFailure = tr("The site's metadata digest does not fit the file.");
         return false;
     }
     // A shorter hash is padded with zeros; callers pass the 16-byte metadata hash.
@@ -103,8 +121,7 @@ bool CrossPowerFileHandler::writeHeader(QFileDevice& file, const QByteArray& met
     std::memcpy(m_header.data() + META_HASH_BYTE, metaHash.constData(), size_t(metaHash.size()));
 
     if (!file.seek(0) || !writeAll(file, m_header.data(), HEADER_SIZE)) {
-        reportWriteFailure(QFileInfo(m_path).absoluteFilePath(), "processing/CrossPowerFileHandler:166",
-                           VT_UNKNOWN_ERROR);
+        reportWriteFailure(file.errorString(), "processing/CrossPowerFileHandler:166", VT_UNKNOWN_ERROR);
         return false;
     }
     return true;
@@ -119,10 +136,14 @@ bool CrossPowerFileHandler::writeCrossPowerIndex(QFileDevice& file, const CrossP
     for (const auto& [frequency, records] : data) {
         if (position >= OFFSET_LIMIT) {
             qDebug() << "cross power size too big. Cannot save.";
+            if (m_writeFailure)
+                *m_writeFailure = tr("The cross powers are too large for the file.");
             return false;
         }
         if (records.size() >= 65536) {
             qDebug() << "numOfCp too many. Cannot save.";
+            if (m_writeFailure)
+                *m_writeFailure = tr("A frequency holds too many cross powers for the file.");
             return false;
         }
         CrossPowerIndexItem_s entry;
@@ -134,11 +155,13 @@ bool CrossPowerFileHandler::writeCrossPowerIndex(QFileDevice& file, const CrossP
     }
     if (int(entries.size()) != m_numFrequencies) {
         qDebug() << "Wrong cp index";
+        if (m_writeFailure)
+            *m_writeFailure = tr("The file's index could not be formed.");
         return false;
     }
     if (!file.seek(HEADER_SIZE) || !writeAll(file, reinterpret_cast<const char*>(entries.data()),
                                              qint64(entries.size()) * INDEX_ENTRY_SIZE)) {
-        reportWriteFailure(m_path, "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
+        reportWriteFailure(file.errorString(), "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
         return false;
     }
     return true;
@@ -153,13 +176,13 @@ bool CrossPowerFileHandler::writeCrossPowerDump(QFileDevice& file, const CrossPo
         const char* bytes = reinterpret_cast<const char*>(records.data());
         const qint64 size = qint64(RECORD_SIZE) * qint64(records.size());
         if (!writeAll(file, bytes, size)) {
-            reportWriteFailure(m_path, "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
+            reportWriteFailure(file.errorString(), "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
             return false;
         }
         sha1.addData(bytes, int(size));
     }
     if (!file.flush()) {
-        reportWriteFailure(m_path, "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
+        reportWriteFailure(file.errorString(), "processing/CrossPowerFileHandler:64", VT_WRITING_FAILED);
         return false;
     }
     *digest = sha1.result();

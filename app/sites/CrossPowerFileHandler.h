@@ -37,8 +37,9 @@ public:
     explicit CrossPowerFileHandler(const QString& path, QObject* parent = nullptr);
 
     // Writes the whole file under a temporary name and moves it over the path once complete;
-    // on failure the path is left as it was. `data` in ascending frequency.
-    bool writeFile(const CrossPowerMap& data, const QByteArray& metaHash);
+    // on failure the path is left as it was. `data` in ascending frequency. A failure is shown to
+    // the user, or, when `failure` is given, put there for the caller to tell.
+    bool writeFile(const CrossPowerMap& data, const QByteArray& metaHash, QString* failure = nullptr);
     bool loadHeader(QFile* file);
     // Throws VtException when the file cannot be opened.
     bool loadData();
@@ -59,9 +60,12 @@ public:
     bool isDataLoaded() const { return m_dataLoaded; }
 
 private:
+    bool write(const CrossPowerMap& data, const QByteArray& metaHash);
     bool writeHeader(QFileDevice& file, const QByteArray& metaHash);
     bool writeCrossPowerIndex(QFileDevice& file, const CrossPowerMap& data);
     bool writeCrossPowerDump(QFileDevice& file, const CrossPowerMap& data, QByteArray* digest);
+    // Shows the standard writing failure of the file, or hands `reason` to the writer's caller.
+    void reportWriteFailure(const QString& reason, const char* location, int type);
     bool loadRecords(QFile* file, const CrossPowerIndexItem_s& entry);
     // Start of the index, or -1 (with a warning) when the header's sizes do not fit the file.
     qint64 indexStart(qint64 fileSize) const;
@@ -78,4 +82,5 @@ private:
     bool m_verification = false;
     CrossPowerMap m_data;
     std::map<double, CrossPowerIndexItem_s> m_index;
+    QString* m_writeFailure = nullptr; // set while a writer's caller takes the failure
 };

@@ -17,6 +17,7 @@
 #include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTEditing.h"
 #include "vtlib/engine/MTK712DecimatedProcessing.h"
+#include "vtlib/results/MTResultHeader.h"
 
 #include <QDebug>
 #include <QDir>
@@ -152,6 +153,13 @@ void MTProcessSite::failNewSite(const QString& message, int line, int type) {
     deleteAllFiles();
 }
 
+void MTProcessSite::failNotStored(const QString& file, const QString& reason) {
+    failNewSite(tr("Site %1 was processed, but Orvanta could not store it: its file %2 could not be written. "
+                   "The site is not kept; process it again once that file can be written.\n\n%3")
+                    .arg(getName(), file, reason),
+                172, VT_WRITING_FAILED);
+}
+
 bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& averages,
                                   const SegmentMap& segments, const RobustList& robust) {
     if (!isSiteFolderPath(folderPath)) {
@@ -174,9 +182,10 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
                     VT_UNKNOWN_ERROR);
         return false;
     }
-    if (!xp.writeFile(segments, hash)) {
+    QString failure;
+    if (!xp.writeFile(segments, hash, &failure)) {
         qWarning() << "writeCrossPowerDump failed";
-        deleteAllFiles();
+        failNotStored(xp.getPath(), failure);
         return false;
     }
     MTProcessOutput output = newOutput();
@@ -186,10 +195,15 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
         saved = output.save(getPlotCacheFileName(folderPath, 0));
     } catch (const VtException& e) {
         qWarning() << "Writing the unedited plot cache failed:" << e.what();
+        failure = QString::fromStdString(e.message);
     }
     m_outputs[0] = output;
     if (!saved) {
         qWarning() << " ProcessSite::finish failed to create a valid processed site.";
+        // Its folder goes with it: a site left half written would turn up at the next opening
+        // after the user was told it is not kept.
+        failNotStored(getPlotCacheFileName(folderPath, 0),
+                      failure.isEmpty() ? tr("The file could not be written.") : failure);
         return false;
     }
     m_xpVersion = CrossPowerFileHandler::FILE_VERSION;
@@ -375,8 +389,13 @@ void MTProcessSite::loadProcessOutputs() {
                     qWarning() << "Reading the cross powers failed:" << e.what();
                 }
             }
-            wbOutput = newOutput();
-            generateProcOutput(row, segments ? *segments : none, wbOutput);
+            // Without its cross powers an older but whole result is kept rather than the unedited one.
+            const bool older = wbOutput.resultHandler.version == MTResultHeader::UNTRIMMED_VERSION &&
+                               !wbOutput.resultHandler.results.empty();
+            if (segments || !older) {
+                wbOutput = newOutput();
+                generateProcOutput(row, segments ? *segments : none, wbOutput);
+            }
         }
         m_view->setData(row, wbOutput.resultHandler.combined != 0 ? 33 : 0, 255);
         m_outputs[id] = wbOutput;
@@ -453,10 +472,15 @@ bool MTProcessSite::resultsFileUpToDate(unsigned id, MTProcessOutput& output) {
         return false;
     }
     const unsigned version = output.resultHandler.version;
-    if (version >= 6)
+    if (version > MTResultHeader::CURRENT_VERSION)
         return false;
-    if (version == 5)
+    if (version == MTResultHeader::CURRENT_VERSION)
         return true;
+    // An edited workbench stored before its count took a robust filter's trimming into account
+    // is computed again whole: its errors would be too narrow, and a frequency the editor
+    // recomputes would be counted otherwise than the rest. The unedited result has no filter.
+    if (version == MTResultHeader::UNTRIMMED_VERSION)
+        return id == 0;
     return id != 0 && output.resultHandler.combined == 0;
 }
 

@@ -90,6 +90,8 @@ private:
     void replaceMask(VTMask* mask);
     void showError(const QString& message, int line, int type);
     void failNewSite(const QString& message, int line, int type);
+    // Tells which file of the new site could not be written and why, and removes the site's folder.
+    void failNotStored(const QString& file, const QString& reason);
     // An empty output whose errors count the site's windows as the run made them.
     MTProcessOutput newOutput();
     // Puts the site's overlap inflations into its metadata, before "procmeta.json" is written.

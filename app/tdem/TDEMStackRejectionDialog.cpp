@@ -98,9 +98,13 @@ TDEMStackRejectionDialog::TDEMStackRejectionDialog(QSharedPointer<TDEMProcessSit
     m_freqText = TdemSiteTexts::frequencyText(*m_site);
     if (!m_freqText.isEmpty())
         m_ui->freqCombo->addItem(m_freqText + " Hz");
+    // Named by the coil's station, as the map names it and the CSAMT editor names its dipole; a
+    // receiver serial says little beside the site list.
+    QString station = m_site->getChanData(TdemChan, CC::ChanStationName, Qt::DisplayRole).toString();
+    if (station.isEmpty())
+        station = m_site->getRecData(TdemChan, RC::StationName, Qt::DisplayRole).toString();
     setWindowTitle(tr("Stack Rejection - %1 - %2")
-                       .arg(m_site->getRecData(TdemChan, RC::InstrumentID, Qt::DisplayRole).toString(),
-                            m_site->getChanData(TdemChan, CC::ChanTag, Qt::DisplayRole).toString()));
+                       .arg(station, m_site->getChanData(TdemChan, CC::ChanTag, Qt::DisplayRole).toString()));
     m_stackColour = backgroundOf(m_model->getCurrentStack(StackRejectionModel::StackAccepted));
 
     using R = TDEMProcessSite;

@@ -112,14 +112,15 @@ void ManageMainWindow::createMenus() {
              &ManageMainWindow::addDataProject);
     addEntry(m_fileMenu, tr("Import Ca&libration Files"), QKeySequence(Qt::CTRL | Qt::Key_L),
              &ManageMainWindow::importCalFiles);
-    addEntry(m_fileMenu, tr("Import P&rocessed Data"), QKeySequence(Qt::CTRL | Qt::Key_R),
+    addEntry(m_fileMenu, tr("Import &Processed Data"), QKeySequence(Qt::CTRL | Qt::Key_R),
              &ManageMainWindow::addProcessedSitesToProject);
+    // One underlined letter per entry: a letter shared in a menu only moves between its entries.
     addEntry(m_fileMenu, tr("&Export All Recordings"), QKeySequence(Qt::CTRL | Qt::Key_E),
              &ManageMainWindow::openRecExporter);
-    addEntry(m_fileMenu, tr("&Export All MT Processed Sites"), QKeySequence(), &ManageMainWindow::exportAllMTSites);
-    addEntry(m_fileMenu, tr("&Export All CSAMT Processed Sites"), QKeySequence(),
+    addEntry(m_fileMenu, tr("Export All &MT Processed Sites"), QKeySequence(), &ManageMainWindow::exportAllMTSites);
+    addEntry(m_fileMenu, tr("Export All C&SAMT Processed Sites"), QKeySequence(),
              &ManageMainWindow::exportAllCSAMTSites);
-    addEntry(m_fileMenu, tr("&Export All TDEM Processed Sites"), QKeySequence(),
+    addEntry(m_fileMenu, tr("Export All &TDEM Processed Sites"), QKeySequence(),
              &ManageMainWindow::exportAllTDEMSites);
     addEntry(m_fileMenu, tr("&Close Current Project"), QKeySequence(Qt::CTRL | Qt::Key_W),
              &ManageMainWindow::closeActiveProjectWindow);

@@ -51,11 +51,7 @@ bool ManageMainWindow::canCloseProjects(const QList<ProjectWindow*>& windows) {
         // A box closed without an answer keeps the work running.
         if (box.clickedButton() != exit)
             return false;
-        cancelOperations(windows);
-        return true;
-    }
-
-    if (m_projectWindows.size() > 1) {
+    } else if (m_projectWindows.size() > 1) {
         const bool several = windows.size() > 1;
         QString text = tr("Do you want to close the following project%1:\n").arg(several ? QStringLiteral("s") : QString());
         for (const ProjectWindow* window : windows)
@@ -68,6 +64,15 @@ bool ManageMainWindow::canCloseProjects(const QList<ProjectWindow*>& windows) {
         box.setEscapeButton(keep);
         VtExceptionHandler::presenter()->execBox(box);
         if (box.clickedButton() != close)
+            return false;
+    }
+    // Asked last, once the close is confirmed: edits dropped on the user's word do not leave a
+    // page that then stays open.
+    for (ProjectWindow* window : windows) {
+        if (!window->hasUnsavedLayoutEdits())
+            continue;
+        m_stack->setCurrentWidget(window);
+        if (!window->resolveLayoutEditsBeforeClose())
             return false;
     }
     cancelOperations(windows);

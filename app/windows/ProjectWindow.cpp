@@ -182,6 +182,19 @@ ProjectWindow::~ProjectWindow() {
         m_lock.reset();
 }
 
+bool ProjectWindow::hasUnsavedLayoutEdits() const {
+    return m_layoutPanel && m_layoutPanel->getEditState() == DialogLayout::Editing &&
+           m_layoutPanel->getCurrentIndex().isValid();
+}
+
+bool ProjectWindow::resolveLayoutEditsBeforeClose() {
+    if (!hasUnsavedLayoutEdits())
+        return true;
+    // The question is about what the pane shows: the user sees it while answering.
+    setCurrentTab(RecordingLibraryTab);
+    return m_layoutPanel->resolveUnsavedEditsBeforeClose();
+}
+
 void ProjectWindow::step(const QString& name) {
     if (openStepHook())
         openStepHook()(name);
@@ -314,7 +327,8 @@ void ProjectWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void ProjectWindow::fitLibrarySplit() {
-    if (!m_timelineSplit || !m_timelineSplit->isVisible() ||
+    // A split the user dragged stays as it is.
+    if (m_userLibrarySplit || !m_timelineSplit || !m_timelineSplit->isVisible() ||
         m_layoutStack->currentWidget() != m_layoutPanel || !m_layoutPanel->getCurrentIndex().isValid() ||
         m_layoutPanel->missingHeight() <= 0)
         return;

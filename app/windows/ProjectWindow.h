@@ -85,6 +85,11 @@ public:
     bool isImporting() const;
     void cancelOperations();
     void forceCloseEditors();
+    // Whether the library's layout pane holds edits not saved yet.
+    bool hasUnsavedLayoutEdits() const;
+    // Before the page closes: the layout pane's unsaved edits are saved or dropped as the user
+    // says, on the library tab; false when the user keeps the page or the save failed.
+    bool resolveLayoutEditsBeforeClose();
 
     QString getName() const { return m_name; }
     QString getPath() const { return m_path; }
@@ -211,6 +216,8 @@ private:
     TDEMDataTab* m_tdemTab = nullptr;
     PNTSiteTab* m_pntTab = nullptr;
     QSplitter* m_timelineSplit = nullptr;
+    // Set once the user drags the library's divider: the fit rule leaves the split alone then.
+    bool m_userLibrarySplit = false;
     QSplitter* m_mapSplit = nullptr;
     RecLibraryMap* m_map = nullptr;
     Timeline* m_timeline = nullptr;

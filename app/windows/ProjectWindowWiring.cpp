@@ -82,6 +82,8 @@ void ProjectWindow::initRecLibTab(const QMargins& margins) {
     m_timelineSplit->addWidget(m_mapSplit);
     m_timelineSplit->setContentsMargins(margins);
     m_timelineSplit->setChildrenCollapsible(false);
+    // Only a drag of the handle moves it so; the fit's own sizes and a stored split do not.
+    connect(m_timelineSplit, &QSplitter::splitterMoved, this, [this] { m_userLibrarySplit = true; });
     // Once the pane has laid out the recording it shows.
     connect(m_layoutPanel, &DialogLayout::newRecRequested, this, [this] {
         QMetaObject::invokeMethod(this, &ProjectWindow::fitLibrarySplit, Qt::QueuedConnection);

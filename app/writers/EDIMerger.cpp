@@ -1,10 +1,13 @@
 #include "writers/EDIMerger.h"
 
+#include "plots/ResultRotation.h"
 #include "vtlib/base/ProcessingComponents.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/base/VtUtils.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
@@ -23,6 +26,9 @@ constexpr double ROTSPEC_ROUNDING = 0.005 + 1e-9;
 const char* const ERROR_BLOCKS[12] = {">ZXX.VAR",   ">ZXY.VAR",   ">ZYX.VAR",   ">ZYY.VAR",
                                       ">RHOXY.ERR", ">RHOYX.ERR", ">RHOXX.ERR", ">RHOYY.ERR",
                                       ">PHSXY.ERR", ">PHSYX.ERR", ">PHSXX.ERR", ">PHSYY.ERR"};
+
+const char* const TIPPER_BLOCKS[6] = {">TXR.EXP", ">TXI.EXP", ">TXVAR.EXP",
+                                      ">TYR.EXP", ">TYI.EXP", ">TYVAR.EXP"};
 
 template <typename Errors> auto& errorAt(Errors& e, size_t block) {
     auto& group = block < 4 ? e.zVar : (block < 8 ? e.rhoErr : e.phsErr);
@@ -49,6 +55,14 @@ std::vector<double> blockValues(const QStringList& lines, const QString& name) {
 struct MTSection {
     std::vector<double> freq, zrot;
     std::vector<double> errors[12];
+    std::vector<double> tipper[6];
+
+    // The frequency's rotation agrees with that of the spectrum: the section's values belong to
+    // the tensor the merged file computes from it. A section without ZROT is unrotated.
+    bool atRotationOf(size_t k, const CrossPowerAvgOut& spectrum) const {
+        const double z = zrot.empty() ? 0.0 : zrot[k];
+        return std::fabs(z - radianToDegrees(spectrum.rotationAngle)) <= 1e-6 * std::max(1.0, std::fabs(z));
+    }
 };
 
 MTSection sectionOf(const EDIParser& file) {
@@ -67,6 +81,11 @@ MTSection sectionOf(const EDIParser& file) {
         if (s.errors[b].size() != s.freq.size())
             s.errors[b].clear();
     }
+    for (size_t b = 0; b < 6; ++b) {
+        s.tipper[b] = blockValues(lines, TIPPER_BLOCKS[b]);
+        if (s.tipper[b].size() != s.freq.size())
+            s.tipper[b].clear();
+    }
     return s;
 }
 
@@ -75,6 +94,21 @@ MTSection sectionOf(const EDIParser& file) {
 template <typename Map> auto spectrumAt(Map& spectra, double f) {
     const auto near = spectra.lower_bound(f * (1 - 1e-5));
     return near != spectra.end() && std::fabs(near->first - f) <= 1e-5 * std::fabs(f) ? near : spectra.end();
+}
+// One entry per frequency of the file's spectra; `take` fills it from position k of the section
+// where the section holds that frequency at the spectrum's rotation: values at another rotation
+// than the merged file's would be another tensor's.
+template <typename Values, typename Take>
+std::map<double, Values> heldValues(const EDIParser& file, const MTSection& section, Take take) {
+    std::map<double, Values> out;
+    for (const auto& entry : file.crossPowers)
+        out[entry.first];
+    for (size_t k = 0; k < section.freq.size(); ++k) {
+        const auto at = spectrumAt(file.crossPowers, section.freq[k]);
+        if (at != file.crossPowers.end() && section.atRotationOf(k, at->second))
+            take(out[at->first], k);
+    }
+    return out;
 }
 } // namespace
 
@@ -105,7 +139,8 @@ QString EDIMerger::load(const QString& path, EDIParser& parser) {
     return QString();
 }
 
-EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossPowerAvgOut>& merged) {
+EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossPowerAvgOut>& merged,
+                               const QStringList& notes) {
     EDIWriter w;
     QString dataId;
     for (const QString& raw : QString::fromStdString(a.headText).split('\n')) {
@@ -120,6 +155,7 @@ EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossP
     const QString info = QString::fromStdString(a.infoText);
     if (!info.trimmed().isEmpty())
         w.infoBlock = ">INFO MAXINFO=" + QString::number(info.count('\n')) + "\n" + info;
+    w.infoBlock = EDIWriter::withInfoLines(w.infoBlock, notes);
 
     // The reader keeps everything after the first HMEAS/EMEAS line up to the spectra section,
     // A's MT section included: only the measurement lines are taken over.
@@ -143,25 +179,58 @@ EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossP
 }
 
 std::map<double, EDIWriter::Errors> EDIMerger::errorsOf(const EDIParser& file) {
-    std::map<double, EDIWriter::Errors> out;
-    for (const auto& entry : file.crossPowers)
-        out[entry.first];
     const MTSection section = sectionOf(file);
-    for (size_t k = 0; k < section.freq.size(); ++k) {
-        const auto at = spectrumAt(file.crossPowers, section.freq[k]);
-        if (at == file.crossPowers.end())
-            continue;
-        // Errors of impedances at another rotation than the merged file's would be another
-        // tensor's: a section without ZROT is unrotated.
-        const double zrot = section.zrot.empty() ? 0.0 : section.zrot[k];
-        if (std::fabs(zrot - radianToDegrees(at->second.rotationAngle)) > 1e-6 * std::max(1.0, std::fabs(zrot)))
-            continue;
-        EDIWriter::Errors& e = out[at->first];
+    return heldValues<EDIWriter::Errors>(file, section, [&section](EDIWriter::Errors& e, size_t k) {
         for (size_t b = 0; b < 12; ++b)
             if (!section.errors[b].empty())
                 errorAt(e, b) = section.errors[b][k];
+    });
+}
+
+std::map<double, EDIWriter::Tipper> EDIMerger::tipperOf(const EDIParser& file) {
+    const MTSection section = sectionOf(file);
+    return heldValues<EDIWriter::Tipper>(file, section, [&section](EDIWriter::Tipper& t, size_t k) {
+        for (size_t b = 0; b < 6; ++b)
+            if (!section.tipper[b].empty())
+                t.values[b] = section.tipper[b][k];
+    });
+}
+
+QStringList EDIMerger::warningsOf(const EDIParser& file) {
+    const QString info = QString::fromStdString(file.infoText);
+    QStringList out;
+    const QJsonDocument json = QJsonDocument::fromJson(info.trimmed().toUtf8());
+    if (json.isObject()) {
+        const QString warning = json.object().value(QStringLiteral("warning")).toString();
+        if (!warning.isEmpty())
+            out << warning;
+        return out;
+    }
+    for (const QString& line : info.split('\n')) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QStringLiteral("WARNING:")))
+            out << text.mid(8).trimmed();
     }
     return out;
+}
+
+QString EDIMerger::rotationChange(const std::map<double, CrossPowerAvgOut>& a, const QString& nameA,
+                                  const std::map<double, CrossPowerAvgOut>& b, const QString& nameB,
+                                  double split) {
+    const std::map<double, CrossPowerAvgOut> none;
+    const auto anglesOf = [](const std::map<double, CrossPowerAvgOut>& taken) {
+        std::vector<double> radians;
+        for (const auto& entry : taken)
+            radians.push_back(entry.second.rotationAngle);
+        return ResultRotation::degrees(radians);
+    };
+    const QString above = anglesOf(merge(a, none, split)), below = anglesOf(merge(none, b, split));
+    if (above.isEmpty() || below.isEmpty() || above == below)
+        return QString();
+    return QObject::tr("The rotation changes at %1 Hz: the frequencies from %2 are at %3 degrees, those from "
+                       "%4 at %5 degrees.")
+        .arg(split, 0, 'g', 6)
+        .arg(nameA, above, nameB, below);
 }
 
 QStringList EDIMerger::recomputedBlocks(const std::map<double, EDIWriter::Errors>& errors,

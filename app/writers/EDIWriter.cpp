@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <vector>
@@ -92,9 +93,12 @@ QString EDIWriter::spectraBlock(double frequency, const CrossPowerAvgOut& a) {
             e[u][v] = -s.imag(); // upper triangle: imaginary parts, negated
         }
     }
+    // AVGT is the number of estimates averaged, as readers take it; where a robust filter's
+    // trimming left the errors fewer, the MT section's error blocks carry that.
+    const uint64_t averaged = a.windowsAveraged != 0 ? a.windowsAveraged : a.numEstimates;
     QString text = ">SPECTRA FREQ=" + QString::number(frequency, 'g', 12) +
                    " ROTSPEC=" + QString::number(a.rotationAngle * DEGREES, 'f', 2) +
-                   " AVGT=" + QString::number(a.numEstimates) + " // 49\n";
+                   " AVGT=" + QString::number(averaged) + " // 49\n";
     for (int r = 0; r < CHANNELS; ++r) {
         for (int c = 0; c < CHANNELS; ++c)
             text += spectraValue(e[r][c]);
@@ -129,69 +133,119 @@ std::map<double, CrossPowerAvgOut> EDIWriter::writtenSpectra() const {
     return out;
 }
 
-QString EDIWriter::mtSection(const std::map<double, CrossPowerAvgOut>& written) const {
-    const int n = int(written.size());
+bool EDIWriter::errorsFromWindows(double frequency, const CrossPowerAvgOut& a, double overlapInflation,
+                                  MTOutParams& p) {
+    const double independent = independentEstimates(double(a.numEstimates), overlapInflation);
+    if (independent > 2.0)
+        return true;
+    // A robust workbench's count is already trimmed; the scatter is measured over the windows kept.
+    const double windows = a.windowsAveraged != 0 ? double(a.windowsAveraged) : double(a.numEstimates);
+    if (windows <= 2.0)
+        return false;
+    // Measured over the windows, their scatter gives the error of the estimates they count as.
+    MTOutParams q;
+    ComputeMtParamsFromXpower(frequency, PROC_CHAN_NONE, a.matrix, windows, MT_ROTATION_ANGLE,
+                              a.rotationAngle * DEGREES, q);
+    const double scale = windows / independent;
+    TensorResults& t = p.tensor;
+    const TensorResults& u = q.tensor;
+    t.varZxx = u.varZxx * scale;
+    t.varZxy = u.varZxy * scale;
+    t.varZyx = u.varZyx * scale;
+    t.varZyy = u.varZyy * scale;
+    t.varRhoXY = u.varRhoXY * scale;
+    t.varRhoYX = u.varRhoYX * scale;
+    t.varPhsXY = u.varPhsXY * scale;
+    t.varPhsYX = u.varPhsYX * scale;
+    p.varRhoXX = q.varRhoXX * scale;
+    p.varRhoYY = q.varRhoYY * scale;
+    p.varPhsXX = q.varPhsXX * scale;
+    p.varPhsYY = q.varPhsYY * scale;
+    return true;
+}
+
+EDIWriter::Row EDIWriter::rowOf(double frequency, const CrossPowerAvgOut& a) const {
+    const double inflation = overlapInflationAt(overlapInflations, frequency);
+    MTOutParams p;
+    ComputeMtParamsFromXpower(frequency, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
+                              independentEstimates(double(a.numEstimates), inflation), MT_ROTATION_ANGLE,
+                              a.rotationAngle * DEGREES, p);
+    // Without a magnetic reference the engine leaves zeros in place of the impedance.
+    const MatrixMT& S = a.matrix;
+    const std::complex<double> det = S(Hx, Rx) * S(Hy, Ry) - S(Hx, Ry) * S(Hy, Rx);
+    const bool referenced = det != 0.0 && std::isfinite(det.real()) && std::isfinite(det.imag());
+    bool windowsGiveErrors = true;
+    if (!referenced) {
+        p = MTOutParams();
+        const std::complex<double> none(MTOutParams::nan, MTOutParams::nan);
+        p.tensor.zxx = p.tensor.zxy = p.tensor.zyx = p.tensor.zyy = none;
+        p.tipper.tzx = p.tipper.tzy = none;
+    } else {
+        windowsGiveErrors = errorsFromWindows(frequency, a, inflation, p);
+    }
+    const TensorResults& t = p.tensor;
+    Row row;
+    row.rotation = a.rotationAngle * DEGREES;
+    Errors& e = row.errors;
+    e.zVar = {t.varZxx, t.varZxy, t.varZyx, t.varZyy};
+    const double rv[4] = {t.varRhoXY, t.varRhoYX, p.varRhoXX, p.varRhoYY};
+    const double pv[4] = {t.varPhsXY, t.varPhsYX, p.varPhsXX, p.varPhsYY};
+    for (size_t i = 0; i < 4; ++i) {
+        e.rhoErr[i] = stdError(rv[i]);
+        e.phsErr[i] = stdError(pv[i], DEGREES);
+    }
+    const auto carried = carriedErrors.find(frequency);
+    if (carried != carriedErrors.end())
+        for (size_t i = 0; i < 4; ++i) {
+            keepCarried(e.zVar[i], carried->second.zVar[i]);
+            keepCarried(e.rhoErr[i], carried->second.rhoErr[i]);
+            keepCarried(e.phsErr[i], carried->second.phsErr[i]);
+        }
+    const std::complex<double> zs[4] = {t.zxx, t.zxy, t.zyx, t.zyy};
+    bool impedance = false, everyError = true;
+    for (size_t i = 0; i < 4; ++i) {
+        row.z[2 * i] = zs[i].real();
+        row.z[2 * i + 1] = zs[i].imag();
+        impedance = impedance || (std::isfinite(zs[i].real()) && std::isfinite(zs[i].imag()));
+        everyError = everyError && std::isfinite(e.zVar[i]) && e.zVar[i] < EMPTY;
+    }
+    row.unsure = impedance && !everyError && !windowsGiveErrors;
+    // Order XY, YX, XX, YY.
+    row.rho = {t.rhoXY, t.rhoYX, t.rhoXX, t.rhoYY};
+    row.phs = {t.phsXY * DEGREES, t.phsYX * DEGREES, t.phsXX * DEGREES, t.phsYY * DEGREES};
+    // The engine gives no tipper variance; the EMPTY value stands for it.
+    row.tipper = {p.tipper.tzx.real(), p.tipper.tzx.imag(), EMPTY,
+                  p.tipper.tzy.real(), p.tipper.tzy.imag(), EMPTY};
+    const auto tipper = carriedTipper.find(frequency);
+    if (tipper != carriedTipper.end())
+        for (size_t i = 0; i < row.tipper.size(); ++i)
+            keepCarried(row.tipper[i], tipper->second.values[i]);
+    return row;
+}
+
+QString EDIWriter::mtSection(const std::map<double, Row>& rows) const {
+    const int n = int(rows.size());
     QString text = ">=MTSECT\n    SECTID=\"" + sectionId + "\"\n    NFREQ=" + QString::number(n) + "\n";
     text += "    HX=1.000\n    HY=2.000\n    HZ=3.000\n    EX=4.000\n    EY=5.000\n    RX=6.000\n    "
             "RY=7.000\n\n";
 
     std::vector<double> freq, zrot, z[4][3], rho[4][2], phs[4][2], tip[2][3];
-    for (auto it = written.rbegin(); it != written.rend(); ++it) {
-        const CrossPowerAvgOut& a = it->second;
-        MTOutParams p;
-        ComputeMtParamsFromXpower(
-            it->first, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
-            independentEstimates(double(a.numEstimates), overlapInflationAt(overlapInflations, it->first)),
-            MT_ROTATION_ANGLE, a.rotationAngle * DEGREES, p);
-        // Without a magnetic reference the engine leaves zeros in place of the impedance.
-        const MatrixMT& S = a.matrix;
-        const std::complex<double> det = S(Hx, Rx) * S(Hy, Ry) - S(Hx, Ry) * S(Hy, Rx);
-        if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag())) {
-            p = MTOutParams();
-            const std::complex<double> none(MTOutParams::nan, MTOutParams::nan);
-            p.tensor.zxx = p.tensor.zxy = p.tensor.zyx = p.tensor.zyy = none;
-            p.tipper.tzx = p.tipper.tzy = none;
-        }
-        const TensorResults& t = p.tensor;
-        Errors e;
-        e.zVar = {t.varZxx, t.varZxy, t.varZyx, t.varZyy};
-        const double rv[4] = {t.varRhoXY, t.varRhoYX, p.varRhoXX, p.varRhoYY};
-        const double pv[4] = {t.varPhsXY, t.varPhsYX, p.varPhsXX, p.varPhsYY};
-        for (int i = 0; i < 4; ++i) {
-            e.rhoErr[size_t(i)] = stdError(rv[i]);
-            e.phsErr[size_t(i)] = stdError(pv[i], DEGREES);
-        }
-        const auto carried = carriedErrors.find(it->first);
-        if (carried != carriedErrors.end())
-            for (size_t i = 0; i < 4; ++i) {
-                keepCarried(e.zVar[i], carried->second.zVar[i]);
-                keepCarried(e.rhoErr[i], carried->second.rhoErr[i]);
-                keepCarried(e.phsErr[i], carried->second.phsErr[i]);
-            }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const Row& r = it->second;
         freq.push_back(it->first);
-        zrot.push_back(a.rotationAngle * DEGREES);
-        const std::complex<double> zs[4] = {t.zxx, t.zxy, t.zyx, t.zyy};
-        for (int i = 0; i < 4; ++i) {
-            z[i][0].push_back(zs[i].real());
-            z[i][1].push_back(zs[i].imag());
-            z[i][2].push_back(e.zVar[size_t(i)]);
+        zrot.push_back(r.rotation);
+        for (size_t i = 0; i < 4; ++i) {
+            z[i][0].push_back(r.z[2 * i]);
+            z[i][1].push_back(r.z[2 * i + 1]);
+            z[i][2].push_back(r.errors.zVar[i]);
+            rho[i][0].push_back(r.rho[i]);
+            rho[i][1].push_back(r.errors.rhoErr[i]);
+            phs[i][0].push_back(r.phs[i]);
+            phs[i][1].push_back(r.errors.phsErr[i]);
         }
-        // Order XY, YX, XX, YY.
-        const double r[4] = {t.rhoXY, t.rhoYX, t.rhoXX, t.rhoYY};
-        const double ph[4] = {t.phsXY, t.phsYX, t.phsXX, t.phsYY};
-        for (int i = 0; i < 4; ++i) {
-            rho[i][0].push_back(r[i]);
-            rho[i][1].push_back(e.rhoErr[size_t(i)]);
-            phs[i][0].push_back(ph[i] * DEGREES);
-            phs[i][1].push_back(e.phsErr[size_t(i)]);
-        }
-        // The engine gives no tipper variance; the EMPTY value stands for it.
-        tip[0][0].push_back(p.tipper.tzx.real());
-        tip[0][1].push_back(p.tipper.tzx.imag());
-        tip[0][2].push_back(EMPTY);
-        tip[1][0].push_back(p.tipper.tzy.real());
-        tip[1][1].push_back(p.tipper.tzy.imag());
-        tip[1][2].push_back(EMPTY);
+        for (size_t i = 0; i < 2; ++i)
+            for (size_t k = 0; k < 3; ++k)
+                tip[i][k].push_back(r.tipper[3 * i + k]);
     }
 
     text += block(">FREQ // ", freq);
@@ -230,16 +284,56 @@ QString EDIWriter::spectraSection(const std::map<double, CrossPowerAvgOut>& writ
     return text;
 }
 
+QStringList EDIWriter::leftOutLines(const QStringList& frequencies) {
+    if (frequencies.isEmpty())
+        return {};
+    return {"    LEFT OUT: " + frequencies.join(", ") +
+            " Hz, whose impedances rest on too few windows to give an error"};
+}
+
+QString EDIWriter::withInfoLines(const QString& block, const QStringList& lines) {
+    if (lines.isEmpty())
+        return block;
+    const QString added = lines.join('\n') + "\n";
+    static const QRegularExpression header(QStringLiteral("^>INFO( +)MAXINFO=(\\d+)[^\n]*\n"));
+    const QRegularExpressionMatch m = header.match(block);
+    if (block.trimmed().isEmpty() || !m.hasMatch())
+        return block.trimmed().isEmpty()
+                   ? ">INFO MAXINFO=" + QString::number(lines.size() + 1) + "\n" + added + "\n"
+                   : block + (block.endsWith('\n') ? "" : "\n") + added;
+    QString body = block.mid(m.capturedLength());
+    const bool json = body.startsWith('{');
+    const bool closingLine = body.endsWith("\n\n");
+    if (!body.isEmpty() && !body.endsWith('\n'))
+        body += "\n";
+    body = closingLine ? body.left(body.size() - 1) + added + "\n" : body + added;
+    const int count = json ? m.captured(2).toInt() : m.captured(2).toInt() + int(lines.size());
+    return ">INFO" + m.captured(1) + "MAXINFO=" + QString::number(count) + "\n" + body;
+}
+
 QByteArray EDIWriter::text() const {
+    // An impedance whose errors cannot be formed is left out of both sections and named.
+    std::map<double, CrossPowerAvgOut> written;
+    std::map<double, Row> rows;
+    QStringList leftOut;
+    for (const auto& entry : writtenSpectra()) {
+        const Row row = rowOf(entry.first, entry.second);
+        if (row.unsure) {
+            leftOut.prepend(QString::number(entry.first, 'g', 6));
+            continue;
+        }
+        rows.emplace(entry.first, row);
+        written.insert(entry);
+    }
+    const QString info = withInfoLines(infoBlock, leftOutLines(leftOut));
     QString text = headSection();
-    if (!infoBlock.isEmpty()) {
-        text += infoBlock;
-        if (!infoBlock.endsWith('\n'))
+    if (!info.isEmpty()) {
+        text += info;
+        if (!info.endsWith('\n'))
             text += "\n";
     }
     text += measurement;
-    const std::map<double, CrossPowerAvgOut> written = writtenSpectra();
-    text += mtSection(written);
+    text += mtSection(rows);
     text += spectraSection(written);
     text += ">END\n";
     return text.toUtf8();

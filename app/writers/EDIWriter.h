@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vtlib/engine/CrossPowerAvgOut.h"
+#include "vtlib/engine/MTOutParams.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,6 +42,15 @@ public:
     // an EDI file does not hold how its windows overlapped, so errors read from one are carried.
     // A NaN value is computed from the matrix.
     std::map<double, Errors> carriedErrors;
+    // Tipper values an EDI file already holds for one frequency, as written: TXR TXI TXVAR TYR
+    // TYI TYVAR. NaN where it holds none.
+    struct Tipper {
+        std::array<double, 6> values{Errors::NONE, Errors::NONE, Errors::NONE,
+                                     Errors::NONE, Errors::NONE, Errors::NONE};
+    };
+    // Per frequency, tipper values written in place of those the matrix would give (a source
+    // whose spectra hold no vertical field may still hold a tipper). A NaN value is computed.
+    std::map<double, Tipper> carriedTipper;
 
     QByteArray text() const;
     // Throws VtException (type 15) when the file cannot be written.
@@ -54,10 +64,35 @@ public:
     static QString spectraValue(double value);
     // The ">SPECTRA" line and seven rows of one matrix in the layout of the current release.
     static QString spectraBlock(double frequency, const CrossPowerAvgOut& average);
+    // Windows that overlap so much that they count as two or fewer independent estimates leave
+    // the engine nothing to measure their residual with; from more than two windows their scatter
+    // still gives it: p's variances (of the average at that inflation) are then filled from it.
+    // False when the average rests on two windows or fewer, which give no error at all.
+    static bool errorsFromWindows(double frequency, const CrossPowerAvgOut& average, double overlapInflation,
+                                  MTOutParams& p);
+    // The information block with lines added at its end (before its closing empty line); a block
+    // of those lines alone when it is empty. MAXINFO counts them, unless it counts the characters
+    // of a JSON document, which the lines follow.
+    static QString withInfoLines(const QString& block, const QStringList& lines);
+    // The information line that names frequencies left out for want of an error; none without them.
+    static QStringList leftOutLines(const QStringList& frequencies);
 
 private:
+    // The values of one frequency of the MT section.
+    struct Row {
+        double rotation = 0.0;     // degrees
+        std::array<double, 8> z{}; // ZXXR ZXXI ZXYR ZXYI ZYXR ZYXI ZYYR ZYYI
+        Errors errors;
+        std::array<double, 4> rho{}, phs{}; // XY YX XX YY
+        std::array<double, 6> tipper{};     // as Tipper
+        // An impedance resting on too few windows for its errors: left out, as a reader would
+        // take an EMPTY error for 0.
+        bool unsure = false;
+    };
+
     QString headSection() const;
     std::map<double, CrossPowerAvgOut> writtenSpectra() const;
-    QString mtSection(const std::map<double, CrossPowerAvgOut>& written) const;
+    Row rowOf(double frequency, const CrossPowerAvgOut& average) const;
+    QString mtSection(const std::map<double, Row>& rows) const;
     QString spectraSection(const std::map<double, CrossPowerAvgOut>& written) const;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include <qcustomplot.h>
 
 namespace {
@@ -62,6 +64,8 @@ bool MTMergingTool::loadFile(int which, const QString& path) {
     m_loaded[which] = error.isEmpty();
     m_errors[which] =
         m_loaded[which] ? EDIMerger::errorsOf(m_files[which]) : std::map<double, EDIWriter::Errors>();
+    m_tipper[which] =
+        m_loaded[which] ? EDIMerger::tipperOf(m_files[which]) : std::map<double, EDIWriter::Tipper>();
     m_names[which] = QFileInfo(path).fileName();
     ui->errorLabel->setText(error);
     refresh();
@@ -126,8 +130,11 @@ void MTMergingTool::refresh() {
         m_loaded[0] && m_loaded[1] ? tr("%1 frequencies in the merged file").arg(count) : QString());
     ui->mergeBtn->setEnabled(m_loaded[0] && m_loaded[1] && count > 0);
     // A file that failed to load keeps its message.
-    if (m_loaded[0] && m_loaded[1])
-        ui->errorLabel->setText(recomputedErrorsText());
+    if (m_loaded[0] && m_loaded[1]) {
+        QStringList notes{recomputedErrorsText(), rotationChangeText()};
+        notes.removeAll(QString());
+        ui->errorLabel->setText(notes.join('\n'));
+    }
     // The wrapped message's height is not part of the dialog's minimum size: without growing,
     // its lines would squeeze the plot under the split row.
     layout()->activate();
@@ -157,9 +164,35 @@ QString MTMergingTool::recomputedErrorsText() const {
     return notes.join('\n');
 }
 
+QString MTMergingTool::rotationChangeText() const {
+    return EDIMerger::rotationChange(m_files[0].crossPowers, m_names[0], m_files[1].crossPowers, m_names[1],
+                                     ui->splitSpinBox->value());
+}
+
+QStringList MTMergingTool::mergeNotes() const {
+    const double split = ui->splitSpinBox->value();
+    QStringList notes;
+    const std::map<double, CrossPowerAvgOut> none;
+    if (!EDIMerger::merge(none, m_files[1].crossPowers, split).empty())
+        for (const QString& warning : EDIMerger::warningsOf(m_files[1]))
+            notes << QStringLiteral("    WARNING: %1 (below %2 Hz): %3")
+                         .arg(m_names[1])
+                         .arg(split, 0, 'g', 6)
+                         .arg(warning);
+    const QString rotation = rotationChangeText();
+    if (!rotation.isEmpty())
+        notes << "    ROTATION: " + rotation;
+    return notes;
+}
+
 void MTMergingTool::mergeTo(const QString& path) const {
-    EDIWriter w = EDIMerger::writerFor(m_files[0], merged());
-    w.carriedErrors = EDIMerger::merge(m_errors[0], m_errors[1], ui->splitSpinBox->value());
+    EDIWriter w = EDIMerger::writerFor(m_files[0], merged(), mergeNotes());
+    const double split = ui->splitSpinBox->value();
+    w.carriedErrors = EDIMerger::merge(m_errors[0], m_errors[1], split);
+    w.carriedTipper = EDIMerger::merge(m_tipper[0], m_tipper[1], split);
+    for (const auto& entry : w.carriedTipper)
+        for (double v : entry.second.values)
+            w.hasHz = w.hasHz || !std::isnan(v);
     w.save(path);
 }
 

@@ -36,10 +36,15 @@ private:
     std::map<double, CrossPowerAvgOut> merged() const;
     // Which errors the merged file recomputes because a source does not hold them; empty when none.
     QString recomputedErrorsText() const;
+    QString rotationChangeText() const;
+    // Lines of the merged file's information block beside A's own: B's warnings where the merged
+    // file takes frequencies from B, and a change of rotation at the split.
+    QStringList mergeNotes() const;
 
     Ui::MTMergingTool* ui;
     EDIParser m_files[2];
     std::map<double, EDIWriter::Errors> m_errors[2]; // what each file holds of its errors
+    std::map<double, EDIWriter::Tipper> m_tipper[2];
     bool m_loaded[2] = {false, false};
     QString m_names[2];
 };

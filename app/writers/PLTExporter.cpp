@@ -1,9 +1,12 @@
 #include "writers/PLTExporter.h"
 
+#include "common/WriterFile.h"
+#include "plots/ResultRotation.h"
 #include "vtlib/base/VtException.h"
+#include "vtlib/engine/MTShared.h"
+#include "writers/EDIWriter.h"
 #include "writers/PLTHeader.h"
 #include "writers/ResultHeaderFields.h"
-#include "common/WriterFile.h"
 
 #include <cmath>
 
@@ -22,21 +25,35 @@ QString title(const QString& t) {
 
 PLTExporter::PLTExporter(const MTProcessOutput& output, const ProcmetaData& metadata, QString infoBlock)
     : m_results(output.resultHandler.getMTResults()), m_metadata(metadata), m_infoBlock(std::move(infoBlock)) {
-    // A frequency whose estimates are all masked was not measured: it gets no row.
+    // A frequency whose estimates are all masked was not measured: it gets no row. One whose
+    // windows give no error gets none either (it is named instead).
     if (!output.resultHandler.isLegacy())
-        for (const auto& entry : output.resultHandler.results)
+        for (const auto& entry : output.resultHandler.results) {
             if (entry.second.numEstimates == 0)
                 m_results.erase(entry.first);
+            else if (!EDIWriter::errorsFromWindows(
+                         entry.first, entry.second,
+                         overlapInflationAt(output.resultHandler.overlapInflations, entry.first),
+                         m_results[entry.first]))
+                m_leftOut.prepend(QString::number(entry.first, 'g', 6));
+        }
 }
 
 QString PLTExporter::text() const {
     const bool tipper = m_metadata.hzType != HZ_NONE;
+    // A reader would take the EMPTY value in place of an error for 0.
+    const QString info = EDIWriter::withInfoLines(m_infoBlock, EDIWriter::leftOutLines(m_leftOut));
     QString text = PLTHeader::write(ResultHeaderFields::from(m_metadata));
-    text += m_infoBlock;
-    if (!m_infoBlock.isEmpty() && !m_infoBlock.endsWith('\n'))
+    text += info;
+    if (!info.isEmpty() && !info.endsWith('\n'))
         text += "\n";
 
     text += ">!****MT RESULTS****!\n";
+    // The table has no rotation column: without this line XY and YX of a file rotated by 90
+    // degrees read as each other.
+    const QString rotation = ResultRotation::degrees(m_results).toUpper();
+    if (!rotation.isEmpty())
+        text += ">!RESISTIVITIES AND PHASES ROTATED BY " + rotation + " DEGREES!\n";
     QStringList titles{"FREQ",   "PERIOD",    "RHOXY",  "RHOXY.ERR", "PHSXY",   "PHSXY.ERR",
                        "RHOYX",  "RHOYX.ERR", "PHSYX",  "PHSYX.ERR"};
     if (tipper)
@@ -51,7 +68,7 @@ QString PLTExporter::text() const {
         // Nor does one without resistivities or phases.
         const bool noRho = !std::isfinite(t.rhoXY) && !std::isfinite(t.rhoYX);
         const bool noPhase = !std::isfinite(t.phsXY) && !std::isfinite(t.phsYX);
-        if (noRho || noPhase)
+        if (noRho || noPhase || m_leftOut.contains(QString::number(it->first, 'g', 6)))
             continue;
         const double f = it->first;
         QList<double> row{f,

@@ -4,6 +4,7 @@
 #include "procmeta/ProcmetaData.h"
 
 #include <QString>
+#include <QStringList>
 
 // Writes the MT results of one workbench as a PLT file: the PLT HEAD, the information block,
 // then one table row per frequency from the highest to the lowest. Runs on the export worker thread.
@@ -19,4 +20,5 @@ private:
     std::map<double, MTOutParams> m_results;
     const ProcmetaData& m_metadata;
     QString m_infoBlock;
+    QStringList m_leftOut; // frequencies whose windows give no error, from the highest
 };

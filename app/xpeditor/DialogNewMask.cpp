@@ -68,6 +68,7 @@ QList<QPair<QString, QDoubleSpinBox*>> keyed(const Ui::DialogNewMask& ui) {
 DialogNewMask::DialogNewMask(QString name, QString settingsGroup, QWidget* parent)
     : QDialog(parent), m_settingsGroup(std::move(settingsGroup)), ui(std::make_unique<Ui::DialogNewMask>()) {
     ui->setupUi(this);
+    setWindowTitle(tr("New Magnitude/Phase Mask"));
     ui->maskNameInput->setText(name);
     QPushButton* create = ui->buttonBox->addButton(tr("Cre&ate"), QDialogButtonBox::AcceptRole);
     create->setToolTip(tr("Create the mask and close"));

@@ -284,6 +284,21 @@ nlohmann::json tdemLoop() {
             {"ramp_time_us", 0.0},     {"current_A", kTxCurrent}};
 }
 
+// The transmitter as a controlled-source configuration names it in every recording of the survey,
+// receivers' and transmitter's alike: type 1 of the transmitter table, whose current sensor is the
+// one the transmitter recordings' C1 carries. The demo sits where the mains run at 60 Hz.
+nlohmann::json withTransmitter(nlohmann::json layout, int version) {
+    layout["txType"] = 1;
+    layout["txTypeName"] = "KX3";
+    layout["txSerial"] = 1207;
+    layout["powerline_filter"] = 60;
+    layout["version"] = version;
+    return layout;
+}
+constexpr int kCsamtLayoutVersion = 4;
+constexpr int kTdemLayoutVersion = 2;
+constexpr int kFirstStation = 1; // of the CSAMT line
+
 } // namespace
 
 std::complex<double> mtImpedance(double f) {
@@ -377,24 +392,45 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     const uint32_t csamtSeconds = uint32_t(freqs.size() * 4 + 60);
     orvtest::SyntheticRecording& csamt =
         newRecording(recs, parent, "10131", "CS01", kCsamtStart, csamtSeconds, 49.3005, -123.1502);
+    // Two dipoles laid end to end along line 1 from its first electrode, on consecutive stations
+    // from the line's first; the receiver keeps the transmitter's schedule as it was configured.
+    const std::vector<float> schedule(freqs.begin(), freqs.end());
     orvtest::makeCsamt(csamt);
+    csamt.editRecmeta = [schedule](nlohmann::json& j) {
+        j["layout"]["csamt_layout"] = withTransmitter(
+            {{"line_idx", 1}, {"starting_station", kFirstStation}, {"first_electrode_offset", 0.0}},
+            kCsamtLayoutVersion);
+        j["jexconfig"] = orvtest::txScheduleJexconfig(schedule);
+    };
     csamt.writeRaw = false;
     csamt.writeDecimated = false;
     orvtest::SyntheticChannel& e = csamt.addChannel(0, "E1");
     orvtest::SyntheticChannel& h = magnetic(csamt, 1, "H1", 5401);
+    orvtest::SyntheticChannel& e2 = csamt.addChannel(2, "E2");
     orvtest::SyntheticRecording& csamtTx =
         newRecording(recs, parent, "30001", "TX01", kCsamtStart - 30, csamtSeconds + 60, 49.3502, -123.1507);
     orvtest::makeJex(csamtTx);
-    csamtTx.editRecmeta = [jex = csamtTx.editRecmeta, freqs = csamtFrequencies()](nlohmann::json& j) {
+    csamtTx.editRecmeta = [jex = csamtTx.editRecmeta, schedule](nlohmann::json& j) {
         jex(j);
-        j["jexconfig"]["jexSched"] =
-            orvtest::txScheduleJexconfig(std::vector<float>(freqs.begin(), freqs.end()))["jexSched"];
+        j["jexconfig"]["jexSched"] = orvtest::txScheduleJexconfig(schedule)["jexSched"];
+        j["layout"]["csamt_layout"] = withTransmitter(nlohmann::json::object(), kCsamtLayoutVersion);
     };
     csamtTx.writeRaw = false;
     csamtTx.writeDecimated = false;
     orvtest::SyntheticChannel& c = csamtTx.channel("C1");
-    e.chansExtra["dipole"] = {{"line_idx", 1}, {"station_idx", 0}, {"name", "CS01"}};
     const double dipole = e.length1 + e.length2;
+    int station = kFirstStation;
+    for (orvtest::SyntheticChannel* ch : {&e, &e2}) {
+        const double from = (station - kFirstStation) * dipole;
+        ch->chansExtra["dipole"] = {{"line_idx", 1},
+                                    {"station_idx", station},
+                                    {"name", "CS0" + std::to_string(station)},
+                                    {"NegElectrod_LPos", 0.0},
+                                    {"NegElectrod_SPos", from},
+                                    {"PosElectrod_LPos", 0.0},
+                                    {"PosElectrod_SPos", from + dipole}};
+        ++station;
+    }
     // E reaches the board through its electrodes' input network, which the program takes off.
     const KBXSim board(CHANNEL_TYPE_ELECTRIC, getChanModule(e.boardName), e.potP, e.potN);
     const CalibrationLUT hCurve = coilCurve(h);
@@ -416,6 +452,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
             };
             add(h, [=](double s) { return hGain * hAmp * std::sin(w * s + hPhase); });
             add(e, [=](double s) { return eAmp * inGain * std::sin(w * s + kPi / 4 + inPhase); });
+            add(e2, [=](double s) { return eAmp * inGain * std::sin(w * s + kPi / 4 + inPhase); });
             add(c, [=](double s) { return kShuntOhms * (std::sin(w * s) >= 0 ? kTxCurrent : -kTxCurrent); });
         }
     }
@@ -434,22 +471,28 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     orvtest::SyntheticChannel& coil = magnetic(tdem, 0, "H1", 5501, false);
     coil.boardName = "KBX03-A";
     coil.chansExtra["stationName"] = tdem.stationName;
+    // The receiver's layout keeps the loop itself (its first layout version) besides the
+    // transmitter, and the receiver keeps the transmitter's schedule as it was configured.
     tdem.editRecmeta = [](nlohmann::json& j) {
-        nlohmann::json layout = tdemLoop();
-        layout["version"] = 1;
+        nlohmann::json layout = withTransmitter(tdemLoop(), 1);
         layout["overrideTxMetadata"] = false;
         layout["manual_gate_delay_s"] = 0.0;
         j["layout"]["tdem_layout"] = layout;
+        j["jexconfig"] = orvtest::txScheduleJexconfig({float(kTdemFrequency)});
     };
     orvtest::SyntheticRecording& tdemTx =
         newRecording(recs, parent, "30002", "TX02", kTdemStart - 30, 660, 49.2402, -123.1987);
     orvtest::makeJex(tdemTx);
+    tdemTx.surveyTechnique = 3; // the transmitter of a TDEM survey
     tdemTx.writeRaw = false;
     tdemTx.writeDecimated = false;
     tdemTx.editRecmeta = [jex = tdemTx.editRecmeta](nlohmann::json& j) {
         jex(j);
         j["jexconfig"]["jexSched"] = orvtest::txScheduleJexconfig({float(kTdemFrequency)})["jexSched"];
-        j["layout"]["tx_layout"] = tdemLoop();
+        j["layout"]["tdem_layout"] = withTransmitter(nlohmann::json::object(), kTdemLayoutVersion);
+        nlohmann::json loop = tdemLoop();
+        loop["version"] = 1;
+        j["layout"]["tx_layout"] = loop;
     };
     const unsigned tdemSamples = unsigned(kStackRate / kTdemFrequency);
     orvtest::SyntheticChannel& current = tdemTx.channel("C1");

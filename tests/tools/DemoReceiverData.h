@@ -35,7 +35,7 @@ struct DemoFolders {
     std::string receiverData; // parent of everything below
     std::string mtLocal;      // E1 E2 H1 H2 H3
     std::string mtRemote;     // H1 H2 of the remote station, same time span
-    std::string csamt;        // E1 H1 with stacked files
+    std::string csamt;        // E1 E2 H1 with stacked files: two dipoles of one line
     std::string csamtTx;      // its transmitter current recording (C1)
     std::string tdem;         // H1 with stacked files
     std::string tdemTx;       // its transmitter current recording (C1)

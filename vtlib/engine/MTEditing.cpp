@@ -109,6 +109,8 @@ void MTEditing::countRobustTrimming(CrossPowerAvgOut& average, const std::vector
         windows += r.numEstimates;
     const double perRecord = independentEstimates(windows / double(records.size()), overlapInflation);
     const double inflation = trimmedResidualInflation(double(kept) / double(records.size()), perRecord);
+    // The number averaged stays known for files that give it (an EDI file's AVGT).
+    average.windowsAveraged = average.numEstimates;
     // At least one window stays: a count of 0 reads as an average without estimates.
     average.numEstimates =
         std::max<uint64_t>(1, uint64_t(std::llround(double(average.numEstimates) / inflation)));

@@ -2,7 +2,8 @@
 
 MTResultContent::MTResultContent(const CrossPowerAvgOut& average)
     : frequency(average.frequency), rotationAngle(average.rotationAngle), numUsed(average.numUsed),
-      numTotal(average.numTotal), numEstimates(average.numEstimates) {
+      numTotal(average.numTotal), numEstimates(average.numEstimates),
+      windowsAveraged(average.windowsAveraged) {
     for (unsigned r = 0; r < CHANNELS; ++r)
         for (unsigned c = 0; c < CHANNELS; ++c) {
             matrix[CHANNELS * r + c][0] = average.matrix(r, c).real();
@@ -20,5 +21,6 @@ CrossPowerAvgOut MTResultContent::toCpAvgOut() const {
     average.numUsed = numUsed;
     average.numTotal = numTotal;
     average.numEstimates = numEstimates;
+    average.windowsAveraged = windowsAveraged;
     return average;
 }

@@ -8,7 +8,7 @@
 #error "MTResultContent is stored byte for byte and needs a little-endian host"
 #endif
 
-// One frequency of a current (version 5) MT result file: the averaged cross-power matrix
+// One frequency of a current (version 5 or 6) MT result file: the averaged cross-power matrix
 // row by row as (real, imaginary) pairs, then its statistics; 1020 bytes, packed.
 #pragma pack(push, 1)
 struct MTResultContent {
@@ -20,7 +20,8 @@ struct MTResultContent {
     uint32_t numUsed = 0;
     uint32_t numTotal = 0;
     uint64_t numEstimates = 0;
-    uint8_t reserved[204] = {};
+    uint64_t windowsAveraged = 0; // from version 6; zero in older files
+    uint8_t reserved[196] = {};
 
     MTResultContent() = default;
     explicit MTResultContent(const CrossPowerAvgOut& average);

@@ -79,7 +79,7 @@ bool MTResultFileHandler::load(const std::string& path_) {
         path = target;
         return true;
     }
-    if (version != MTResultHeader::CURRENT_VERSION) {
+    if (version != MTResultHeader::CURRENT_VERSION && version != MTResultHeader::UNTRIMMED_VERSION) {
         std::cout << "Warning: Not supported MTResultFile version " << unsigned(version) << std::endl;
         return false;
     }
@@ -214,12 +214,15 @@ double MTResultFileHandler::getFormattedPhase(PhaseUnit unit, double radians) {
 }
 
 bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutParams> results_, PhaseUnit unit,
-                                    double lowerFrequency, double upperFrequency, bool tipper) {
+                                    double lowerFrequency, double upperFrequency, bool tipper,
+                                    const std::vector<std::pair<std::string, std::string>>& notes) {
     VtFile<VtFStreamWrapper> file(MT_RESULT_TYPE_NAME, path_, VT_FILE_WRITE, VT_FILE_TEXT);
     const std::string u = unit == Radians ? "Radians" : "Degrees";
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text.precision(16);
+    for (const auto& note : notes)
+        text << note.first << ';' << note.second << '\n';
     text << "Frequency [Hz];Magnitude RHO XY [Ohm.m];Magnitude RHO YX [Ohm.m];Phase RHO XY [" << u
          << "];Phase RHO YX [" << u
          << "];Variance Magnitude RHO XY [Ohm.m];Variance Magnitude RHO YX [Ohm.m];"

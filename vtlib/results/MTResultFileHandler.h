@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The MT result file, a processed MT site's plot cache: the final averaged cross-power
 // matrix of every frequency, from which results, amplitudes and coherences are computed
-// on demand. Version 5 holds MTResultContent records; versions 0 to 3 hold computed
+// on demand. Versions 5 and 6 hold MTResultContent records; versions 0 to 3 hold computed
 // results (MTResultLegacyContentReader) and are answered from the file. Load and save
 // report failure by returning false; the file layer throws VtException when a file
 // cannot be opened.
@@ -34,8 +36,10 @@ public:
     std::map<double, MTOutParams> getMTResults() const;
     SignalOut getSignalResult(double frequency) const;
 
+    // `notes` are "name;value" lines written above the table's header line.
     static bool saveToCsv(std::string path, std::map<double, MTOutParams> results, PhaseUnit unit,
-                          double lowerFrequency, double upperFrequency, bool tipper);
+                          double lowerFrequency, double upperFrequency, bool tipper,
+                          const std::vector<std::pair<std::string, std::string>>& notes = {});
     static double getFormattedPhase(PhaseUnit unit, double radians);
 
     bool isLegacy() const { return version <= 3; }

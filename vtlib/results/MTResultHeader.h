@@ -12,13 +12,16 @@
 #pragma pack(push, 1)
 struct MTResultHeader {
     static constexpr uint8_t FILE_TYPE = 12;
-    static constexpr uint8_t CURRENT_VERSION = 5;
+    // Version 6 records count a robust filter's trimming; a version-5 file has the same layout
+    // but may hold an edited workbench's average whose count ignores it.
+    static constexpr uint8_t CURRENT_VERSION = 6;
+    static constexpr uint8_t UNTRIMMED_VERSION = 5;
     static constexpr unsigned TEXT1_BYTES = 64;
     static constexpr unsigned TEXT2_BYTES = 250;
     static constexpr unsigned TEXT3_BYTES = 100;
 
     uint8_t fileType = FILE_TYPE;
-    uint8_t version = CURRENT_VERSION; // 0-3 legacy, 5 current
+    uint8_t version = CURRENT_VERSION; // 0-3 legacy, 5 before the trimmed count, 6 current
     int32_t carriedInt = 0;
     char text1[TEXT1_BYTES] = {};
     char text2[TEXT2_BYTES] = {};

@@ -297,8 +297,8 @@ TEST(CalibrationTab, SensorPageDrawsEveryAxisWithTheSensorsUnit) {
         page.select(lib.fileIndex(c.file));
         EXPECT_EQ(page.title(), "Sensor Calibration - Serial ID " + QFileInfo(c.file).baseName().mid(1));
         EXPECT_EQ(page.curves(), 1);
-        EXPECT_TRUE(page.plot()->calPlot()->topRect->axis(QCPAxis::atLeft)->label().contains(c.unit))
-            << page.plot()->calPlot()->topRect->axis(QCPAxis::atLeft)->label().toStdString();
+        EXPECT_EQ(page.plot()->calPlot()->topRect->axis(QCPAxis::atLeft)->label().toStdString(),
+                  "Amplitude [" + std::string(c.unit) + "]");
         EXPECT_EQ(page.enabled(), "110");
         page.button("ExportCalButton")->click();
     }

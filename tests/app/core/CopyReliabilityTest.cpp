@@ -66,7 +66,11 @@ TEST(CopyReliability, RandomCancelPauseAndResumeNeverLoseOrCorruptFiles) {
         if (!success.isEmpty()) {
             ++succeeded;
             EXPECT_EQ(entries(project.path()), QStringList{kRecording});
-            EXPECT_EQ(sumsDiffer(checksums(project.path() + "/" + kRecording), sourceSums), "");
+            // An update keeps the project's own metadata copy, which holds the user's edits.
+            auto want = sourceSums;
+            if (update)
+                want["orvanta_recmeta.json"] = before.value(kRecording + "/orvanta_recmeta.json");
+            EXPECT_EQ(sumsDiffer(checksums(project.path() + "/" + kRecording), want), "");
         } else {
             ++cancelled;
             EXPECT_EQ(sumsDiffer(checksums(project.path()), before), "")

@@ -80,8 +80,9 @@ TEST(RecordingCopy, UpdateResumesAtTheLastFileOfEachChannel) {
     const QString source = makeRecording(f.sources.path(), 6);
     makeRecording(f.project.path(), 3); // an earlier, interrupted copy of the same recording
     auto* copy = makeCopy(source, f.project.path());
-    // Top-level files again, and per channel and extension the last present file and the three after it.
-    EXPECT_EQ(copy->itemCount(), 3 + 2 * 2 * 4);
+    // The receiver's top-level files again (the project's own metadata copy stays), and per channel
+    // and extension the last present file and the three after it.
+    EXPECT_EQ(copy->itemCount(), 2 + 2 * 2 * 4);
     ASSERT_TRUE(runToEnd(copy));
     EXPECT_EQ(sumsDiffer(checksums(f.project.path() + "/" + kRecording), checksums(source)), "");
     EXPECT_EQ(entries(f.project.path()), QStringList{kRecording});
@@ -104,7 +105,7 @@ TEST(RecordingCopy, CancelledUpdateLeavesEveryOriginalFileUnchanged) {
         items = copy->itemCount();
         delete copy;
     }
-    ASSERT_EQ(items, 3 + 2 * 6 + 2 * 4);
+    ASSERT_EQ(items, 2 + 2 * 6 + 2 * 4);
 
     for (int k = -1; k <= items; ++k) {
         if (k == 0)
@@ -123,6 +124,44 @@ TEST(RecordingCopy, CancelledUpdateLeavesEveryOriginalFileUnchanged) {
         EXPECT_EQ(sumsDiffer(checksums(f.project.path()), originals), "") << "cancel after file " << k;
         EXPECT_EQ(sumsDiffer(checksums(source), sourceBefore), "");
         delete copy;
+    }
+}
+
+// An update whose backups are held until the library has read it: taken back, the project's
+// folder is byte for byte as before (replaced files back, added files and channel folders gone);
+// kept, it holds the source's files from the resume point on but keeps the project's own metadata
+// copy, and no backup is left.
+TEST(RecordingCopy, AHeldUpdateIsTakenBackWholeOrKeptWithoutBackups) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "taken back");
+        Folders f;
+        const QString source = makeRecording(f.sources.path(), 6, {"0", "2", "4"});
+        makeRecording(f.project.path(), 3, {"0", "2"}, {".td_24k", ".td_150"}, kRecording, "old");
+        const QString folder = f.project.path() + "/" + kRecording;
+        const auto before = checksums(folder);
+        auto* copy = makeCopy(source, f.project.path());
+        copy->holdBackupsAfterSuccess();
+        QSignalSpy success(copy, &VtThread::success);
+        ASSERT_TRUE(runToEnd(copy));
+        ASSERT_EQ(success.count(), 1);
+        VtCopyThread::HeldUpdate held = copy->takeHeldUpdate();
+        delete copy; // the queue may delete the copy before the library has decided
+        if (keep) {
+            VtCopyThread::keepUpdate(held);
+            const auto now = checksums(folder);
+            const auto wanted = checksums(source);
+            for (const QString& file : now.keys())
+                EXPECT_FALSE(file.endsWith(VtCopyThread::BACKUP_SUFFIX)) << file.toStdString();
+            EXPECT_EQ(now.value("orvanta_recmeta.json"), before.value("orvanta_recmeta.json"));
+            for (const char* file :
+                 {"recmeta.json", "0/10128_1600000720_0.td_24k", "4/10128_1600001800_4.td_150"})
+                EXPECT_EQ(now.value(file), wanted.value(file)) << file;
+        } else {
+            VtCopyThread::undoUpdate(held);
+            EXPECT_EQ(sumsDiffer(checksums(folder), before), "");
+            EXPECT_EQ(entries(folder),
+                      (QStringList{"0", "2", "config.json", "orvanta_recmeta.json", "recmeta.json"}));
+        }
     }
 }
 

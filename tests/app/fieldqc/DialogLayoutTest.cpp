@@ -103,10 +103,11 @@ TEST_F(DialogLayoutTest, RecordingKindsShowTheirOwnRows) {
     d->setRecording(proxyRow("J").row());
     EXPECT_FALSE(child<QWidget>(*d, "comboLayoutType")->isVisible());
     EXPECT_FALSE(child<QWidget>(*d, "layoutGeometryLbl")->isVisible());
-    EXPECT_EQ(child<QPushButton>(*d, "buttonSpectra")->text(), "Transmitted &Spectra");
+    // In the library the letter S is the menu bar's Settings.
+    EXPECT_EQ(child<QPushButton>(*d, "buttonSpectra")->text(), "Transmitted Spe&ctra");
 
     d->setRecording(proxyRow("K").row());
-    EXPECT_EQ(child<QPushButton>(*d, "buttonSpectra")->text(), "&Spectra");
+    EXPECT_EQ(child<QPushButton>(*d, "buttonSpectra")->text(), "Spe&ctra");
     EXPECT_TRUE(child<QWidget>(*d, "comboLayoutType")->isVisible());
     for (const char* hidden : {"stationNameLbl", "edtSiteName", "declinationLbl", "declinationSpinBox"})
         EXPECT_FALSE(child<QWidget>(*d, hidden)->isVisible()) << hidden;

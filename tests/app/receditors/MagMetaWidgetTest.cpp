@@ -72,7 +72,7 @@ TEST_F(MagMetaWidgetTest, GroupsOfThreeWithTheirAzimuthLines) {
         host.mapper.setCurrentIndex(rec.row());
         MagMetaWidget* mag = host.mag;
         auto* grid = mag->findChild<QGridLayout*>("magChannelsGrid");
-        EXPECT_FALSE(mag->isHidden()); // the header shows even without rows
+        EXPECT_FALSE(mag->isHidden()); // without rows a note stands in for the captions
         const QStringList tags = mag->tags();
         ASSERT_EQ(tags.size(), static_cast<int>(c.rows.size()));
         for (int i = 0; i < tags.size(); ++i)

@@ -317,7 +317,7 @@ TEST(MTProcessSiteTest, ReopeningExaminesTheFiles) {
         auto site = p.reopen();
         site->addFlags(0x80);
         site->loadOutputs();
-        EXPECT_EQ(readAll(p.file("plot_cache_0.bin")).at(1), 5);
+        EXPECT_EQ(readAll(p.file("plot_cache_0.bin")).at(1), 6);
         expectHalfSpace(site->getOutputByID(0), 100.0);
         EXPECT_EQ(readAll(QString::fromStdString(cache1)), oldCache1);
         const QModelIndex wb = site->getWorkbenchView()->indexByID(1);

@@ -32,14 +32,19 @@ namespace rawsite {
 struct Processed {
     std::unique_ptr<mtsynth::Recording> recording;
     std::map<double, double> runInflations; // the overlap inflations of the run itself
+    MTProcessSite::RobustList robust;       // the keep flags of each robust template given
 };
 
 // `seconds` of a two-layer earth with noise on E, recorded at `headerRate` (every file header)
 // while the metadata gives `metadataRate`; `adjust` runs on the recording before it is written.
+// The robust templates run after the run, as the processing thread runs them; the magnetic
+// channels' sensors are of type `coils` (the results pages draw only a known sensor's range).
 inline Processed processIntoProject(const QString& project, const QString& uuid, const QString& name,
                                     const mtsynth::Options& options, uint32_t seconds, unsigned headerRate,
                                     unsigned metadataRate,
-                                    const std::function<void(orvtest::SyntheticRecording&)>& adjust = {}) {
+                                    const std::function<void(orvtest::SyntheticRecording&)>& adjust = {},
+                                    const std::vector<RobustMetadata>& robustTemplates = {},
+                                    SensorType coils = SENSOR_UNKNOWN) {
     Processed out;
     out.recording = std::make_unique<mtsynth::Recording>(project.toStdString());
     mtsynth::Recording& r = *out.recording;
@@ -67,15 +72,21 @@ inline Processed processIntoProject(const QString& project, const QString& uuid,
     for (ProcessingComponents c : {Ex, Ey, Hx, Hy, Rx, Ry}) {
         channels[c] = mtsynth::chanParams(r, c);
         channels[c].recordingId = recordingId.toStdString();
+        if (channels[c].channelType == CHANNEL_TYPE_MAGNETIC)
+            channels[c].sensorType = coils;
         p.channels.insert(c, channels[c]);
     }
 
-    KVRZNL6Processing run(r.rec.start, r.rec.start + seconds, MTProcessingParams(),
+    MTProcessingParams params;
+    params.robustTemplates = robustTemplates;
+    KVRZNL6Processing run(r.rec.start, r.rec.start + seconds, params,
                           new SystemResponse(channels, PROCESS_WHITE_NOISE, true));
     for (auto& c : channels)
         run.setupChannel(c.first, c.second);
     run.process();
+    EXPECT_TRUE(run.runRobustTemplates());
     out.runInflations = run.overlapInflations();
+    out.robust = run.robustResults;
     // The queue makes the site's folder as the run starts.
     const QString folder = ProcessSiteFolder::sitePath(project, uuid);
     QDir().mkpath(folder);

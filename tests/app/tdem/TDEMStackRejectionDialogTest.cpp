@@ -99,7 +99,7 @@ TEST_F(TdemStackDialogTest, OpensReadOnlyOnTheUneditedWorkbench) {
     EXPECT_EQ(visibleCurves(d->waveformResultsPlot()), (QStringList{"0.125Hz Bz All Stacks", "Time Gates"}));
     EXPECT_EQ(visibleCurves(d->decayResultsPlot()), QStringList{"0.125Hz Bz All Stacks"});
     EXPECT_FALSE(d->waveformResultsPlot()->gateLines.isEmpty());
-    EXPECT_EQ(d->windowTitle(), "Stack Rejection - " + s->getRecData(TdemChan, 22, 0).toString() + " - H1");
+    EXPECT_EQ(d->windowTitle(), "Stack Rejection - S1 - H1");
     EXPECT_EQ(combo(d.get(), "freqCombo")->currentText(), "0.125 Hz");
     EXPECT_EQ(combo(d.get(), "stackSelectionCombo")->currentText(), "Stack 1/10");
     // No transmitter recording: the two-line warning; the title still follows the stack.

@@ -56,9 +56,9 @@ TEST_F(DemoFolder, EveryRecordingPassesTheImportChecksAsItsKind) {
         RecordingType type;
         QString station;
     } cases[] = {
-        {demo().mtLocal, REC_TYPE_MT, "MT01"},     {demo().mtRemote, REC_TYPE_MT, "RR01"},
-        {demo().pnt, REC_TYPE_MT, "PNT1"},         {demo().csamt, REC_TYPE_CSAMT, "L1: S0-S0"},
-        {demo().csamtTx, REC_TYPE_JEX, "TX01"},    {demo().tdem, REC_TYPE_TDEM, "TD01"},
+        {demo().mtLocal, REC_TYPE_MT, "MT01"},  {demo().mtRemote, REC_TYPE_MT, "RR01"},
+        {demo().pnt, REC_TYPE_MT, "PNT1"},      {demo().csamt, REC_TYPE_CSAMT, "L1: S1-S2"},
+        {demo().csamtTx, REC_TYPE_JEX, "TX01"}, {demo().tdem, REC_TYPE_TDEM, "TD01"},
         {demo().tdemTx, REC_TYPE_JEX, "TX02"},
     };
     QDir project(home("project"));
@@ -72,7 +72,8 @@ TEST_F(DemoFolder, EveryRecordingPassesTheImportChecksAsItsKind) {
         std::unique_ptr<RecordingDataItem> item(RecordingLoader::populateRecItem(qs(c.folder)));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->data(RecordingDataCol::RecordingTypeCol, Qt::DisplayRole).toInt(), int(c.type));
-        EXPECT_EQ(item->data(RecordingDataCol::StationName, Qt::DisplayRole).toString(), c.station);
+        EXPECT_EQ(item->data(RecordingDataCol::StationName, Qt::DisplayRole).toString().toStdString(),
+                  c.station.toStdString());
     }
     EXPECT_TRUE(loader.warnings().isEmpty());
 

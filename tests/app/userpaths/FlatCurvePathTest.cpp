@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSplitter>
 
 #include <cmath>
@@ -29,7 +30,25 @@
 namespace userpaths {
 namespace {
 
-using FlatCurvePath = UserPath;
+class FlatCurvePath : public UserPath {
+protected:
+    // The demo's CSAMT site, as the user selects it on the page: its tab once the site is drawn.
+    CSAMTDataTab* showDemoCsamtSite(ProjectWindow* page) {
+        CSAMTDataTab* tab = page->getCSAMTSiteTab();
+        const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
+        if (!waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) {
+            ADD_FAILURE() << "no site " << siteId.toStdString();
+            return nullptr;
+        }
+        page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
+        clickSiteRow(tab, page->processDataModel(), siteId);
+        if (!waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000)) {
+            ADD_FAILURE() << siteId.toStdString() << " is not drawn";
+            return nullptr;
+        }
+        return tab;
+    }
+};
 
 // The value axis of a near-constant curve: every drawn value inside, a span of at least `least`
 // (decades on a logarithmic axis), and a labelled tick at each end, or, on an axis whose type
@@ -91,12 +110,8 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseIsDrawnOverAFewDegreesLabelledAtBothEnds
     ASSERT_NE(window, nullptr);
     window->resize(1200, 700);
     window->show();
-    CSAMTDataTab* tab = window->getCSAMTSiteTab();
-    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
-    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
-    window->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    clickSiteRow(tab, window->processDataModel(), siteId);
-    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    CSAMTDataTab* tab = showDemoCsamtSite(window.get());
+    ASSERT_NE(tab, nullptr);
     settle(tab->plot()->plot, window.get(), "flat-csamt");
     EXPECT_TRUE(drawnFlat(tab->plot()->bottomRect->axis(QCPAxis::atLeft), 5.0));
     EXPECT_TRUE(drawnFlat(tab->plot()->topRect->axis(QCPAxis::atLeft), 1.0));
@@ -113,12 +128,8 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledAtEveryWindowSize) 
     main->showNormal();
     main->resize(1200, 700);
     ProjectWindow* page = main->activePrjWindow();
-    CSAMTDataTab* tab = page->getCSAMTSiteTab();
-    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
-    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
-    page->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    clickSiteRow(tab, page->processDataModel(), siteId);
-    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    CSAMTDataTab* tab = showDemoCsamtSite(page);
+    ASSERT_NE(tab, nullptr);
     for (const QSize& size : {QSize(1200, 700), QSize(1366, 768), QSize(1920, 1080), QSize(1200, 700)}) {
         main->resize(size);
         QTest::qWait(300);
@@ -138,12 +149,8 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledAsThePlotGetsLower)
     ASSERT_NE(window, nullptr);
     window->resize(1920, 1080);
     window->show();
-    CSAMTDataTab* tab = window->getCSAMTSiteTab();
-    const QString siteId = QDir(qs(demo().csamt)).dirName() + "_E1";
-    ASSERT_TRUE(waitUntil([&] { return bool(tab->getSite(siteId)); }, 30000)) << siteId.toStdString();
-    window->setCurrentTab(ProjectWindow::ProcessedCSAMTTab);
-    clickSiteRow(tab, window->processDataModel(), siteId);
-    ASSERT_TRUE(waitUntil([&] { return tab->plotGroups().contains(SiteFingerprint{siteId, 0}); }, 30000));
+    CSAMTDataTab* tab = showDemoCsamtSite(window.get());
+    ASSERT_NE(tab, nullptr);
     QCPAxis* phase = tab->plot()->bottomRect->axis(QCPAxis::atLeft);
     for (const QSize& size : {QSize(1366, 768), QSize(1200, 700)}) {
         window->resize(size);
@@ -157,6 +164,39 @@ TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledAsThePlotGetsLower)
         divider->setSizes({above, total - above});
         settle(tab->plot()->plot, window.get(), "flat-csamt-divider");
         EXPECT_TRUE(drawnFlat(phase, 5.0)) << "plot " << tab->plot()->height() << " px high";
+    }
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The user switches the phase unit on the page's toolbar and back: the fitted phase axis keeps
+// both ends labelled in radians as in degrees, with no Full View in between.
+TEST_F(FlatCurvePath, TheDemosCsamtPhaseKeepsBothEndsLabelledWhenItsUnitIsSwitched) {
+    const auto window =
+        importIntoNewProject("Flat CSAMT radians", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    CSAMTDataTab* tab = showDemoCsamtSite(window.get());
+    ASSERT_NE(tab, nullptr);
+    const auto unitButton = [&](const QString& text) {
+        for (QRadioButton* b : tab->plot()->findChildren<QRadioButton*>())
+            if (b->text() == text)
+                return b;
+        return static_cast<QRadioButton*>(nullptr);
+    };
+    QRadioButton* rad = unitButton("Rad");
+    QRadioButton* deg = unitButton("Deg");
+    ASSERT_TRUE(rad && deg);
+    QCPAxis* phase = tab->plot()->bottomRect->axis(QCPAxis::atLeft);
+    for (const QSize& size : {QSize(1200, 700), QSize(1366, 768)}) {
+        SCOPED_TRACE("window " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window->resize(size);
+        settle(tab->plot()->plot, window.get(), "flat-csamt-unit");
+        rad->click();
+        settle(tab->plot()->plot, window.get(), "flat-csamt-radians");
+        EXPECT_TRUE(drawnFlat(phase, 0.1));
+        deg->click();
+        settle(tab->plot()->plot, window.get(), "flat-csamt-degrees");
+        EXPECT_TRUE(drawnFlat(phase, 5.0));
     }
     EXPECT_TRUE(boxes.noneShown());
 }

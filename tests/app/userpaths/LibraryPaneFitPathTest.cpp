@@ -1,6 +1,7 @@
 // The recording library's layout pane on a small screen: with a recording selected, its buttons
 // show without scrolling and the timeline above keeps no blank room, also under a split stored
 // by an earlier session; the wheel over one of its boxes scrolls the pane.
+#include "TimelineClick.h"
 #include "UserPathFixture.h"
 
 #include "common/RecordingDataCol.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -36,18 +38,6 @@ protected:
         return main;
     }
 };
-
-// The recording as the user's click on its timeline bar selects it.
-void clickBar(ProjectWindow* page, const QString& id) {
-    Timeline* timeline = page->timeline();
-    ASSERT_TRUE(waitUntil([&] { return timeline->bar(id) != nullptr; }));
-    timeline->ensureVisible(timeline->bar(id));
-    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      timeline->mapFromScene(timeline->bar(id)->sceneBoundingRect().center()));
-    QTest::qWait(300);
-    const QModelIndex shown = page->layoutPanel()->getCurrentIndex();
-    ASSERT_EQ(shown.siblingAtColumn(RecordingDataCol::UniqueID).data().toString(), id);
-}
 
 // Whether every pixel of `w` is on show: no ancestor up to the window (a scroll area's viewport,
 // a splitter's pane) cuts any of it off.
@@ -132,6 +122,47 @@ TEST_F(LibraryPaneFit, TheSelectedRecordingsButtonsShowWithoutScrolling) {
         SCOPED_TRACE(id.toStdString() + " under the stored split");
         const QStringList faults = paneFaults(page, id);
         EXPECT_TRUE(faults.isEmpty()) << orvtest::lines(faults);
+    }
+}
+
+// The user's drag of the splitter's first handle by `dy` pixels: press, move and release of the
+// left button on the handle, as the window system delivers them.
+void dragDivider(QSplitter* split, int dy) {
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    const QPoint to = from + QPoint(0, dy);
+    const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QTest::qWait(100);
+}
+
+// The MT recording selected at 1200x700, the user drags the divider up to see more of the pane:
+// the recordings selected next keep the split the user chose.
+TEST_F(LibraryPaneFit, ADividerTheUserDraggedStaysOnTheNextSelection) {
+    const Project project = newProject("Pane split");
+    std::unique_ptr<ManageMainWindow> main = demoLibrary(project);
+    ASSERT_NE(main, nullptr);
+    main->resize(SCREENS[0]);
+    ProjectWindow* page = main->activePrjWindow();
+    clickBar(page, QDir(qs(demo().mtLocal)).dirName());
+    QSplitter* split = page->timelineSplitter();
+    const QList<int> fitted = split->sizes();
+    dragDivider(split, -120);
+    const QList<int> chosen = split->sizes();
+    ASSERT_LE(chosen[0], fitted[0] - 100) << "the drag did not move the divider";
+    for (const std::string& folder : {demo().csamt, demo().tdem, demo().mtLocal}) {
+        const QString id = QDir(qs(folder)).dirName();
+        SCOPED_TRACE(id.toStdString());
+        clickBar(page, id);
+        EXPECT_EQ(split->sizes(), chosen);
     }
 }
 

@@ -2,12 +2,10 @@
 // and opened in another project, or left behind when the recording is deleted. Its exported errors
 // stay those its own project wrote while the recording was there; a site that never kept how its
 // windows overlapped says in every file that its errors are too narrow.
+#include "MtSiteExports.h"
 #include "UserPathFixture.h"
 
 #include "app/sites/RawSiteFixture.h"
-#include "exports/ExportProcessSitesDlg.h"
-#include "exports/MTSiteExportType.h"
-#include "sitebrowser/ProcessSiteTab.h"
 
 #include <map>
 
@@ -19,59 +17,6 @@ using RawSiteMovedPath = UserPath;
 const QString kSite = "{5ea04417-1111-4222-8333-944455556666}";
 const QString kWarning = "The windows of the site's recording cannot be laid out again: its error bars count "
                          "overlapping windows as independent and are too narrow";
-
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// From the MT section on: frequencies, impedances, their variances, resistivity and phase errors
-// and the spectra. The head and information block name the project and the day of writing.
-QString resultPart(const QString& edi) {
-    const int at = edi.indexOf(">=MTSECT");
-    return at < 0 ? QString() : edi.mid(at);
-}
-
-class Exports {
-public:
-    // The answers of the file dialogs go to `answers`, the fixture's queue.
-    explicit Exports(QList<QStringList>& answers) : m_answers(answers) {}
-
-    // Every MT site of the page written as File > "Export All MT Processed Sites" writes them,
-    // with the format picked by the dialog's buttons, into a new folder; file name -> contents
-    // (an archive's path). One file takes the name given.
-    std::map<QString, QString> all(ProjectWindow& window, const QStringList& buttons, const QString& name) {
-        const QString folder = QString::fromStdString(m_dir.path()) + "/" + QString::number(++m_count);
-        QDir().mkpath(folder);
-        int workbenches = 0;
-        for (const QSharedPointer<MTProcessSite>& site : window.getAvailableMTSites())
-            workbenches += site->getOutputContainer().size();
-        // Several files go to a folder; one, or an archive, to the file chosen.
-        const bool archive = buttons.contains("exportVtzipRadioBtn");
-        m_answers << QStringList{workbenches > 1 && !archive ? folder : folder + "/" + name};
-        ModalDriver driver(60000);
-        driver.then([](QWidget* w) { return qobject_cast<ExportProcessSitesDlg*>(w) != nullptr; },
-                    [buttons](QWidget* w) {
-                        for (const QString& name : buttons)
-                            w->findChild<QAbstractButton*>(name)->click();
-                        qobject_cast<QDialog*>(w)->accept();
-                    });
-        window.getMTSiteTab()->exportSites(false, EDIExport);
-        EXPECT_TRUE(driver.done());
-        std::map<QString, QString> files;
-        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
-            files[file.fileName()] = archive ? file.absoluteFilePath() : readText(file.absoluteFilePath());
-        return files;
-    }
-    std::map<QString, QString> edi(ProjectWindow& window) {
-        return all(window, {"exportMtExchangeRadioBtn", "exportEDIRadioBtn"}, "site.edi");
-    }
-
-private:
-    QList<QStringList>& m_answers;
-    orvtest::TempDir m_dir{"orv_moved"};
-    int m_count = 0;
-};
 
 bool waitForSites(ProjectWindow& window, int count) {
     return waitUntil([&] { return window.getAvailableMTSites().size() == count; }, 30000);
@@ -95,7 +40,7 @@ TEST_F(RawSiteMovedPath, ItsArchiveInAnotherProjectAndTheSiteWhoseRecordingWasDe
     o.noiseOnE = 0.5;
     const rawsite::Processed processed =
         rawsite::processIntoProject(first.path, kSite, "Raw A", o, 10, 24000, 24000);
-    Exports exports(dialogAnswers);
+    MtSiteExports exports(dialogAnswers);
     std::map<QString, QString> original;
     QString archive;
     {
@@ -150,7 +95,7 @@ TEST_F(RawSiteMovedPath, AnOldSiteWhoseRecordingIsGoneSaysInItsFilesThatItsError
 
     ProjectWindow window(project);
     ASSERT_TRUE(waitForSites(window, 1));
-    Exports exports(dialogAnswers);
+    MtSiteExports exports(dialogAnswers);
     const struct {
         const char* what;
         QStringList buttons;

@@ -2,6 +2,8 @@
 // stayed and why, and the recording stays in the library; once the folder can go, it goes.
 #include "UserPathFixture.h"
 
+#include "csamt/CSAMTDataTab.h"
+#include "csamt/CSAMTProcessSite.h"
 #include "recordings/ChannelDataItem.h"
 #include "recordings/RecordingModel.h"
 #include "recordings/Timeline.h"
@@ -12,6 +14,11 @@
 
 #include <QDirIterator>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -166,6 +173,67 @@ TEST_F(RecordingDeletionPath, APartlyRemovedFolderIsToldAndItsTdemSiteComesBack)
             EXPECT_EQ(channel, library->getParentItem(library->index(0, 0, rec))) << component;
         }
     }
+}
+
+// A CSAMT recording takes its magnetic channel from a second receiver's recording (the H
+// recording). The H recording's folder, deleted from the timeline, loses all but its pinned
+// metadata file: the H recording is back in the library, and so is the CSAMT site of the other
+// recording, on the library's rows.
+TEST_F(RecordingDeletionPath, APartlyRemovedMagneticSourceBringsBackTheCsamtSitesThatUseIt) {
+    const QString csamtId = QDir(qs(demo().csamt)).dirName();
+    const QString hId = "10128" + csamtId.mid(csamtId.indexOf('_'));
+    const auto card = [&](const QString& name, const std::function<void(nlohmann::json&)>& edit) {
+        const QString folder = home("card/" + name);
+        QDir().mkpath(home("card"));
+        std::filesystem::copy(demo().csamt, folder.toStdString(), std::filesystem::copy_options::recursive);
+        const std::string recmeta = (folder + "/recmeta.json").toStdString();
+        nlohmann::json j = nlohmann::json::parse(std::ifstream(recmeta));
+        edit(j);
+        std::ofstream(recmeta) << j.dump(2);
+        return folder.toStdString();
+    };
+    const std::string magnetic = card(hId, [](nlohmann::json& j) {
+        j["instid"] = "10128";
+        for (auto& channel : j["chconfig"]["chans"])
+            if (channel["tag"] == "E1")
+                channel["on"] = 0;
+    });
+    const std::string electric = card(csamtId, [&](nlohmann::json& j) {
+        j["layout"]["csamt_layout"]["MagSource"] = {{"recId", hId.toStdString()}, {"chanId", "H1"}};
+    });
+    const auto window =
+        importIntoNewProject("Survey H", {magnetic, electric, demo().csamtTx, demo().calibration}, 3);
+    ASSERT_NE(window, nullptr);
+    window->resize(1366, 768);
+    window->show();
+    CSAMTDataTab* tab = window->getCSAMTSiteTab();
+    const QString siteId = csamtId + "_E1";
+    ASSERT_TRUE(waitUntil([&] { return tab->getSite(siteId) != nullptr; }, 30000));
+    ASSERT_EQ(tab->getSite(siteId)->procmetaHandler().getData().recordingIds.value(CsamtH), hId);
+    ASSERT_TRUE(waitUntil([&] { return window->timeline()->bar(hId) != nullptr; }));
+    const QString pinned = window->projectPath() + "/" + hId + "/recmeta.json";
+    const Pin pin(pinned);
+    if (!pin.held)
+        GTEST_SKIP() << "this file system or process cannot make a file immutable";
+
+    boxes.boxes.clear();
+    deleteBarOf(*window, hId);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.empty(); }, 10000));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+    EXPECT_EQ(boxes.boxes[0].title, "Recording Not Deleted");
+    RecordingModel* library = window->recordingModel();
+    ASSERT_TRUE(library->recIndex(hId).isValid());
+
+    const QSharedPointer<CSAMTProcessSite> site = tab->getSite(siteId);
+    ASSERT_NE(site, nullptr) << "the CSAMT site of the other recording did not come back";
+    const ProcmetaData& data = site->procmetaHandler().getData();
+    ASSERT_EQ(data.recordingIds.value(CsamtH), hId);
+    const QModelIndex h = library->recIndex(hId);
+    bool onTheRows = false;
+    for (int i = 0; i < library->rowCount(h); ++i)
+        onTheRows |=
+            data.channels.value(CsamtH).channelItem == library->getParentItem(library->index(i, 0, h));
+    EXPECT_TRUE(onTheRows) << "the site holds a magnetic channel the library no longer has";
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
+#include "common/VtMessageWidget.h"
 #include "csamt/CSAMTDataTab.h"
 #include "csamt/CSAMTProcessSite.h"
 #include "csamt/StackRejectionDialog.h"
 #include "csamt/StackRejectionModel.h"
+#include "fieldqc/EvaluateSelectType.h"
+#include "fieldqc/InstrumentSelfCheck.h"
 #include "receditors/TdemMagMetaWidget.h"
 #include "recmeta/RecDataIO.h"
 #include "recordings/ChannelDataItem.h"
@@ -25,6 +28,7 @@
 #include "tdem/TDEMStackRejectionDialog.h"
 #include "vtlib/base/ReceiverTypes.h"
 #include "vtlib/recording/ChannelMap.h"
+#include "windows/EntryWindow.h"
 #include "windows/ProjectWindow.h"
 
 #include <nlohmann/json.hpp>
@@ -32,6 +36,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -184,6 +189,67 @@ protected:
             ASSERT_LT(end, bytes.size()) << "the file holds no more than " << stacks << " stacks";
             std::filesystem::resize_file(entry.path(), end);
         }
+    }
+
+    // Field QC's Self Test on the card, started from the entry window's Evaluate as in the field:
+    // it opens the card for writing, which leaves the program's own metadata copy in it.
+    void selfTestOn(const QString& card) {
+        dialogAnswers << QStringList{card};
+        EntryWindow entry;
+        entry.show();
+        ModalDriver driver(30000);
+        driver
+            .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
+                  [](QWidget* w) { w->findChild<QPushButton*>("pushButtonSelfTest")->click(); })
+            .then([](QWidget* w) { return qobject_cast<InstrumentSelfCheck*>(w) != nullptr; },
+                  [](QWidget* w) { w->close(); });
+        entry.findChild<QPushButton*>("pushButtonEvaluate")->click();
+        ASSERT_TRUE(driver.done());
+        ASSERT_TRUE(QFile::exists(card + "/" + RecDataIO::OwnFileName))
+            << "the Self Test left no copy on the card";
+    }
+
+    // The project's page with the demo's TDEM recording imported while it still recorded; null
+    // (and a failure) when it does not come.
+    std::unique_ptr<ProjectWindow> tdemWhileRecordingIn(const Project& project) {
+        auto window = std::make_unique<ProjectWindow>(project);
+        dialogAnswers << QStringList{whileRecording(demo().tdem)};
+        window->addDataProject();
+        const bool imported =
+            waitForCopies() && waitUntil([&] { return window->recordingModel()->rowCount() == 1; });
+        EXPECT_TRUE(imported);
+        return imported ? std::move(window) : nullptr;
+    }
+
+    // The project's page opened again, as after the program was restarted; null (and a failure)
+    // when its library does not come back with `rows` recordings.
+    static std::unique_ptr<ProjectWindow> reopened(std::unique_ptr<ProjectWindow> window,
+                                                   const Project& project, int rows) {
+        window.reset();
+        auto again = std::make_unique<ProjectWindow>(project);
+        const bool loaded = waitUntil([&] { return again->recordingModel()->rowCount() == rows; });
+        EXPECT_TRUE(loaded) << again->recordingModel()->rowCount() << " recordings after the reopen";
+        return loaded ? std::move(again) : nullptr;
+    }
+
+    static QStringList channelTags(RecordingModel* library, const QString& id) {
+        QStringList tags;
+        const QModelIndex rec = library->recIndex(id);
+        for (int i = 0; i < library->rowCount(rec); ++i)
+            tags << library->index(i, CC::ChanTag, rec).data().toString();
+        return tags;
+    }
+
+    // The receiver model's default channel map, as the recovery program writes it when it rebuilds
+    // the metadata: other channels than the demo recording's.
+    static void receiversDefaultMap(nlohmann::json& j) {
+        ChannelMap map;
+        ASSERT_TRUE(map.loadFromReceiverType(findReceiverType(j["receiver_model"].get<std::string>())));
+        nlohmann::json mapping = nlohmann::json::array();
+        for (const std::string& tag : map.getChannelTagList())
+            mapping.push_back({{"tag", tag}, {"idx", map[tag]}});
+        ASSERT_GT(mapping.size(), 1u) << "the receiver's default is the recording's own map";
+        j["channel_map"]["mapping"] = mapping;
     }
 
     // A copy of a demo recording's folder, under `card` in the test's home, with its recmeta.json edited.
@@ -396,15 +462,7 @@ TEST_F(ReimportPath, GrownMetadataWithOtherChannelsKeepsTheRowsAndTheSiteAndSays
         Edit edit;
         QString reason;
     };
-    const Edit defaultMap = [](nlohmann::json& j) {
-        ChannelMap map;
-        ASSERT_TRUE(map.loadFromReceiverType(findReceiverType(j["receiver_model"].get<std::string>())));
-        nlohmann::json mapping = nlohmann::json::array();
-        for (const std::string& tag : map.getChannelTagList())
-            mapping.push_back({{"tag", tag}, {"idx", map[tag]}});
-        ASSERT_GT(mapping.size(), 1u) << "the receiver's default is the recording's own map";
-        j["channel_map"]["mapping"] = mapping;
-    };
+    const Edit defaultMap = receiversDefaultMap;
     const Edit tooManyChannels = [](nlohmann::json& j) {
         nlohmann::json& mapping = j["channel_map"]["mapping"];
         for (int idx = static_cast<int>(mapping.size()); idx < 9; ++idx)
@@ -459,6 +517,81 @@ TEST_F(ReimportPath, GrownMetadataWithOtherChannelsKeepsTheRowsAndTheSiteAndSays
         EXPECT_TRUE(details.contains(window->projectPath() + "/" + dirName(demo().tdem) + ": " + c.reason))
             << details.toStdString();
     }
+}
+
+// The TDEM recording, imported while it still recorded, gets notes and a sensor serial number
+// typed and saved in the layout pane. Field QC's Self Test then runs on the finished card, which
+// leaves the program's metadata copy on it, and the card is imported again: the library takes
+// the grown recording and keeps the project's edits, also once the project is opened again.
+TEST_F(ReimportPath, EditsSavedInTheProjectSurviveTheImportOfACardThatFieldQcOpened) {
+    const Project project = newProject("Survey card copy");
+    auto window = tdemWhileRecordingIn(project);
+    ASSERT_NE(window, nullptr);
+    window->resize(1366, 768);
+    window->show();
+    const QString id = dirName(demo().tdem);
+    clickTimelineBar(*window, id);
+    ASSERT_FALSE(HasFailure());
+    DialogLayout* pane = window->layoutPanel();
+    auto* notes = pane->findChild<QPlainTextEdit*>("edtNotes");
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(notes, " loop re-laid at 17:05");
+    const QString typedNotes = notes->toPlainText();
+    auto* serial = qobject_cast<QLineEdit*>(
+        pane->findChild<TdemMagMetaWidget*>()->row("H1")->widget(TdemMagMetaWidget::SerialCol));
+    ASSERT_NE(serial, nullptr);
+    serial->selectAll();
+    QTest::keyClicks(serial, "4321");
+    pane->findChild<VtMessageWidget*>("layoutMessage")->buttonForRole(VtMessageWidget::AcceptRole)->click();
+
+    const QString card = finished(demo().tdem);
+    selfTestOn(card);
+    ASSERT_FALSE(HasFailure());
+
+    const auto edited = [&](RecordingModel* library, const char* when) {
+        const QModelIndex rec = library->recIndex(id);
+        EXPECT_EQ(rec.siblingAtColumn(RC::Notes).data().toString().toStdString(), typedNotes.toStdString())
+            << when;
+        EXPECT_EQ(library->index(0, CC::ChanSensorSerial, rec).data().toInt(), 4321) << when;
+    };
+    EXPECT_TRUE(importAgain(*window, card)) << "the library did not take the grown recording";
+    edited(window->recordingModel(), "after the import");
+    EXPECT_TRUE(boxes.noneShown());
+
+    window = reopened(std::move(window), project, 1);
+    ASSERT_NE(window, nullptr);
+    edited(window->recordingModel(), "after the reopen");
+}
+
+// A recording whose folder in the project holds no metadata copy of the program's own is imported
+// again with metadata that lists other channels. The import is refused, and it leaves the folder
+// as it was: once the project is opened again the recording has its earlier channels. The box
+// names the step that takes the grown recording in.
+TEST_F(ReimportPath, ARefusedReimportLeavesAFolderWithoutItsOwnCopyAsItWas) {
+    const Project project = newProject("Survey refused");
+    auto window = tdemWhileRecordingIn(project);
+    ASSERT_NE(window, nullptr);
+    const QString id = dirName(demo().tdem);
+    const QString folder = window->projectPath() + "/" + id;
+    ASSERT_TRUE(QFile::remove(folder + "/" + RecDataIO::OwnFileName));
+    const auto filesBefore = checksums(folder);
+    const QStringList channelsBefore = channelTags(window->recordingModel(), id);
+    ASSERT_FALSE(channelsBefore.isEmpty());
+
+    const QString grown = receiverFolder("card-late", demo().tdem, QString(), receiversDefaultMap);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(importAgainTold(*window, grown));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.noneShown().message();
+    const QString details = boxes.boxes[0].details;
+    EXPECT_TRUE(details.contains(folder + ": its channels would change")) << details.toStdString();
+    EXPECT_TRUE(details.contains("delete it from the library and import its folder again"))
+        << details.toStdString();
+    EXPECT_EQ(copytest::sumsDiffer(checksums(folder), filesBefore), "");
+
+    window = reopened(std::move(window), project, 1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(channelTags(window->recordingModel(), id), channelsBefore);
 }
 
 // The project's metadata copy of a recording imported while it still recorded was damaged

@@ -33,7 +33,9 @@ template <class Editor> void expectWhole(Editor* editor, const char* name) {
     addWorkbench(editor);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const auto check = [&](const char* step) {
-        QTest::qWait(100);
+        // A grown box re-lays the editor through posted events; on a loaded machine that takes a
+        // while, so the check waits for it rather than a fixed time.
+        queuetest::waitUntil([&] { return cutOrNarrow(editor).isEmpty(); }, 3000);
         orvtest::pictureWhenAsked(editor, name);
         EXPECT_TRUE(cutOrNarrow(editor).isEmpty())
             << name << " " << step << " at " << editor->width() << "x" << editor->height() << "\n"

@@ -11,12 +11,55 @@
 #include "tdem/TDEMDataTab.h"
 #include "tdem/TDEMStackRejectionDialog.h"
 
+#include <algorithm>
+
 namespace userpaths {
 namespace {
 
 using StackEditorFitPath = UserPath;
 
 const QSize LAPTOP(1340, 720);
+
+// One line per axis of the editor's plots whose title is longer than the axis, or whose tick
+// labels stand closer than a label's height and a small gap (a power of ten with its raised
+// exponent counts half a line taller).
+QStringList crowdedAxes(QWidget* editor) {
+    QStringList found;
+    for (QCustomPlot* plot : editor->findChildren<QCustomPlot*>()) {
+        if (!plot->isVisible())
+            continue;
+        for (QCPAxisRect* rect : plot->axisRects())
+            for (QCPAxis* axis : rect->axes()) {
+                if (!axis->visible())
+                    continue;
+                const bool vertical = axis->orientation() == Qt::Vertical;
+                const int length = vertical ? rect->height() : rect->width();
+                QFontMetricsF title(axis->labelFont());
+                if (title.horizontalAdvance(axis->label()) > length)
+                    found << QStringLiteral("title '%1' %2 px long on an axis of %3 px")
+                                 .arg(axis->label())
+                                 .arg(title.horizontalAdvance(axis->label()))
+                                 .arg(length);
+                if (!vertical || !axis->tickLabels())
+                    continue;
+                const bool raised = axis->scaleType() == QCPAxis::stLogarithmic &&
+                                    axis->numberFormat().contains(QLatin1Char('b'));
+                const double height = QFontMetricsF(axis->tickLabelFont()).height() * (raised ? 1.5 : 1.0);
+                QVector<double> at;
+                for (double tick : axis->tickVector())
+                    if (axis->range().contains(tick))
+                        at << axis->coordToPixel(tick);
+                std::sort(at.begin(), at.end());
+                for (int i = 1; i < at.size(); ++i)
+                    if (at[i] - at[i - 1] < height + 4.0)
+                        found << QStringLiteral("tick labels of '%1' %2 px apart, %3 px high")
+                                     .arg(axis->label())
+                                     .arg(at[i] - at[i - 1])
+                                     .arg(height);
+            }
+    }
+    return found;
+}
 
 void expectFits(QWidget* editor, const char* name) {
     ASSERT_NE(editor, nullptr) << name;
@@ -30,6 +73,7 @@ void expectFits(QWidget* editor, const char* name) {
     EXPECT_LE(editor->minimumSizeHint().width(), LAPTOP.width());
     const QStringList plots = orvtest::axisRectsCut(editor);
     EXPECT_TRUE(plots.isEmpty()) << orvtest::lines(plots);
+    EXPECT_EQ(orvtest::lines(crowdedAxes(editor)), "");
 }
 
 TEST_F(StackEditorFitPath, CsamtAndTdemStackEditorsFitALaptopScreen) {

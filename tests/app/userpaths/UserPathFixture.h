@@ -126,13 +126,17 @@ public:
     }
     ButtonAnswer(BoxLog& log, const QString& button) : ButtonAnswer(log, QStringList{button}) {}
     ~ButtonAnswer() override { VtExceptionHandler::setPresenter(&m_log); }
+    // Each answer serves one box only, the boxes taking them in turn.
+    void useEachAnswerOnce() { m_once = true; }
     int execBox(QMessageBox& box) override {
         if (m_seen)
             m_seen(box.windowTitle());
         const int standard = m_log.execBox(box);
-        for (const QString& text : qAsConst(m_buttons))
+        for (int i = 0; i < m_buttons.size(); ++i)
             for (QAbstractButton* button : box.buttons())
-                if (button->text() == text) {
+                if (button->text() == m_buttons[i]) {
+                    if (m_once)
+                        m_buttons.removeAt(i);
                     button->click();
                     return box.standardButton(button);
                 }
@@ -153,6 +157,7 @@ private:
     BoxLog& m_log;
     QStringList m_buttons;
     std::function<void(const QString&)> m_seen;
+    bool m_once = false;
 };
 
 // Project prompts answered from the test: folders to pick, yes or no.

@@ -14,6 +14,7 @@
 #include "windows/ProjectWindow.h"
 #include "xpeditor/CentralWidget.h"
 #include "xpeditor/CrossPowerEditorWindow.h"
+#include "xpeditor/DialogNewMask.h"
 #include "xpeditor/DialogNewWorkbench.h"
 #include "xpeditor/TimeBasedEditingView.h"
 #include "xpeditor/WorkBenchManager.h"
@@ -29,7 +30,19 @@
 namespace userpaths {
 namespace {
 
-using XpEditorPath = UserPath;
+class XpEditorPath : public UserPath {
+protected:
+    // A new project whose folder holds the synthetic MT site.
+    Project projectWith(const orvtest::SyntheticXpSite& synthetic, const QString& name) {
+        const Project project = newProject(name);
+        const QString sitesDir = project.path + "/_process_sites";
+        QDir().mkpath(sitesDir);
+        std::filesystem::copy(synthetic.sitePath().toStdString(),
+                              (sitesDir + "/" + synthetic.uuid).toStdString(),
+                              std::filesystem::copy_options::recursive);
+        return project;
+    }
+};
 
 // The editor of the site, opened with Edit on the site panel of the Processed MT Data page.
 CrossPowerEditorWindow* openEditor(ProjectWindow& window, const QString& siteId) {
@@ -67,11 +80,7 @@ QString readout(CrossPowerEditorWindow* editor) {
 TEST_F(XpEditorPath, AFullyMaskedFrequencyReadsMaskedAndTheWindowNamesItsSite) {
     const orvtest::SyntheticXpSite synthetic;
     ASSERT_TRUE(synthetic.written);
-    const Project project = newProject("Survey readout");
-    const QString sitesDir = project.path + "/_process_sites";
-    QDir().mkpath(sitesDir);
-    std::filesystem::copy(synthetic.sitePath().toStdString(), (sitesDir + "/" + synthetic.uuid).toStdString(),
-                          std::filesystem::copy_options::recursive);
+    const Project project = projectWith(synthetic, "Survey readout");
     ProjectWindow window(project);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 10000));
@@ -115,6 +124,38 @@ TEST_F(XpEditorPath, AFullyMaskedFrequencyReadsMaskedAndTheWindowNamesItsSite) {
     ASSERT_TRUE(step(editor, "prevBtn"));
     expectMaskedReadout("stepped back");
 
+    editor->close();
+    EXPECT_TRUE(waitUntil([&] { return editor.isNull(); }, 10000));
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The new-mask dialog the workbench's Magnitude/Phase Mask list opens says what it makes, not
+// just the program's name.
+TEST_F(XpEditorPath, TheNewMaskDialogIsTitledWithWhatItMakes) {
+    const orvtest::SyntheticXpSite synthetic;
+    ASSERT_TRUE(synthetic.written);
+    const Project project = projectWith(synthetic, "Survey mask title");
+    ProjectWindow window(project);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 10000));
+    QPointer<CrossPowerEditorWindow> editor = openEditor(window, synthetic.uuid);
+    ASSERT_TRUE(editor);
+    addWorkbench(editor);
+    QToolButton* newMask = nullptr;
+    for (auto* button : editor->workBenchManager()->findChildren<QToolButton*>("newMaskButton"))
+        if (button->toolTip() == "Create a new Magnitude/Phase Mask")
+            newMask = button;
+    ASSERT_TRUE(newMask && newMask->isEnabled());
+    QString title;
+    ModalDriver driver;
+    driver.then([](QWidget* w) { return qobject_cast<DialogNewMask*>(w) != nullptr; },
+                [&title](QWidget* w) {
+                    title = w->windowTitle();
+                    qobject_cast<QDialog*>(w)->reject();
+                });
+    newMask->click();
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(title.toStdString(), "New Magnitude/Phase Mask");
     editor->close();
     EXPECT_TRUE(waitUntil([&] { return editor.isNull(); }, 10000));
     EXPECT_TRUE(boxes.noneShown());

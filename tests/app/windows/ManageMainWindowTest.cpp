@@ -287,7 +287,7 @@ TEST_F(MenuCommands, EachEntryHasItsShortcutAndActsOnTheCurrentPageOrDoesNothing
     const Row rows[] = {
         {"&File", "&Import Recordings", "Ctrl+I", "file:getExistingDirectories:ManageMainWindow", ""},
         {"&File", "Import Ca&libration Files", "Ctrl+L", "file:getFileNames:ProjectWindow", ""},
-        {"&File", "Import P&rocessed Data", "Ctrl+R", "file:getFileNames:ManageMainWindow", ""},
+        {"&File", "Import &Processed Data", "Ctrl+R", "file:getFileNames:ManageMainWindow", ""},
         {"&File", "&Export All Recordings", "Ctrl+E", "export:Alpha:3", ""},
         {"&Tools", "&Calibration Viewer", "Ctrl+M", "modal:DialogCalibration@page", ""},
         {"&Tools", "EDI Mer&ger", "Ctrl+G", "modal:MTMergingTool@page", "modal:MTMergingTool@none"},
@@ -323,8 +323,8 @@ TEST_F(MenuCommands, EachEntryHasItsShortcutAndActsOnTheCurrentPageOrDoesNothing
         EXPECT_EQ(run(entry(r.menu, r.entry), QString(r.withoutPage).startsWith("modal:")), r.withoutPage);
     }
     // The project commands without a shortcut in the table above.
-    for (const char* name : {"&Export All MT Processed Sites", "&Export All CSAMT Processed Sites",
-                             "&Export All TDEM Processed Sites", "&Close Current Project"}) {
+    for (const char* name : {"Export All &MT Processed Sites", "Export All C&SAMT Processed Sites",
+                             "Export All &TDEM Processed Sites", "&Close Current Project"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(run(entry("&File", name), false), "");
     }
@@ -339,9 +339,9 @@ TEST_F(MenuCommands, TheMenuBarHoldsTheMenusAndFileEntriesInOrder) {
     EXPECT_EQ(menus, (QStringList{"&File", "&Tools", "&View", "&Settings", "&Window", "&Help"}));
     EXPECT_EQ(texts(window->fileMenu()),
               (QStringList{"Create &New Project", "&Open Existing Project", "&Recent Projects...",
-                           "&Import Recordings", "Import Ca&libration Files", "Import P&rocessed Data",
-                           "&Export All Recordings", "&Export All MT Processed Sites",
-                           "&Export All CSAMT Processed Sites", "&Export All TDEM Processed Sites",
+                           "&Import Recordings", "Import Ca&libration Files", "Import &Processed Data",
+                           "&Export All Recordings", "Export All &MT Processed Sites",
+                           "Export All C&SAMT Processed Sites", "Export All &TDEM Processed Sites",
                            "&Close Current Project", "E&xit"}));
     EXPECT_EQ(entry("&File", "Create &New Project")->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(entry("&File", "&Open Existing Project")->shortcut(), QKeySequence("Ctrl+O"));

@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "vtlib/base/VtException.h"
+#include "vtlib/engine/MTShared.h"
 #include "vtlib/results/EDIParser.h"
 #include "writers/EDIWriter.h"
 
@@ -210,6 +211,49 @@ TEST_F(EDIFixture, FailedWritesThrowAndKeepTheEarlierFile) {
     }
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
+}
+
+} // namespace
+
+namespace {
+
+// Frequencies whose windows are too few for an error: from more than two windows that overlap
+// into fewer than two estimates their scatter still gives one; from two, none can be formed and the
+// frequency is named instead of written with EMPTY errors, which a reader takes for 0.
+TEST(EDIWriterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
+    EDIWriter w;
+    w.headLines = QStringList{"DATAID=\"S\""};
+    w.infoBlock = ">INFO MAXINFO=2\n    PROJECT NAME: P\n\n";
+    const struct {
+        double f;
+        uint64_t windows;
+        double inflation;
+    } rows[] = {{8.0, 100, 1.0}, {1.0, 4, 2.5}, {0.5, 2, 1.0}, {0.25, 2, 2.5}};
+    for (const auto& r : rows) {
+        CrossPowerAvgOut a = matrixOf(halfSpace(), false, 1.0 / r.f, r.windows);
+        a.matrix(Ex, Ex) += 40.0; // residuals: the fit is not exact
+        a.matrix(Ey, Ey) += 25.0;
+        w.spectra[r.f] = a;
+        w.overlapInflations[r.f] = r.inflation;
+    }
+    const QString text = QString::fromUtf8(w.text());
+    EXPECT_TRUE(
+        text.contains(">INFO MAXINFO=3\n    PROJECT NAME: P\n    LEFT OUT: 0.5, 0.25 Hz, whose impedances "
+                      "rest on too few windows to give an error\n\n"))
+        << text.left(400).toStdString();
+    EXPECT_EQ(blockValues(text, ">FREQ"), (std::vector<double>{8.0, 1.0}));
+    EXPECT_FALSE(text.contains(">SPECTRA FREQ=0.5 ")) << text.toStdString();
+    EXPECT_FALSE(text.contains(">SPECTRA FREQ=0.25 ")) << text.toStdString();
+    // At 1 Hz: the residual over four windows, the error of the 1.6 estimates they count as.
+    MTOutParams fromWindows;
+    ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, w.spectra[1.0].matrix, 4.0, MT_ROTATION_ANGLE, 0.0,
+                              fromWindows);
+    const std::vector<double> zxy = blockValues(text, ">ZXY.VAR");
+    ASSERT_EQ(zxy.size(), 2u);
+    EXPECT_NEAR(zxy[1], fromWindows.tensor.varZxy * 2.5, 1e-5 * zxy[1]);
+    for (const char* label : {">ZXX.VAR", ">ZXY.VAR", ">ZYX.VAR", ">ZYY.VAR", ">RHOXY.ERR", ">PHSYX.ERR"})
+        for (double v : blockValues(text, label))
+            EXPECT_LT(v, 1e31) << label;
 }
 
 } // namespace

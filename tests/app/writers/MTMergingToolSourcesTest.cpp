@@ -4,6 +4,7 @@
 
 #include "WriterFixtures.h"
 #include "support/TempDir.h"
+#include "support/WidgetFit.h"
 #include "writers/EDIWriter.h"
 
 #include <QCoreApplication>
@@ -37,13 +38,14 @@ const char* const ERROR_BLOCKS[] = {">ZXX.VAR",   ">ZXY.VAR",   ">ZYX.VAR",   ">
 // A site's export: ten frequencies from hi down to lo, frequency i at rotation degrees(i), with
 // a residual so every error is finite; windows that overlapped (inflation) widen the errors
 // beyond what the spectra and AVGT alone give.
-EDIWriter exportOf(double hi, double lo, double inflation, const std::function<double(int)>& degrees) {
+EDIWriter exportOf(double hi, double lo, double inflation, const std::function<double(int)>& degrees,
+                   bool verticalField = true) {
     EDIWriter w;
     w.headLines = QStringList{"DATAID=\"S\"", "STDVERS=\"SEG 1.0\""};
     w.hasHz = true;
     for (int i = 0; i < 10; ++i) {
         const double f = hi * std::pow(lo / hi, i / 9.0);
-        CrossPowerAvgOut a = matrixOf(threeD(), true, 1.0 + 0.3 * i, 100 + 7 * i);
+        CrossPowerAvgOut a = matrixOf(threeD(), verticalField, 1.0 + 0.3 * i, 100 + 7 * i);
         a.matrix(Ex, Ex) += 40.0;
         a.matrix(Ey, Ey) += 25.0;
         a.rotationAngle = degrees(i) / DEGREES;
@@ -122,7 +124,8 @@ TEST_F(MergerSources, MergedSectionIsEachSourcesTensorAtItsRotationWithItsErrors
         ASSERT_TRUE(tool.loadFile(0, file("a.edi")));
         ASSERT_TRUE(tool.loadFile(1, file("b.edi")));
         tool.setSplitFrequency(SPLIT);
-        EXPECT_EQ(tool.errorText().toStdString(), "");
+        EXPECT_TRUE(tool.errorText().startsWith("The rotation changes at 5 Hz: "))
+            << tool.errorText().toStdString();
         tool.mergeTo(file("merged.edi"));
 
         const Section merged = sectionOf(file("merged.edi")), a = sectionOf(file("a.edi")),
@@ -204,6 +207,63 @@ TEST_F(MergerSources, BlocksASourceHoldsAreCarriedAndTheRecomputedOnesNamed) {
         tool.setSplitFrequency(0.001); // nothing taken from B: nothing recomputed
         EXPECT_EQ(tool.errorText().toStdString(), "");
     }
+}
+
+// A warned source below the split, at another rotation than the source above it, both holding a
+// tipper their spectra do not give (a vertical channel that recorded no field): the merged file
+// keeps the warning, says where the rotation changes, and holds each source's tipper.
+TEST_F(MergerSources, WarningRotationAndTipperOfBothSourcesReachTheMergedFile) {
+    const QString warning = "The windows of the site's recording cannot be laid out again: its error bars "
+                            "count overlapping windows as independent and are too narrow";
+    // The reader ends an information block at the measurements.
+    const QString measurement =
+        ">=DEFINEMEAS\n    MAXCHAN=7\n\n>HMEAS ID=1.000 CHTYPE=HX X=0.0 Y=0.0 Z=0.0 AZM=0\n\n";
+    const auto rotatedBy = [](double degrees) { return [degrees](int) { return degrees; }; };
+    EDIWriter a = exportOf(1000.0, 1.0, 3.15, rotatedBy(30.0), false);
+    a.infoBlock = ">INFO MAXINFO=2\n    PROJECT NAME: Survey\n\n";
+    a.measurement = measurement;
+    a.save(file("a.edi"));
+    EDIWriter b = exportOf(10.0, 0.01, 0.0, rotatedBy(90.0), false);
+    b.infoBlock = ">INFO MAXINFO=2\n    WARNING: " + warning + "\n\n";
+    b.measurement = measurement;
+    b.save(file("b.edi"));
+
+    MTMergingTool tool;
+    ASSERT_TRUE(tool.loadFile(0, file("a.edi")));
+    ASSERT_TRUE(tool.loadFile(1, file("b.edi")));
+    tool.setSplitFrequency(SPLIT);
+    const QString rotation = "The rotation changes at 5 Hz: the frequencies from a.edi are at 30 degrees, "
+                             "those from b.edi at 90 degrees.";
+    EXPECT_EQ(tool.errorText().toStdString(), rotation.toStdString());
+    tool.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(orvtest::cutTexts(&tool).isEmpty()) << orvtest::lines(orvtest::cutTexts(&tool));
+    orvtest::pictureWhenAsked(&tool, "merger-rotation");
+    tool.mergeTo(file("merged.edi"));
+    const QString text = readText(file("merged.edi"));
+    const QString info =
+        ">INFO MAXINFO=4\n    PROJECT NAME: Survey\n    WARNING: b.edi (below 5 Hz): " + warning +
+        "\n    ROTATION: " + rotation + "\n\n";
+    EXPECT_TRUE(text.contains(info)) << text.left(text.indexOf(">=DEFINEMEAS")).toStdString();
+
+    const Section merged = sectionOf(file("merged.edi")), sa = sectionOf(file("a.edi")),
+                  sb = sectionOf(file("b.edi"));
+    ASSERT_EQ(merged.freq.size(), 16u);
+    for (const char* label : {">TXR.EXP", ">TXI.EXP", ">TXVAR.EXP", ">TYR.EXP", ">TYI.EXP", ">TYVAR.EXP"}) {
+        ASSERT_EQ(blockValues(merged.text, label).size(), 16u) << label;
+        for (double f : merged.freq)
+            EXPECT_EQ(merged.at(label, f), (f >= SPLIT ? sa : sb).at(label, f))
+                << label << " at " << f << " Hz";
+    }
+
+    // Nothing taken from B: neither its warning nor a change of rotation.
+    tool.setSplitFrequency(0.001);
+    EXPECT_EQ(tool.errorText().toStdString(), "");
+    tool.mergeTo(file("merged.edi"));
+    const QString above = readText(file("merged.edi"));
+    EXPECT_TRUE(above.contains(">INFO MAXINFO=2\n    PROJECT NAME: Survey\n\n"))
+        << above.left(600).toStdString();
+    EXPECT_FALSE(above.contains("WARNING")) << above.left(600).toStdString();
 }
 
 } // namespace

@@ -26,6 +26,17 @@ QString readText(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The cells of each row of the MT results table; none without its title row.
+std::vector<QStringList> tableRows(const QString& text) {
+    const QStringList lines = text.split('\n');
+    const int titleRow = lines.indexOf(QRegularExpression("^!.*FREQ.*"));
+    EXPECT_GT(titleRow, 0);
+    std::vector<QStringList> rows;
+    for (int i = titleRow + 1; titleRow > 0 && i < lines.size() && lines[i] != ">END"; ++i)
+        rows.push_back(lines[i].split(' ', Qt::SkipEmptyParts));
+    return rows;
+}
+
 MTProcessOutput outputOf(bool withHz) {
     std::map<double, CrossPowerAvgOut> m;
     for (double f : {0.5, 1.0, 8.0})
@@ -114,17 +125,42 @@ TEST(PLTExporterTest, FrequencyWithEveryEstimateMaskedHasNoRow) {
     MTProcessOutput out;
     out.setAvgMatrices(m);
     const ProcmetaData meta = siteMetadata(false);
-    const QStringList lines = PLTExporter(out, meta, QString()).text().split('\n');
-    const int titleRow = lines.indexOf(QRegularExpression("^!.*FREQ.*"));
-    ASSERT_GT(titleRow, 0);
     std::vector<double> freqs;
-    for (int i = titleRow + 1; i < lines.size() && lines[i] != ">END"; ++i) {
-        const QStringList cells = lines[i].split(' ', Qt::SkipEmptyParts);
-        ASSERT_EQ(cells.size(), 10) << lines[i].toStdString();
+    for (const QStringList& cells : tableRows(PLTExporter(out, meta, QString()).text())) {
+        ASSERT_EQ(cells.size(), 10) << cells.join(' ').toStdString();
         freqs.push_back(cells[0].toDouble());
         EXPECT_NEAR(cells[2].toDouble(), 100.0 / freqs.back(), 1e-3 / freqs.back());
     }
     EXPECT_EQ(freqs, (std::vector<double>{8.0, 1.0, 0.5}));
+}
+
+// As in the EDI file: overlapping windows counted as too few estimates get their scatter's error,
+// two windows none, and their row gives way to a line that names them.
+TEST(PLTExporterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
+    std::map<double, CrossPowerAvgOut> m;
+    MTProcessOutput out;
+    for (const auto& r : {std::make_pair(8.0, 100u), std::make_pair(1.0, 4u), std::make_pair(0.5, 2u)}) {
+        CrossPowerAvgOut a = matrixOf(halfSpace(), false, 1.0 / r.first, r.second);
+        a.matrix(Ex, Ex) += 40.0; // residuals: the fit is not exact
+        a.matrix(Ey, Ey) += 25.0;
+        m[r.first] = a;
+        out.resultHandler.overlapInflations[r.first] = 2.5;
+    }
+    out.setAvgMatrices(m);
+    const ProcmetaData meta = siteMetadata(false);
+    const QString text = PLTExporter(out, meta, ">INFO MAXINFO=2\nnotes\n\n").text();
+    EXPECT_TRUE(
+        text.contains(">INFO MAXINFO=3\nnotes\n    LEFT OUT: 0.5 Hz, whose impedances rest on too few "
+                      "windows to give an error\n\n"))
+        << text.toStdString();
+    std::vector<double> freqs;
+    for (const QStringList& cells : tableRows(text)) {
+        ASSERT_EQ(cells.size(), 10) << cells.join(' ').toStdString();
+        freqs.push_back(cells[0].toDouble());
+        for (int c : {3, 5, 7, 9}) // the errors
+            EXPECT_LT(cells[c].toDouble(), 1e31) << cells.join(' ').toStdString();
+    }
+    EXPECT_EQ(freqs, (std::vector<double>{8.0, 1.0}));
 }
 
 TEST(PLTExporterTest, UnwritableFolderThrowsAndLeavesNoFile) {

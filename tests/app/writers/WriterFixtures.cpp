@@ -52,21 +52,6 @@ ProcmetaData siteMetadata(bool withHz) {
     return m;
 }
 
-std::vector<double> blockValues(const QString& text, const QString& label) {
-    const QStringList lines = text.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith(label + " "))
-            continue;
-        const int n = lines[i].section("//", 1).trimmed().toInt();
-        std::vector<double> values;
-        for (int j = i + 1; j < lines.size() && int(values.size()) < n; ++j)
-            for (const QString& token : lines[j].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-                values.push_back(token.toDouble());
-        return values;
-    }
-    return {};
-}
-
 QByteArray asOtherProgram(const QByteArray& ours) {
     QString text = QString::fromUtf8(ours);
     text.replace(QRegularExpression("    PROGVERS=[^\n]*\n"), "    PROGVERS=\"OtherProgram 5.1\"\n");

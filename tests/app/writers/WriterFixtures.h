@@ -1,6 +1,7 @@
 #pragma once
 
 #include "procmeta/ProcmetaData.h"
+#include "support/ValueBlocks.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
 
 #include <QByteArray>
@@ -32,8 +33,7 @@ CrossPowerAvgOut matrixOf(const Response& r, bool withHz, double scale = 1.0, ui
 
 ProcmetaData siteMetadata(bool withHz);
 
-// Values of a numeric block of an EDI or PLT file, by its label (">ZXYR"); empty when absent.
-std::vector<double> blockValues(const QString& text, const QString& label);
+using orvtest::blockValues;
 
 // One of our EDI files as another program writes it: no product marker in PROGVERS, so the
 // reader takes the transposed layout with unnegated imaginary parts.

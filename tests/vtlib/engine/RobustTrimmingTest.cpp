@@ -42,10 +42,12 @@ TEST(RobustTrimming, OnlyARobustFiltersRejectionsNarrowTheCount) {
         CrossPowerAvgOut same = average;
         MTEditing::countRobustTrimming(same, records, none, 1.0);
         EXPECT_EQ(same.numEstimates, 28u);
+        EXPECT_EQ(same.windowsAveraged, 0u);
     }
     CrossPowerAvgOut trimmed = average;
     MTEditing::countRobustTrimming(trimmed, records, seventy, 2.0);
     EXPECT_EQ(trimmed.numEstimates, uint64_t(std::llround(28 / trimmedResidualInflation(0.7, 2.0))));
+    EXPECT_EQ(trimmed.windowsAveraged, 28u); // what was averaged stays known
     // A count never falls to zero, which would read as no estimates at all.
     CrossPowerAvgOut one = average;
     one.numEstimates = 1;

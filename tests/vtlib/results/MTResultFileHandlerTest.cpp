@@ -74,6 +74,7 @@ CrossPowerAvgOut randomAverage(std::mt19937& random, double frequency) {
     a.numUsed = uint32_t(random());
     a.numTotal = uint32_t(random());
     a.numEstimates = (uint64_t(random()) << 32) | random();
+    a.windowsAveraged = a.numEstimates + random();
     a.rotationAngle = u(random) * 1e-3;
     return a;
 }
@@ -82,7 +83,7 @@ bool bitEqual(const CrossPowerAvgOut& a, const CrossPowerAvgOut& b) {
     return std::memcmp(a.matrix.data(), b.matrix.data(), sizeof(std::complex<double>) * 49) == 0 &&
            std::memcmp(&a.frequency, &b.frequency, 8) == 0 && a.numUsed == b.numUsed &&
            a.numTotal == b.numTotal && a.numEstimates == b.numEstimates &&
-           std::memcmp(&a.rotationAngle, &b.rotationAngle, 8) == 0;
+           a.windowsAveraged == b.windowsAveraged && std::memcmp(&a.rotationAngle, &b.rotationAngle, 8) == 0;
 }
 
 std::string captured(std::function<void()> call) {
@@ -111,7 +112,7 @@ TEST(MTResultFileHandler, SaveThenLoadIsBitExact) {
 
     MTResultFileHandler in(path);
     EXPECT_EQ(in.path, path);
-    EXPECT_EQ(in.version, 5);
+    EXPECT_EQ(in.version, 6);
     EXPECT_EQ(in.numRecords, 5);
     EXPECT_EQ(in.text1, out.text1);
     EXPECT_EQ(in.text2, out.text2);
@@ -130,7 +131,7 @@ TEST(MTResultFileHandler, SaveThenLoadIsBitExact) {
     ASSERT_TRUE(in.save(tmp.file("again.bin")));
     EXPECT_EQ(readBytes(tmp.file("again.bin")), first);
     const MTResultHeader fresh = MTResultFileHandler().populateHeaderData();
-    const Bytes defaults = header(5, 0);
+    const Bytes defaults = header(6, 0);
     EXPECT_EQ(std::memcmp(&fresh, defaults.data(), 512), 0);
 }
 
@@ -142,7 +143,7 @@ TEST(MTResultFileHandler, VersionsAndEmptyFiles) {
     handler.results[2.0] = randomAverage(random, 2.0);
     const CrossPowerAvgOut kept = handler.results[2.0];
 
-    for (uint8_t version : {4, 6, 255}) {
+    for (uint8_t version : {4, 7, 255}) {
         Bytes file = header(version, 1);
         file.resize(512 + 1020);
         writeBytes(path, file);
@@ -154,8 +155,10 @@ TEST(MTResultFileHandler, VersionsAndEmptyFiles) {
         EXPECT_TRUE(handler.path.empty());
     }
 
+    // Version 5, before the count of a robust filter's trimming, has the same layout.
     writeBytes(path, header(5, 0));
     EXPECT_EQ(captured([&] { EXPECT_TRUE(handler.load(path)); }), "Warning: empty MT Result file loaded.\n");
+    EXPECT_EQ(handler.version, 5);
     EXPECT_TRUE(handler.results.empty());
     EXPECT_EQ(captured([&] { EXPECT_FALSE(handler.save("")); }),
               "Error: no data in MTResultFileHandler, nothing to save.\n");
@@ -273,7 +276,7 @@ TEST(MTResultFileHandler, LegacyFilesAreReadOnlyUnlessCombined) {
             EXPECT_EQ(readBytes(path), file);
         } else {
             EXPECT_TRUE(handler.save(""));
-            EXPECT_EQ(MTResultFileHandler(path).version, 5);
+            EXPECT_EQ(MTResultFileHandler(path).version, MTResultHeader::CURRENT_VERSION);
         }
     }
 }

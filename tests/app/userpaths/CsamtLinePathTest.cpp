@@ -1,0 +1,52 @@
+// The demo's CSAMT line in the library: the timeline and the layout pane name the line and the
+// range of stations its dipoles sit on, and the pane's magnetic tables, which list channels in
+// sets of three, say what they lack instead of showing captions over no row.
+#include "TimelineClick.h"
+#include "UserPathFixture.h"
+
+#include "receditors/MagMetaWidget.h"
+#include "recordings/TimelineTextItem.h"
+#include "support/WidgetFit.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+namespace userpaths {
+namespace {
+
+using CsamtLinePath = UserPath;
+
+TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesSayWhatTheyLack) {
+    const auto window =
+        importIntoNewProject("CSAMT line", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+    ASSERT_NE(window, nullptr);
+    window->resize(1366, 768);
+    window->show();
+    const QString id = QDir(qs(demo().csamt)).dirName();
+    clickBar(window.get(), id);
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(window->timeline()->bar(id)->label()->toPlainText().toStdString(), "L1: S1-S2");
+    DialogLayout* pane = window->layoutPanel();
+    EXPECT_TRUE(pane->findChild<QComboBox*>("cmbList")->currentText().startsWith("L1: S1-S2 ("))
+        << pane->findChild<QComboBox*>("cmbList")->currentText().toStdString();
+
+    auto* magnetic = pane->findChild<MagMetaWidget*>("magWidget");
+    ASSERT_NE(magnetic, nullptr);
+    ASSERT_TRUE(magnetic->isVisible());
+    QStringList bareCaptions;
+    for (const QLabel* label : magnetic->findChildren<QLabel*>())
+        if (label->isVisible() && (label->text() == "Sensor" || label->text() == "Gain"))
+            bareCaptions << label->text();
+    EXPECT_TRUE(bareCaptions.isEmpty()) << "captions over no row: " << orvtest::lines(bareCaptions);
+    auto* note = magnetic->findChild<QLabel*>("noChannelNote");
+    ASSERT_NE(note, nullptr) << "nothing says why no channel is listed";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("H1")) << note->text().toStdString();
+    pane->findChild<QScrollArea*>("scrollArea")->ensureWidgetVisible(note, 50, 150);
+    pictures(window.get(), "library-pane-CS01");
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+} // namespace
+} // namespace userpaths

@@ -1,0 +1,41 @@
+#pragma once
+
+// The user's click on a recording's bar in the library's timeline, which selects the recording
+// in the layout pane; pictures of the library at both laptop sizes.
+
+#include "common/RecordingDataCol.h"
+#include "fieldqc/DialogLayout.h"
+#include "recordings/Timeline.h"
+#include "recordings/TimelineItem.h"
+#include "support/WidgetFit.h"
+#include "windows/ProjectWindow.h"
+
+#include "app/setup/QueueFixtures.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace userpaths {
+
+inline void clickBar(ProjectWindow* page, const QString& id) {
+    Timeline* timeline = page->timeline();
+    ASSERT_TRUE(queuetest::waitUntil([&] { return timeline->bar(id) != nullptr; }));
+    timeline->ensureVisible(timeline->bar(id));
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      timeline->mapFromScene(timeline->bar(id)->sceneBoundingRect().center()));
+    QTest::qWait(300);
+    const QModelIndex shown = page->layoutPanel()->getCurrentIndex();
+    ASSERT_EQ(shown.siblingAtColumn(RecordingDataCol::UniqueID).data().toString(), id);
+}
+
+// For a person to look at (ORV_SCREENSHOT_DIR): the window at 1200x700, then left at 1366x768.
+inline void pictures(QWidget* window, const QString& name) {
+    for (const QSize& screen : {QSize(1200, 700), QSize(1366, 768)}) {
+        window->resize(screen);
+        QTest::qWait(100);
+        orvtest::pictureWhenAsked(window, name);
+    }
+}
+
+} // namespace userpaths
