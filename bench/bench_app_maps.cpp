@@ -5,23 +5,31 @@
 //       (floor 10 ms) and the resident memory the list adds;
 //   (c) a set-up map of 5 000 recordings: first construction (floor 2 s), one wheel zoom step
 //       (floor 100 ms), one rubber-band evaluation over all items (floor 100 ms) and an offscreen
-//       render at 1920 x 1080 (floor 500 ms), with the resident memory.
+//       render at 1920 x 1080 (floor 500 ms), with the resident memory;
+//   (d) the library map with 20 000 recordings in view, spread at random and on a 200 x 100 survey
+//       grid: placing the names once shown, then again for each of a run of selections and resize
+//       steps, as a click on a recording or a splitter drag places them (median and worst; floor
+//       50 ms per selection).
 #include "maps/GeonamesCity.h"
 #include "maps/ProcSetupMap.h"
+#include "maps/RecLibraryMap.h"
 #include "maps/VtMapItem.h"
+#include "maps/VtMapProjection.h"
 #include "maps/VtMapRenderer.h"
 #include "maps/VtRubberBandItem.h"
-#include "maps/VtMapProjection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int kConversions = 100000;
@@ -113,6 +121,78 @@ void setupMap() {
                 kRecords, buildMs, zoomMs, selectMs, selected, image.width(), image.height(), renderMs,
                 residentMB() - before);
 }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Names the library map places for the recordings at `places`, all in view.
+void libraryMapLabels(const char* what, const std::vector<QGeoCoordinate>& places) {
+    constexpr int kSteps = 15;
+    RecLibraryMap map;
+    map.resize(1280, 800);
+    map.show();
+    for (int i = 0; i < int(places.size()); ++i) {
+        MapItemProperties p;
+        p.id = QString("rec%1").arg(i, 5, 10, QChar('0'));
+        p.label = QString("S%1").arg(i);
+        p.coordinate = places[i];
+        p.type = EllipseItem;
+        p.visible = true;
+        p.brush = QBrush(QColor("#9ACD32"));
+        map.addNewItem({p});
+    }
+    map.reconstructMap();
+    map.zoomFullExtent();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    map.layoutLabels();
+    const double firstMs = clock.nsecsElapsed() / 1e6;
+
+    const QStringList ids = map.getMapItems().keys();
+    std::vector<double> selections, resizes;
+    QRandomGenerator random(11);
+    for (int k = 0; k < kSteps; ++k) {
+        map.selectItemById(ids.at(int(random.bounded(ids.size()))));
+        clock.restart();
+        map.layoutLabels();
+        selections.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    for (int k = 0; k < kSteps; ++k) {
+        map.resize(1280 - 8 * (k + 1), 800);
+        QApplication::processEvents(); // the resize itself, with the fit it makes
+        clock.restart();
+        map.layoutLabels();
+        resizes.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    int named = 0;
+    for (const QList<VtMapItem*>& items : map.getMapItems())
+        for (const QGraphicsTextItem* label : items.first()->shownLabels())
+            named += label->isVisible() ? 1 : 0;
+    std::printf("library map    %d recordings %s: names placed %.1f ms, per selection %.1f ms median "
+                "(worst %.1f), per resize step %.1f ms median (worst %.1f), %d names shown\n",
+                int(places.size()), what, firstMs, median(selections),
+                *std::max_element(selections.begin(), selections.end()), median(resizes),
+                *std::max_element(resizes.begin(), resizes.end()), named);
+}
+
+void libraryMaps() {
+    std::vector<QGeoCoordinate> spread;
+    QRandomGenerator random(21);
+    for (int i = 0; i < 20000; ++i)
+        spread.emplace_back(45 + random.bounded(0.5), -80 + random.bounded(0.7));
+    libraryMapLabels("spread", spread);
+    // Stations 100 m apart along and across the lines.
+    std::vector<QGeoCoordinate> grid;
+    const QGeoCoordinate origin(45, -80);
+    for (int line = 0; line < 100; ++line)
+        for (int station = 0; station < 200; ++station)
+            grid.push_back(
+                origin.atDistanceAndAzimuth(100.0 * line, 0).atDistanceAndAzimuth(100.0 * station, 90));
+    libraryMapLabels("on a 200 x 100 grid", grid);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -155,5 +235,6 @@ int main(int argc, char** argv) {
                 int(GeonamesCity::instance()->cities().size()), loaded ? "" : "(FAILED)", loadSeconds, queryMs,
                 after - before, after, (long long)ids);
     setupMap();
+    libraryMaps();
     return 0;
 }

@@ -11,11 +11,13 @@
 #include <limits>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 // Side in pixels of the cells that sort rectangles by place, so a label is only tested against
-// what lies near it (a library map may hold thousands of markers).
-constexpr double CELL = 64.0;
+// what lies near it (a library map may hold thousands of markers, a few pixels apart): about a
+// marker's size, so a cell holds a handful of them however dense the map.
+constexpr double CELL = 16.0;
 // Pixels between a label and the other markers, so it is not read as their name.
 constexpr double CLEARANCE = 3.0;
 // Pixels between the further places tried along a marker's side.
@@ -23,45 +25,55 @@ constexpr double SLIDE = 4.0;
 // Times the names left without a place beside their marker may go first and try again.
 constexpr int REPAIR_PASSES = 4;
 
-double gap(const QRectF& a, const QRectF& b) {
+// Whether the gap between a and b is less than distance.
+bool closer(const QRectF& a, const QRectF& b, double distance) {
     const double dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
     const double dy = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
-    return std::hypot(dx, dy);
+    return dx * dx + dy * dy < distance * distance;
 }
 
-// Rectangles sorted into cells by place.
+// Rectangles sorted into the cells of a frame by place; what lies outside the frame goes to its
+// border cells.
 class RectGrid {
 public:
-    explicit RectGrid(int owners) : m_seen(owners, -1) {}
+    RectGrid(int owners, const QRectF& frame) : m_seen(owners, -1) {
+        const bool usable = frame.isValid() && std::isfinite(frame.width()) && std::isfinite(frame.height());
+        m_frame = usable ? frame : QRectF(0, 0, CELL, CELL);
+        // Cells of at least CELL pixels, and not too many of them for a frame zoomed far in.
+        m_columns = int(std::clamp(std::ceil(m_frame.width() / CELL), 1.0, double(MAX_CELLS)));
+        m_rows = int(std::clamp(std::ceil(m_frame.height() / CELL), 1.0, double(MAX_CELLS)));
+        m_cellWidth = m_frame.width() / m_columns;
+        m_cellHeight = m_frame.height() / m_rows;
+        m_cells.resize(m_columns * m_rows);
+    }
 
     void add(const QRectF& r, int owner) {
         m_rects.append(r);
         m_owners.append(owner);
         const int index = m_rects.size() - 1;
-        forCells(r, [&](qint64 cell) { m_cells[cell].append(index); });
+        forCells(r, [&](int cell) {
+            m_cells[cell].append(index);
+            return false;
+        });
     }
 
     // Calls f(owner, rectangle) once for each rectangle whose cells meet r, until f returns true;
     // whether it did.
     template <typename F> bool any(const QRectF& r, F f) const {
         ++m_query;
-        bool stop = false;
-        forCells(r, [&](qint64 cell) {
-            const auto it = m_cells.constFind(cell);
-            if (stop || it == m_cells.constEnd())
-                return;
-            for (int index : it.value()) {
+        return forCells(r, [&](int cell) {
+            for (int index : m_cells.at(cell)) {
                 if (m_seen[index] == m_query)
                     continue;
                 m_seen[index] = m_query;
-                if (f(m_owners.at(index), m_rects.at(index))) {
-                    stop = true;
-                    return;
-                }
+                if (f(m_owners.at(index), m_rects.at(index)))
+                    return true;
             }
+            return false;
         });
-        return stop;
     }
+
+    const QRectF& frame() const { return m_frame; }
 
     // Whether a rectangle here shares area with r.
     bool meets(const QRectF& r) const {
@@ -72,32 +84,111 @@ public:
     // distance.
     template <typename Skip> bool anyCloser(const QRectF& r, double distance, Skip skip) const {
         return any(r.adjusted(-distance, -distance, distance, distance), [&](int owner, const QRectF& rect) {
-            return gap(r, rect) < distance && !skip(owner, rect);
+            return closer(r, rect, distance) && !skip(owner, rect);
         });
     }
 
 private:
-    template <typename F> static void forCells(const QRectF& r, F f) {
-        const int x0 = cell(r.left()), x1 = cell(r.right());
-        const int y0 = cell(r.top()), y1 = cell(r.bottom());
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y)
-                f(qint64((quint64(quint32(x)) << 32) | quint32(y)));
+    static constexpr int MAX_CELLS = 512;
+
+    // Calls f on the index of each cell r meets until it returns true; whether it did.
+    template <typename F> bool forCells(const QRectF& r, F f) const {
+        const int x0 = column(r.left()), x1 = column(r.right());
+        const int y0 = row(r.top()), y1 = row(r.bottom());
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (f(y * m_columns + x))
+                    return true;
+        return false;
     }
 
-    // A marker far off screen, when zoomed in, still gets a cell of its own.
-    static int cell(double pixels) {
-        const double c = std::floor(pixels / CELL);
-        return std::isnan(c) ? 0 : int(std::clamp(c, -1.0e9, 1.0e9));
+    static int index(double pixels, double origin, double side, int count) {
+        const double c = std::floor((pixels - origin) / side);
+        return std::isnan(c) ? 0 : int(std::clamp(c, 0.0, double(count - 1)));
     }
+    int column(double x) const { return index(x, m_frame.left(), m_cellWidth, m_columns); }
+    int row(double y) const { return index(y, m_frame.top(), m_cellHeight, m_rows); }
 
+    QRectF m_frame;
+    int m_columns = 1, m_rows = 1;
+    double m_cellWidth = CELL, m_cellHeight = CELL;
     QVector<QRectF> m_rects;
     QVector<int> m_owners;
-    QHash<qint64, QVector<int>> m_cells; // by cell: column in the high half, row in the low
+    QVector<QVector<int>> m_cells; // row by row
     // Which query last met each rectangle, so one spanning several cells counts once.
     mutable QVector<int> m_seen;
     mutable int m_query = 0;
 };
+
+// The pixels of the view whose centres lie inside a marker, summed from the top left, so a place
+// over a marker is told at once on a crowded map; the exact test decides the places it passes.
+class Coverage {
+public:
+    Coverage(const QVector<QRectF>& markers, const QRectF& view) {
+        if (view.isEmpty() || !(view.width() < MAX_SIDE && view.height() < MAX_SIDE))
+            return;
+        m_left = int(std::floor(view.left()));
+        m_top = int(std::floor(view.top()));
+        m_width = int(std::ceil(view.right())) - m_left;
+        m_height = int(std::ceil(view.bottom())) - m_top;
+        // Each marker's pixels by rows: +1 where its run starts, -1 past its end.
+        std::vector<int> runs(size_t(m_width + 1) * m_height, 0);
+        for (const QRectF& m : markers) {
+            int x0, x1, y0, y1;
+            if (!inside(m, x0, x1, y0, y1))
+                continue;
+            for (int y = y0; y <= y1; ++y) {
+                ++runs[size_t(y) * (m_width + 1) + x0];
+                --runs[size_t(y) * (m_width + 1) + x1 + 1];
+            }
+        }
+        m_sums.assign(size_t(m_width + 1) * (m_height + 1), 0);
+        for (int y = 0; y < m_height; ++y) {
+            int depth = 0, row = 0;
+            for (int x = 0; x < m_width; ++x) {
+                depth += runs[size_t(y) * (m_width + 1) + x];
+                row += depth > 0 ? 1 : 0;
+                m_sums[size_t(y + 1) * (m_width + 1) + x + 1] =
+                    m_sums[size_t(y) * (m_width + 1) + x + 1] + row;
+            }
+        }
+    }
+
+    // Whether a marker surely shares area with r: a pixel centre lies inside both.
+    bool hits(const QRectF& r) const {
+        int x0, x1, y0, y1;
+        if (m_sums.empty() || !inside(r, x0, x1, y0, y1))
+            return false;
+        const auto at = [this](int x, int y) { return m_sums[size_t(y) * (m_width + 1) + x]; };
+        return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) > 0;
+    }
+
+private:
+    static constexpr double MAX_SIDE = 8192;
+
+    // The pixels whose centres lie strictly inside r, as first and last column and row; false
+    // when none does.
+    bool inside(const QRectF& r, int& x0, int& x1, int& y0, int& y1) const {
+        const auto first = [](double low) { return std::floor(low - 0.5) + 1; };
+        const auto last = [](double high) { return std::ceil(high - 0.5) - 1; };
+        const double fx0 = std::max(first(r.left()) - m_left, 0.0);
+        const double fx1 = std::min(last(r.right()) - m_left, double(m_width - 1));
+        const double fy0 = std::max(first(r.top()) - m_top, 0.0);
+        const double fy1 = std::min(last(r.bottom()) - m_top, double(m_height - 1));
+        if (!(fx0 <= fx1 && fy0 <= fy1))
+            return false;
+        x0 = int(fx0), x1 = int(fx1), y0 = int(fy0), y1 = int(fy1);
+        return true;
+    }
+
+    int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    std::vector<int> m_sums; // (m_width + 1) x (m_height + 1), row by row
+};
+
+// Markers drawn at one place: each one's centre lies on the other.
+bool atOneSpot(const QRectF& a, const QRectF& b) {
+    return a.contains(b.center()) && b.contains(a.center());
+}
 
 // The area of r outside the view; none when there is no view to keep to.
 double outside(const QRectF& r, const QRectF& view) {
@@ -153,14 +244,28 @@ enum class Outcome { Beside, Away, LeftOut, SpotFull, NoName };
 // One pass of placing, in the order given. `markers` holds every label's marker, shrunk;
 // `shapes` the same rectangles, each once.
 QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const QVector<int>& order,
-                             const RectGrid& markers, const RectGrid& shapes, const QRectF& view,
-                             const QVector<QRectF>& covered, QVector<Outcome>& outcome) {
+                             const RectGrid& markers, const RectGrid& shapes, const Coverage& coverage,
+                             const QRectF& view, const QVector<QRectF>& covered, QVector<Outcome>& outcome) {
     const int n = labels.size();
-    RectGrid placed(n);        // the labels placed so far
-    RectGrid placedMarkers(n); // and their markers
-    RectGrid triedMarkers(n);  // the markers whose labels were tried
+    RectGrid placed(n, markers.frame());        // the labels placed so far
+    RectGrid placedMarkers(n, markers.frame()); // and their markers
+    RectGrid triedMarkers(n, markers.frame());  // the markers whose labels were tried
     QVector<QRectF> out(n);
     outcome.fill(Outcome::LeftOut, n);
+    // The places around a marker depend on its size and the label's alone: most markers of a
+    // map share both, and each is sorted once.
+    QHash<QPair<QPair<double, double>, QPair<double, double>>, QVector<QRectF>> around;
+    QVector<QRectF> moved;
+    const auto places = [&](const QRectF& m, const QSizeF& s) -> const QVector<QRectF>& {
+        const auto key = qMakePair(qMakePair(m.width(), m.height()), qMakePair(s.width(), s.height()));
+        auto it = around.find(key);
+        if (it == around.end())
+            it = around.insert(key, MapLabelLayout::candidates(QRectF(QPointF(0, 0), m.size()), s));
+        moved.resize(it->size());
+        for (int k = 0; k < it->size(); ++k)
+            moved[k] = it->at(k).translated(m.topLeft());
+        return moved;
+    };
     for (const int i : order) {
         const QRectF own = labels.at(i).marker;
         const QSizeF size = labels.at(i).size;
@@ -185,11 +290,12 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             continue;
         }
 
-        // The markers drawn over this one make its spot.
+        // The markers drawn at the place of this one make its spot. A selected marker grown over
+        // a neighbour does not: a name beside it would read as the selected station's.
         QVector<int> spot;
         QRectF anchor = own;
-        markers.any(own, [&](int owner, const QRectF& m) {
-            if (owner != i && own.intersects(m)) {
+        markers.any(own, [&](int owner, const QRectF&) {
+            if (owner != i && atOneSpot(own, labels.at(owner).marker)) {
                 spot.append(owner);
                 anchor |= labels.at(owner).marker;
             }
@@ -221,12 +327,14 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
         // Never over another name, another marker (a name there hides it, and reads as its
         // name) or what the map draws over the names. Then the least part outside the view (the
         // text would be cut), then a place clear of the other markers by a few pixels.
-        const auto choose = [&](const QVector<QRectF>& tries) {
+        // Places around the marker or its spot meet none of the markers at its place, so a
+        // marker met there is another's.
+        const auto choose = [&](const QVector<QRectF>& tries, bool around) {
             QRectF best;
             std::pair<double, bool> bestCost{std::numeric_limits<double>::infinity(), true};
             for (const QRectF& t : tries) {
                 const QRectF test = shrunk(t);
-                if (placed.meets(test) ||
+                if ((around && coverage.hits(test)) || placed.meets(test) ||
                     std::any_of(covered.begin(), covered.end(),
                                 [&test](const QRectF& c) { return c.intersects(test); }) ||
                     shapes.any(test, [&](int owner, const QRectF& m) {
@@ -244,11 +352,10 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             }
             return best;
         };
-        QRectF best = choose(MapLabelLayout::candidates(own, size));
-        // Markers drawn over this one (at one spot, or one grown when selected) leave it no side
-        // of its own: beside the spot is beside it.
+        QRectF best = choose(places(own, size), true);
+        // Markers drawn at its place leave it no side of its own: beside the spot is beside it.
         if (best.isNull() && !spot.isEmpty())
-            best = choose(MapLabelLayout::candidates(anchor, size));
+            best = choose(places(anchor, size), true);
         Outcome how = Outcome::Beside;
         if (best.isNull() && !spot.isEmpty()) {
             // A crowded spot: a column grows on from the labels placed there already, on their
@@ -267,7 +374,7 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             std::stable_sort(column.begin(), column.end(), [&c](const QRectF& a, const QRectF& b) {
                 return QLineF(c, a.center()).length() < QLineF(c, b.center()).length();
             });
-            best = choose(column);
+            best = choose(column, false);
             how = Outcome::Away;
         }
         // With no free place the name is left out rather than written over another.
@@ -301,11 +408,18 @@ bool better(const QVector<MapLabelLayout::Label>& labels, const QVector<Outcome>
 QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF& view,
                                       const QVector<QRectF>& covered) {
     const int n = labels.size();
-    RectGrid markers(n);
+    // Where markers and their labels may lie.
+    QRectF frame = view;
+    for (const Label& l : labels) {
+        const double w = l.size.width(), h = l.size.height();
+        frame |= l.marker.adjusted(-w, -h, w, h);
+    }
+    RectGrid markers(n, frame);
     for (int i = 0; i < n; ++i)
         markers.add(shrunk(labels.at(i).marker), i);
     // Each marker's rectangle once, where names are kept off: a spot may hold thousands alike.
-    RectGrid shapes(n);
+    RectGrid shapes(n, frame);
+    QVector<QRectF> distinct;
     QSet<QPair<QPair<qint64, qint64>, QPair<qint64, qint64>>> seen;
     for (int i = 0; i < n; ++i) {
         const QRectF r = shrunk(labels.at(i).marker);
@@ -315,8 +429,11 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         if (!seen.contains(key)) {
             seen.insert(key);
             shapes.add(r, i);
+            distinct.append(r);
         }
     }
+
+    const Coverage coverage(distinct, view);
 
     // Within a rank, the names with the most markers within their reach first: they have the
     // fewest free places, and a lone marker's name finds room anywhere around it.
@@ -325,7 +442,7 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         const QRectF& own = labels.at(i).marker;
         const double reach = std::max(labels.at(i).size.width(), labels.at(i).size.height());
         markers.any(own.adjusted(-reach, -reach, reach, reach), [&](int owner, const QRectF& m) {
-            crowd[i] += owner != i && gap(own, m) < reach ? 1 : 0;
+            crowd[i] += owner != i && closer(own, m, reach) ? 1 : 0;
             return crowd.at(i) >= MAX_AT_SPOT; // more make no difference, and a spot may hold thousands
         });
     }
@@ -338,7 +455,7 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
     });
 
     QVector<Outcome> outcome;
-    QVector<QRectF> out = placeInOrder(labels, order, markers, shapes, view, covered, outcome);
+    QVector<QRectF> out = placeInOrder(labels, order, markers, shapes, coverage, view, covered, outcome);
     // One name taking the place another needed: those that found none beside their marker go
     // first within their rank, and those that lost theirs to them too, while passes are left.
     QVector<bool> first(n, false);
@@ -362,7 +479,8 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
         if (next == order)
             break;
         order = next;
-        const QVector<QRectF> trial = placeInOrder(labels, order, markers, shapes, view, covered, last);
+        const QVector<QRectF> trial =
+            placeInOrder(labels, order, markers, shapes, coverage, view, covered, last);
         if (better(labels, last, outcome)) {
             outcome = last;
             out = trial;

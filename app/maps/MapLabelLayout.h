@@ -6,11 +6,11 @@
 #include <QVector>
 
 // Where the name labels of map markers go, in screen pixels: each touching its own marker, clear
-// of the labels placed before it and of every other marker. Markers at one spot (their
-// rectangles overlap) whose names find no room beside their own marker get them around that
-// spot, in columns when they are many, so every name stays readable and next to a marker it
-// belongs to; one text repeated at a spot is written once. A name with no free place is left
-// out: the map's click menu lists every marker under the mouse.
+// of the labels placed before it and of every other marker. Markers at one spot (drawn at one
+// place, each one's centre on the other) whose names find no room beside their own marker get
+// them around that spot, in columns when they are many, so every name stays readable and next to
+// a marker it belongs to; one text repeated at a spot is written once. A name with no free place
+// is left out: the map's click menu lists every marker under the mouse.
 class MapLabelLayout {
 public:
     // Names shown around one spot at most; zooming in parts the spot and shows the others.

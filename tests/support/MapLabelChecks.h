@@ -56,12 +56,19 @@ inline void expectMapLabelsReadable(const Map& map, const char* when) {
     for (auto it = map.getMapItems().cbegin(); it != map.getMapItems().cend(); ++it)
         if (!it.value().isEmpty() && it.value().first()->isVisible())
             markers[it.key()] = map.viewportTransform().mapRect(it.value().first()->markerSceneRect());
-    const auto sameSpot = [&](const QString& a, const QString& b) { return markers[a].intersects(markers[b]); };
-    // The markers at a station's spot, drawn over each other.
+    // Drawn at one place: each one's centre on the other. A marker merely overlapping another
+    // (a selected one is drawn larger) is not at its spot.
+    const auto atOnePlace = [](const QRectF& a, const QRectF& b) {
+        return a.contains(b.center()) && b.contains(a.center());
+    };
+    const auto sameSpot = [&](const QString& a, const QString& b) {
+        return atOnePlace(markers[a], markers[b]);
+    };
+    // The markers at a station's spot.
     const auto spot = [&](const QString& id) {
         QRectF r = markers[id];
         for (const QRectF& m : qAsConst(markers))
-            if (m.intersects(markers[id]))
+            if (atOnePlace(m, markers[id]))
                 r |= m;
         return r;
     };

@@ -8,18 +8,39 @@
 #include "maps/VtGraphicItem.h"
 #include "maps/VtMapItem.h"
 #include "recordings/Timeline.h"
+#include "recordings/TimelineItem.h"
 #include "windows/ProjectWindow.h"
 
 #include <QGraphicsTextItem>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 
 namespace userpaths {
 namespace {
 
-using LibraryMapLabelsPath = UserPath;
+class LibraryMapLabelsPath : public UserPath {
+protected:
+    // A main window on a new project with the demo imported, its library map holding every
+    // recording; null (and a failure) otherwise.
+    ManageMainWindow* demoLibrary(const QString& name) {
+        QStringList folders;
+        for (const std::string& folder : demo().recordings())
+            folders << qs(folder);
+        const int rows = int(demo().recordings().size());
+        ManageMainWindow* main = importIntoMainWindow(newProject(name), folders, rows);
+        if (main &&
+            !waitUntil([&] { return main->activePrjWindow()->libraryMap()->getMapItems().size() == rows; })) {
+            ADD_FAILURE() << "the map lacks recordings";
+            delete main;
+            return nullptr;
+        }
+        return main;
+    }
+};
 
 struct Drawn {
     const VtMapItem* item;
@@ -64,6 +85,15 @@ QVector<Drawn> drawnLabels(const Map& map) {
     return out;
 }
 
+// The recording as the user's click on its timeline bar selects it.
+void clickBar(ProjectWindow* page, const QString& id) {
+    Timeline* timeline = page->timeline();
+    ASSERT_TRUE(waitUntil([&] { return timeline->bar(id) != nullptr; }));
+    timeline->ensureVisible(timeline->bar(id));
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      timeline->mapFromScene(timeline->bar(id)->sceneBoundingRect().center()));
+}
+
 // Less than a pixel in common is rounding, not a cover.
 bool covers(const QRectF& a, const QRectF& b) {
     const QRectF common = a.intersected(b);
@@ -71,8 +101,9 @@ bool covers(const QRectF& a, const QRectF& b) {
 }
 
 // Names that cover another marker or stand away from their own: one line each, empty when the
-// map reads well. A marker drawn over another (at one spot, or grown when selected) takes the
-// other's sides: a name touching it is beside its own. Where a crowded spot leaves a name no side
+// map reads well. Markers drawn at one place (each one's centre on the other) share their sides:
+// a name touching them is beside its own. A selected marker grown over a neighbour does not: a
+// name beside it reads as the selected station's. Where a crowded spot leaves a name no side
 // free, it may stand on the name of a marker at its spot that is beside it: one row out, no more.
 QStringList labelFaults(const Map& map) {
     QStringList faults;
@@ -87,8 +118,9 @@ QStringList labelFaults(const Map& map) {
         for (const Drawn& m : markers)
             if (m.item == item)
                 spot = m.rect;
+        const QRectF own = spot;
         for (const Drawn& m : markers)
-            if (m.item != item && covers(m.rect, spot))
+            if (m.item != item && m.rect.contains(own.center()) && own.contains(m.rect.center()))
                 spot |= m.rect;
         return spot;
     };
@@ -111,16 +143,10 @@ QStringList labelFaults(const Map& map) {
 }
 
 TEST_F(LibraryMapLabelsPath, NamesStayBesideTheirMarkersAndOffOthersAtEverySizeAndSelection) {
-    const Project project = newProject("Labels");
-    QStringList folders;
-    for (const std::string& folder : demo().recordings())
-        folders << qs(folder);
-    const int rows = int(demo().recordings().size());
-    std::unique_ptr<ManageMainWindow> main(importIntoMainWindow(project, folders, rows));
+    std::unique_ptr<ManageMainWindow> main(demoLibrary("Labels"));
     ASSERT_TRUE(main);
     ProjectWindow* page = main->activePrjWindow();
     RecLibraryMap* map = page->libraryMap();
-    ASSERT_TRUE(waitUntil([&] { return map->getMapItems().size() == rows; }));
     const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
 
     const auto settle = [] {
@@ -170,6 +196,75 @@ TEST_F(LibraryMapLabelsPath, NamesStayBesideTheirMarkersAndOffOthersAtEverySizeA
     ASSERT_TRUE(waitUntil([&] { return cs01->isSelected(); }));
     mouse(QEvent::MouseButtonRelease, centre + QPoint(16, 16), Qt::LeftButton, Qt::NoButton);
     check("1920x1080-banded-CS01");
+}
+
+// MT01 and PNT1 stand side by side, a few kilometres from TD01 and its transmitter TX02. Selected,
+// either grows over its neighbours on the map: the names of the markers it covers stay beside
+// their own markers or give way while the selection lasts, chosen from the timeline or the map.
+TEST_F(LibraryMapLabelsPath, ASelectedStationDrawsNoOtherNameBesideIt) {
+    std::unique_ptr<ManageMainWindow> main(demoLibrary("Selected"));
+    ASSERT_TRUE(main);
+    ProjectWindow* page = main->activePrjWindow();
+    RecLibraryMap* map = page->libraryMap();
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    const QString mt01 = QDir(qs(demo().mtLocal)).dirName();
+    const QString pnt1 = QDir(qs(demo().pnt)).dirName();
+    const QString tx02 = QDir(qs(demo().tdemTx)).dirName();
+
+    const auto check = [&](const QString& id, const QString& when) {
+        ASSERT_TRUE(waitUntil([&] { return map->getIdOfSelectedItem() == id; })) << when.toStdString();
+        QTest::qWait(100); // the names are placed once the selection's events are handled
+        if (!shots.isEmpty())
+            map->grab().save(shots + "/library-map-selected-" + when + ".png");
+        const QStringList faults = labelFaults(*map);
+        EXPECT_TRUE(faults.isEmpty()) << when.toStdString() << ":\n" << faults.join("\n").toStdString();
+    };
+    // A click on the marker; where markers overlap, the map asks which one is meant.
+    const auto clickMarker = [&](const QString& id) {
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->data().toString() == id) {
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        answer.start();
+        const VtMapItem* item = map->getMapItems().value(id).value(0);
+        ASSERT_NE(item, nullptr);
+        const QPoint at = map->mapFromScene(item->getCenterPos());
+        QTest::mouseMove(map->viewport(), at);
+        QTest::qWait(50);
+        QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // The pointer leaves the map, as it does on the way to the timeline: a marker under it
+        // is drawn larger.
+        QTest::mouseMove(page->timeline()->viewport(), QPoint(5, 5));
+    };
+
+    for (const QSize& size : {QSize(1200, 700), QSize(1366, 768)}) {
+        main->resize(size);
+        QTest::qWait(100);
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        // Each selection another station than the one before.
+        clickBar(page, mt01);
+        check(mt01, at + "-timeline-MT01");
+        clickMarker(pnt1);
+        check(pnt1, at + "-map-PNT1");
+        clickBar(page, pnt1);
+        check(pnt1, at + "-timeline-PNT1");
+        clickMarker(mt01);
+        check(mt01, at + "-map-MT01");
+    }
+    // Once the selection ends, TX02 is named again.
+    map->clearItemSelection();
+    QTest::qWait(100);
+    EXPECT_TRUE(map->getMapItems().value(tx02).first()->label()->isVisible())
+        << "TX02 is named with nothing selected";
 }
 
 } // namespace
