@@ -1,7 +1,8 @@
-// The library's timeline on a small screen, with the demo imported: the receivers' row labels,
-// the bars with their names, the hour and date labels and the zoom buttons each stand on their
-// own spot, at first and with any recording selected.
+// The library's and the processing wizard's timelines on a small screen, with the demo imported:
+// the receivers' row labels, the bars with their names, the hour and date labels and the zoom
+// buttons each stand on their own spot, at first and with any recording selected.
 #include "UserPathFixture.h"
+#include "WizardSteps.h"
 
 #include "recordings/Timeline.h"
 #include "recordings/TimelineItem.h"
@@ -144,6 +145,30 @@ TEST_F(TimelineOverlapPath, TheDemosRowLabelsBarsHoursAndButtonsStandApart) {
             }
             timeline->fullViewButton()->click();
         }
+    }
+    EXPECT_TRUE(boxes.noneShown());
+}
+
+// The wizard opened from the library on the demo's local station, at the sizes it opens with on a
+// 1366x768 and a 1200x700 screen: its timeline, as shown and with each station picked on it.
+TEST_F(TimelineOverlapPath, TheWizardsTimelineKeepsItsRowLabelsClearOfTheBars) {
+    const Project project = newProject("Wizard timeline");
+    std::unique_ptr<ManageMainWindow> main(importDemoIntoMainWindow(project));
+    ASSERT_NE(main, nullptr);
+    ProjectWindow* page = main->activePrjWindow();
+    for (const QSize& size : {QSize(1008, 720), QSize(1008, 652)}) {
+        inWizard(*page, QDir(qs(demo().mtLocal)).dirName(), size, [&](DialogProcessSetupWizard& wizard) {
+            auto* timeline = wizard.findChild<Timeline*>("timeline");
+            ASSERT_NE(timeline, nullptr);
+            const std::string at = std::to_string(size.height());
+            orvtest::pictureWhenAsked(&wizard, "wizard-timeline");
+            EXPECT_EQ(overlapsIn(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
+            for (const QString& id : timeline->records().keys()) {
+                clickWizardBar(wizard, id);
+                EXPECT_EQ(overlapsIn(*timeline).join("\n").toStdString(), "")
+                    << timeline->records().value(id).primaryText.toStdString() << " picked, " << at;
+            }
+        });
     }
     EXPECT_TRUE(boxes.noneShown());
 }
