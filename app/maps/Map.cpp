@@ -184,6 +184,9 @@ Map::~Map() {
     deleteToolItems();
     removeCurrentItems();
     clearRxMapItems();
+    // Labels the scene deletes after this part is gone must not reach the texts kept of them.
+    for (auto it = labelTexts.cbegin(); it != labelTexts.cend(); ++it)
+        it.key()->document()->disconnect(this);
     if (mapLayer)
         mapLayer->deleteLater();
 }
@@ -243,6 +246,7 @@ void Map::removeCurrentItems() {
             delete item;
         }
     mapItems.clear();
+    drawOrder.clear();
     selectedMapItem = nullptr;
     selectedMapItems.clear();
     scene()->blockSignals(blocked);
@@ -346,6 +350,7 @@ void Map::constructMap() {
             connect(item, &VtMapItem::labelsChanged, labelTimer, qOverload<>(&QTimer::start));
             item->setVisible(visible);
             mapItems[it.key()].append(item);
+            drawOrder.append(item);
         }
     }
 
@@ -384,55 +389,105 @@ void Map::layoutLabels() {
     struct Entry {
         VtMapItem* item;
         QList<QGraphicsTextItem*> labels;
+        QRectF marker; // viewport pixels
         int rank;
     };
     const QTransform toView = viewportTransform();
     const QTransform toScene = toView.inverted();
+    const QRectF shown(viewport()->rect());
     // Markers far outside the view keep their labels as they are: panning there places them.
-    const QRectF near = QRectF(viewport()->rect()).adjusted(-300, -300, 300, 300);
+    // Nearer ones lose theirs, which could reach into the view.
+    const QRectF near = shown.adjusted(-300, -300, 300, 300);
     QVector<Entry> entries;
+    QVector<QGraphicsTextItem*> unnamed;
     // A selected station names its spot first, then the ones the user may choose. Markers
     // without a name (and receiver icons) take no place, but the names keep off them too.
     const auto add = [&](VtMapItem* item) {
-        if (!item->isVisible() || !near.intersects(toView.mapRect(item->markerSceneRect())))
+        if (!item->isVisible())
+            return;
+        const QRectF marker = toView.mapRect(item->markerSceneRect());
+        if (!near.intersects(marker))
             return;
         const QList<QGraphicsTextItem*> labels = item->shownLabels();
+        if (!shown.intersects(marker)) {
+            unnamed += labels.toVector();
+            return;
+        }
         const int rank = labels.isEmpty() ? 3 : item->isSelected() ? 0 : item->isEnabled() ? 1 : 2;
-        entries.append({item, labels, rank});
+        entries.append({item, labels, marker, rank});
     };
-    for (auto it = itemProperties.cbegin(); it != itemProperties.cend(); ++it)
-        for (VtMapItem* item : mapItems.value(it.key()))
-            add(item);
+    for (VtMapItem* item : qAsConst(drawOrder))
+        add(item);
     for (VtMapItem* icon : qAsConst(rxItems))
         add(icon);
 
+    // A marker drawn over in full by others cannot be told by its name, and the markers over
+    // it keep the names off its place as well: it takes no part.
+    QVector<QRectF> markers;
+    QVector<double> depths;
+    markers.reserve(entries.size());
+    depths.reserve(entries.size());
+    for (const Entry& e : qAsConst(entries)) {
+        markers.append(e.marker);
+        depths.append(e.item->zValue());
+    }
+    const QVector<bool> seen = MapLabelLayout::seenMarkers(markers, depths, shown);
+
     // A label as drawn, in pixels from its position: a selected station's labels are enlarged.
     const auto drawn = [](const QGraphicsTextItem* label) { return label->transform().mapRect(label->boundingRect()); };
+    QVector<Entry> named;
     QVector<MapLabelLayout::Label> requests;
+    named.reserve(entries.size());
     requests.reserve(entries.size());
-    for (const Entry& e : qAsConst(entries)) {
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        if (!seen.at(i)) {
+            unnamed += e.labels.toVector();
+            continue;
+        }
         QSizeF size(0, 0);
-        QStringList text;
+        QString text;
         for (const QGraphicsTextItem* label : e.labels) {
             const QRectF r = drawn(label);
             size = QSizeF(std::max(size.width(), r.width()), size.height() + r.height());
-            text << label->toPlainText();
+            if (label != e.labels.first())
+                text += QLatin1Char('\n');
+            text += labelText(label);
         }
-        requests.append(
-            {toView.mapRect(e.item->markerSceneRect()), size, text.join(QLatin1Char('\n')), e.rank});
+        named.append(e);
+        requests.append({e.marker, size, text, e.rank});
     }
+    for (QGraphicsTextItem* label : qAsConst(unnamed))
+        label->setVisible(false);
     const double frame = FRAME_BORDER_WIDTH;
-    const QRectF inside = QRectF(viewport()->rect()).adjusted(frame, frame, -frame, -frame);
+    const QRectF inside = shown.adjusted(frame, frame, -frame, -frame);
     const QVector<QRectF> places = MapLabelLayout::place(requests, inside, coveredAreas());
-    for (int i = 0; i < entries.size(); ++i) {
+    for (int i = 0; i < named.size(); ++i) {
         QPointF corner = places.at(i).topLeft();
-        for (QGraphicsTextItem* label : entries.at(i).labels) {
+        for (QGraphicsTextItem* label : named.at(i).labels) {
             label->setVisible(!places.at(i).isNull());
+            if (places.at(i).isNull())
+                continue;
             const QRectF r = drawn(label);
-            label->setPos(entries.at(i).item->mapFromScene(toScene.map(corner - r.topLeft())));
+            label->setPos(named.at(i).item->mapFromScene(toScene.map(corner - r.topLeft())));
             corner.ry() += r.height();
         }
     }
+}
+
+QString Map::labelText(const QGraphicsTextItem* label) {
+    auto found = labelTexts.find(label);
+    if (found == labelTexts.end()) {
+        // Reading a document's text costs more than placing its label: it is read again only
+        // once it changed.
+        const QTextDocument* document = label->document();
+        connect(document, &QTextDocument::contentsChanged, this, [this, label] { labelTexts[label].reset(); });
+        connect(document, &QObject::destroyed, this, [this, label] { labelTexts.remove(label); });
+        found = labelTexts.insert(label, {});
+    }
+    if (!found.value())
+        found.value() = label->toPlainText();
+    return *found.value();
 }
 
 QVector<QRectF> Map::coveredAreas() {

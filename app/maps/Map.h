@@ -16,7 +16,9 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <QVector>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -170,6 +172,8 @@ protected:
     void setFastRendering(bool on);
     // What the map draws over its name labels (tool bar, attribution), in viewport pixels.
     QVector<QRectF> coveredAreas();
+    // What a name label reads, kept until its text changes.
+    QString labelText(const QGraphicsTextItem* label);
 
     bool showToolButtons;
     bool layoutWatermark;
@@ -190,6 +194,8 @@ protected:
     QGraphicsPixmapItem* zoneWarningIcon = nullptr;
     QGraphicsPixmapItem* serviceWarningIcon = nullptr;
     QHash<QString, QList<VtMapItem*>> mapItems;
+    // The same items in the order the scene draws them (of one depth, the later over the earlier).
+    QVector<VtMapItem*> drawOrder;
     QMap<QString, QList<MapItemProperties>> itemProperties;
     VtMapItem* selectedMapItem = nullptr;
     QHash<QString, VtMapItem*> selectedMapItems;
@@ -232,6 +238,7 @@ protected:
     QHash<QString, VtMapItem*> rxItems;
     // Actions of the overlapping-items menu while it is open; deleted when it closes.
     QList<QAction*> overlapActions;
+    QHash<const QGraphicsTextItem*, std::optional<QString>> labelTexts;
 };
 
 Q_DECLARE_METATYPE(ProjectionType)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -185,9 +186,21 @@ private:
     std::vector<int> m_sums; // (m_width + 1) x (m_height + 1), row by row
 };
 
+// Whether p lies on r, its edges included (r of a positive size, as markers are).
+bool on(const QRectF& r, double x, double y) {
+    return !r.isEmpty() && r.left() <= x && x <= r.right() && r.top() <= y && y <= r.bottom();
+}
+
 // Markers drawn at one place: each one's centre lies on the other.
 bool atOneSpot(const QRectF& a, const QRectF& b) {
-    return a.contains(b.center()) && b.contains(a.center());
+    return on(a, b.x() + b.width() / 2, b.y() + b.height() / 2) &&
+           on(b, a.x() + a.width() / 2, a.y() + a.height() / 2);
+}
+
+// Whether rectangles of a positive size share area; a tight loop on a crowded map.
+bool share(const QRectF& a, const QRectF& b) {
+    return !a.isEmpty() && !b.isEmpty() && a.left() < b.right() && b.left() < a.right() &&
+           a.top() < b.bottom() && b.top() < a.bottom();
 }
 
 // The area of r outside the view; none when there is no view to keep to.
@@ -229,9 +242,12 @@ QVector<QRectF> MapLabelLayout::candidates(const QRectF& m, const QSizeF& s) {
         slid.append(QRectF(x, m.top() - h, w, h));
     }
     const QPointF c = m.center();
-    std::stable_sort(slid.begin(), slid.end(), [&c](const QRectF& a, const QRectF& b) {
-        return QLineF(c, a.center()).length() < QLineF(c, b.center()).length();
-    });
+    const auto distance = [&c](const QRectF& r) {
+        const QPointF d = r.center() - c;
+        return QPointF::dotProduct(d, d);
+    };
+    std::stable_sort(slid.begin(), slid.end(),
+                     [&distance](const QRectF& a, const QRectF& b) { return distance(a) < distance(b); });
     return out + slid;
 }
 
@@ -241,23 +257,27 @@ namespace {
 // marker without a name.
 enum class Outcome { Beside, Away, LeftOut, SpotFull, NoName };
 
+// The places around a marker, by the marker's and the label's size to a 64th of a pixel: most
+// markers of a map share both, and each is sorted once.
+using Around = QHash<QPair<QPair<qint64, qint64>, QPair<qint64, qint64>>, QVector<QRectF>>;
+
 // One pass of placing, in the order given. `markers` holds every label's marker, shrunk;
 // `shapes` the same rectangles, each once.
 QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const QVector<int>& order,
                              const RectGrid& markers, const RectGrid& shapes, const Coverage& coverage,
-                             const QRectF& view, const QVector<QRectF>& covered, QVector<Outcome>& outcome) {
+                             const QRectF& view, const QVector<QRectF>& covered, Around& around,
+                             QVector<Outcome>& outcome) {
     const int n = labels.size();
     RectGrid placed(n, markers.frame());        // the labels placed so far
     RectGrid placedMarkers(n, markers.frame()); // and their markers
     RectGrid triedMarkers(n, markers.frame());  // the markers whose labels were tried
     QVector<QRectF> out(n);
     outcome.fill(Outcome::LeftOut, n);
-    // The places around a marker depend on its size and the label's alone: most markers of a
-    // map share both, and each is sorted once.
-    QHash<QPair<QPair<double, double>, QPair<double, double>>, QVector<QRectF>> around;
     QVector<QRectF> moved;
     const auto places = [&](const QRectF& m, const QSizeF& s) -> const QVector<QRectF>& {
-        const auto key = qMakePair(qMakePair(m.width(), m.height()), qMakePair(s.width(), s.height()));
+        const auto fine = [](double v) { return qint64(std::llround(v * 64)); };
+        const auto key = qMakePair(qMakePair(fine(m.width()), fine(m.height())),
+                                   qMakePair(fine(s.width()), fine(s.height())));
         auto it = around.find(key);
         if (it == around.end())
             it = around.insert(key, MapLabelLayout::candidates(QRectF(QPointF(0, 0), m.size()), s));
@@ -278,11 +298,11 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
         // room: the cheap tests first, as a map zoomed far out has thousands of markers on one spot.
         int shownHere = 0, triedHere = 0;
         placedMarkers.any(own, [&](int, const QRectF& m) {
-            shownHere += own.intersects(m) ? 1 : 0;
+            shownHere += share(own, m) ? 1 : 0;
             return shownHere >= MapLabelLayout::MAX_AT_SPOT;
         });
         triedMarkers.any(own, [&](int, const QRectF& m) {
-            triedHere += own.intersects(m) ? 1 : 0;
+            triedHere += share(own, m) ? 1 : 0;
             return triedHere >= 2 * MapLabelLayout::MAX_AT_SPOT;
         });
         if (shownHere >= MapLabelLayout::MAX_AT_SPOT || triedHere >= 2 * MapLabelLayout::MAX_AT_SPOT) {
@@ -455,7 +475,9 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
     });
 
     QVector<Outcome> outcome;
-    QVector<QRectF> out = placeInOrder(labels, order, markers, shapes, coverage, view, covered, outcome);
+    Around around;
+    QVector<QRectF> out =
+        placeInOrder(labels, order, markers, shapes, coverage, view, covered, around, outcome);
     // One name taking the place another needed: those that found none beside their marker go
     // first within their rank, and those that lost theirs to them too, while passes are left.
     QVector<bool> first(n, false);
@@ -480,11 +502,57 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
             break;
         order = next;
         const QVector<QRectF> trial =
-            placeInOrder(labels, order, markers, shapes, coverage, view, covered, last);
+            placeInOrder(labels, order, markers, shapes, coverage, view, covered, around, last);
         if (better(labels, last, outcome)) {
             outcome = last;
             out = trial;
         }
     }
     return out;
+}
+
+QVector<bool> MapLabelLayout::seenMarkers(const QVector<QRectF>& markers, const QVector<double>& depths,
+                                          const QRectF& view) {
+    const int n = markers.size();
+    QVector<bool> seen(n, true);
+    if (view.isEmpty() || !(view.width() < 8192 && view.height() < 8192) || depths.size() != n)
+        return seen;
+    const int left = int(std::floor(view.left())), top = int(std::floor(view.top()));
+    const int width = int(std::ceil(view.right())) - left, height = int(std::ceil(view.bottom())) - top;
+    // The pixels drawn so far, from the topmost marker down.
+    std::vector<unsigned char> drawn(size_t(width) * size_t(height), 0);
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&depths](int a, int b) {
+        return depths.at(a) != depths.at(b) ? depths.at(a) > depths.at(b) : a > b;
+    });
+    QHash<QPair<QPair<qint64, qint64>, QPair<qint64, qint64>>, bool> places;
+    places.reserve(n);
+    for (const int i : order) {
+        const QRectF r = markers.at(i).normalized();
+        if (!(std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
+              std::isfinite(r.bottom())))
+            continue;
+        const auto key = qMakePair(qMakePair(std::llround(r.left()), std::llround(r.top())),
+                                   qMakePair(std::llround(r.right()), std::llround(r.bottom())));
+        const auto found = places.constFind(key);
+        if (found != places.constEnd()) {
+            seen[i] = found.value();
+            continue;
+        }
+        const auto clamp = [](double v, int high) { return int(std::clamp(v, 0.0, double(high))); };
+        const int x0 = clamp(std::floor(r.left()) - left, width),
+                  x1 = clamp(std::ceil(r.right()) - left, width);
+        const int y0 = clamp(std::floor(r.top()) - top, height),
+                  y1 = clamp(std::ceil(r.bottom()) - top, height);
+        bool shows = false;
+        for (int y = y0; y < y1 && x0 < x1; ++y) {
+            unsigned char* row = drawn.data() + size_t(y) * size_t(width);
+            shows = shows || std::memchr(row + x0, 0, size_t(x1 - x0)) != nullptr;
+            std::memset(row + x0, 1, size_t(x1 - x0));
+        }
+        seen[i] = shows;
+        places.insert(key, shows);
+    }
+    return seen;
 }

@@ -30,6 +30,12 @@ public:
     static QVector<QRectF> place(const QVector<Label>& labels, const QRectF& view,
                                  const QVector<QRectF>& covered = {});
 
+    // Whether each marker shows a pixel of its own inside the view: one drawn over in full by the
+    // markers above it (of a greater depth, or of the same depth and later) shows none. Markers
+    // at one place (the same rectangle to the pixel) show as the topmost of them does.
+    static QVector<bool> seenMarkers(const QVector<QRectF>& markers, const QVector<double>& depths,
+                                     const QRectF& view);
+
     // The places touching a marker, best first: the usual one (below right) first.
     static QVector<QRectF> candidates(const QRectF& marker, const QSizeF& size);
 };

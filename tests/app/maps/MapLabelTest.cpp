@@ -182,3 +182,57 @@ TEST(MapLabelTest, NamesStayClearOfTheToolBarAndTheAttribution) {
                 << "label at " << label.x() << "," << label.y() << " " << label.width() << "x" << label.height();
     }
 }
+
+// A name is placed for a marker the user can see: not for one outside the view, whose name
+// would point at nothing there; panning it into view names it.
+TEST(MapLabelTest, AMarkerOutsideTheViewIsNamedOnceAPanBringsItIn) {
+    orvtest::clearMapSettings();
+    TestMap map;
+    for (const char* id : {"TD01", "RR01"})
+        for (const auto& s : kStations)
+            if (QLatin1String(s.id) == QLatin1String(id))
+                map.addNewItem({record(s.id, s.where, s.name)});
+    show(map);
+    const QGraphicsTextItem* name = map.getMapItems().value("RR01").first()->label();
+    ASSERT_TRUE(name->isVisible()) << "named while in view";
+    // Just past the left edge, where its name would still fit inside the view.
+    moveMarkerTo(map, "RR01", QPointF(-12, map.viewport()->height() / 2));
+    EXPECT_FALSE(name->isVisible()) << "named while out of view";
+    moveMarkerTo(map, "RR01", QPointF(map.viewport()->width() / 2, map.viewport()->height() / 2));
+    EXPECT_TRUE(name->isVisible()) << "not named once panned into view";
+    orvtest::expectMapLabelsReadable(map, "panned");
+}
+
+// Which markers show a pixel of their own, as the map draws them: from the greatest depth down,
+// the later above the earlier at one depth.
+TEST(MapLabelTest, MarkersDrawnOverInFullShowNothingOfTheirOwn) {
+    const QRectF view(0, 0, 200, 100);
+    const struct {
+        const char* what;
+        QVector<QRectF> markers;
+        QVector<double> depths;
+        QVector<bool> seen;
+    } cases[] = {
+        {"under a later one", {{10, 10, 15, 15}, {8, 8, 20, 20}}, {3, 3}, {false, true}},
+        {"under two later ones",
+         {{10, 10, 15, 15}, {8, 8, 10, 20}, {17, 8, 10, 20}},
+         {3, 3, 3},
+         {false, true, true}},
+        {"half under a later one", {{10, 10, 15, 15}, {18, 8, 20, 20}}, {3, 3}, {true, true}},
+        {"over an earlier one", {{8, 8, 20, 20}, {10, 10, 15, 15}}, {3, 3}, {true, true}},
+        {"a later one under a selected one", {{8, 8, 20, 20}, {10, 10, 15, 15}}, {3.5, 3}, {true, false}},
+        {"at one place with the top one",
+         {{10, 10, 15, 15}, {10, 10, 15, 15}, {10.2, 9.8, 15, 15}},
+         {3, 3, 3},
+         {true, true, true}},
+        {"at one place, both under a later one",
+         {{10, 10, 15, 15}, {10, 10, 15, 15}, {5, 5, 30, 30}},
+         {3, 3, 3},
+         {false, false, true}},
+        {"outside the view", {{-30, 10, 15, 15}, {190, 95, 15, 15}}, {3, 3}, {false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MapLabelLayout::seenMarkers(c.markers, c.depths, view), c.seen);
+    }
+}

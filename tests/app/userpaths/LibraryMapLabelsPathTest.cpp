@@ -2,6 +2,7 @@
 // marker and over no other marker, at a laptop's window sizes and maximised, with each recording
 // selected in turn from the timeline (a selected marker is drawn larger).
 // ORV_SCREENSHOT_DIR: where a person looking at the map wants the pictures.
+#include "TimelineClick.h"
 #include "UserPathFixture.h"
 
 #include "maps/RecLibraryMap.h"
@@ -83,15 +84,6 @@ QVector<Drawn> drawnLabels(const Map& map) {
             out.append({m.item, r});
     }
     return out;
-}
-
-// The recording as the user's click on its timeline bar selects it.
-void clickBar(ProjectWindow* page, const QString& id) {
-    Timeline* timeline = page->timeline();
-    ASSERT_TRUE(waitUntil([&] { return timeline->bar(id) != nullptr; }));
-    timeline->ensureVisible(timeline->bar(id));
-    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      timeline->mapFromScene(timeline->bar(id)->sceneBoundingRect().center()));
 }
 
 // Less than a pixel in common is rounding, not a cover.
