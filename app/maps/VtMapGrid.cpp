@@ -28,8 +28,9 @@ QPixmap lineImage(int w, int h, QLineF line) {
     return image;
 }
 
-int powerOfTen(int exponent) {
-    int p = 1;
+// Wide enough for the power above any int: a map shown a few pixels high has a vast spacing.
+qint64 powerOfTen(int exponent) {
+    qint64 p = 1;
     for (int i = 0; i < exponent; ++i)
         p *= 10;
     return p;
@@ -39,8 +40,8 @@ int digitCount(int v) { return QString::number(std::abs(v)).size(); }
 
 // The edge truncated towards zero to a multiple of the power of ten above the spacing.
 int gridBase(int low, int spacing) {
-    const int unit = powerOfTen(digitCount(spacing));
-    return low / unit * unit;
+    const qint64 unit = powerOfTen(digitCount(spacing));
+    return int(low / unit * unit);
 }
 } // namespace
 

@@ -45,10 +45,13 @@ QStringList crowdedAxes(QWidget* editor) {
                 const bool raised = axis->scaleType() == QCPAxis::stLogarithmic &&
                                     axis->numberFormat().contains(QLatin1Char('b'));
                 const double height = QFontMetricsF(axis->tickLabelFont()).height() * (raised ? 1.5 : 1.0);
+                // Labels crowd, not ticks: a tick left without its label takes no room.
                 QVector<double> at;
-                for (double tick : axis->tickVector())
-                    if (axis->range().contains(tick))
-                        at << axis->coordToPixel(tick);
+                const QVector<double> ticks = axis->tickVector();
+                const QVector<QString> labels = axis->tickVectorLabels();
+                for (int i = 0; i < ticks.size(); ++i)
+                    if (axis->range().contains(ticks[i]) && (i >= labels.size() || !labels[i].isEmpty()))
+                        at << axis->coordToPixel(ticks[i]);
                 std::sort(at.begin(), at.end());
                 for (int i = 1; i < at.size(); ++i)
                     if (at[i] - at[i - 1] < height + 4.0)
