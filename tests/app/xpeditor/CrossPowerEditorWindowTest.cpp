@@ -744,7 +744,11 @@ TEST(CrossPowerEditorWindowTest, AtItsFirstSizeOnALaptopThePolarAndTimeEditorsSh
         EXPECT_FALSE(time->topRect->axis(QCPAxis::atLeft)->label().isEmpty());
         // The amplitude's decade labels stand apart.
         const QCPAxis* amplitude = time->topRect->axis(QCPAxis::atLeft);
-        const QVector<double> ticks = amplitude->tickVector();
+        QVector<double> ticks;
+        const QVector<QString> labels = amplitude->tickVectorLabels();
+        for (int i = 0; i < amplitude->tickVector().size(); ++i)
+            if (i >= labels.size() || !labels[i].isEmpty())
+                ticks << amplitude->tickVector()[i];
         for (int i = 1; i < ticks.size(); ++i)
             EXPECT_GE(std::abs(amplitude->coordToPixel(ticks[i]) - amplitude->coordToPixel(ticks[i - 1])),
                       QFontMetrics(amplitude->tickLabelFont()).height())
