@@ -212,7 +212,7 @@ void VtMapGrid::draw() {
     const double topBarY = toScene(0, b - 31).y();
     bool hBarPlaced = false;
     bool previousInside = false;
-    for (int x = m_firstEasting; x <= m_lastEasting; x += spacing) {
+    for (qint64 x = m_firstEasting; x <= m_lastEasting; x += spacing) {
         auto* line = new QGraphicsLineItem(x, m_firstNorthing, x, m_lastNorthing);
         line->setPen(pen);
         m_lines->addToGroup(line);
@@ -236,7 +236,7 @@ void VtMapGrid::draw() {
     const double rightBarX = toScene(W - b + 28, 0).x();
     bool vBarPlaced = false;
     bool previousBelow = false;
-    for (int y = m_firstNorthing; y <= m_lastNorthing; y += spacing) {
+    for (qint64 y = m_firstNorthing; y <= m_lastNorthing; y += spacing) {
         auto* line = new QGraphicsLineItem(m_firstEasting, y, m_lastEasting, y);
         line->setPen(pen);
         m_lines->addToGroup(line);
