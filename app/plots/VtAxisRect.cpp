@@ -1,6 +1,7 @@
 #include "plots/VtAxisRect.h"
 
 #include "plots/AxisRangeRules.h"
+#include "plots/SpacedLogTicker.h"
 #include "plots/VtErrorBars.h"
 #include "plots/VtGraph.h"
 #include "plots/VtGraphGroup.h"
@@ -14,49 +15,6 @@
 
 namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// Log ticks as the count gives them; where the axis is too low for a label per tick, a label only
-// where it stands `leastDecades` from the one kept below it, and always at the highest tick shown.
-class SpacedLogTicker : public QCPAxisTickerLog {
-public:
-    double leastDecades = 0.0;
-
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override {
-        QCPAxisTickerLog::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
-        if (!tickLabels || !(leastDecades > 0) || tickLabels->size() != ticks.size())
-            return;
-        QVector<int> shown;
-        for (int i = 0; i < ticks.size(); ++i)
-            if (ticks[i] > 0 && ticks[i] >= range.lower * (1 - 1e-9) && ticks[i] <= range.upper * (1 + 1e-9))
-                shown << i;
-        if (shown.size() < 3)
-            return;
-        QVector<bool> keep(ticks.size(), false);
-        keep[shown.first()] = true;
-        double last = std::log10(ticks[shown.first()]);
-        for (int k = 1; k < shown.size(); ++k) {
-            const double at = std::log10(ticks[shown[k]]);
-            if (at - last >= leastDecades - 1e-9) {
-                keep[shown[k]] = true;
-                last = at;
-            }
-        }
-        const int top = shown.last();
-        if (!keep[top]) {
-            for (int k = shown.size() - 2; k > 0; --k)
-                if (keep[shown[k]]) {
-                    if (std::log10(ticks[top]) - std::log10(ticks[shown[k]]) < leastDecades - 1e-9)
-                        keep[shown[k]] = false;
-                    break;
-                }
-            keep[top] = true;
-        }
-        for (int i = 0; i < ticks.size(); ++i)
-            if (!keep[i])
-                (*tickLabels)[i].clear();
-    }
-};
 
 QSharedPointer<QCPAxisTickerLog> makeLogTicker() {
     QSharedPointer<QCPAxisTickerLog> ticker(new SpacedLogTicker);
@@ -454,30 +412,6 @@ bool VtAxisRect::fitTicksToHeight() {
     return changed;
 }
 
-namespace {
-// Whether the log ticker, given `count` ticks, draws one at each end of `range` that lies on a
-// decade (an end between decades has no tick to keep).
-bool decadeEndsOnTicks(QCPAxisTickerLog& ticker, const QCPRange& range, int count) {
-    if (!(range.lower > 0) || !(range.upper > range.lower))
-        return true;
-    const int kept = ticker.tickCount();
-    ticker.setTickCount(count);
-    QVector<double> ticks;
-    ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, nullptr);
-    ticker.setTickCount(kept);
-    const auto onTick = [&ticks](double end) {
-        const double decade = std::log10(end);
-        if (std::abs(decade - std::round(decade)) > 1e-6)
-            return true;
-        for (double tick : qAsConst(ticks))
-            if (tick > 0 && std::abs(std::log10(tick) - decade) < 1e-6)
-                return true;
-        return false;
-    };
-    return onTick(range.lower) && onTick(range.upper);
-}
-} // namespace
-
 bool VtAxisRect::fitLeftAxisToHeight() {
     QCPAxis* left = axis(QCPAxis::atLeft);
     const int room = rect().height();
@@ -498,7 +432,7 @@ bool VtAxisRect::fitLeftAxisToHeight() {
         // ticked and only labels that stand apart are shown.
         double least = 0.0;
         const QCPRange range = left->range();
-        if (raised && range.lower > 0 && !decadeEndsOnTicks(*log, range, count)) {
+        if (raised && range.lower > 0 && !SpacedLogTicker::decadeEndsOnTicks(*log, range, count)) {
             const double decades = std::log10(range.upper / range.lower);
             count = std::max(count, int(std::ceil(decades - 1e-6)));
             least = decades * 1.5 * plainHeight * 1.5 / room;
