@@ -2,6 +2,7 @@
 
 #include "core/MessageBoxPresenter.h"
 #include "core/VtExceptionHandler.h"
+#include "exports/VtCompressor.h"
 #include "exports/VtCompressorThread.h"
 #include "exports/VtEdiPltExporterThread.h"
 #include "plots/TrayMessageHook.h"
@@ -51,15 +52,32 @@ void ProcessSiteImportExport::setupExporterThreads(const SiteMap& sites, int wor
 }
 
 void ProcessSiteImportExport::importFromArchive(const QStringList& archives, const QString& destination) {
-    auto* worker = new VtCompressorThread(ArchiveImport, archives, destination, this);
-    try {
-        maximum = worker->getMaxProgressVal();
-    } catch (...) {
-        delete worker;
-        throw;
+    // Unpacking passes over a file that is no site archive (a name typed into the dialog need not
+    // match its filter): the report names it, so a run that imported nothing is never a success.
+    QStringList packed, notArchives;
+    for (const QString& path : archives)
+        (VtCompressor::isArchive(path) ? packed : notArchives) << path;
+    if (packed.isEmpty()) {
+        duplicates.clear();
+        canceled = false;
+        m_runErrors.clear();
+    } else {
+        auto* worker = new VtCompressorThread(ArchiveImport, packed, destination, this);
+        try {
+            maximum = worker->getMaxProgressVal();
+        } catch (...) {
+            delete worker;
+            throw;
+        }
+        label = tr("Decompressing %1 file%2 from archived file").arg(maximum).arg(maximum > 1 ? "s" : "");
+        setupProgressDialog(worker);
     }
-    label = tr("Decompressing %1 file%2 from archived file").arg(maximum).arg(maximum > 1 ? "s" : "");
-    setupProgressDialog(worker);
+    QStringList notImported;
+    for (const QString& path : notArchives)
+        notImported << tr("The file %1 is not a site archive; nothing was imported from it.")
+                           .arg(QDir::toNativeSeparators(path));
+    errors += notImported;
+    m_runErrors = notImported + m_runErrors;
     finished(ArchiveImport, destination);
 }
 

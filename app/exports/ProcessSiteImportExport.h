@@ -28,7 +28,8 @@ public:
     void setupExporterThreads(const SiteMap& sites, int workbenchCount, QString folder, QString fileName,
                               ExportInfoSection infoSection, MTSiteExportType type);
     // Unpacks the archives into destination; the imported site folders end in results. An archive
-    // that cannot be read for counting throws before anything is shown.
+    // that cannot be read for counting throws before anything is shown. A file that is no site
+    // archive is not unpacked and is named in the report, which then is a box.
     void importFromArchive(const QStringList& archives, const QString& destination);
     void setupProgressDialog(VtExporterThread* thread);
     void finished(MTSiteExportType type, QString folder);
