@@ -220,6 +220,7 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
                "and their statuses are not stored until that file can be written.\n\n%3")
                 .arg(getName(), getPath(fileName("mask")), maskFailure),
             171, VT_WRITING_FAILED);
+    reportUnstoredResults();
     return true;
 }
 
@@ -354,6 +355,8 @@ void MTProcessSite::loadOutputs() {
         return;
     loadProcessOutputs();
     outputsLoaded = true;
+    // Told once the outputs are in place: while the box is up the page may draw, which asks for them.
+    reportUnstoredResults();
 }
 
 void MTProcessSite::loadProcessOutputs() {
@@ -512,17 +515,36 @@ bool MTProcessSite::genUneditedCache(MTProcessOutput& output) {
             MTEditing::GetMaskedFinalMatrix(entry.first, entry.second, all, 0.0, MT_ROTATION_NONE, true);
     }
     output.setAvgMatrices(finals);
+    // The results stand for this session even when they cannot be stored; the user is told.
+    storeResult(output, 0);
+    return true;
+}
+
+void MTProcessSite::storeResult(MTProcessOutput& output, unsigned id) {
+    const QString path = getPlotCacheFileName(folderPath, int(id));
+    QString failure;
     bool saved = false;
     try {
-        saved = output.save(getPlotCacheFileName(folderPath, 0));
+        saved = output.save(path);
     } catch (const VtException& e) {
-        qWarning() << e.what();
+        failure = QString::fromStdString(e.message);
     }
-    if (!saved) {
-        qWarning() << "Unable to save data into unedited plot cache file";
-        return false;
-    }
-    return true;
+    if (saved)
+        return;
+    qWarning() << "Unable to save data into plot cache file" << path << failure;
+    m_unstoredResults << (failure.isEmpty()
+                              ? QDir::toNativeSeparators(path)
+                              : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+void MTProcessSite::reportUnstoredResults() {
+    if (m_unstoredResults.isEmpty())
+        return;
+    const QStringList files = std::exchange(m_unstoredResults, QStringList());
+    showError(tr("Orvanta could not store results of site %1: they are computed again from its cross powers "
+                 "whenever the site is opened, until these files can be written.\n\n%2")
+                  .arg(getName(), files.join(QLatin1Char('\n'))),
+              532, VT_WRITING_FAILED);
 }
 
 const std::map<double, double>& MTProcessSite::overlapInflations() {
@@ -619,15 +641,14 @@ void MTProcessSite::generateProcOutput(const QModelIndex& workbench, const Segme
     }
     m_mask->flush();
     output = results.output();
-    const unsigned id = workbench.data(WorkbenchIdRole).toUInt();
-    bool saved = false;
-    try {
-        saved = output.save(getPlotCacheFileName(folderPath, int(id)));
-    } catch (const VtException& e) {
-        qWarning() << e.what();
+    if (segments.empty()) {
+        // Nothing was computed: the unedited results stand in for this session. Not stored, and
+        // marked as a result still to compute, so that no save stores them as this workbench's.
+        output.resultHandler.version = MTResultHeader::UNTRIMMED_VERSION;
+        return;
     }
-    if (!saved)
-        qWarning() << "Unable to save data into plot cache file";
+    output.resultHandler.version = MTResultHeader::CURRENT_VERSION;
+    storeResult(output, workbench.data(WorkbenchIdRole).toUInt());
 }
 
 bool MTProcessSite::setActiveWorkbench(unsigned id, QString* failure) {

@@ -48,7 +48,10 @@ public:
     // A legacy uncombined workbench is shown but cannot be edited.
     bool isWorkbenchEditable(unsigned workbenchId, QString* reason) override;
     bool resultsFileUpToDate(unsigned id, MTProcessOutput& output);
+    // Computes the unedited result and stores it; false when it cannot be computed.
     bool genUneditedCache(MTProcessOutput& output);
+    // Computes the workbench's result from the segments and stores it as current. Without
+    // segments the unedited result stands in, unstored and marked as still to compute.
     void generateProcOutput(const QModelIndex& workbench, const SegmentMap& segments,
                             MTProcessOutput& output);
     // False for an unknown workbench, or when the mask file could not store the choice (`failure`
@@ -92,6 +95,10 @@ private:
     void failNewSite(const QString& message, int line, int type);
     // Tells which file of the new site could not be written and why, and removes the site's folder.
     void failNotStored(const QString& file, const QString& reason);
+    // Writes a result computed anew to its plot cache; a file that cannot be written is noted for
+    // reportUnstoredResults, which tells the user once.
+    void storeResult(MTProcessOutput& output, unsigned id);
+    void reportUnstoredResults();
     // An empty output whose errors count the site's windows as the run made them.
     MTProcessOutput newOutput();
     // Puts the site's overlap inflations into its metadata, before "procmeta.json" is written.
@@ -106,4 +113,5 @@ private:
     bool m_maskWritable = true;
     std::map<double, double> m_overlapInflations;
     bool m_overlapInflationsKnown = false;
+    QStringList m_unstoredResults;
 };

@@ -117,7 +117,10 @@ bool MTResultFileHandler::save(const std::string& path_) {
         std::cout << "Error: legacy UNCOMBINED is read-only, cannot save." << std::endl;
         return false;
     }
-    version = MTResultHeader::CURRENT_VERSION;
+    // A version-5 result not computed again since is stored as version 5, so that it is computed
+    // again whole once its cross powers can be read; the owner marks a result it computed anew.
+    if (version != MTResultHeader::UNTRIMMED_VERSION)
+        version = MTResultHeader::CURRENT_VERSION;
     const std::string target = path_.empty() ? path : path_;
 
     const MTResultHeader header = populateHeaderData();

@@ -28,7 +28,8 @@ public:
     virtual ~MTResultFileHandler();
 
     bool load(const std::string& path);
-    // Written under a temporary name and moved over the target once complete.
+    // Written under a temporary name and moved over the target once complete, as version 6, or as
+    // version 5 when it holds that version (a result loaded as such and not computed anew).
     bool save(const std::string& path);
     MTResultHeader populateHeaderData() const;
 
