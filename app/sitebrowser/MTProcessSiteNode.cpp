@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -97,7 +99,7 @@ QVariant MTProcessSiteNode::display(int column) const {
     case RemoteColumn:
         return meta.hasRemote ? QObject::tr("Yes") : QObject::tr("No");
     case TipperColumn:
-        return meta.hzType != HZ_NONE ? QObject::tr("Yes") : QObject::tr("No");
+        return hasTipper() ? QObject::tr("Yes") : QObject::tr("No");
     case StartColumn:
     case StopColumn:
     case DurationColumn:
@@ -114,6 +116,19 @@ QVariant MTProcessSiteNode::display(int column) const {
     }
 }
 
+bool MTProcessSiteNode::hasTipper() const {
+    if (m_site->procmetaHandler().getData().hzType == HZ_NONE)
+        return false;
+    const auto& results = m_site->getOutputByID(0).resultHandler.results;
+    // Results not read (a site out of reach) keep what the metadata says.
+    if (results.empty())
+        return true;
+    return std::any_of(results.begin(), results.end(), [](const auto& entry) {
+        const double power = entry.second.matrix(Hz, Hz).real();
+        return std::isfinite(power) && power > 0.0;
+    });
+}
+
 QVariant MTProcessSiteNode::raw(int column) const {
     const ProcmetaData& meta = m_site->procmetaHandler().getData();
     switch (column) {
@@ -124,7 +139,7 @@ QVariant MTProcessSiteNode::raw(int column) const {
     case RemoteColumn:
         return meta.hasRemote;
     case TipperColumn:
-        return meta.hzType != HZ_NONE;
+        return hasTipper();
     case StartColumn:
     case StopColumn:
     case DurationColumn:

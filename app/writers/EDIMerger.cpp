@@ -155,6 +155,9 @@ EDIWriter EDIMerger::writerFor(const EDIParser& a, const std::map<double, CrossP
     const QString info = QString::fromStdString(a.infoText);
     if (!info.trimmed().isEmpty())
         w.infoBlock = ">INFO MAXINFO=" + QString::number(info.count('\n')) + "\n" + info;
+    // What A lacks is not what the merged file lacks: the writer names that again.
+    w.infoBlock =
+        EDIWriter::withoutInfoNotes(w.infoBlock, {QStringLiteral("LEFT OUT"), QStringLiteral("NO TIPPER")});
     w.infoBlock = EDIWriter::withInfoLines(w.infoBlock, notes);
 
     // The reader keeps everything after the first HMEAS/EMEAS line up to the spectra section,
@@ -191,7 +194,8 @@ std::map<double, EDIWriter::Tipper> EDIMerger::tipperOf(const EDIParser& file) {
     const MTSection section = sectionOf(file);
     return heldValues<EDIWriter::Tipper>(file, section, [&section](EDIWriter::Tipper& t, size_t k) {
         for (size_t b = 0; b < 6; ++b)
-            if (!section.tipper[b].empty())
+            // The EMPTY value holds none.
+            if (!section.tipper[b].empty() && std::fabs(section.tipper[b][k]) < EDIWriter::EMPTY * 0.99)
                 t.values[b] = section.tipper[b][k];
     });
 }
@@ -204,12 +208,21 @@ QStringList EDIMerger::warningsOf(const EDIParser& file) {
         const QString warning = json.object().value(QStringLiteral("warning")).toString();
         if (!warning.isEmpty())
             out << warning;
-        return out;
     }
-    for (const QString& line : info.split('\n')) {
-        const QString text = line.trimmed();
-        if (text.startsWith(QStringLiteral("WARNING:")))
-            out << text.mid(8).trimmed();
+    for (const QString& note : EDIWriter::infoNotes(info))
+        if (note.startsWith(QStringLiteral("WARNING:")))
+            out << note.mid(8).trimmed();
+    return out;
+}
+
+std::vector<double> EDIMerger::leftOutOf(const EDIParser& file) {
+    std::vector<double> out;
+    static const QRegularExpression named(QStringLiteral("^LEFT OUT: (.*) Hz,"));
+    for (const QString& note : EDIWriter::infoNotes(QString::fromStdString(file.infoText))) {
+        const QRegularExpressionMatch m = named.match(note);
+        if (m.hasMatch())
+            for (const QString& f : m.captured(1).split(','))
+                out.push_back(f.trimmed().toDouble());
     }
     return out;
 }

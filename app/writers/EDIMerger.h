@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <vector>
 
 // The work behind the EDI merger: reading the two files, joining their spectra at a split
 // frequency and laying out the merged file from file A's texts.
@@ -40,6 +41,8 @@ public:
     // The warnings of the file's information block ("WARNING: ..." lines, or the "warning" of a
     // JSON block), without their label.
     static QStringList warningsOf(const EDIParser& file);
+    // The frequencies the file names as left out for want of an error.
+    static std::vector<double> leftOutOf(const EDIParser& file);
     // The sentence that says how the rotation changes at the split, from A's frequencies to B's;
     // empty when both are at one rotation or one of them gives no frequency.
     static QString rotationChange(const std::map<double, CrossPowerAvgOut>& a, const QString& nameA,

@@ -8,7 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cmath>
 #include <vector>
@@ -41,6 +46,63 @@ void keepCarried(double& value, double carried) {
     if (!std::isnan(carried))
         value = carried;
 }
+
+// Variances of tzx and tzy over `estimates` independent estimates. The tipper is the regression
+// of the impedance's first row with Hz in place of Ex and the local field as reference, so the
+// impedance's variances serve it, with the same correction for the two unknowns fitted.
+std::array<double, 2> tipperVariances(const MatrixMT& S, std::complex<double> tzx, std::complex<double> tzy,
+                                      double estimates) {
+    const int from[CHANNELS] = {Hz, Ey, Hx, Hy, Hz, Hx, Hy};
+    MatrixMT T;
+    for (int i = 0; i < CHANNELS; ++i)
+        for (int j = 0; j < CHANNELS; ++j)
+            T(i, j) = S(from[i], from[j]);
+    TensorResults t;
+    t.zxx = tzx;
+    t.zxy = tzy;
+    t.zyx = t.zyy = 0.0;
+    ComputeImpedanceVariances(T, estimates, t);
+    const double dof = estimates > 2.0 ? estimates / (estimates - 2.0) : MTOutParams::nan;
+    return {t.varZxx > 0.0 ? t.varZxx * dof : MTOutParams::nan,
+            t.varZxy > 0.0 ? t.varZxy * dof : MTOutParams::nan};
+}
+
+bool holds(double v) {
+    return std::isfinite(v) && std::fabs(v) < EDIWriter::EMPTY;
+}
+
+const QRegularExpression& infoHeader() {
+    static const QRegularExpression header(QStringLiteral("^>INFO( +)MAXINFO=(\\d+)[^\n]*\n"));
+    return header;
+}
+
+// The object of an information text that is a JSON document, and what follows the document;
+// false when it is none.
+bool jsonOf(const QString& body, QJsonObject& object, QString* rest = nullptr) {
+    const int end = body.lastIndexOf('}');
+    if (!body.trimmed().startsWith('{') || end < 0)
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.left(end + 1).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    object = document.object();
+    if (rest) {
+        // The document is written again with its own line end.
+        *rest = body.mid(end + 1);
+        if (rest->startsWith('\n'))
+            rest->remove(0, 1);
+    }
+    return true;
+}
+
+QString jsonBlock(const QString& spaces, const QJsonObject& object, const QString& rest) {
+    const QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    // MAXINFO of a JSON block counts its characters.
+    return ">INFO" + spaces + "MAXINFO=" + QString::number(text.size()) + "\n" + text + rest;
+}
+
+const QString NOTES = QStringLiteral("notes");
 
 QString block(const QString& label, const std::vector<double>& values) {
     std::vector<double> out;
@@ -209,13 +271,21 @@ EDIWriter::Row EDIWriter::rowOf(double frequency, const CrossPowerAvgOut& a) con
         impedance = impedance || (std::isfinite(zs[i].real()) && std::isfinite(zs[i].imag()));
         everyError = everyError && std::isfinite(e.zVar[i]) && e.zVar[i] < EMPTY;
     }
-    row.unsure = impedance && !everyError && !windowsGiveErrors;
+    // Spectra without a count of their estimates (another program's file without AVGT) do not rest
+    // on too few windows: their count is unknown, and their errors are what the file carried.
+    row.unsure = impedance && !everyError && !windowsGiveErrors && a.numEstimates != 0;
     // Order XY, YX, XX, YY.
     row.rho = {t.rhoXY, t.rhoYX, t.rhoXX, t.rhoYY};
     row.phs = {t.phsXY * DEGREES, t.phsYX * DEGREES, t.phsXX * DEGREES, t.phsYY * DEGREES};
-    // The engine gives no tipper variance; the EMPTY value stands for it.
-    row.tipper = {p.tipper.tzx.real(), p.tipper.tzx.imag(), EMPTY,
-                  p.tipper.tzy.real(), p.tipper.tzy.imag(), EMPTY};
+    // From a zero Hz row the engine forms a tipper of 0, which a reader would take for measured.
+    const double none = Errors::NONE;
+    row.tipper = {none, none, none, none, none, none};
+    if (hasHz && holdsVerticalField(a)) {
+        const std::complex<double> tzx = p.tipper.tzx, tzy = p.tipper.tzy;
+        const std::array<double, 2> var =
+            tipperVariances(S, tzx, tzy, independentEstimates(double(a.numEstimates), inflation));
+        row.tipper = {tzx.real(), tzx.imag(), var[0], tzy.real(), tzy.imag(), var[1]};
+    }
     const auto tipper = carriedTipper.find(frequency);
     if (tipper != carriedTipper.end())
         for (size_t i = 0; i < row.tipper.size(); ++i)
@@ -291,31 +361,97 @@ QStringList EDIWriter::leftOutLines(const QStringList& frequencies) {
             " Hz, whose impedances rest on too few windows to give an error"};
 }
 
+QStringList EDIWriter::noTipperLines(const std::vector<double>& frequencies) {
+    if (frequencies.empty())
+        return {};
+    QStringList names;
+    for (double f : frequencies)
+        names << QString::number(f, 'g', 6);
+    return {"    NO TIPPER: " + names.join(", ") + " Hz, whose spectra hold no vertical field"};
+}
+
+bool EDIWriter::holdsVerticalField(const CrossPowerAvgOut& a) {
+    const double power = a.matrix(Hz, Hz).real();
+    return std::isfinite(power) && power > 0.0;
+}
+
 QString EDIWriter::withInfoLines(const QString& block, const QStringList& lines) {
     if (lines.isEmpty())
         return block;
     const QString added = lines.join('\n') + "\n";
-    static const QRegularExpression header(QStringLiteral("^>INFO( +)MAXINFO=(\\d+)[^\n]*\n"));
-    const QRegularExpressionMatch m = header.match(block);
+    const QRegularExpressionMatch m = infoHeader().match(block);
     if (block.trimmed().isEmpty() || !m.hasMatch())
         return block.trimmed().isEmpty()
                    ? ">INFO MAXINFO=" + QString::number(lines.size() + 1) + "\n" + added + "\n"
                    : block + (block.endsWith('\n') ? "" : "\n") + added;
     QString body = block.mid(m.capturedLength());
-    const bool json = body.startsWith('{');
+    QJsonObject object;
+    QString rest;
+    if (jsonOf(body, object, &rest)) {
+        // Inside the object, so that the block stays JSON.
+        QJsonArray notes = object.value(NOTES).toArray();
+        for (const QString& line : lines)
+            notes.append(line.trimmed());
+        object.insert(NOTES, notes);
+        return jsonBlock(m.captured(1), object, rest);
+    }
     const bool closingLine = body.endsWith("\n\n");
     if (!body.isEmpty() && !body.endsWith('\n'))
         body += "\n";
     body = closingLine ? body.left(body.size() - 1) + added + "\n" : body + added;
-    const int count = json ? m.captured(2).toInt() : m.captured(2).toInt() + int(lines.size());
-    return ">INFO" + m.captured(1) + "MAXINFO=" + QString::number(count) + "\n" + body;
+    return ">INFO" + m.captured(1) + "MAXINFO=" + QString::number(m.captured(2).toInt() + int(lines.size())) +
+           "\n" + body;
 }
 
-QByteArray EDIWriter::text() const {
+QStringList EDIWriter::infoNotes(const QString& infoText) {
+    QStringList out;
+    QJsonObject object;
+    if (jsonOf(infoText, object)) {
+        for (const QJsonValue& note : object.value(NOTES).toArray())
+            out << note.toString().trimmed();
+        return out;
+    }
+    for (const QString& line : infoText.split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << line.trimmed();
+    return out;
+}
+
+QString EDIWriter::withoutInfoNotes(const QString& block, const QStringList& labels) {
+    const auto isNote = [&labels](const QString& text) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&text](const QString& label) { return text.trimmed().startsWith(label + ":"); });
+    };
+    const QRegularExpressionMatch m = infoHeader().match(block);
+    if (!m.hasMatch())
+        return block;
+    const QString body = block.mid(m.capturedLength());
+    QJsonObject object;
+    QString rest;
+    if (jsonOf(body, object, &rest)) {
+        QJsonArray kept;
+        for (const QJsonValue& note : object.value(NOTES).toArray())
+            if (!isNote(note.toString()))
+                kept.append(note);
+        if (kept.isEmpty())
+            object.remove(NOTES);
+        else
+            object.insert(NOTES, kept);
+        return jsonBlock(m.captured(1), object, rest);
+    }
+    QStringList lines = body.split('\n');
+    const int before = int(lines.size());
+    lines.erase(std::remove_if(lines.begin(), lines.end(), isNote), lines.end());
+    const QString kept = lines.join('\n');
+    if (kept.trimmed().isEmpty())
+        return QString();
+    const int count = std::max(0, m.captured(2).toInt() - (before - int(lines.size())));
+    return ">INFO" + m.captured(1) + "MAXINFO=" + QString::number(count) + "\n" + kept;
+}
+
+void EDIWriter::writtenRows(std::map<double, Row>& rows, std::map<double, CrossPowerAvgOut>& written,
+                            QStringList& leftOut) const {
     // An impedance whose errors cannot be formed is left out of both sections and named.
-    std::map<double, CrossPowerAvgOut> written;
-    std::map<double, Row> rows;
-    QStringList leftOut;
     for (const auto& entry : writtenSpectra()) {
         const Row row = rowOf(entry.first, entry.second);
         if (row.unsure) {
@@ -325,7 +461,56 @@ QByteArray EDIWriter::text() const {
         rows.emplace(entry.first, row);
         written.insert(entry);
     }
-    const QString info = withInfoLines(infoBlock, leftOutLines(leftOut));
+}
+
+std::vector<double> EDIWriter::writtenFrequencies(QStringList* leftOut) const {
+    std::map<double, Row> rows;
+    std::map<double, CrossPowerAvgOut> written;
+    QStringList out;
+    writtenRows(rows, written, out);
+    if (leftOut)
+        *leftOut = out;
+    std::vector<double> frequencies;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        frequencies.push_back(it->first);
+    return frequencies;
+}
+
+std::vector<double> EDIWriter::withoutTipper() const {
+    std::map<double, Row> rows;
+    std::map<double, CrossPowerAvgOut> written;
+    QStringList leftOut;
+    writtenRows(rows, written, leftOut);
+    return withoutTipper(rows);
+}
+
+std::vector<double> EDIWriter::withoutTipper(const std::map<double, Row>& rows) const {
+    std::vector<double> out;
+    if (!hasHz)
+        return out;
+    // Of the frequencies with an impedance: one without has no result to miss a tipper beside.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const std::array<double, 6>& t = it->second.tipper;
+        const std::array<double, 8>& z = it->second.z;
+        const bool impedance = std::any_of(z.begin(), z.end(), holds);
+        if (impedance && (!holds(t[0]) || !holds(t[1]) || !holds(t[3]) || !holds(t[4])))
+            out.push_back(it->first);
+    }
+    return out;
+}
+
+QByteArray EDIWriter::text() const {
+    std::map<double, CrossPowerAvgOut> written;
+    std::map<double, Row> rows;
+    QStringList named;
+    writtenRows(rows, written, named);
+    // With those a source left out, highest first, each once.
+    for (const QString& f : leftOut)
+        if (!named.contains(f))
+            named << f;
+    std::sort(named.begin(), named.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() > b.toDouble(); });
+    const QString info = withInfoLines(infoBlock, leftOutLines(named) + noTipperLines(withoutTipper(rows)));
     QString text = headSection();
     if (!info.isEmpty()) {
         text += info;

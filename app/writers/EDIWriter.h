@@ -10,6 +10,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <vector>
 
 // Lays out one EDI file from its texts and the averaged cross-power matrices: HEAD, the
 // information block, the measurement definitions, the MT section computed from the matrices by
@@ -51,8 +52,17 @@ public:
     // Per frequency, tipper values written in place of those the matrix would give (a source
     // whose spectra hold no vertical field may still hold a tipper). A NaN value is computed.
     std::map<double, Tipper> carriedTipper;
+    // Frequencies (as named, "%g" of six digits) a source of these spectra left out already: the
+    // information block names them with those this writer leaves out.
+    QStringList leftOut;
 
     QByteArray text() const;
+    // The frequencies the MT section holds, and those left out of it for want of an error (as
+    // named, highest first).
+    std::vector<double> writtenFrequencies(QStringList* leftOut = nullptr) const;
+    // With a vertical field, the written frequencies whose tipper cannot be formed and is not
+    // carried: their tipper blocks hold the EMPTY value. Highest first.
+    std::vector<double> withoutTipper() const;
     // Throws VtException (type 15) when the file cannot be written.
     void save(const QString& path) const;
 
@@ -76,6 +86,15 @@ public:
     static QString withInfoLines(const QString& block, const QStringList& lines);
     // The information line that names frequencies left out for want of an error; none without them.
     static QStringList leftOutLines(const QStringList& frequencies);
+    // The information line that names frequencies without a tipper; none without them.
+    static QStringList noTipperLines(const std::vector<double>& frequencies);
+    // The notes of an information block as added by withInfoLines ("LEFT OUT: ...", trimmed), from
+    // its lines or from the "notes" of a JSON block.
+    static QStringList infoNotes(const QString& infoText);
+    // The block without its notes of the given labels ("LEFT OUT"), MAXINFO counted again.
+    static QString withoutInfoNotes(const QString& block, const QStringList& labels);
+    // Whether the matrix holds the vertical field a tipper is formed from.
+    static bool holdsVerticalField(const CrossPowerAvgOut& average);
 
 private:
     // The values of one frequency of the MT section.
@@ -92,6 +111,10 @@ private:
 
     QString headSection() const;
     std::map<double, CrossPowerAvgOut> writtenSpectra() const;
+    // The rows of the MT section with their spectra; the frequencies left out, highest first.
+    void writtenRows(std::map<double, Row>& rows, std::map<double, CrossPowerAvgOut>& written,
+                     QStringList& leftOut) const;
+    std::vector<double> withoutTipper(const std::map<double, Row>& rows) const;
     Row rowOf(double frequency, const CrossPowerAvgOut& average) const;
     QString mtSection(const std::map<double, Row>& rows) const;
     QString spectraSection(const std::map<double, CrossPowerAvgOut>& written) const;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include <qcustomplot.h>
@@ -125,13 +126,15 @@ void MTMergingTool::refresh() {
         plot->xAxis->setRange(0.001, 10000.0);
     plot->replot();
 
-    const size_t count = merged().size();
+    // What the file holds: frequencies left out for want of an error are not counted.
+    const EDIWriter writer = m_loaded[0] && m_loaded[1] ? mergedWriter() : EDIWriter();
+    const size_t count = writer.writtenFrequencies().size();
     ui->mergedCountLabel->setText(
         m_loaded[0] && m_loaded[1] ? tr("%1 frequencies in the merged file").arg(count) : QString());
     ui->mergeBtn->setEnabled(m_loaded[0] && m_loaded[1] && count > 0);
     // A file that failed to load keeps its message.
     if (m_loaded[0] && m_loaded[1]) {
-        QStringList notes{recomputedErrorsText(), rotationChangeText()};
+        QStringList notes{recomputedErrorsText(), noTipperText(writer), rotationChangeText()};
         notes.removeAll(QString());
         ui->errorLabel->setText(notes.join('\n'));
     }
@@ -151,8 +154,21 @@ QString MTMergingTool::recomputedErrorsText() const {
         const std::map<double, EDIWriter::Errors> none;
         const std::map<double, EDIWriter::Errors> taken =
             i == 0 ? EDIMerger::merge(m_errors[0], none, split) : EDIMerger::merge(none, m_errors[1], split);
+        // Without the number of estimates averaged (AVGT) no error can be formed from the spectra.
+        std::map<double, EDIWriter::Errors> counted;
+        size_t uncounted = 0;
+        for (const auto& entry : taken) {
+            const auto spectrum = m_files[i].crossPowers.find(entry.first);
+            if (spectrum != m_files[i].crossPowers.end() && spectrum->second.numEstimates == 0) {
+                size_t lacking = 0;
+                EDIMerger::recomputedBlocks({entry}, &lacking);
+                uncounted += lacking;
+            } else {
+                counted.insert(entry);
+            }
+        }
         size_t lacking = 0;
-        const QStringList blocks = EDIMerger::recomputedBlocks(taken, &lacking);
+        const QStringList blocks = EDIMerger::recomputedBlocks(counted, &lacking);
         if (!blocks.isEmpty())
             notes << tr("%1 holds no %2 that belong to its spectra at %3 of the %4 frequencies taken from "
                         "it: the merged file has them recomputed from the spectra, counting overlapping "
@@ -160,6 +176,33 @@ QString MTMergingTool::recomputedErrorsText() const {
                          .arg(m_names[i], blocks.size() == 12 ? tr("errors") : blocks.join(", "))
                          .arg(lacking)
                          .arg(taken.size());
+        if (uncounted > 0)
+            notes << tr("%1 gives neither errors nor the number of estimates averaged (AVGT) at %2 of the %3 "
+                        "frequencies taken from it: the merged file holds the empty value for their errors.")
+                         .arg(m_names[i])
+                         .arg(uncounted)
+                         .arg(taken.size());
+    }
+    return notes.join('\n');
+}
+
+QString MTMergingTool::noTipperText(const EDIWriter& writer) const {
+    const double split = ui->splitSpinBox->value();
+    const std::vector<double> without = writer.withoutTipper();
+    if (without.empty())
+        return QString();
+    const std::vector<double> written = writer.writtenFrequencies();
+    QStringList notes;
+    for (int i = 0; i < 2; ++i) {
+        const auto fromThis = [i, split](double f) { return (f >= split) == (i == 0); };
+        const long none = std::count_if(without.begin(), without.end(), fromThis);
+        if (none > 0)
+            notes
+                << tr("%1 holds no vertical field at %2 of the %3 frequencies taken from it: the merged file "
+                      "has no tipper there (named in its information block).")
+                       .arg(m_names[i])
+                       .arg(none)
+                       .arg(std::count_if(written.begin(), written.end(), fromThis));
     }
     return notes.join('\n');
 }
@@ -185,7 +228,7 @@ QStringList MTMergingTool::mergeNotes() const {
     return notes;
 }
 
-void MTMergingTool::mergeTo(const QString& path) const {
+EDIWriter MTMergingTool::mergedWriter() const {
     EDIWriter w = EDIMerger::writerFor(m_files[0], merged(), mergeNotes());
     const double split = ui->splitSpinBox->value();
     w.carriedErrors = EDIMerger::merge(m_errors[0], m_errors[1], split);
@@ -193,7 +236,16 @@ void MTMergingTool::mergeTo(const QString& path) const {
     for (const auto& entry : w.carriedTipper)
         for (double v : entry.second.values)
             w.hasHz = w.hasHz || !std::isnan(v);
-    w.save(path);
+    // What the sources left out where the merged file takes their frequencies.
+    for (int i = 0; i < 2; ++i)
+        for (double f : EDIMerger::leftOutOf(m_files[i]))
+            if ((f >= split) == (i == 0))
+                w.leftOut << QString::number(f, 'g', 6);
+    return w;
+}
+
+void MTMergingTool::mergeTo(const QString& path) const {
+    mergedWriter().save(path);
 }
 
 bool MTMergingTool::merge() {

@@ -52,7 +52,8 @@ QString PLTExporter::text() const {
     // The table has no rotation column: without this line XY and YX of a file rotated by 90
     // degrees read as each other.
     const QString rotation = ResultRotation::degrees(m_results).toUpper();
-    if (!rotation.isEmpty())
+    // An unrotated table keeps the plain layout, as the page's CSV does.
+    if (!rotation.isEmpty() && rotation != QLatin1String("0"))
         text += ">!RESISTIVITIES AND PHASES ROTATED BY " + rotation + " DEGREES!\n";
     QStringList titles{"FREQ",   "PERIOD",    "RHOXY",  "RHOXY.ERR", "PHSXY",   "PHSXY.ERR",
                        "RHOYX",  "RHOYX.ERR", "PHSYX",  "PHSYX.ERR"};

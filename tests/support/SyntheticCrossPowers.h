@@ -28,7 +28,8 @@ inline std::complex<double> halfSpaceZxy(double frequency, double rho) {
 // t0 >= 1e9). The same seed gives the same segments. eNoise adds to Ex and Ey independent noise of
 // that size relative to |Zxy| |H| (a noise burst that the magnetics do not explain).
 inline std::vector<CrossPowerOut_t> halfSpaceSegments(double frequency, double rho, int count, uint32_t seed,
-                                                      double t0, double step, int sources = 3, double eNoise = 0.0) {
+                                                      double t0, double step, int sources = 3, double eNoise = 0.0,
+                                                      std::complex<double> tzx = 0.0) {
     std::mt19937 random(seed);
     std::normal_distribution<double> normal(0.0, 1.0);
     const std::complex<double> zxy = halfSpaceZxy(frequency, rho), zyx = -zxy;
@@ -39,7 +40,7 @@ inline std::vector<CrossPowerOut_t> halfSpaceSegments(double frequency, double r
         for (int n = 0; n < sources; ++n) {
             const std::complex<double> hx(normal(random), normal(random)), hy(normal(random), normal(random));
             Eigen::Matrix<std::complex<double>, 7, 1> v;
-            v << zxy * hy, zyx * hx, hx, hy, 0.0, hx, hy;
+            v << zxy * hy, zyx * hx, hx, hy, tzx * hx, hx, hy;
             if (eNoise > 0.0) {
                 const double size = eNoise * std::abs(zxy);
                 v(0) += size * std::complex<double>(normal(random), normal(random));

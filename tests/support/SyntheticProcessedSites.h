@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <map>
 #include <vector>
@@ -39,11 +40,12 @@ public:
     QString sitePath(const QString& uuid) const { return sitesPath() + "/" + uuid; }
 
     // Segments of a 100 ohm m half-space at `frequencies` frequencies from 1 Hz up, `records` each.
-    static MTProcessSite::SegmentMap segments(int frequencies, int records) {
+    // A tipper tzx gives the vertical field Hz = tzx Hx; without one the spectra hold none.
+    static MTProcessSite::SegmentMap segments(int frequencies, int records, std::complex<double> tzx = 0.0) {
         MTProcessSite::SegmentMap m;
         for (int i = 0; i < frequencies; ++i) {
             const double f = std::pow(2.0, i);
-            m[f] = halfSpaceSegments(f, 100.0, records, uint32_t(17 + i), 1.6e9, 60);
+            m[f] = halfSpaceSegments(f, 100.0, records, uint32_t(17 + i), 1.6e9, 60, 3, 0.0, tzx);
         }
         return m;
     }
@@ -67,13 +69,14 @@ public:
     // An MT site as processing finishes one: metadata, cross powers, plot cache, mask file.
     QSharedPointer<MTProcessSite> writeMTSite(const QString& name, const QString& uuid, int frequencies = 4,
                                               int records = 8,
-                                              const std::function<void(ProcParams&)>& adjust = {}) const {
+                                              const std::function<void(ProcParams&)>& adjust = {},
+                                              std::complex<double> tzx = 0.0) const {
         ProcParams p = params(name, uuid);
         if (adjust)
             adjust(p);
         QDir().mkpath(sitePath(uuid));
         auto site = QSharedPointer<MTProcessSite>::create(sitePath(uuid), p);
-        const auto s = segments(frequencies, records);
+        const auto s = segments(frequencies, records, tzx);
         if (!site->finishAndSave(averages(s), s, {}))
             return {};
         return site;

@@ -335,6 +335,8 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         mtsynth::Options o;
         o.seed = options.seed * 1000 + level;
         o.noiseOnH = 0.01;
+        // A layered earth gives no vertical field: H3 records the noise its sensor adds alone.
+        o.noiseOnHz = o.noiseOnH;
         return mtsynth::fieldsInVolts(n, rate, earth, o);
     };
     orvtest::SyntheticRecording& local =

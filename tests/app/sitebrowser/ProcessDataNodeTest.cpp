@@ -72,7 +72,8 @@ TEST(ProcessDataNodeTest, MTSiteRowReadsItsSite) {
     EXPECT_EQ(text(2), site->procmetaHandler().getData().combFilterText);
     EXPECT_EQ(text(3), sensorName(site->getChannelInfo(Hx).channelInfo.sensorTypeIndex));
     EXPECT_EQ(text(4), "Yes");
-    EXPECT_EQ(text(5), "Yes");
+    // Its vertical channel is declared, but its spectra hold no vertical field: no tipper.
+    EXPECT_EQ(text(5), "No");
     EXPECT_EQ(text(13), "2020-09-13 12:26");
     EXPECT_EQ(text(14), site->getStopTime(Qt::UTC).toString("yyyy-MM-dd hh:mm"));
     EXPECT_EQ(text(15), VeltropUtil::getDurationStr(site->getStartTime(Qt::UTC).secsTo(site->getStopTime(Qt::UTC)), false));
@@ -103,7 +104,7 @@ TEST(ProcessDataNodeTest, MTSiteRowReadsItsSite) {
     ProcessDataNode* wb = node->child(0);
     EXPECT_EQ(wb->data(0, Qt::DisplayRole).toString(), "Unedited");
     EXPECT_EQ(wb->data(1, Qt::DisplayRole), VeltropUtil::statusData(Qt::DisplayRole, site->getStatus()));
-    EXPECT_EQ(wb->data(2, Qt::DisplayRole).toString(), "Resistivity/Impedance/Tipper");
+    EXPECT_EQ(wb->data(2, Qt::DisplayRole).toString(), "Resistivity/Impedance");
     node->setOpen(true);
     EXPECT_TRUE(wb->data(0, SiteOpenRole).toBool());
 }

@@ -31,11 +31,15 @@ protected:
                                   {"Other", ReferenceType(0xffff), true, HZ_NONE}};
         int n = 0;
         for (const SiteSpec& s : specs)
-            ASSERT_TRUE(project->writeMTSite(s.name, orvtest::siteUuid(++n), 2, 4, [&s](ProcParams& p) {
-                p.referenceType = s.reference;
-                p.hasRemote = s.remote;
-                p.hzType = s.hz;
-            }));
+            ASSERT_TRUE(project->writeMTSite(
+                s.name, orvtest::siteUuid(++n), 2, 4,
+                [&s](ProcParams& p) {
+                    p.referenceType = s.reference;
+                    p.hasRemote = s.remote;
+                    p.hzType = s.hz;
+                },
+                // A site with a vertical channel records a vertical field.
+                s.hz != HZ_NONE ? std::complex<double>(0.2, -0.1) : 0.0));
     }
     static void TearDownTestSuite() {
         delete project;

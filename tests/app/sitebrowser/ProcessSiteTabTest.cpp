@@ -8,6 +8,7 @@
 #include "plots/VtGraphGroup.h"
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataProxyModel.h"
+#include "sitebrowser/ProcessDataRoles.h"
 #include "sitebrowser/ProcessDataTree.h"
 #include "sitebrowser/ProcessSiteLoader.h"
 #include "sitebrowser/ProcessSiteTabServices.h"
@@ -267,6 +268,22 @@ TEST_F(ProcessSiteTabTest, TipperAvailabilityFollowsThePlottedSites) {
     tab->setTipperWarning();
     EXPECT_EQ(tab->plot()->getCurrentGeoMode(), OutputResistivity);
     EXPECT_FALSE(tab->plot()->tipperWarningAction->isVisible());
+}
+
+// A site whose vertical channel recorded nothing (its spectra hold no Hz) has no tipper to offer,
+// whatever its metadata declares.
+TEST_F(ProcessSiteTabTest, TheTableOffersNoTipperWhereTheVerticalChannelRecordedNothing) {
+    add(1, "Declared", [](ProcParams& p) { p.hzType = HzType(1); });
+    add(2, "Without");
+    open();
+    for (int n : {1, 2}) {
+        const QModelIndex cell = model.indexOfSite(id(n)).siblingAtColumn(TipperColumn);
+        ASSERT_TRUE(cell.isValid()) << n;
+        EXPECT_EQ(cell.data().toString().toStdString(), "No") << n;
+        EXPECT_EQ(model.index(0, 2, model.indexOfSite(id(n))).data().toString().toStdString(),
+                  "Resistivity/Impedance")
+            << n;
+    }
 }
 
 // Selection between tree, map and plot, as one scenario.

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 
 #include <map>
 
@@ -36,7 +37,10 @@ public:
 
     // Every MT site of the page written with the format picked by the dialog's buttons into a new
     // folder; file name -> contents (an archive's path). One file takes the name given.
-    std::map<QString, QString> all(ProjectWindow& window, const QStringList& buttons, const QString& name) {
+    // `infoLayout`: the index picked in "INFO layout:" (Compact, Full JSON, No Info Section);
+    // the dialog's own choice when negative.
+    std::map<QString, QString> all(ProjectWindow& window, const QStringList& buttons, const QString& name,
+                                   int infoLayout = -1) {
         const QString folder = QString::fromStdString(m_dir.path()) + "/" + QString::number(++m_count);
         QDir().mkpath(folder);
         int workbenches = 0;
@@ -47,9 +51,11 @@ public:
         m_answers << QStringList{workbenches > 1 && !archive ? folder : folder + "/" + name};
         ModalDriver driver(60000);
         driver.then([](QWidget* w) { return qobject_cast<ExportProcessSitesDlg*>(w) != nullptr; },
-                    [buttons](QWidget* w) {
+                    [buttons, infoLayout](QWidget* w) {
                         for (const QString& name : buttons)
                             w->findChild<QAbstractButton*>(name)->click();
+                        if (infoLayout >= 0)
+                            w->findChild<QComboBox*>("infoLayoutComboBox")->setCurrentIndex(infoLayout);
                         qobject_cast<QDialog*>(w)->accept();
                     });
         window.getMTSiteTab()->exportSites(false, EDIExport);
@@ -59,8 +65,8 @@ public:
             files[file.fileName()] = archive ? file.absoluteFilePath() : readText(file.absoluteFilePath());
         return files;
     }
-    std::map<QString, QString> edi(ProjectWindow& window) {
-        return all(window, {"exportMtExchangeRadioBtn", "exportEDIRadioBtn"}, "site.edi");
+    std::map<QString, QString> edi(ProjectWindow& window, int infoLayout = -1) {
+        return all(window, {"exportMtExchangeRadioBtn", "exportEDIRadioBtn"}, "site.edi", infoLayout);
     }
     std::map<QString, QString> plt(ProjectWindow& window) {
         return all(window, {"exportMtExchangeRadioBtn", "exportPLTRadioBtn"}, "site.plt");

@@ -1,7 +1,7 @@
 // The demo's MT site on the Processed MT Data page in its Tipper view, as a newcomer sees it on a
 // laptop: the bar above the site tree keeps its controls apart and whole, and Full View of the
-// tipper magnitude, 0 everywhere as the demo has no vertical field, gives one range however often
-// it is pressed.
+// tipper magnitude, near 0 everywhere as the demo's layered earth gives no vertical field, gives
+// one range however often it is pressed.
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
@@ -104,7 +104,7 @@ TEST_F(MtTipperViewPath, TheBarAboveTheSitesKeepsItsControlsApartAndWhole) {
     EXPECT_TRUE(boxes.noneShown());
 }
 
-TEST_F(MtTipperViewPath, FullViewOfTheZeroTipperMagnitudeGivesOneRange) {
+TEST_F(MtTipperViewPath, FullViewOfTheNearZeroTipperMagnitudeGivesOneRange) {
     openTipperView();
     if (HasFatalFailure())
         return;

@@ -209,9 +209,9 @@ TEST_F(MergerSources, BlocksASourceHoldsAreCarriedAndTheRecomputedOnesNamed) {
     }
 }
 
-// A warned source below the split, at another rotation than the source above it, both holding a
-// tipper their spectra do not give (a vertical channel that recorded no field): the merged file
-// keeps the warning, says where the rotation changes, and holds each source's tipper.
+// A warned source below the split, at another rotation than the source above it, both from sites
+// whose vertical channel recorded no field: the merged file keeps the warning, says where the
+// rotation changes, and holds no tipper, as neither source does.
 TEST_F(MergerSources, WarningRotationAndTipperOfBothSourcesReachTheMergedFile) {
     const QString warning = "The windows of the site's recording cannot be laid out again: its error bars "
                             "count overlapping windows as independent and are too narrow";
@@ -250,10 +250,10 @@ TEST_F(MergerSources, WarningRotationAndTipperOfBothSourcesReachTheMergedFile) {
                   sb = sectionOf(file("b.edi"));
     ASSERT_EQ(merged.freq.size(), 16u);
     for (const char* label : {">TXR.EXP", ">TXI.EXP", ">TXVAR.EXP", ">TYR.EXP", ">TYI.EXP", ">TYVAR.EXP"}) {
-        ASSERT_EQ(blockValues(merged.text, label).size(), 16u) << label;
-        for (double f : merged.freq)
-            EXPECT_EQ(merged.at(label, f), (f >= SPLIT ? sa : sb).at(label, f))
-                << label << " at " << f << " Hz";
+        // Each source has the block, with the empty value at every frequency; the merged file none.
+        for (const Section* source : {&sa, &sb})
+            EXPECT_EQ(blockValues(source->text, label), std::vector<double>(10, EDIWriter::EMPTY)) << label;
+        EXPECT_TRUE(blockValues(merged.text, label).empty()) << label;
     }
 
     // Nothing taken from B: neither its warning nor a change of rotation.

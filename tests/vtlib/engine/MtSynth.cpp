@@ -112,6 +112,18 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
         draw(ex);
         draw(ey);
     }
+    std::vector<std::complex<double>> nz;
+    if (options.noiseOnHz > 0) {
+        // Its own stream (generator and distribution, which keeps a drawn value): the draws above,
+        // and the bursts' below, stay those of the seed.
+        const std::mt19937_64 savedRng = rng;
+        const std::normal_distribution<double> savedGauss = gauss;
+        rng.seed(options.seed ^ 0x9e3779b97f4a7c15ULL);
+        gauss.reset();
+        draw(nz);
+        rng = savedRng;
+        gauss = savedGauss;
+    }
     // Noise on a row of the tensor: its relative size times the rms field that row makes.
     auto eNoise = [&](const std::vector<std::complex<double>>& n, const Impedance& za, const Impedance& zb,
                       size_t k, double f) -> std::complex<double> {
@@ -147,7 +159,8 @@ std::array<std::vector<double>, kChannels> fieldsInVolts(size_t n, double rate, 
                 v = (hy[k] + (ny.empty() ? 0.0 : options.noiseOnH * ny[k])) * hVolts;
                 break;
             case 4:
-                v = (earth.tzx * hx[k] + earth.tzy * hy[k]) * hVolts;
+                v = (earth.tzx * hx[k] + earth.tzy * hy[k] + (nz.empty() ? 0.0 : options.noiseOnHz * nz[k])) *
+                    hVolts;
                 break;
             case 5:
                 v = hx[k] * hVolts;

@@ -36,9 +36,13 @@ Earth oneDimensional(Impedance z);
 
 struct Options {
     uint64_t seed = 1;
-    double hAmplitude = 1.0;     // nT per sqrt(Hz) at 1 Hz; the spectrum falls as 1/sqrt(f)
-    double noiseOnH = 0.0;       // independent noise on the recorded Hx, Hy, relative to the field
-    double noiseOnE = 0.0;       // independent noise on Ex, Ey, relative to the rms electric field
+    double hAmplitude = 1.0; // nT per sqrt(Hz) at 1 Hz; the spectrum falls as 1/sqrt(f)
+    double noiseOnH = 0.0;   // independent noise on the recorded Hx, Hy, relative to the field
+    double noiseOnE = 0.0;   // independent noise on Ex, Ey, relative to the rms electric field
+    // Independent noise on the recorded Hz, relative to the horizontal field (as noiseOnH): a
+    // vertical sensor over a layered earth records this alone. Drawn apart from the other
+    // channels, which stay as they are without it.
+    double noiseOnHz = 0.0;
     double dipoleLength = 100.0; // metres, for the conversion to volts
     // Bursts of noise on Ex and Ey, each burstSeconds long, at random times covering about
     // burstShare of the record, burstSize times the rms of the channel.
