@@ -23,6 +23,7 @@
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace TimelineScale;
 
@@ -79,7 +81,9 @@ QPen trackPen() {
 
 } // namespace
 
-void Timeline::setGroupNamePrompt(GroupNamePrompt prompt) { groupNamePrompt() = std::move(prompt); }
+void Timeline::setGroupNamePrompt(GroupNamePrompt prompt) {
+    groupNamePrompt() = std::move(prompt);
+}
 
 Timeline::Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* calibrationModel)
     : QGraphicsView(parent), m_settingsGroup(std::move(settingsGroup)), m_calModel(calibrationModel) {
@@ -88,7 +92,8 @@ Timeline::Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* cal
     qRegisterMetaType<TimelineItemProperties>("TimelineItemProperties");
     m_labelFont.setPixelSize(13);
     m_rowHeight = QFontMetricsF(m_labelFont).height() + 4.0;
-    m_hourSpacing = QFontMetricsF(boldLabelFont(m_labelFont)).horizontalAdvance(QStringLiteral("Mmm 00 0000")) + 16.0;
+    m_hourSpacing =
+        QFontMetricsF(boldLabelFont(m_labelFont)).horizontalAdvance(QStringLiteral("Mmm 00 0000")) + 16.0;
     m_tickPixmap = QPixmap(QStringLiteral(":/icons/fugue/tick.png"));
     m_crossPixmap = QPixmap(QStringLiteral(":/icons/fugue/cross.png"));
 
@@ -105,7 +110,10 @@ Timeline::Timeline(QWidget* parent, QString settingsGroup, CalibrationModel* cal
     setResizeAnchor(QGraphicsView::AnchorUnderMouse);
 
     connect(scene, &QGraphicsScene::selectionChanged, this, &Timeline::selectionChanged);
-    connect(horizontalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) { m_savedScroll = value; });
+    connect(horizontalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        m_savedScroll = value;
+        m_placeBars = false;
+    });
 
     QSettings settings;
     settings.beginGroup(settingsGroupPath());
@@ -142,12 +150,39 @@ Timeline::~Timeline() {
 }
 
 QString Timeline::settingsGroupPath() const {
-    return m_settingsGroup.isEmpty() ? QStringLiteral("Timeline") : QStringLiteral("Timeline/") + m_settingsGroup;
+    return m_settingsGroup.isEmpty() ? QStringLiteral("Timeline")
+                                     : QStringLiteral("Timeline/") + m_settingsGroup;
 }
 
-double Timeline::horizontalScale() const { return transform().m11(); }
+double Timeline::horizontalScale() const {
+    return transform().m11();
+}
 
-int Timeline::barMargin() const { return std::max(70, static_cast<int>(m_labelColumnWidth) + LabelGap); }
+int Timeline::barMargin() const {
+    return std::max(70, static_cast<int>(m_labelColumnWidth) + LabelGap);
+}
+
+void Timeline::bringIntoView(const QGraphicsItem* bar) {
+    const QRectF at = viewportTransform().mapRect(bar->sceneBoundingRect());
+    const QSize port = viewport()->size();
+    const double left = barMargin();
+    const double right = std::max(0.0, std::min(left, port.width() - left - at.width()));
+    // The labels' side last, so it wins when the bar is wider than the room between the margins.
+    QScrollBar* h = horizontalScrollBar();
+    if (at.right() > port.width() - right)
+        h->setValue(h->value() + static_cast<int>(std::ceil(at.right() - (port.width() - right))));
+    const QRectF now = viewportTransform().mapRect(bar->sceneBoundingRect());
+    if (now.left() < left)
+        h->setValue(h->value() - static_cast<int>(std::ceil(left - now.left())));
+    QScrollBar* v = verticalScrollBar();
+    if (now.bottom() > port.height())
+        v->setValue(v->value() + static_cast<int>(std::ceil(now.bottom() - port.height())));
+    const QRectF then = viewportTransform().mapRect(bar->sceneBoundingRect());
+    if (then.top() < m_rowHeight)
+        v->setValue(v->value() - static_cast<int>(std::ceil(m_rowHeight - then.top())));
+    // A resize keeps what the user was brought to.
+    m_savedScroll = h->value();
+}
 
 void Timeline::appendNewItem(const TimelineItemProperties& properties) {
     if (properties.uuid.isEmpty())
@@ -172,14 +207,25 @@ void Timeline::reconstructTimeline() {
         applyKeptScaleOrFit();
         if (first) {
             // The stored scroll position belongs to the last session's view; the recordings are
-            // what the user comes back to.
-            centerOn(m_barsRect.center().x(), mapToScene(viewport()->rect().center()).y());
-            m_savedScroll = horizontalScrollBar()->value();
+            // what the user comes back to, placed anew while the view is still being laid out.
+            m_placeBars = true;
+            placeBars();
             updateTimeTicks();
         }
         return;
     }
     updateTimeTicks();
+}
+
+void Timeline::placeBars() {
+    // Centred in the room right of the row labels when they fit there, else in the whole view.
+    const double width = m_barsRect.width() * horizontalScale();
+    const double room = viewport()->width() - barMargin() - LabelGap;
+    const double centre = width <= room ? barMargin() + room / 2.0 : viewport()->width() / 2.0;
+    QScrollBar* h = horizontalScrollBar();
+    const double at = viewportTransform().map(m_barsRect.center()).x();
+    h->setValue(h->value() + static_cast<int>(std::lround(at - centre)));
+    m_savedScroll = h->value();
 }
 
 void Timeline::applyKeptScaleOrFit() {
@@ -189,10 +235,11 @@ void Timeline::applyKeptScaleOrFit() {
     }
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
     applyScale(m_keptScale);
-    QScrollBar* bar = horizontalScrollBar();
-    const bool blocked = bar->blockSignals(true);
-    bar->setValue(m_savedScroll);
-    bar->blockSignals(blocked);
+    // Through the scroll bar's signal: the view follows only what the bar reports.
+    if (m_placeBars)
+        placeBars();
+    else
+        horizontalScrollBar()->setValue(m_savedScroll);
     m_keptScaleShown = m_keptScaleShown || !m_bars.isEmpty();
     updateTimeTicks();
 }
@@ -206,13 +253,18 @@ void Timeline::constructTimeline() {
     m_calIcons.clear();
     m_bars.clear();
     m_barsRect = QRectF();
+    m_allBarsRect = QRectF();
     m_axisGroup = nullptr;
+    m_header = nullptr;
+    m_headerBand = nullptr;
     m_rowLabels = nullptr;
+    m_trackLines.clear();
     m_tickLabels.fill(nullptr);
     m_tickLines.fill(nullptr);
     m_ticksBuilt.fill(false);
     m_shownTickLevel = -1;
     m_hourTicks.clear();
+    m_hourLabels.clear();
     m_shownHourStep = 0;
     m_rowCount = 0;
 
@@ -229,9 +281,18 @@ void Timeline::constructTimeline() {
     m_rowLabels->setZValue(3);
     m_rowLabels->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
     s->addItem(m_rowLabels);
+    // The time labels stand on an opaque band along the top, above the row labels: rows scrolled
+    // up pass under it, as bars scrolled left pass under the row labels.
+    m_header = new QGraphicsItemGroup;
+    m_header->setZValue(4);
+    s->addItem(m_header);
+    m_headerBand = new QGraphicsRectItem(m_header);
+    m_headerBand->setPen(Qt::NoPen);
+    m_headerBand->setBrush(backgroundBrush().style() == Qt::NoBrush ? palette().base() : backgroundBrush());
+    m_headerBand->setZValue(-1);
     for (int level = 0; level < 4; ++level) {
         for (auto* groups : {&m_tickLabels, &m_tickLines}) {
-            auto* g = new QGraphicsItemGroup(m_axisGroup);
+            auto* g = new QGraphicsItemGroup(groups == &m_tickLabels ? m_header : m_axisGroup);
             g->setZValue(3);
             g->setVisible(false);
             (*groups)[level] = g;
@@ -247,7 +308,8 @@ void Timeline::constructTimeline() {
             lastRow = row;
             auto* label = new QGraphicsTextItem(m_rowLabels);
             label->setFont(m_labelFont);
-            label->setHtml(LabelHtml.arg(receiverModelText(p.receiverType) + QStringLiteral(" - ") + p.instrumentId));
+            label->setHtml(
+                LabelHtml.arg(receiverModelText(p.receiverType) + QStringLiteral(" - ") + p.instrumentId));
             label->setZValue(3);
             label->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
             label->setPos(0, row * m_rowHeight);
@@ -265,7 +327,8 @@ void Timeline::constructTimeline() {
         }
         const double x0 = timeToX(m_axis, p.startTime);
         const double x1 = timeToX(m_axis, p.stopTime);
-        auto* bar = new TimelineItem(p, x0, row * m_rowHeight + 0.25 * m_rowHeight, x1 - x0, m_rowHeight / 1.3);
+        auto* bar =
+            new TimelineItem(p, x0, row * m_rowHeight + 0.25 * m_rowHeight, x1 - x0, m_rowHeight / 1.3);
         bar->setData(256, p.uuid);
         bar->setZValue(2);
         bar->setFlag(QGraphicsItem::ItemIsSelectable, true);
@@ -276,6 +339,7 @@ void Timeline::constructTimeline() {
         m_bars.insert(p.uuid, bar);
     }
     m_rowCount = lastRow;
+    m_allBarsRect = m_barsRect;
 
     // Bars scrolled or zoomed to the left pass under the row labels' column, not between its
     // labels and icons.
@@ -295,11 +359,13 @@ void Timeline::constructTimeline() {
         auto* line = s->addLine(0, (r + 0.5) * m_rowHeight, axisWidth + SecondsPerDay + LeftMargin,
                                 (r + 0.5) * m_rowHeight, trackPen());
         line->setZValue(-1);
+        m_trackLines << line;
     }
     setSceneRect(0, 0, axisWidth + LeftMargin, (m_rowCount + 1) * m_rowHeight);
 
     if (horizontalScale() > MaxScale)
         setTransform(QTransform::fromScale(MaxScale, 1.0));
+    fitSceneToScale(horizontalScale());
     // The stored scale is applied on resize (as the kept scale), not again here.
 }
 
@@ -317,6 +383,9 @@ void Timeline::ensureTicks(TickLevel level) {
     auto addLine = [&](double x, const QPen& pen) {
         auto* line = new QGraphicsLineItem(x, 0, x, height, lines);
         line->setPen(pen);
+        // The band over the labels hides the line's top: its own piece stands on the band.
+        auto* mark = new QGraphicsLineItem(x, 0, x, m_rowHeight, labels);
+        mark->setPen(pen);
     };
     auto addLabel = [&](double x, const QString& text) {
         auto* label = new QGraphicsTextItem(labels);
@@ -370,6 +439,9 @@ void Timeline::ensureHourTicks(int step) {
     auto* group = new QGraphicsItemGroup(m_axisGroup);
     group->setZValue(3);
     m_hourTicks.insert(step, group);
+    auto* labels = new QGraphicsItemGroup(m_header);
+    labels->setZValue(3);
+    m_hourLabels.insert(step, labels);
     const double height = sceneRect().height();
     const QPen dotted = tickPen(Qt::DotLine);
     for (int i = 0; i < m_axis.days; ++i) {
@@ -380,8 +452,11 @@ void Timeline::ensureHourTicks(int step) {
             if (hour % 6 != 0) {
                 auto* line = new QGraphicsLineItem(x, 0, x, height, group);
                 line->setPen(dotted);
+                auto* mark = new QGraphicsLineItem(x, 0, x, m_rowHeight, labels);
+                mark->setPen(dotted);
             }
-            auto* label = new QGraphicsSimpleTextItem(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), group);
+            auto* label = new QGraphicsSimpleTextItem(
+                QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')), labels);
             label->setFont(m_labelFont);
             label->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
             label->setPos(x, 0);
@@ -407,9 +482,12 @@ void Timeline::updateTimeTicks() {
     m_shownHourStep = level == TickLevel::Days ? hourStep(horizontalScale(), m_hourSpacing) : 0;
     for (QGraphicsItemGroup* group : qAsConst(m_hourTicks))
         group->setVisible(false);
+    for (QGraphicsItemGroup* group : qAsConst(m_hourLabels))
+        group->setVisible(false);
     if (m_shownHourStep > 0) {
         ensureHourTicks(m_shownHourStep);
         m_hourTicks.value(m_shownHourStep)->setVisible(true);
+        m_hourLabels.value(m_shownHourStep)->setVisible(true);
     }
     refreshZoomButtonsState();
 }
@@ -419,12 +497,42 @@ void Timeline::refreshZoomButtonsState() {
     m_zoomOut->setEnabled(zoomOutEnabled(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum()));
 }
 
-void Timeline::applyScale(double scale) { setTransform(QTransform::fromScale(scale, 1.0)); }
+void Timeline::applyScale(double scale) {
+    // A scene grown first keeps the view from being pulled back while the scale changes.
+    fitSceneToScale(std::min(scale, horizontalScale()));
+    setTransform(QTransform::fromScale(scale, 1.0));
+    fitSceneToScale(scale);
+}
+
+int Timeline::fitSide() const {
+    return std::max(FitMargin, 2 * barMargin()) / 2;
+}
+
+void Timeline::fitSceneToScale(double scale) {
+    if (m_axis.isEmpty() || m_allBarsRect.isNull() || !isUsableScale(scale))
+        return;
+    // The scene reaches a full view's margin beyond the bars, in pixels at this scale: the first
+    // and last bars can always be brought clear of the row labels, however near they lie to the
+    // axis' ends.
+    const double pad = fitSide() / scale;
+    const double left = std::min(0.0, m_allBarsRect.left() - pad);
+    const double right = std::max(m_axis.days * SecondsPerDay + LeftMargin, m_allBarsRect.right() + pad);
+    const QRectF now = sceneRect();
+    if (!qFuzzyCompare(now.left() + 1.0, left + 1.0) || !qFuzzyCompare(now.right() + 1.0, right + 1.0))
+        setSceneRect(left, 0, right - left, now.height());
+    for (QGraphicsLineItem* line : qAsConst(m_trackLines))
+        line->setLine(left, line->line().y1(), right, line->line().y2());
+    if (m_headerBand)
+        m_headerBand->setRect(left, 0, right - left, m_rowHeight);
+}
 
 void Timeline::zoomBy(double factor) {
     if (m_records.isEmpty() || m_axis.isEmpty())
         return;
+    m_placeBars = false;
+    fitSceneToScale(horizontalScale() * std::min(factor, 1.0));
     scale(factor, 1.0);
+    fitSceneToScale(horizontalScale());
     // Without a kept scale the step starts one from the scale it reached.
     if (isUsableScale(m_keptScale))
         m_keptScale *= factor;
@@ -433,9 +541,13 @@ void Timeline::zoomBy(double factor) {
     updateTimeTicks();
 }
 
-void Timeline::zoomInStep() { zoomBy(ZoomStep); }
+void Timeline::zoomInStep() {
+    zoomBy(ZoomStep);
+}
 
-void Timeline::zoomOutStep() { zoomBy(1.0 / ZoomStep); }
+void Timeline::zoomOutStep() {
+    zoomBy(1.0 / ZoomStep);
+}
 
 void Timeline::fullView() {
     if (m_records.isEmpty() || m_axis.isEmpty())
@@ -445,14 +557,25 @@ void Timeline::fullView() {
     recalculateScale(true);
 }
 
-void Timeline::recalculateScale() { recalculateScale(false); }
+void Timeline::recalculateScale() {
+    recalculateScale(false);
+}
 
 void Timeline::recalculateScale(bool recalculateZoomLimit) {
-    // A view narrower than the margin still fits the bars into its whole width.
-    const int margin = std::max(FitMargin, 2 * barMargin());
-    int usable = viewport()->width() - margin;
-    if (usable <= 0)
-        usable = viewport()->width();
+    // The bars stand between equal margins, the left one clear of the row labels. A view too
+    // narrow for both gives the bars the room right of the labels; one narrower than the labels
+    // still fits the bars into its whole width.
+    const int width = viewport()->width();
+    int left = fitSide();
+    int usable = width - 2 * left;
+    if (usable < width / 2) {
+        left = barMargin();
+        usable = width - left - LabelGap;
+    }
+    if (usable <= 0) {
+        left = 0;
+        usable = width;
+    }
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
     QRectF visibleBars;
     for (TimelineItem* bar : qAsConst(m_bars)) {
@@ -462,8 +585,9 @@ void Timeline::recalculateScale(bool recalculateZoomLimit) {
     if (!visibleBars.isEmpty())
         m_barsRect = visibleBars;
     if (recalculateZoomLimit && !m_axis.isEmpty() && m_barsRect.width() > 0 && usable > 0) {
-        fitInView(m_barsRect, Qt::KeepAspectRatio);
-        applyScale(usable / m_barsRect.width());
+        const double scale = usable / m_barsRect.width();
+        applyScale(scale);
+        centerOn(m_barsRect.left() + (width / 2.0 - left) / scale, m_barsRect.center().y());
         saveScaling();
     }
     updateTimeTicks();
@@ -526,8 +650,9 @@ void Timeline::updatePixmapForReceiver(int serial, bool calibrationExists) {
     if (!icon)
         return;
     icon->setPixmap(calibrationExists ? m_tickPixmap : m_crossPixmap);
-    icon->setToolTip(calibrationExists ? tr("There is a calibration available for receiver %1").arg(serial)
-                                       : tr("There are no calibrations available for receiver %1").arg(serial));
+    icon->setToolTip(calibrationExists
+                         ? tr("There is a calibration available for receiver %1").arg(serial)
+                         : tr("There are no calibrations available for receiver %1").arg(serial));
 }
 
 void Timeline::refreshReceiverCalOptions(QList<QPair<int, UniversalCalibrationType>> rxSerials) {
@@ -544,7 +669,9 @@ void Timeline::refreshReceiverCalOptions(QList<QPair<int, UniversalCalibrationTy
 
 // Selection, hovering, keys, menu and drops.
 
-void Timeline::setItemSelected(QString uuid, bool select) { setItemSelected(uuid, select, ReplaceSelection); }
+void Timeline::setItemSelected(QString uuid, bool select) {
+    setItemSelected(uuid, select, ReplaceSelection);
+}
 
 void Timeline::setItemSelected(QString uuid, bool select, SelectionMode mode) {
     if (mode == ReplaceSelection)
@@ -654,7 +781,9 @@ void Timeline::hoverEvent(bool hovered, TimelineItem* item) {
         emit itemHovered(item->properties().uuid, hovered);
 }
 
-void Timeline::setCsamtSites(QList<QString> uuids) { m_csamtSites = std::move(uuids); }
+void Timeline::setCsamtSites(QList<QString> uuids) {
+    m_csamtSites = std::move(uuids);
+}
 
 bool Timeline::showReceiverIconChecked(const QStringList& selected) const {
     bool checked = m_hovered && m_csamtSites.contains(m_hovered->properties().uuid);
@@ -680,14 +809,17 @@ bool Timeline::buildContextMenu(QMenu& menu) {
     if (selected.isEmpty())
         return false;
 
-    QMenu* groups = menu.addMenu(QIcon(QStringLiteral(":/icons/fugue/category-group-select.png")), tr("Add to group"));
+    QMenu* groups =
+        menu.addMenu(QIcon(QStringLiteral(":/icons/fugue/category-group-select.png")), tr("Add to group"));
     const int rows = groupModel->rowCount();
     for (int row = 0; row < rows; ++row) {
         if (groupModel->index(row, FilterModel::PlaceholderColumn).data().toBool())
             continue;
-        QAction* action = groups->addAction(groupModel->index(row, FilterModel::NameColumn).data().toString());
+        QAction* action =
+            groups->addAction(groupModel->index(row, FilterModel::NameColumn).data().toString());
         action->setCheckable(true);
-        const FilterCriterion c = groupModel->index(row, FilterModel::FirstCriterionColumn).data().value<FilterCriterion>();
+        const FilterCriterion c =
+            groupModel->index(row, FilterModel::FirstCriterionColumn).data().value<FilterCriterion>();
         action->setChecked(VeltropUtil::getNumCommonElements(c.primaryEvaluand.toStringList(), selected) ==
                            selected.size());
         action->setShortcut(QKeySequence());
@@ -706,8 +838,8 @@ bool Timeline::buildContextMenu(QMenu& menu) {
         icon->setShortcut(QKeySequence());
         connect(icon, &QAction::triggered, this, &Timeline::showReceiverIcon);
     }
-    QAction* exportAction =
-        menu.addAction(QIcon(QStringLiteral(":/icons/fugue/arrow-turn-180-left.png")), tr("Export Recording"));
+    QAction* exportAction = menu.addAction(QIcon(QStringLiteral(":/icons/fugue/arrow-turn-180-left.png")),
+                                           tr("Export Recording"));
     exportAction->setShortcut(QKeySequence());
     connect(exportAction, &QAction::triggered, this, &Timeline::exportRec);
     return true;
@@ -737,7 +869,8 @@ void Timeline::addSelectionToNewGroup() {
     QString name;
     if (!groupNamePrompt()(this, name))
         return;
-    const FilterCriterion c(1, RecordingData, 0, OneOf, VeltropUtil::getVariantListFromStringList(getSelectedItemsByID()));
+    const FilterCriterion c(1, RecordingData, 0, OneOf,
+                            VeltropUtil::getVariantListFromStringList(getSelectedItemsByID()));
     groupModel->createFilterLayer(name, {c}, true);
 }
 
@@ -768,32 +901,51 @@ void Timeline::keyPressEvent(QKeyEvent* event) {
     QGraphicsView::keyPressEvent(event);
 }
 
-// The scene holds no item that takes drops, so the view takes dragged files itself.
+namespace {
+
+// The existing folders among the dragged URLs, in their order.
+QStringList droppedFolders(const QMimeData* data) {
+    QStringList folders;
+    if (!data)
+        return folders;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            folders << path;
+    }
+    return folders;
+}
+
+} // namespace
+
+// The scene holds no item that takes drops, so the view takes dragged folders itself, and only
+// when someone acts on them: a drop shown as accepted that nothing imports misleads the user.
+bool Timeline::takesDrop(const QMimeData* data) const {
+    return isSignalConnected(QMetaMethod::fromSignal(&Timeline::folderListDropped)) &&
+           !droppedFolders(data).isEmpty();
+}
+
 void Timeline::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData() && event->mimeData()->hasUrls())
+    if (takesDrop(event->mimeData()))
         event->acceptProposedAction();
     else
-        QGraphicsView::dragEnterEvent(event);
+        event->ignore();
 }
 
 void Timeline::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData() && event->mimeData()->hasUrls())
+    if (takesDrop(event->mimeData()))
         event->acceptProposedAction();
     else
-        QGraphicsView::dragMoveEvent(event);
+        event->ignore();
 }
 
 void Timeline::dropEvent(QDropEvent* event) {
-    QStringList folders;
-    if (const QMimeData* data = event->mimeData()) {
-        for (const QUrl& url : data->urls()) {
-            const QString path = url.toLocalFile();
-            if (!path.isEmpty() && QFileInfo(path).isDir())
-                folders << path;
-        }
+    if (!takesDrop(event->mimeData())) {
+        event->ignore();
+        return;
     }
     event->acceptProposedAction();
-    emit folderListDropped(folders);
+    emit folderListDropped(droppedFolders(event->mimeData()));
 }
 
 void Timeline::wheelEvent(QWheelEvent* event) {
@@ -832,7 +984,7 @@ void Timeline::hideTickLabelsUnderButtons() {
     QList<QGraphicsItemGroup*> shown;
     if (m_shownTickLevel >= 0 && m_tickLabels[m_shownTickLevel])
         shown << m_tickLabels[m_shownTickLevel];
-    if (QGraphicsItemGroup* hours = m_hourTicks.value(m_shownHourStep))
+    if (QGraphicsItemGroup* hours = m_hourLabels.value(m_shownHourStep))
         shown << hours;
     const QTransform vt = viewportTransform();
     for (QGraphicsItemGroup* group : qAsConst(shown))
@@ -848,6 +1000,7 @@ void Timeline::paintEvent(QPaintEvent* event) {
     if (!m_records.isEmpty() && m_axisGroup && m_rowLabels) {
         const QTransform vt = viewportTransform();
         m_axisGroup->setPos(mapToScene(QPoint(static_cast<int>(vt.dx()), 0)));
+        m_header->setPos(m_axisGroup->pos());
         m_rowLabels->setPos(mapToScene(QPoint(0, static_cast<int>(vt.dy()))));
     }
     const int w = viewport()->rect().right() - viewport()->rect().left();

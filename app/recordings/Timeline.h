@@ -20,8 +20,11 @@
 
 class CalibrationModel;
 class QGraphicsItemGroup;
+class QGraphicsLineItem;
 class QGraphicsPixmapItem;
+class QGraphicsRectItem;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class RecordingFilterProxyModel;
 class TimelineItem;
@@ -95,6 +98,9 @@ public:
     QGraphicsItemGroup* rowLabelGroup() const { return m_rowLabels; }
     // Room a bar brought into view keeps from the view's edges: the row labels' column and a gap.
     int barMargin() const;
+    // Scrolls the bar into view clear of the row labels' column and of the time labels' band;
+    // a view too narrow for the margin on both sides keeps the one on the labels' side.
+    void bringIntoView(const QGraphicsItem* bar);
 
 signals:
     void folderListDropped(QStringList folders);
@@ -136,13 +142,21 @@ private:
     // The scale a view with bars starts from: the kept one at its saved scroll position, or a
     // fit of the bars when there is none.
     void applyKeptScaleOrFit();
+    // Scrolls the bars to where a reopened view shows them.
+    void placeBars();
     // Builds the labels and lines of a tick level the first time it is shown.
     void ensureTicks(TimelineScale::TickLevel level);
     // Builds the labels and dotted lines of hour ticks every `step` hours the first time they show.
     void ensureHourTicks(int step);
     void hideTickLabelsUnderButtons();
+    // Pixels the full view keeps free on each side of the bars in a view wide enough for both.
+    int fitSide() const;
+    // Widens or narrows the scene to the bars and a full view's margin at `scale`.
+    void fitSceneToScale(double scale);
     QString settingsGroupPath() const;
     bool showReceiverIconChecked(const QStringList& selected) const;
+    // Whether a drop of this data is acted on: folders, with a receiver of folderListDropped.
+    bool takesDrop(const QMimeData* data) const;
 
     QHash<QString, TimelineItem*> m_bars;
     QMap<QString, TimelineItemProperties> m_records;
@@ -157,6 +171,11 @@ private:
     QFont m_labelFont;
     QGraphicsItemGroup* m_axisGroup = nullptr;
     QGraphicsItemGroup* m_rowLabels = nullptr;
+    // The time labels and their opaque band; kept at the view's top edge.
+    QGraphicsItemGroup* m_header = nullptr;
+    QGraphicsRectItem* m_headerBand = nullptr;
+    // The dotted lines between the rows, as long as the scene.
+    QList<QGraphicsLineItem*> m_trackLines;
     // Label and line groups per tick level; built on first show.
     std::array<QGraphicsItemGroup*, 4> m_tickLabels{};
     std::array<QGraphicsItemGroup*, 4> m_tickLines{};
@@ -164,6 +183,8 @@ private:
     int m_shownTickLevel = -1;
     // Hour ticks by their step in hours; built on first show.
     QMap<int, QGraphicsItemGroup*> m_hourTicks;
+    // Their labels, on the band at the top.
+    QMap<int, QGraphicsItemGroup*> m_hourLabels;
     int m_shownHourStep = 0;
     // Width of the row labels with their calibration icons, in pixels.
     double m_labelColumnWidth = 0.0;
@@ -171,11 +192,15 @@ private:
     double m_hourSpacing = 0.0;
     // Whether the kept scale has been applied to bars since the view was made.
     bool m_keptScaleShown = false;
+    // Whether resizes place the bars anew: a kept scale shown, not scrolled or zoomed since.
+    bool m_placeBars = false;
     CalibrationModel* m_calModel = nullptr;
     QMap<int, QGraphicsPixmapItem*> m_calIcons;
     QPixmap m_tickPixmap;
     QPixmap m_crossPixmap;
     QRectF m_barsRect;
+    // Every bar's, shown or not: what the scene spans.
+    QRectF m_allBarsRect;
     QPushButton* m_zoomIn = nullptr;
     QPushButton* m_zoomOut = nullptr;
     QPushButton* m_fullView = nullptr;

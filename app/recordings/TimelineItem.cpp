@@ -40,7 +40,7 @@ TimelineItem::TimelineItem(TimelineItemProperties properties, double x, double y
     setZValue(1.0);
     setCursor(Qt::ArrowCursor);
     m_outlineStyle = (m_props.warningFlags & TimelineItemProperties::DASHED_OUTLINE_WARNING) ? Qt::DashLine
-                                                                                               : Qt::SolidLine;
+                                                                                             : Qt::SolidLine;
     updateState();
 }
 
@@ -115,7 +115,9 @@ void TimelineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 }
 
 void TimelineItem::growAboutCentre() {
-    setTransform(QTransform::fromTranslate(m_centre.x(), m_centre.y()).scale(1.0, GrowFactor).translate(-m_centre.x(), -m_centre.y()));
+    setTransform(QTransform::fromTranslate(m_centre.x(), m_centre.y())
+                     .scale(1.0, GrowFactor)
+                     .translate(-m_centre.x(), -m_centre.y()));
 }
 
 void TimelineItem::keepLabelInPlace() {
@@ -129,8 +131,10 @@ void TimelineItem::selectChangeEvent(bool selected) {
         if (scene()) {
             // Clear of the row labels' column, which covers bars scrolled under it.
             for (QGraphicsView* view : scene()->views()) {
-                auto* timeline = qobject_cast<Timeline*>(view);
-                view->ensureVisible(this, timeline ? timeline->barMargin() : 70, 0);
+                if (auto* timeline = qobject_cast<Timeline*>(view))
+                    timeline->bringIntoView(this);
+                else
+                    view->ensureVisible(this, 70, 0);
             }
         }
         growAboutCentre();

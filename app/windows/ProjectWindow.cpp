@@ -308,8 +308,11 @@ bool ProjectWindow::holdsLock() const { return m_lock && m_lock->isLocked(); }
 void ProjectWindow::loadSettings() {
     QSettings settings;
     settings.beginGroup(m_name);
-    if (m_timelineSplit && settings.contains("timeline_split"))
+    if (m_timelineSplit && settings.contains("timeline_split")) {
         m_timelineSplit->restoreState(settings.value("timeline_split").toByteArray());
+        // A split the user dragged in an earlier session is theirs still: the fit leaves it alone.
+        m_userLibrarySplit = settings.value("timeline_split_dragged", false).toBool();
+    }
     if (m_mapSplit && settings.contains("map_split"))
         m_mapSplit->restoreState(settings.value("map_split").toByteArray());
     else if (m_mapSplit) {
@@ -349,8 +352,10 @@ void ProjectWindow::fitLibrarySplit() {
 void ProjectWindow::saveSettings() {
     QSettings settings;
     settings.beginGroup(m_name);
-    if (m_timelineSplit)
+    if (m_timelineSplit) {
         settings.setValue("timeline_split", m_timelineSplit->saveState());
+        settings.setValue("timeline_split_dragged", m_userLibrarySplit);
+    }
     if (m_mapSplit)
         settings.setValue("map_split", m_mapSplit->saveState());
     settings.endGroup();

@@ -106,7 +106,9 @@ TEST_F(TimelineTest, BuildsBarsRowsAndTicksFromTheRecords) {
     EXPECT_DOUBLE_EQ(a->rect().width(), 6 * 3600.0);
     EXPECT_DOUBLE_EQ(a->rect().y(), b->rect().y()); // one row per receiver
     EXPECT_LT(a->rect().y(), t->bar("200_a")->rect().y());
-    EXPECT_EQ(t->sceneRect(), QRectF(0, 0, 4 * 86400 + 70, 4 * t->rowHeight()));
+    // The axis and its left margin at least; wider where a bar near an end needs room beside it.
+    EXPECT_TRUE(t->sceneRect().contains(QRectF(0, 0, 4 * 86400 + 70, 4 * t->rowHeight())));
+    EXPECT_EQ(t->sceneRect().height(), 4 * t->rowHeight());
     EXPECT_EQ(a->data(256).toString(), "100_a");
     EXPECT_EQ(t->shownTickLevel(), 0); // four days in view: day ticks
     EXPECT_EQ(t->shownHourStep(), 0);  // too close to label the hours

@@ -16,9 +16,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
-#include <QSplitterHandle>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace userpaths {
 namespace {
@@ -33,6 +31,19 @@ protected:
         if (main)
             main->showNormal();
         return main;
+    }
+    // The project opened anew in the main window once all its recordings are back, shown at
+    // 1200x700; null when the page did not open.
+    ProjectWindow* reopenDemo(std::unique_ptr<ManageMainWindow>& main, const Project& project) {
+        ManageMainWindow* window = main.release();
+        ProjectWindow* page = reopen(window, project);
+        main.reset(window);
+        if (!page ||
+            !waitUntil([&] { return page->recordingModel()->rowCount() == int(demo().recordings().size()); }))
+            return nullptr;
+        main->showNormal();
+        main->resize(SCREENS[0]);
+        return page;
     }
 };
 
@@ -107,13 +118,9 @@ TEST_F(LibraryPaneFit, TheSelectedRecordingsButtonsShowWithoutScrolling) {
         settings.beginGroup(group);
         settings.setValue("timeline_split", earlier.saveState());
     }
-    ProjectWindow* page = reopen(window, project);
     main.reset(window);
+    ProjectWindow* page = reopenDemo(main, project);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(
-        waitUntil([&] { return page->recordingModel()->rowCount() == int(demo().recordings().size()); }));
-    main->showNormal();
-    main->resize(SCREENS[0]);
     for (const std::string& folder : {demo().mtLocal, demo().csamt}) {
         const QString id = QDir(qs(folder)).dirName();
         SCOPED_TRACE(id.toStdString() + " under the stored split");
@@ -122,28 +129,10 @@ TEST_F(LibraryPaneFit, TheSelectedRecordingsButtonsShowWithoutScrolling) {
     }
 }
 
-// The user's drag of the splitter's first handle by `dy` pixels: press, move and release of the
-// left button on the handle, as the window system delivers them.
-void dragDivider(QSplitter* split, int dy) {
-    QSplitterHandle* handle = split->handle(1);
-    const QPoint from = handle->rect().center();
-    const QPoint to = from + QPoint(0, dy);
-    const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, handle->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(handle, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    QTest::qWait(100);
-}
-
 // The MT recording selected at 1200x700, the user drags the divider up to see more of the pane:
-// the recordings selected next keep the split the user chose.
-TEST_F(LibraryPaneFit, ADividerTheUserDraggedStaysOnTheNextSelection) {
+// the recordings selected next keep the split the user chose, and so do the recordings of each
+// type selected after the project is closed and opened again.
+TEST_F(LibraryPaneFit, ADividerTheUserDraggedStaysOnTheNextSelectionAndAfterAReopen) {
     const Project project = newProject("Pane split");
     std::unique_ptr<ManageMainWindow> main = demoLibrary(project);
     ASSERT_NE(main, nullptr);
@@ -161,6 +150,22 @@ TEST_F(LibraryPaneFit, ADividerTheUserDraggedStaysOnTheNextSelection) {
         clickBar(page, id);
         EXPECT_EQ(split->sizes(), chosen);
     }
+
+    ManageMainWindow* window = main.release();
+    ASSERT_TRUE(closePage(window, project));
+    main.reset(window);
+    page = reopenDemo(main, project);
+    ASSERT_NE(page, nullptr);
+    QTest::qWait(200);
+    EXPECT_EQ(page->timelineSplitter()->sizes(), chosen) << "as reopened";
+    for (const std::string& folder :
+         {demo().mtLocal, demo().csamt, demo().csamtTx, demo().tdem, demo().pnt}) {
+        const QString id = QDir(qs(folder)).dirName();
+        SCOPED_TRACE(id.toStdString() + " after the reopen");
+        clickBar(page, id);
+        EXPECT_EQ(page->timelineSplitter()->sizes(), chosen);
+    }
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // The MT recording selected at 1200x700, the focus on a tool button: the wheel over a box of the

@@ -1,7 +1,8 @@
 #pragma once
 
 // The user's click on a recording's bar in the library's timeline, which selects the recording
-// in the layout pane; pictures of the library at both laptop sizes.
+// in the layout pane; the drag of the divider under the timeline; pictures of the library at both
+// laptop sizes.
 
 #include "common/RecordingDataCol.h"
 #include "fieldqc/DialogLayout.h"
@@ -12,7 +13,10 @@
 
 #include "app/setup/QueueFixtures.h"
 
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,25 @@ inline void clickBar(ProjectWindow* page, const QString& id) {
     QTest::qWait(300);
     const QModelIndex shown = page->layoutPanel()->getCurrentIndex();
     ASSERT_EQ(shown.siblingAtColumn(RecordingDataCol::UniqueID).data().toString(), id);
+}
+
+// The user's drag of the splitter's first handle by `dy` pixels: press, move and release of the
+// left button on the handle, as the window system delivers them.
+inline void dragDivider(QSplitter* split, int dy) {
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    const QPoint to = from + QPoint(0, dy);
+    const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QTest::qWait(100);
 }
 
 // For a person to look at (ORV_SCREENSHOT_DIR): the window at 1200x700, then left at 1366x768.
