@@ -46,7 +46,7 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
     ui->plotLayout->addWidget(m_plot);
     m_plot->enableRightLeftShortcutKeys(AxisOrder(1));
     m_plot->focusEffectEnabled = false;
-    // Nothing of the field look is kept: a print, but no table to save.
+    // The field look saves nothing: Print stays, Save CSV would have no table to write.
     m_plot->setupPredefinedToolbar(true, false, true);
     m_plot->setGeoComboVisible(false);
 
