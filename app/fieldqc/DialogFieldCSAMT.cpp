@@ -27,7 +27,8 @@ namespace CC = ChannelDataCols;
 
 DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistentModelIndex& recording,
                                    QWidget* parent)
-    : QDialog(parent), ui(new Ui::DialogFieldCSAMT), m_setupProxy(new ProcSetupProxyModel(PROCESS_SCALAR_CSAMT, this)) {
+    : QDialog(parent), ui(new Ui::DialogFieldCSAMT),
+      m_setupProxy(new ProcSetupProxyModel(PROCESS_SCALAR_CSAMT, this)) {
     ui->setupUi(this);
     m_setupProxy->setSourceModel(model);
     m_recording = m_setupProxy->mapFromSource(recording);
@@ -45,7 +46,8 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
     ui->plotLayout->addWidget(m_plot);
     m_plot->enableRightLeftShortcutKeys(AxisOrder(1));
     m_plot->focusEffectEnabled = false;
-    m_plot->setupPredefinedToolbar(true, true);
+    // The field look saves nothing: Print stays, Save CSV would have no table to write.
+    m_plot->setupPredefinedToolbar(true, false, true);
     m_plot->setGeoComboVisible(false);
 
     const QDateTime start = getRecData(RC::StartDateTime, Qt::UserRole).toDateTime().toUTC();
@@ -77,10 +79,12 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
         }
         // Without a magnetic channel there is nothing to divide by: an empty plot, and the reason in the log.
         if (!magnetic.isValid() && !electrics.isEmpty()) {
-            qWarning() << "No enabled magnetic channel in the recording; nothing computed in DialogFieldCSAMT";
+            qWarning()
+                << "No enabled magnetic channel in the recording; nothing computed in DialogFieldCSAMT";
             electrics.clear();
         }
-        const QString hTag = magnetic.isValid() ? magnetic.sibling(magnetic.row(), CC::ChanTag).data().toString() : QString();
+        const QString hTag =
+            magnetic.isValid() ? magnetic.sibling(magnetic.row(), CC::ChanTag).data().toString() : QString();
         for (int k = 0; k < electrics.size(); ++k) {
             const QModelIndex& electric = electrics[k];
             auto* output = new CSAMTProcessOutput();
@@ -140,8 +144,10 @@ std::map<double, VuzuriZuduvEstResult> DialogFieldCSAMT::processCSAMT(const QMod
     }
     const std::string eFile = QDir::toNativeSeparators(getChanDataPath(electric)).toStdString();
     const std::string hFile = QDir::toNativeSeparators(getChanDataPath(magnetic)).toStdString();
-    const bool eInverted = electric.sibling(electric.row(), CC::ChanPolarityInverted).data(Qt::UserRole).toBool();
-    const bool hInverted = magnetic.sibling(magnetic.row(), CC::ChanPolarityInverted).data(Qt::UserRole).toBool();
+    const bool eInverted =
+        electric.sibling(electric.row(), CC::ChanPolarityInverted).data(Qt::UserRole).toBool();
+    const bool hInverted =
+        magnetic.sibling(magnetic.row(), CC::ChanPolarityInverted).data(Qt::UserRole).toBool();
 
     VuzuriZuduvProc processor({eFile}, {eInverted}, hFile, hInverted, {eResponse}, {dipole}, hResponse, {});
     processor.processFiles();

@@ -36,7 +36,7 @@ void VtCustomDblPlot::addRadioGroup(const QString& label, const QString& first, 
     toolbar->addWidget(b);
 }
 
-void VtCustomDblPlot::setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYYBox) {
+void VtCustomDblPlot::setupPredefinedToolbar(bool withPrint, bool withCsv, bool withXXYYBox) {
     if (!toolbar)
         return;
 
@@ -86,17 +86,20 @@ void VtCustomDblPlot::setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYY
     toolbar->addAction(lock);
     toolbar->addSeparator();
 
-    if (withPrintAndCsv) {
+    if (withPrint) {
         auto* printAction =
             new QAction(QIcon(QStringLiteral(":/icons/fugue/printer.png")), tr("&Print"), this);
         connect(printAction, &QAction::triggered, this, [this] { print(); });
         toolbar->addAction(printAction);
+    }
+    if (withCsv) {
         auto* csvAction =
             new QAction(QIcon(QStringLiteral(":/icons/fugue/document-table.png")), tr("&Save CSV"), this);
         connect(csvAction, &QAction::triggered, this, [this] { emit saveToCsvRequested(); });
         toolbar->addAction(csvAction);
-        toolbar->addSeparator();
     }
+    if (withPrint || withCsv)
+        toolbar->addSeparator();
 
     addRadioGroup(tr("Ampl: "), tr("Log"), tr("Linear"), 0, &VtCustomDblPlot::newAmpModeRequested, true);
     toolbar->addSeparator();

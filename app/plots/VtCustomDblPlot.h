@@ -16,7 +16,12 @@ public:
     VtCustomDblPlot(QWidget* parent, bool withToolbar, VTPlotDataType x, VTPlotDataType topY,
                     VTPlotDataType bottomY);
 
-    void setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYYBox);
+    void setupPredefinedToolbar(bool withPrintAndCsv, bool withXXYYBox) {
+        setupPredefinedToolbar(withPrintAndCsv, withPrintAndCsv, withXXYYBox);
+    }
+    // Save CSV only where the owner writes the table: a plot that emits the request to no one
+    // would offer a button that does nothing.
+    void setupPredefinedToolbar(bool withPrint, bool withCsv, bool withXXYYBox);
     void setGeoModeCmbIdx(OutputMode mode, bool blockSignals);
     OutputMode getCurrentGeoMode() const;
     void setTipperEnabled(bool enabled);

@@ -4,6 +4,7 @@
 
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
+#include "common/WheelGuard.h"
 #include "filters/RecordingFilterLayer.h"
 #include "receditors/ScheduleValues.h"
 #include "receditors/SelectorViews.h"
@@ -21,11 +22,14 @@
 namespace RC = RecordingDataCol;
 
 DialogCSAMTMagneticSelector::DialogCSAMTMagneticSelector(RecordingProxyModel* library,
-                                                         QPersistentModelIndex csamtRec, SensorProxyModel* sensors,
+                                                         QPersistentModelIndex csamtRec,
+                                                         SensorProxyModel* sensors,
                                                          const QString& projectFolder, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::DialogCSAMTMagneticSelector>()) {
     ui->setupUi(this);
     timelineView = SelectorViews::insertTimeline(ui->splitter);
+    // A wheel passing over the recording box scrolls the side panel, as in every other form.
+    WheelGuard::install(ui->scrollAreaWidgetContents);
     csamtLayer = std::make_unique<RecordingFilterLayer>(QStringLiteral("CSAMT recordings"));
     csamtLayer->useType = NoUseType;
     csamtLayer->criteria << FilterCriterion(1, RecordingData, RC::RecordingTypeCol, EqualTo,
@@ -45,11 +49,13 @@ DialogCSAMTMagneticSelector::DialogCSAMTMagneticSelector(RecordingProxyModel* li
 
     ui->map->setProjectFolder(projectFolder);
     ui->map->setAcceptDrops(false);
-    controller = new MapTimelineController(ui->map, timelineView, recordings.get(), MapTimelineController::Selector, this);
+    controller = new MapTimelineController(ui->map, timelineView, recordings.get(),
+                                           MapTimelineController::Selector, this);
 
     ui->magMetaWidget->setSensorModel(sensors);
     ui->magMetaWidget->setDataWidgetMapper(recordings.get(), nullptr);
-    const QString storedRec = csamtRecording.sibling(csamtRecording.row(), RC::MagSourceRecording).data().toString();
+    const QString storedRec =
+        csamtRecording.sibling(csamtRecording.row(), RC::MagSourceRecording).data().toString();
     ui->magMetaWidget->setCurrentSelected(
         storedRec, csamtRecording.sibling(csamtRecording.row(), RC::MagSourceChannel).data().toString());
 
@@ -68,7 +74,8 @@ DialogCSAMTMagneticSelector::DialogCSAMTMagneticSelector(RecordingProxyModel* li
 
     connect(ui->recsComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &DialogCSAMTMagneticSelector::sourceRecChanged);
-    connect(controller, &MapTimelineController::itemSelected, this, &DialogCSAMTMagneticSelector::mapSelectionChanged);
+    connect(controller, &MapTimelineController::itemSelected, this,
+            &DialogCSAMTMagneticSelector::mapSelectionChanged);
     connect(ui->magMetaWidget, &CsamtMagSelectMetaWidget::magSelected, this,
             &DialogCSAMTMagneticSelector::selectedChanChanged);
     connect(ui->buttonBox, &QDialogButtonBox::clicked, this, [this](QAbstractButton* button) {
@@ -91,8 +98,9 @@ DialogCSAMTMagneticSelector::~DialogCSAMTMagneticSelector() {
 }
 
 QString DialogCSAMTMagneticSelector::getRecSourceId() const {
-    return sourceRecording.isValid() ? sourceRecording.sibling(sourceRecording.row(), RC::UniqueID).data().toString()
-                                     : QString();
+    return sourceRecording.isValid()
+               ? sourceRecording.sibling(sourceRecording.row(), RC::UniqueID).data().toString()
+               : QString();
 }
 
 void DialogCSAMTMagneticSelector::firstMapUpdate() {
@@ -110,7 +118,8 @@ void DialogCSAMTMagneticSelector::setTimeFrame(int scheduleCount) {
     frame.stop = rec.siblingAtColumn(RC::StopDateTime).data(Qt::UserRole).toDateTime();
     frame.decimated = rec.siblingAtColumn(RC::IsDecimated).data().toBool();
     frame.decimationScheme = RowValue::schemeOf(rec.siblingAtColumn(RC::DecimationScheme).data(Qt::UserRole));
-    frame.receiverType = RowValue::enumOf<ReceiverTypes>(rec.siblingAtColumn(RC::RxType).data(), ReceiverTypes(0));
+    frame.receiverType =
+        RowValue::enumOf<ReceiverTypes>(rec.siblingAtColumn(RC::RxType).data(), ReceiverTypes(0));
     frame.scheduleCount = scheduleCount;
     candidates->setFilter(frame);
 }
@@ -119,7 +128,8 @@ void DialogCSAMTMagneticSelector::findIntersectedRecs() {
     if (!candidates)
         return;
     setTimeFrame(0);
-    const int ownCount = scheduleRecordCount(csamtRecording.sibling(csamtRecording.row(), RC::TxScheduleHeader));
+    const int ownCount =
+        scheduleRecordCount(csamtRecording.sibling(csamtRecording.row(), RC::TxScheduleHeader));
     QSet<QString> same;
     QStringList different;
     for (int r = 0; r < candidates->rowCount(); ++r) {

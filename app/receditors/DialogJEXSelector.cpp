@@ -4,6 +4,7 @@
 
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
+#include "common/WheelGuard.h"
 #include "filters/RecordingFilterLayer.h"
 #include "receditors/SelectorViews.h"
 #include "recordings/MapTimelineController.h"
@@ -29,6 +30,8 @@ DialogJEXSelector::DialogJEXSelector(RecordingProxyModel* library, QPersistentMo
     : QDialog(parent), ui(std::make_unique<Ui::DialogJEXSelector>()), tdemRecording(tdemRec) {
     ui->setupUi(this);
     timelineView = SelectorViews::insertTimeline(ui->splitter);
+    // A wheel passing over the recording box scrolls the side panel, as in every other form.
+    WheelGuard::install(ui->scrollAreaWidgetContents);
     for (int r = 0; r < library->rowCount(); ++r)
         if (library->index(r, RC::RecordingTypeCol).data().toInt() == REC_TYPE_JEX)
             identifiers << library->index(r, RC::UniqueID).data().toString();
@@ -39,13 +42,15 @@ DialogJEXSelector::DialogJEXSelector(RecordingProxyModel* library, QPersistentMo
     recordings = SelectorViews::privateView(library, filterLayer.get());
 
     if (!tdemRecording.isValid()) {
-        QMessageBox::warning(this, tr("Recording not found"), tr("Unable to find the requested recording for selecting JEX"));
+        QMessageBox::warning(this, tr("Recording not found"),
+                             tr("Unable to find the requested recording for selecting JEX"));
         return;
     }
 
     ui->map->setProjectFolder(projectFolder);
     ui->map->setAcceptDrops(false);
-    controller = new MapTimelineController(ui->map, timelineView, recordings.get(), MapTimelineController::Selector, this);
+    controller = new MapTimelineController(ui->map, timelineView, recordings.get(),
+                                           MapTimelineController::Selector, this);
     candidates = new ProcSetupProxyModel(PROCESS_TDEM, this);
     candidates->setSourceModel(recordings.get());
     ui->recsComboBox->setModel(candidates);
@@ -91,8 +96,9 @@ int DialogJEXSelector::candidateRow(const QString& id) const {
 }
 
 QString DialogJEXSelector::getRecSourceId() const {
-    return chosenRecording.isValid() ? chosenRecording.sibling(chosenRecording.row(), RC::UniqueID).data().toString()
-                                     : QString();
+    return chosenRecording.isValid()
+               ? chosenRecording.sibling(chosenRecording.row(), RC::UniqueID).data().toString()
+               : QString();
 }
 
 void DialogJEXSelector::firstMapUpdate() {
@@ -115,7 +121,8 @@ bool DialogJEXSelector::linkJEXRec() {
         return false;
     const QStringList overlapping = cell(tdemRecording, RC::TxOverlaps).toStringList();
     ProcSetupFilter frame;
-    frame.start = tdemRecording.sibling(tdemRecording.row(), RC::StartDateTime).data(Qt::UserRole).toDateTime();
+    frame.start =
+        tdemRecording.sibling(tdemRecording.row(), RC::StartDateTime).data(Qt::UserRole).toDateTime();
     frame.stop = tdemRecording.sibling(tdemRecording.row(), RC::StopDateTime).data(Qt::UserRole).toDateTime();
     frame.receiverType = RECEIVER_JEX1;
     frame.scheduleCount = 0;

@@ -658,6 +658,10 @@ void ProcessSiteTab::refreshUI() {
         updateDialogProcessStatus();
         if (m_plotted.size() == 1)
             updatePlotHeader(m_plotted.firstKey(), true);
+        else if (m_plot->getCurrentGeoMode() == OutputNone)
+            // Entries that came several at once to an empty plot were added with nothing to show:
+            // the highlighted one chooses the parameter, and choosing it draws them all.
+            updatePlotHeader(chooserFingerprint(m_chooser->currentIndex()), true);
     } else {
         clearSelection();
         blockWidgetSignals(true);

@@ -1,7 +1,10 @@
 #pragma once
 
-// The user's steps on the entry window: Manage, with a project picked in the open-project dialog.
+// The user's steps on the entry window: Manage, with a project picked in the open-project dialog;
+// Field QC's View data with Process in the layout dialog.
 
+#include "fieldqc/DialogLayout.h"
+#include "fieldqc/EvaluateSelectType.h"
 #include "support/ModalDriver.h"
 #include "windows/DialogOpenProject.h"
 #include "windows/EntryWindow.h"
@@ -28,6 +31,16 @@ inline void manage(EntryWindow& entry, const QString& path) {
                 });
     entry.findChild<QPushButton*>("pushButtonManage")->click();
     EXPECT_TRUE(driver.done());
+}
+
+// Field QC's first steps, for the driver of the Evaluate click: View data, then Process in the
+// layout dialog of the folder the file dialog answers.
+inline ModalDriver& viewAndProcess(ModalDriver& driver) {
+    return driver
+        .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
+              [](QWidget* w) { w->findChild<QPushButton*>("pushButtonView")->click(); })
+        .then([](QWidget* w) { return qobject_cast<DialogLayout*>(w) != nullptr; },
+              [](QWidget* w) { w->findChild<QPushButton*>("buttonProcess")->click(); });
 }
 
 } // namespace userpaths

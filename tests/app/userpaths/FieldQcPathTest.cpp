@@ -1,17 +1,21 @@
 // Path of Field QC without a project: from the entry window a single recording folder opens in the
-// layout dialog, whose tools open the viewers and whose quick processing gives the demo's earth; a
-// test-jig recording gives a self-check PDF.
+// layout dialog, whose tools open the viewers and whose quick processing gives the demo's earth; the
+// CSAMT evaluation offers only what it can do; a test-jig recording gives a self-check PDF.
+#include "EntryWindowSteps.h"
 #include "UserPathFixture.h"
 
 #include "core/ProcessTask.h"
+#include "fieldqc/DialogFieldCSAMT.h"
 #include "fieldqc/DialogFieldResistivity.h"
 #include "fieldqc/DialogLayout.h"
 #include "fieldqc/EvaluateSelectType.h"
 #include "fieldqc/InstrumentSelfCheck.h"
 #include "plots/MTProcessOutput.h"
 #include "plots/ResistivityPlotterWidget.h"
+#include "plots/VtCustomDblPlot.h"
 #include "support/ModalDriver.h"
 #include "support/SyntheticRecording.h"
+#include "support/WidgetFit.h"
 #include "windows/EntryWindow.h"
 
 #include <QApplication>
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 
 namespace userpaths {
 namespace {
@@ -101,10 +106,11 @@ TEST_F(FieldQcPath, QuickProcessingOfTheMtRecordingGivesTheDemoEarth) {
                   quick = static_cast<DialogFieldResistivity*>(w);
                   w->findChild<QPushButton*>("buttonProcess")->click();
                   ASSERT_NE(quick->task(), nullptr);
-                  QObject::connect(quick->task(), &ProcessTask::updateMTResult, [&](QString, MTResultMap out) {
-                      for (const auto& f : out)
-                          estimates.insert(f.first, f.second.numEstimates);
-                  });
+                  QObject::connect(quick->task(), &ProcessTask::updateMTResult,
+                                   [&](QString, MTResultMap out) {
+                                       for (const auto& f : out)
+                                           estimates.insert(f.first, f.second.numEstimates);
+                                   });
               })
         .then([](QWidget* w) { return qobject_cast<ResistivityPlotterWidget*>(w) != nullptr; },
               [&](QWidget* w) {
@@ -136,6 +142,37 @@ TEST_F(FieldQcPath, QuickProcessingOfTheMtRecordingGivesTheDemoEarth) {
         EXPECT_NEAR(result.rhoYX[i] / rho, 1.0, 0.02) << f << " Hz";
     }
     EXPECT_GT(checked, 5);
+}
+
+// Field QC > View data > the demo's CSAMT recording > Process: the evaluation draws its dipoles and,
+// as every plot of the field, keeps no table to save, so its tool bar offers no Save CSV.
+TEST_F(FieldQcPath, CsamtEvaluationOffersNoSaveCsv) {
+    dialogAnswers << QStringList{qs(demo().csamt)};
+    EntryWindow window;
+    window.show();
+    QStringList offered;
+    bool drawn = false;
+    ModalDriver driver(60000);
+    viewAndProcess(driver)
+        .then([](QWidget* w) { return qobject_cast<DialogFieldCSAMT*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  auto* plot = w->findChild<VtCustomDblPlot*>();
+                  ASSERT_NE(plot, nullptr);
+                  drawn = plot->hasData();
+                  for (QAction* action : plot->toolbar->actions())
+                      if (action->isVisible() && !action->text().isEmpty())
+                          offered << action->text().remove('&');
+                  orvtest::pictureWhenAsked(w, "field-csamt");
+                  static_cast<QDialog*>(w)->reject();
+              })
+        .then([](QWidget* w) { return qobject_cast<DialogLayout*>(w) != nullptr; },
+              [](QWidget* w) { w->close(); });
+    window.findChild<QPushButton*>("pushButtonEvaluate")->click();
+    ASSERT_TRUE(driver.done());
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(offered.contains("Print")) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains("Save CSV")) << offered.join(", ").toStdString();
+    EXPECT_TRUE(boxes.noneShown());
 }
 
 // The entry window's Field QC chooser runs the self-check dialog on a test-jig recording folder.

@@ -1,5 +1,6 @@
 // Field QC > View data > MT01 > Process > Process: the window of the quick processing's live
 // result is titled with the recording's station and serial, not only with the program's name.
+#include "EntryWindowSteps.h"
 #include "UserPathFixture.h"
 
 #include "fieldqc/DialogFieldResistivity.h"
@@ -22,11 +23,7 @@ TEST_F(FieldQcTitlePath, TheQuickProcessingWindowNamesItsStation) {
     window.show();
     QString title;
     ModalDriver driver(60000);
-    driver
-        .then([](QWidget* w) { return qobject_cast<EvaluateSelectType*>(w) != nullptr; },
-              [](QWidget* w) { w->findChild<QPushButton*>("pushButtonView")->click(); })
-        .then([](QWidget* w) { return qobject_cast<DialogLayout*>(w) != nullptr; },
-              [](QWidget* w) { w->findChild<QPushButton*>("buttonProcess")->click(); })
+    viewAndProcess(driver)
         .then([](QWidget* w) { return qobject_cast<DialogFieldResistivity*>(w) != nullptr; },
               [](QWidget* w) { w->findChild<QPushButton*>("buttonProcess")->click(); })
         .then([](QWidget* w) { return qobject_cast<ResistivityPlotterWidget*>(w) != nullptr; },

@@ -1,7 +1,8 @@
 // The mouse wheel over the forms that scroll, one rule for all of them: the processing wizard's
-// pages, the receiver configuration editor's settings and the library's layout pane. The wheel
-// over a box the user has not clicked or tabbed into scrolls the form and leaves the box; once
-// clicked into, the box takes the step. The layout pane's advanced TDEM settings take it too.
+// pages, the receiver configuration editor's settings, the library's layout pane and the selector of
+// a CSAMT recording's magnetic source. The wheel over a box the user has not clicked or tabbed into
+// scrolls the form and leaves the box; once clicked into, the box takes the step. The layout pane's advanced
+// TDEM settings take it too.
 #include "UserPathFixture.h"
 #include "WheelSteps.h"
 #include "WizardSteps.h"
@@ -9,6 +10,7 @@
 #include "configeditor/ConfigCreatorWindow.h"
 #include "configeditor/DialogConfigPreSettings.h"
 #include "receditors/DialogAdvTDEMProcSettings.h"
+#include "receditors/DialogCSAMTMagneticSelector.h"
 #include "support/WidgetFit.h"
 #include "windows/EntryWindow.h"
 
@@ -70,6 +72,9 @@ QStringList wheelFaults(QScrollArea* area, QWidget* box) {
     clickInto(box);
     if (!box->hasFocus())
         return faults << name + " has no focus after a click";
+    auto* combo = qobject_cast<QComboBox*>(box);
+    if (combo && combo->count() < 2)
+        return faults; // a single entry has nowhere to step
     const QString clicked = shownValue(box);
     turnWheelOver(box, step);
     if (shownValue(box) == clicked)
@@ -190,6 +195,42 @@ TEST_F(WheelInForms, TheClickedWindowsPerDecadeTakeTheWheel) {
     advanced->click();
     ASSERT_TRUE(driver.done());
     EXPECT_NE(after, before) << "Windows per Decade kept " << before << " under the wheel";
+}
+
+// The selector the layout pane opens with "Change Magnetic Source" for the demo's CSAMT recording, at
+// a height that makes its side panel scroll. (The transmitter selector of its TDEM recording fits
+// whole at any height and offers the demo's one transmitter: nothing there for the wheel to change.)
+TEST_F(WheelInForms, TheWheelScrollsTheMagneticSourceSelectorUntilItsRecordingBoxIsClickedInto) {
+    const Project project = newProject("Wheel selectors");
+    std::unique_ptr<ManageMainWindow> main = demoLibrary(project);
+    ASSERT_NE(main, nullptr);
+    ProjectWindow* page = main->activePrjWindow();
+    const QModelIndex rec = page->recordingModel()->recIndex(QDir(qs(demo().csamt)).dirName());
+    ASSERT_TRUE(rec.isValid());
+    page->layoutPanel()->setRecording(QPersistentModelIndex(rec));
+    QTest::qWait(100); // the pane shows the recording's own lines
+    auto* button = page->layoutPanel()->findChild<QPushButton*>("magSourceBtn");
+    ASSERT_TRUE(button && button->isVisible());
+    QStringList faults;
+    ModalDriver driver;
+    driver.then([](QWidget* w) { return qobject_cast<DialogCSAMTMagneticSelector*>(w) != nullptr; },
+                [&](QWidget* w) {
+                    w->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                    auto* area = w->findChild<QScrollArea*>("scrollArea");
+                    // Low enough that the side panel has a good step to scroll.
+                    for (int height = w->height(); height > 120 && area->verticalScrollBar()->maximum() < 80;
+                         height -= 20) {
+                        w->resize(w->width(), height);
+                        QTest::qWait(20);
+                    }
+                    orvtest::pictureWhenAsked(w, "magnetic-source-selector");
+                    faults = wheelFaults(area, w->findChild<QComboBox*>("recsComboBox"));
+                    static_cast<QDialog*>(w)->reject();
+                });
+    button->click();
+    ASSERT_TRUE(driver.done());
+    EXPECT_TRUE(faults.isEmpty()) << orvtest::lines(faults);
 }
 
 } // namespace
