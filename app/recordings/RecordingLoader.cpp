@@ -115,7 +115,8 @@ const char* heading(int kind) {
             "The following recordings were imported again, but their new metadata was not "
             "taken; they keep their earlier metadata and channels, and their folders in the "
             "project were left as they were. To take such a recording in as it is now, "
-            "delete it from the library and import its folder again\n");
+            "delete it from the library and import its folder again; below each recording "
+            "is what its deletion also removes\n");
     case RecordingLoader::DamagedCopyReplaced:
         return QT_TRANSLATE_NOOP(
             "RecordingLoader",

@@ -9,6 +9,7 @@
 #include "recmeta/RecDataItemIO.h"
 #include "recordings/ChannelDataItem.h"
 #include "recordings/MtRecordingDataItem.h"
+#include "recordings/RecordingDeletionCost.h"
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingRowMetaTypes.h"
 #include "recordings/RemovingFolderWorker.h"
@@ -416,9 +417,11 @@ bool RecordingModel::updateRec(const QString& recID) {
     const QString folder = QFileInfo(item->data(RC::FilePath, Qt::DisplayRole).toString()).absoluteFilePath();
     const QString own = folder + QLatin1Char('/') + QLatin1String(RecDataIO::OwnFileName);
     const QString entry = QDir::toNativeSeparators(folder) + QStringLiteral(": ");
+    // The advice is to delete the recording and import it again: the entry says what that costs.
+    const QString cost = RecordingDeletionCost::of(item->data(RC::RecordingTypeCol, Qt::DisplayRole).toInt());
     const auto notReloaded = [&](const QString& why) {
         qWarning().noquote() << "the recording" << recID << "was not read again:" << why;
-        emit reloadWarning(RecordingLoader::NotReloaded, entry + why);
+        emit reloadWarning(RecordingLoader::NotReloaded, entry + why + QStringLiteral("\n      ") + cost);
         return false;
     };
 

@@ -23,6 +23,7 @@
 #include "filters/RecLibraryFilterToolbar.h"
 #include "recordings/MultiRecEditor.h"
 #include "recordings/RecordingDataItem.h"
+#include "recordings/RecordingDeletionCost.h"
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingModel.h"
 #include "recordings/RecordingProxyModel.h"
@@ -93,15 +94,16 @@ bool ProjectWindow::csamtSiteOpenInEditor(const QString& recId) const {
 }
 
 void ProjectWindow::prepareDeletion(QList<QPersistentModelIndex> indexes) {
+    QList<int> types;
+    for (const QPersistentModelIndex& index : qAsConst(indexes))
+        types << index.sibling(index.row(), RC::RecordingTypeCol).data().toInt();
     QString text = tr("Are you sure you want to delete the selected recording%1 and all its associated files?")
                        .arg(indexes.size() >= 2 ? QStringLiteral("s") : QString());
-    for (const QPersistentModelIndex& index : qAsConst(indexes)) {
-        if (index.sibling(index.row(), RC::RecordingTypeCol).data().toInt() == REC_TYPE_CSAMT) {
-            text += tr("\n\nCSAMT recording is going to be deleted, all its associated processed data will also be "
-                       "removed. This cannot be undone.");
-            break;
-        }
-    }
+    const QString costs = RecordingDeletionCost::ofTypes(types);
+    if (!costs.isEmpty())
+        text += QStringLiteral("\n\n") + costs;
+    text += tr("\n\nThe receiver's own folder is not touched: importing it again brings the recording back, but not "
+               "what its deletion removed. This cannot be undone.");
     if (QMessageBox::question(nullptr, tr("Confirm Delete"), text, QMessageBox::Yes | QMessageBox::No) !=
         QMessageBox::Yes)
         return;

@@ -37,8 +37,10 @@ inline std::string base64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-// Header and records of a schedule with these frequencies (Hz), 60 s each at 10 A.
-inline std::vector<uint8_t> txScheduleBytes(const std::vector<float>& frequencies, uint32_t sampleRate = 24000) {
+// Header and records of a schedule with these frequencies (Hz), 60 s each at 10 A, each record
+// with that waveform flag (0 for CSAMT; for TDEM 1, 2, 3: bipolar with 50, 33 or 25 % on-time).
+inline std::vector<uint8_t> txScheduleBytes(const std::vector<float>& frequencies,
+                                            uint32_t sampleRate = 24000, uint8_t waveform = 0) {
     std::vector<uint8_t> b(20 + 21 * frequencies.size(), 0);
     b[0] = 10;
     b[1] = 2;
@@ -49,13 +51,14 @@ inline std::vector<uint8_t> txScheduleBytes(const std::vector<float>& frequencie
         uint8_t* p = b.data() + 20 + 21 * i;
         putF32(p, frequencies[i]);
         putU16(p + 4, 60);
+        p[6] = waveform;
         putF32(p + 7, 10.0f);
     }
     return b;
 }
 
-inline nlohmann::json txScheduleJexconfig(const std::vector<float>& frequencies) {
-    return {{"version", 2}, {"jexSched", base64(txScheduleBytes(frequencies))}};
+inline nlohmann::json txScheduleJexconfig(const std::vector<float>& frequencies, uint8_t waveform = 0) {
+    return {{"version", 2}, {"jexSched", base64(txScheduleBytes(frequencies, 24000, waveform))}};
 }
 
 } // namespace orvtest

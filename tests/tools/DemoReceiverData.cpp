@@ -189,6 +189,59 @@ orvtest::SyntheticChannel& magnetic(orvtest::SyntheticRecording& r, int index, c
     return ch;
 }
 
+// The TDEM coil talks to the receiver digitally: the receiver reads the coil's model and serial
+// number from it and writes them beside the configured sensor, whose serial a configuration
+// leaves to the coil itself.
+orvtest::SyntheticChannel& tdemCoil(orvtest::SyntheticRecording& r, int index, const std::string& tag, int serial) {
+    const SensorInfo_S& row = sensorArray[SENSOR_NTK3000];
+    orvtest::SyntheticChannel& ch = r.addChannel(index, tag);
+    ch.sensorSerial = serial;
+    ch.sensorType = SENSOR_NTK3000;
+    ch.sensorTypeName = row.commercialName;
+    ch.chansExtra["model_detected_digital"] = row.modelNumber;
+    ch.chansExtra["model_detected_analog"] = row.commercialName;
+    ch.chansExtra["serial_detected"] = serial;
+    ch.chansExtra["serial_config"] = 0;
+    return ch;
+}
+
+// A coil input the receiver has but the recording leaves switched off: listed in its metadata
+// with nothing detected on it, and no files (see dropUnusedInputs).
+void unusedCoilInput(orvtest::SyntheticRecording& r, int index, const std::string& tag) {
+    orvtest::SyntheticChannel& ch = r.addChannel(index, tag);
+    ch.on = false;
+    ch.writeRaw = false;
+    ch.writeDecimated = false;
+    ch.sensorTypeName = sensorArray[SENSOR_UNKNOWN].commercialName;
+    ch.chansExtra["model_detected_analog"] = "Not Present";
+}
+
+// The receiver makes no folder for an input it does not record.
+void dropUnusedInputs(const orvtest::SyntheticRecording& r) {
+    for (const orvtest::SyntheticChannel& ch : r.channels)
+        if (!ch.on)
+            fs::remove_all(r.channelFolder(ch));
+}
+
+// The transmitter's current sensor, its own type in the sensor table, with a serial number and a
+// calibration file of its own like every sensor the demo has.
+constexpr int kCurrentSensorSerial = 6101;
+void currentSensor(orvtest::SyntheticRecording& r) {
+    orvtest::SyntheticChannel& c = r.channel("C1");
+    c.sensorType = SENSOR_KX3;
+    c.sensorTypeName = sensorArray[SENSOR_KX3].commercialName;
+    c.sensorSerial = kCurrentSensorSerial;
+}
+
+// The recorder's entry of its current channel, as a transmitter recording's "jexconfig" keeps it.
+nlohmann::json currentEntry(const orvtest::SyntheticRecording& r) {
+    nlohmann::json entry = r.chansEntry(r.channel("C1"));
+    for (const char* key : {"ty", "model_detected_digital", "model_detected_analog"})
+        entry.erase(key);
+    entry["version"] = 1;
+    return nlohmann::json::array({entry});
+}
+
 // The receivers' own response is flat. Its points lie as densely as a measured curve's: the program
 // interpolates between points, and a coarse receiver curve against a dense coil curve would not
 // line up between a coil's channel and an electric one (10 per decade, every 250 Hz above 1 kHz,
@@ -227,7 +280,8 @@ void writeReceiverCal(const std::string& folder, const orvtest::SyntheticRecordi
     orvtest::writeFileBytes(folder + "/" + r.instrumentId + ".rxcal", calfix::universalBytes(file));
 }
 
-void writeSensorCal(const std::string& folder, const orvtest::SyntheticChannel& ch) {
+void writeSensorCal(const std::string& folder, const orvtest::SyntheticChannel& ch,
+                    const std::vector<calfix::Point>& points) {
     const int serial = ch.sensorSerial;
     calfix::UniversalFile sensor;
     sensor.fileType = 5;
@@ -235,7 +289,7 @@ void writeSensorCal(const std::string& folder, const orvtest::SyntheticChannel& 
     sensor.sensorType = ch.sensorTypeName;
     calfix::Tag w;
     w.tag = "w";
-    w.responses.push_back({"W", coilPoints(ch)});
+    w.responses.push_back({"W", points});
     sensor.tags.push_back(w);
     orvtest::writeFileBytes(folder + "/" + std::to_string(serial) + ".scal", calfix::universalBytes(sensor));
 }
@@ -294,6 +348,12 @@ nlohmann::json withTransmitter(nlohmann::json layout, int version) {
     layout["powerline_filter"] = 60;
     layout["version"] = version;
     return layout;
+}
+// The receiver keeps the TDEM schedule with its waveform: the loop current above is bipolar, on
+// for half of each half period.
+constexpr uint8_t kBipolarHalfOn = 1;
+nlohmann::json tdemSchedule() {
+    return orvtest::txScheduleJexconfig({float(kTdemFrequency)}, kBipolarHalfOn);
 }
 constexpr int kCsamtLayoutVersion = 4;
 constexpr int kTdemLayoutVersion = 2;
@@ -409,12 +469,18 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     orvtest::SyntheticChannel& e = csamt.addChannel(0, "E1");
     orvtest::SyntheticChannel& h = magnetic(csamt, 1, "H1", 5401);
     orvtest::SyntheticChannel& e2 = csamt.addChannel(2, "E2");
+    // The receiver's other two coil inputs, recorded switched off and empty: its metadata lists
+    // every input it has.
+    unusedCoilInput(csamt, 3, "H2");
+    unusedCoilInput(csamt, 4, "H3");
     orvtest::SyntheticRecording& csamtTx =
         newRecording(recs, parent, "30001", "TX01", kCsamtStart - 30, csamtSeconds + 60, 49.3502, -123.1507);
     orvtest::makeJex(csamtTx);
-    csamtTx.editRecmeta = [jex = csamtTx.editRecmeta, schedule](nlohmann::json& j) {
+    currentSensor(csamtTx);
+    csamtTx.editRecmeta = [jex = csamtTx.editRecmeta, schedule, rec = &csamtTx](nlohmann::json& j) {
         jex(j);
         j["jexconfig"]["jexSched"] = orvtest::txScheduleJexconfig(schedule)["jexSched"];
+        j["jexconfig"]["chanconfig"] = currentEntry(*rec);
         j["layout"]["csamt_layout"] = withTransmitter(nlohmann::json::object(), kCsamtLayoutVersion);
     };
     csamtTx.writeRaw = false;
@@ -459,6 +525,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         }
     }
     out.csamt = writeWithLowPass(csamt);
+    dropUnusedInputs(csamt);
     out.csamtTx = writeWithLowPass(csamtTx);
 
     // TDEM: twenty stacks of the half-space's decay in a square loop, and the loop's current.
@@ -470,7 +537,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     // The TDEM coil's decay is written as its effective area sees it, with no sensor response. The
     // coil stands at the recording's station and bears its name, as the receiver's TDEM layout
     // names each coil's station.
-    orvtest::SyntheticChannel& coil = magnetic(tdem, 0, "H1", 5501, false);
+    orvtest::SyntheticChannel& coil = tdemCoil(tdem, 0, "H1", 5501);
     coil.boardName = "KBX03-A";
     coil.chansExtra["stationName"] = tdem.stationName;
     // The receiver's layout keeps the loop itself (its first layout version) besides the
@@ -480,7 +547,7 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
         layout["overrideTxMetadata"] = false;
         layout["manual_gate_delay_s"] = 0.0;
         j["layout"]["tdem_layout"] = layout;
-        j["jexconfig"] = orvtest::txScheduleJexconfig({float(kTdemFrequency)});
+        j["jexconfig"] = tdemSchedule();
     };
     orvtest::SyntheticRecording& tdemTx =
         newRecording(recs, parent, "30002", "TX02", kTdemStart - 30, 660, 49.2402, -123.1987);
@@ -488,9 +555,11 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     tdemTx.surveyTechnique = 3; // the transmitter of a TDEM survey
     tdemTx.writeRaw = false;
     tdemTx.writeDecimated = false;
-    tdemTx.editRecmeta = [jex = tdemTx.editRecmeta](nlohmann::json& j) {
+    currentSensor(tdemTx);
+    tdemTx.editRecmeta = [jex = tdemTx.editRecmeta, rec = &tdemTx](nlohmann::json& j) {
         jex(j);
-        j["jexconfig"]["jexSched"] = orvtest::txScheduleJexconfig({float(kTdemFrequency)})["jexSched"];
+        j["jexconfig"]["jexSched"] = tdemSchedule()["jexSched"];
+        j["jexconfig"]["chanconfig"] = currentEntry(*rec);
         j["layout"]["tdem_layout"] = withTransmitter(nlohmann::json::object(), kTdemLayoutVersion);
         nlohmann::json loop = tdemLoop();
         loop["version"] = 1;
@@ -509,11 +578,15 @@ DemoFolders writeReceiverData(const std::string& folder, const DemoOptions& opti
     out.tdem = writeWithLowPass(tdem);
     out.tdemTx = writeWithLowPass(tdemTx);
 
+    // The coils' files hold their curve, the current sensor's a flat one. The TDEM coil's decay is
+    // written without a sensor response, so it has no file.
     for (const orvtest::SyntheticRecording& r : recs) {
         writeReceiverCal(out.calibration, r);
         for (const orvtest::SyntheticChannel& ch : r.channels)
-            if (ch.sensorSerial != 0)
-                writeSensorCal(out.calibration, ch);
+            if (ch.sensorType == kCoilType)
+                writeSensorCal(out.calibration, ch, coilPoints(ch));
+            else if (ch.sensorType == SENSOR_KX3)
+                writeSensorCal(out.calibration, ch, flatUnit());
     }
     return out;
 }

@@ -330,9 +330,12 @@ TEST_F(RecordingModelTest, UpdateKeepsTheRowsOfTheSameChannelsAndRefusesOtherCha
     EXPECT_FALSE(QFile::exists(own(recs[0]) + ".orvbak"));
     ASSERT_EQ(told.count(), 1);
     EXPECT_EQ(told[0][0].toInt(), int(RecordingLoader::NotReloaded));
-    EXPECT_EQ(told[0][1].toString(),
-              QDir::toNativeSeparators(folder(recs[0])) +
-                  ": its channels would change from E1, E2, H1, H2, H3 to E1, E2, H1, H2, H3, E3");
+    // The entry goes on with what deleting this MT recording costs, the step the box advises.
+    const QString entry = told[0][1].toString();
+    EXPECT_TRUE(entry.startsWith(QDir::toNativeSeparators(folder(recs[0])) +
+                                 ": its channels would change from E1, E2, H1, H2, H3 to E1, E2, H1, H2, H3, E3\n"))
+        << entry.toStdString();
+    EXPECT_TRUE(entry.contains("Deleting an MT recording removes")) << entry.toStdString();
     EXPECT_NO_THROW(view.grab());
 }
 

@@ -1,6 +1,7 @@
 // The demo's CSAMT line in the library: the timeline and the layout pane name the line and the
 // range of stations its dipoles sit on, and the pane's magnetic tables, which list channels in
-// sets of three, say what they lack instead of showing captions over no row.
+// sets of three, say what they lack instead of showing captions over no row when the recording
+// lists a single coil input.
 #include "TimelineClick.h"
 #include "UserPathFixture.h"
 
@@ -11,14 +12,33 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
 namespace userpaths {
 namespace {
 
 using CsamtLinePath = UserPath;
 
 TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesSayWhatTheyLack) {
+    // The demo's card as a receiver writes it that lists only the coil input it records.
+    const QString card = home("card/" + QDir(qs(demo().csamt)).dirName());
+    QDir().mkpath(home("card"));
+    std::filesystem::copy(demo().csamt, card.toStdString(), std::filesystem::copy_options::recursive);
+    const std::string recmeta = (card + "/recmeta.json").toStdString();
+    nlohmann::json j = nlohmann::json::parse(std::ifstream(recmeta));
+    for (nlohmann::json* list : {&j["channel_map"]["mapping"], &j["chconfig"]["chans"]}) {
+        nlohmann::json kept = nlohmann::json::array();
+        for (const nlohmann::json& channel : *list)
+            if (channel["tag"] != "H2" && channel["tag"] != "H3")
+                kept.push_back(channel);
+        *list = kept;
+    }
+    std::ofstream(recmeta) << j.dump(2);
     const auto window =
-        importIntoNewProject("CSAMT line", {demo().csamt, demo().csamtTx, demo().calibration}, 2);
+        importIntoNewProject("CSAMT line", {card.toStdString(), demo().csamtTx, demo().calibration}, 2);
     ASSERT_NE(window, nullptr);
     window->resize(1366, 768);
     window->show();

@@ -587,6 +587,9 @@ TEST_F(ReimportPath, ARefusedReimportLeavesAFolderWithoutItsOwnCopyAsItWas) {
     EXPECT_TRUE(details.contains(folder + ": its channels would change")) << details.toStdString();
     EXPECT_TRUE(details.contains("delete it from the library and import its folder again"))
         << details.toStdString();
+    // The advice says what the deletion costs this TDEM recording.
+    for (const char* cost : {"the edits made to it in the layout pane", "the stack masks of its TDEM sites"})
+        EXPECT_TRUE(details.contains(cost)) << "not told: " << cost << "\n" << details.toStdString();
     EXPECT_EQ(copytest::sumsDiffer(checksums(folder), filesBefore), "");
 
     window = reopened(std::move(window), project, 1);

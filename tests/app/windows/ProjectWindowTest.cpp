@@ -427,18 +427,21 @@ TEST_F(ProjectWindowTest, DeletionAsksOnceAndHonoursTheAnswer) {
     const QModelIndex mt1 = addRecording(w, REC_TYPE_MT, "mt1", 0, 100);
     const QModelIndex mt2 = addRecording(w, REC_TYPE_MT, "mt2", 0, 100);
     const QModelIndex cs = addRecording(w, REC_TYPE_CSAMT, "cs", 0, 100);
-    const QString csamtNote = "\n\nCSAMT recording is going to be deleted, all its associated processed data will also "
-                              "be removed. This cannot be undone.";
     const QString question = "Are you sure you want to delete the selected recording%1 and all its associated files?";
+    const QString mtCost = "Deleting an MT recording removes";
+    const QString csamtCost = "Deleting a CSAMT recording removes";
+    const QString tail = "This cannot be undone.";
     struct Case {
         const char* name;
         QList<QPersistentModelIndex> indexes;
-        QString text;
+        QString plural;
+        QStringList told, notTold;
     };
+    // What deleting costs is told once for each kind selected.
     const Case cases[] = {
-        {"one", {mt1}, question.arg("")},
-        {"two", {mt1, mt2}, question.arg("s")},
-        {"with CSAMT", {cs, mt1, cs}, question.arg("s") + csamtNote},
+        {"one", {mt1}, "", {mtCost}, {csamtCost}},
+        {"two", {mt1, mt2}, "s", {mtCost}, {csamtCost}},
+        {"with CSAMT", {cs, mt1, cs}, "s", {mtCost, csamtCost}, {}},
     };
     auto pressNo = [](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -456,7 +459,12 @@ TEST_F(ProjectWindowTest, DeletionAsksOnceAndHonoursTheAnswer) {
                     });
         w.prepareDeletion(c.indexes);
         EXPECT_TRUE(driver.done());
-        EXPECT_EQ(asked, c.text);
+        EXPECT_TRUE(asked.startsWith(question.arg(c.plural) + "\n\n")) << asked.toStdString();
+        EXPECT_TRUE(asked.endsWith(tail)) << asked.toStdString();
+        for (const QString& cost : c.told)
+            EXPECT_EQ(asked.count(cost), 1) << cost.toStdString() << "\n" << asked.toStdString();
+        for (const QString& cost : c.notTold)
+            EXPECT_FALSE(asked.contains(cost)) << asked.toStdString();
         EXPECT_EQ(w.recordingModel()->rowCount(), 3) << "No deletes nothing";
         EXPECT_EQ(sites.count(), 0);
     }
