@@ -413,7 +413,7 @@ void Map::layoutLabels() {
             unnamed += labels.toVector();
             return;
         }
-        const int rank = labels.isEmpty() ? 3 : item->isSelected() ? 0 : item->isEnabled() ? 1 : 2;
+        const int rank = labels.isEmpty() ? 3 : item->namedFirst() ? 0 : item->isEnabled() ? 1 : 2;
         entries.append({item, labels, marker, rank});
     };
     for (VtMapItem* item : qAsConst(drawOrder))
@@ -422,7 +422,7 @@ void Map::layoutLabels() {
         add(icon);
 
     // A marker drawn over in full by others cannot be told by its name, and the markers over
-    // it keep the names off its place as well: it takes no part.
+    // it keep the names off its place as well: it takes no part, unless the user works with it.
     QVector<QRectF> markers;
     QVector<double> depths;
     markers.reserve(entries.size());
@@ -441,7 +441,7 @@ void Map::layoutLabels() {
     requests.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i) {
         const Entry& e = entries.at(i);
-        if (!seen.at(i)) {
+        if (!seen.at(i) && !e.item->namedFirst()) {
             unnamed += e.labels.toVector();
             continue;
         }

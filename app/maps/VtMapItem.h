@@ -35,6 +35,9 @@ public:
     // The labels to show, top to bottom; the map places them beside the marker as one block, or
     // hides them where the names of a crowded spot leave no room.
     virtual QList<QGraphicsTextItem*> shownLabels() const;
+    // A station the user is working with: named before the others, and even where other markers
+    // draw over it.
+    virtual bool namedFirst() const { return isSelected(); }
 
     const MapItemProperties& getProperties() const { return m_properties; }
     const QList<VtGraphicItem*>& shapes() const { return m_shapes; }
