@@ -399,7 +399,7 @@ void Map::layoutLabels() {
     // Nearer ones lose theirs, which could reach into the view.
     const QRectF near = shown.adjusted(-300, -300, 300, 300);
     QVector<Entry> entries;
-    QVector<QGraphicsTextItem*> unnamed;
+    QVector<VtMapItem*> unnamed;
     // A selected station names its spot first, then the ones the user may choose. Markers
     // without a name (and receiver icons) take no place, but the names keep off them too.
     const auto add = [&](VtMapItem* item) {
@@ -410,7 +410,7 @@ void Map::layoutLabels() {
             return;
         const QList<QGraphicsTextItem*> labels = item->shownLabels();
         if (!shown.intersects(marker)) {
-            unnamed += labels.toVector();
+            unnamed += item;
             return;
         }
         const int rank = labels.isEmpty() ? 3 : item->namedFirst() ? 0 : item->isEnabled() ? 1 : 2;
@@ -442,7 +442,7 @@ void Map::layoutLabels() {
     for (int i = 0; i < entries.size(); ++i) {
         const Entry& e = entries.at(i);
         if (!seen.at(i) && !e.item->namedFirst()) {
-            unnamed += e.labels.toVector();
+            unnamed += e.item;
             continue;
         }
         QSizeF size(0, 0);
@@ -457,15 +457,16 @@ void Map::layoutLabels() {
         named.append(e);
         requests.append({e.marker, size, text, e.rank});
     }
-    for (QGraphicsTextItem* label : qAsConst(unnamed))
-        label->setVisible(false);
+    for (VtMapItem* item : qAsConst(unnamed))
+        for (QGraphicsTextItem* label : item->shownLabels())
+            item->showLabel(label, false);
     const double frame = FRAME_BORDER_WIDTH;
     const QRectF inside = shown.adjusted(frame, frame, -frame, -frame);
     const QVector<QRectF> places = MapLabelLayout::place(requests, inside, coveredAreas());
     for (int i = 0; i < named.size(); ++i) {
         QPointF corner = places.at(i).topLeft();
         for (QGraphicsTextItem* label : named.at(i).labels) {
-            label->setVisible(!places.at(i).isNull());
+            named.at(i).item->showLabel(label, !places.at(i).isNull());
             if (places.at(i).isNull())
                 continue;
             const QRectF r = drawn(label);

@@ -38,6 +38,9 @@ public:
     // A station the user is working with: named before the others, and even where other markers
     // draw over it.
     virtual bool namedFirst() const { return isSelected(); }
+    // Shows or hides one of its labels, the selection kept: a hidden member of a group would
+    // take the group's selection with it.
+    void showLabel(QGraphicsTextItem* label, bool shown);
 
     const MapItemProperties& getProperties() const { return m_properties; }
     const QList<VtGraphicItem*>& shapes() const { return m_shapes; }
@@ -76,6 +79,7 @@ protected:
     bool m_siteNameVisible = true;
     bool m_hovered = false;
     bool m_selectionHandling = true;
+    bool m_keepSelection = false;
 
 private:
     void setupItem();

@@ -203,7 +203,11 @@ QStringList unnamedStations(const Map& map) {
             faults << QStringLiteral("%1 (%2) is not named").arg(name, item->roleText());
             continue;
         }
-        const QRectF at = label->deviceTransform(toView).mapRect(label->boundingRect());
+        // Its name and role, as one block.
+        QRectF at;
+        for (const QGraphicsTextItem* shown : item->shownLabels())
+            if (shown->isVisible())
+                at |= shown->deviceTransform(toView).mapRect(shown->boundingRect());
         const QRectF marker = toView.mapRect(item->markerSceneRect());
         // Beside its marker or the spot it shares.
         QRectF spot = marker;
