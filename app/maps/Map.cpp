@@ -399,7 +399,7 @@ void Map::layoutLabels() {
     // Nearer ones lose theirs, which could reach into the view.
     const QRectF near = shown.adjusted(-300, -300, 300, 300);
     QVector<Entry> entries;
-    QVector<QGraphicsTextItem*> unnamed;
+    QVector<VtMapItem*> unnamed;
     // A selected station names its spot first, then the ones the user may choose. Markers
     // without a name (and receiver icons) take no place, but the names keep off them too.
     const auto add = [&](VtMapItem* item) {
@@ -410,10 +410,10 @@ void Map::layoutLabels() {
             return;
         const QList<QGraphicsTextItem*> labels = item->shownLabels();
         if (!shown.intersects(marker)) {
-            unnamed += labels.toVector();
+            unnamed += item;
             return;
         }
-        const int rank = labels.isEmpty() ? 3 : item->isSelected() ? 0 : item->isEnabled() ? 1 : 2;
+        const int rank = labels.isEmpty() ? 3 : item->namedFirst() ? 0 : item->isEnabled() ? 1 : 2;
         entries.append({item, labels, marker, rank});
     };
     for (VtMapItem* item : qAsConst(drawOrder))
@@ -422,7 +422,7 @@ void Map::layoutLabels() {
         add(icon);
 
     // A marker drawn over in full by others cannot be told by its name, and the markers over
-    // it keep the names off its place as well: it takes no part.
+    // it keep the names off its place as well: it takes no part, unless the user works with it.
     QVector<QRectF> markers;
     QVector<double> depths;
     markers.reserve(entries.size());
@@ -441,8 +441,8 @@ void Map::layoutLabels() {
     requests.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i) {
         const Entry& e = entries.at(i);
-        if (!seen.at(i)) {
-            unnamed += e.labels.toVector();
+        if (!seen.at(i) && !e.item->namedFirst()) {
+            unnamed += e.item;
             continue;
         }
         QSizeF size(0, 0);
@@ -457,15 +457,16 @@ void Map::layoutLabels() {
         named.append(e);
         requests.append({e.marker, size, text, e.rank});
     }
-    for (QGraphicsTextItem* label : qAsConst(unnamed))
-        label->setVisible(false);
+    for (VtMapItem* item : qAsConst(unnamed))
+        for (QGraphicsTextItem* label : item->shownLabels())
+            item->showLabel(label, false);
     const double frame = FRAME_BORDER_WIDTH;
     const QRectF inside = shown.adjusted(frame, frame, -frame, -frame);
     const QVector<QRectF> places = MapLabelLayout::place(requests, inside, coveredAreas());
     for (int i = 0; i < named.size(); ++i) {
         QPointF corner = places.at(i).topLeft();
         for (QGraphicsTextItem* label : named.at(i).labels) {
-            label->setVisible(!places.at(i).isNull());
+            named.at(i).item->showLabel(label, !places.at(i).isNull());
             if (places.at(i).isNull())
                 continue;
             const QRectF r = drawn(label);

@@ -197,6 +197,13 @@ bool atOneSpot(const QRectF& a, const QRectF& b) {
            on(b, a.x() + a.width() / 2, a.y() + a.height() / 2);
 }
 
+// How far p lies from r: none when it lies on it.
+double distanceTo(const QPointF& p, const QRectF& r) {
+    const double dx = std::max({0.0, r.left() - p.x(), p.x() - r.right()});
+    const double dy = std::max({0.0, r.top() - p.y(), p.y() - r.bottom()});
+    return std::hypot(dx, dy);
+}
+
 // Whether rectangles of a positive size share area; a tight loop on a crowded map.
 bool share(const QRectF& a, const QRectF& b) {
     return !a.isEmpty() && !b.isEmpty() && a.left() < b.right() && b.left() < a.right() &&
@@ -344,25 +351,42 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
                    std::abs(m.right() - ownShrunk.right()) < 1 &&
                    std::abs(m.bottom() - ownShrunk.bottom()) < 1;
         };
+        // A name is read as the name of the marker nearest it: from the middle of a place, its
+        // own marker (or one at its spot) lies nearer than any other.
+        const auto nearestIsOwn = [&](const QRectF& t) {
+            const QPointF c = t.center();
+            double near = distanceTo(c, own);
+            for (int j : qAsConst(spot))
+                near = std::min(near, distanceTo(c, labels.at(j).marker));
+            return !shapes.any(QRectF(c.x() - near - 1, c.y() - near - 1, 2 * near + 2, 2 * near + 2),
+                               [&](int owner, const QRectF& m) {
+                                   return owner != i && !ownPlace(owner, m) &&
+                                          !atOneSpot(own, labels.at(owner).marker) &&
+                                          distanceTo(c, labels.at(owner).marker) <= near;
+                               });
+        };
         // Never over another name, another marker (a name there hides it, and reads as its
-        // name) or what the map draws over the names. Then the least part outside the view (the
-        // text would be cut), then a place clear of the other markers by a few pixels.
+        // name) or what the map draws over the names, never nearer another marker than its own,
+        // never cut by the view's edge. Then a place clear of the other markers by a few pixels.
         // Places around the marker or its spot meet none of the markers at its place, so a
         // marker met there is another's.
-        const auto choose = [&](const QVector<QRectF>& tries, bool around) {
+        // A place cut by the view's edge is taken only when `whole` is false: the least cut.
+        const auto choose = [&](const QVector<QRectF>& tries, bool around, bool whole) {
             QRectF best;
             std::pair<double, bool> bestCost{std::numeric_limits<double>::infinity(), true};
             for (const QRectF& t : tries) {
                 const QRectF test = shrunk(t);
-                if ((around && coverage.hits(test)) || placed.meets(test) ||
+                const double cut = outside(test, view);
+                if ((around && coverage.hits(test)) || (whole && cut > 0) || placed.meets(test) ||
                     std::any_of(covered.begin(), covered.end(),
                                 [&test](const QRectF& c) { return c.intersects(test); }) ||
-                    shapes.any(test, [&](int owner, const QRectF& m) {
-                        return test.intersects(m) && !ownPlace(owner, m);
-                    }))
+                    shapes.any(test,
+                               [&](int owner, const QRectF& m) {
+                                   return test.intersects(m) && !ownPlace(owner, m);
+                               }) ||
+                    !nearestIsOwn(t))
                     continue;
-                const std::pair<double, bool> cost{outside(test, view),
-                                                   shapes.anyCloser(t, CLEARANCE, ownPlace)};
+                const std::pair<double, bool> cost{cut, shapes.anyCloser(t, CLEARANCE, ownPlace)};
                 if (cost < bestCost) {
                     bestCost = cost;
                     best = t;
@@ -372,10 +396,19 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             }
             return best;
         };
-        QRectF best = choose(places(own, size), true);
-        // Markers drawn at its place leave it no side of its own: beside the spot is beside it.
-        if (best.isNull() && !spot.isEmpty())
-            best = choose(places(anchor, size), true);
+        // Beside the marker; where markers drawn at its place leave it no side of its own, beside
+        // the spot, which is beside it. A station the user works with (the first rank) is named
+        // even where the view leaves no whole place: the one least cut by its edge.
+        QRectF best;
+        for (const bool whole : {true, false}) {
+            if (!whole && labels.at(i).rank != 0)
+                break;
+            best = choose(places(own, size), true, whole);
+            if (best.isNull() && !spot.isEmpty())
+                best = choose(places(anchor, size), true, whole);
+            if (!best.isNull())
+                break;
+        }
         Outcome how = Outcome::Beside;
         if (best.isNull() && !spot.isEmpty()) {
             // A crowded spot: a column grows on from the labels placed there already, on their
@@ -394,7 +427,7 @@ QVector<QRectF> placeInOrder(const QVector<MapLabelLayout::Label>& labels, const
             std::stable_sort(column.begin(), column.end(), [&c](const QRectF& a, const QRectF& b) {
                 return QLineF(c, a.center()).length() < QLineF(c, b.center()).length();
             });
-            best = choose(column, false);
+            best = choose(column, false, true);
             how = Outcome::Away;
         }
         // With no free place the name is left out rather than written over another.

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QVector>
 
-// Where the name labels of map markers go, in screen pixels: each touching its own marker, clear
+// Where the name labels of map markers go, in screen pixels: each touching its own marker, nearer
+// to it than to any other marker (a name is read as the nearest marker's), inside the view, clear
 // of the labels placed before it and of every other marker. Markers at one spot (drawn at one
 // place, each one's centre on the other) whose names find no room beside their own marker get
 // them around that spot, in columns when they are many, so every name stays readable and next to
@@ -24,9 +25,10 @@ public:
     };
 
     // The labels' rectangles, in the order given. A label of lower rank takes its place first,
-    // inside the view where it fits; within a rank the crowded ones go first. No label meets a
-    // covered rectangle (what the map draws over its labels). A null rectangle: left out. A label
-    // of no size stands for a marker without a name: kept clear of, and given no place.
+    // inside the view (one of rank 0 with no whole place there: the place least cut by its
+    // edge); within a rank the crowded ones go first. No label meets a covered
+    // rectangle (what the map draws over its labels). A null rectangle: left out. A label of no
+    // size stands for a marker without a name: kept clear of, and given no place.
     static QVector<QRectF> place(const QVector<Label>& labels, const QRectF& view,
                                  const QVector<QRectF>& covered = {});
 

@@ -128,9 +128,17 @@ void VtMapItem::updateItemGeometry() {
 }
 
 QVariant VtMapItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSelectedChange && m_keepSelection)
+        return isSelected();
     if (change == ItemSelectedChange && m_selectionHandling && scene())
         selectChangeEvent(value.toBool());
     return QGraphicsItemGroup::itemChange(change, value);
+}
+
+void VtMapItem::showLabel(QGraphicsTextItem* label, bool shown) {
+    m_keepSelection = true;
+    label->setVisible(shown);
+    m_keepSelection = false;
 }
 
 void VtMapItem::selectChangeEvent(bool selected) {

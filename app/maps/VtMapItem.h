@@ -35,6 +35,12 @@ public:
     // The labels to show, top to bottom; the map places them beside the marker as one block, or
     // hides them where the names of a crowded spot leave no room.
     virtual QList<QGraphicsTextItem*> shownLabels() const;
+    // A station the user is working with: named before the others, and even where other markers
+    // draw over it.
+    virtual bool namedFirst() const { return isSelected(); }
+    // Shows or hides one of its labels, the selection kept: a hidden member of a group would
+    // take the group's selection with it.
+    void showLabel(QGraphicsTextItem* label, bool shown);
 
     const MapItemProperties& getProperties() const { return m_properties; }
     const QList<VtGraphicItem*>& shapes() const { return m_shapes; }
@@ -73,6 +79,7 @@ protected:
     bool m_siteNameVisible = true;
     bool m_hovered = false;
     bool m_selectionHandling = true;
+    bool m_keepSelection = false;
 
 private:
     void setupItem();

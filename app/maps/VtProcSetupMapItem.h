@@ -19,6 +19,8 @@ public:
     QString roleText() const;
     // The name label, then the role label when the station has a role.
     QList<QGraphicsTextItem*> shownLabels() const override;
+    // A station with a role is one the wizard processes.
+    bool namedFirst() const override { return isSelected() || !m_roleEmpty; }
     QGraphicsTextItem* roleLabel() const { return m_roleLabel; }
     bool isRoleEmpty() const { return m_roleEmpty; }
 

@@ -43,7 +43,8 @@ bool DialogProcessSetupWizard::checkMandatoryElecs(const QModelIndex& recording,
         if (ui->manualRefSelectRadioBtn->isChecked() && m_customChannelIndices.value(REx).isValid() &&
             m_customChannelIndices.value(REy).isValid())
             return true;
-    } else if (ui->manualPrimarySelectRadioBtn->isChecked()) {
+    } else if (ui->manualPrimarySelectRadioBtn->isChecked() && m_customChannelIndices.value(Ex).isValid() &&
+               m_customChannelIndices.value(Ey).isValid()) {
         return true;
     }
     const QStringList tags = getEnabledChans(recording, ChannelType(0));

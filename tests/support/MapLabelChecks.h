@@ -1,14 +1,17 @@
 #pragma once
 
 // Checks of the names a shown map writes beside its markers, as a user reads them: each name
-// touches its own marker, covers no other name and no marker of another spot.
+// touches its own marker, stands nearer to it than to any other, lies inside the map's frame and
+// covers no other name and no marker of another spot.
 #include "maps/Map.h"
+#include "maps/VtGraphicItem.h"
 #include "maps/VtMapItem.h"
 
 #include <QGraphicsTextItem>
 #include <QMap>
 #include <QRectF>
 #include <QSet>
+#include <QStringList>
 #include <QVector>
 
 #include <gtest/gtest.h>
@@ -38,10 +41,95 @@ inline QVector<ShownMapLabel> shownMapLabels(const Map& map) {
         for (VtMapItem* item : it.value())
             for (QGraphicsTextItem* label : item->shownLabels())
                 if (label->isVisible())
-                    out.append({it.key(), label->toPlainText(),
-                                label->deviceTransform(map.viewportTransform()).mapRect(label->boundingRect()),
-                                map.viewportTransform().mapRect(item->markerSceneRect())});
+                    out.append(
+                        {it.key(), label->toPlainText(),
+                         label->deviceTransform(map.viewportTransform()).mapRect(label->boundingRect()),
+                         map.viewportTransform().mapRect(item->markerSceneRect())});
     return out;
+}
+
+inline double screenDistance(const QPointF& p, const QRectF& r) {
+    return screenGap(QRectF(p, QSizeF(0, 0)), r);
+}
+
+// A marker as the map paints it (a recording's, a receiver icon), in viewport pixels.
+struct PaintedMarker {
+    const VtMapItem* item;
+    QRectF rect;
+};
+
+// Every marker the map paints, at the size it is painted.
+inline QVector<PaintedMarker> paintedMarkers(const Map& map) {
+    const QTransform toView = map.viewportTransform();
+    QVector<PaintedMarker> out;
+    for (QGraphicsItem* g : map.scene()->items()) {
+        const auto* item = dynamic_cast<const VtMapItem*>(g);
+        if (!item || !item->isVisible())
+            continue;
+        QRectF r;
+        for (const VtGraphicItem* shape : item->shapes())
+            if (shape->isVisible())
+                r |= shape->deviceTransform(toView).mapRect(shape->boundingRect());
+        out.append({item, r});
+    }
+    return out;
+}
+
+// Names a user would take for another marker's, or finds cut by the map's frame: one line each,
+// none when the map reads well. A name is read as the name of the marker nearest it: from the
+// middle of its block (a station's name and role), its own marker or one drawn at its spot (each
+// one's centre on the other) lies nearer than any other marker the map paints, receiver icons
+// and markers without a name included, at the size each is painted.
+inline QStringList mapNameFaults(const Map& map) {
+    const QTransform toView = map.viewportTransform();
+    const QVector<PaintedMarker> painted = paintedMarkers(map);
+    const auto atOnePlace = [](const QRectF& a, const QRectF& b) {
+        return a.contains(b.center()) && b.contains(a.center());
+    };
+    const auto box = [](const QRectF& r) {
+        return QStringLiteral("(%1,%2 %3x%4)")
+            .arg(r.x(), 0, 'f', 0)
+            .arg(r.y(), 0, 'f', 0)
+            .arg(r.width(), 0, 'f', 0)
+            .arg(r.height(), 0, 'f', 0);
+    };
+    const double border = Map::FRAME_BORDER_WIDTH;
+    const QRectF inside =
+        QRectF(map.viewport()->rect()).adjusted(border - 1, border - 1, 1 - border, 1 - border);
+    QStringList faults;
+    for (const PaintedMarker& p : qAsConst(painted)) {
+        QRectF block;
+        QString text;
+        for (const QGraphicsTextItem* label : p.item->shownLabels())
+            if (label->isVisible() && !label->toPlainText().isEmpty()) {
+                block |= label->deviceTransform(toView).mapRect(label->boundingRect());
+                text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + label->toPlainText();
+            }
+        if (block.isNull() || !block.intersects(QRectF(map.viewport()->rect())))
+            continue;
+        if (!inside.contains(block))
+            faults << QStringLiteral("%1 %2 is cut by the map's frame").arg(text, box(block));
+        const QPointF middle = block.center();
+        double own = screenDistance(middle, p.rect);
+        for (const PaintedMarker& o : qAsConst(painted))
+            if (o.item != p.item && atOnePlace(o.rect, p.rect))
+                own = std::min(own, screenDistance(middle, o.rect));
+        for (const PaintedMarker& o : qAsConst(painted)) {
+            if (o.item == p.item || atOnePlace(o.rect, p.rect))
+                continue;
+            const double other = screenDistance(middle, o.rect);
+            if (other <= own)
+                faults << QStringLiteral("%1 %2 stands %3 px from the marker of %4 %5, %6 px from its own %7")
+                              .arg(text, box(block))
+                              .arg(other, 0, 'f', 1)
+                              .arg(o.item->getProperties().label.isEmpty() ? QStringLiteral("a receiver")
+                                                                           : o.item->getProperties().label,
+                                   box(o.rect))
+                              .arg(own, 0, 'f', 1)
+                              .arg(box(p.rect));
+        }
+    }
+    return faults;
 }
 
 inline void expectMapLabelsReadable(const Map& map, const char* when) {
@@ -92,20 +180,9 @@ inline void expectMapLabelsReadable(const Map& map, const char* when) {
                 }
         }
     }
-    const double frame = Map::FRAME_BORDER_WIDTH;
-    const QRectF inside = QRectF(map.viewport()->rect()).adjusted(frame, frame, -frame, -frame);
+    // Nearer to another marker or cut by the frame: see mapNameFaults.
     for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
         EXPECT_TRUE(attached.contains(it.key())) << it.key().toStdString() << " is away from its marker";
-        // A marker inside the map's frame with room beside it for its name: the frame does not
-        // cut the name.
-        const QRectF& m = markers[it.key()];
-        const QSizeF s = it.value().size();
-        const bool room = inside.contains(m) &&
-                          (m.left() - inside.left() >= s.width() || inside.right() - m.right() >= s.width()) &&
-                          (m.top() - inside.top() >= s.height() || inside.bottom() - m.bottom() >= s.height());
-        if (room) {
-            EXPECT_TRUE(inside.contains(it.value())) << it.key().toStdString() << " is cut by the map's frame";
-        }
         // Touching a marker of another spot, the name would be read as that marker's.
         for (auto o = markers.cbegin(); o != markers.cend(); ++o) {
             if (!sameSpot(it.key(), o.key())) {
@@ -125,8 +202,11 @@ inline void expectMapLabelsReadable(const Map& map, const char* when) {
             const bool writtenOnce = sameSpot(s.id, o.id) && s.text == o.text && s.label == o.label;
             if (o.id == s.id || writtenOnce)
                 continue;
-            EXPECT_FALSE(overlaps(s.label, o.label)) << s.text.toStdString() << " over " << o.text.toStdString();
+            EXPECT_FALSE(overlaps(s.label, o.label))
+                << s.text.toStdString() << " over " << o.text.toStdString();
         }
+    for (const QString& fault : mapNameFaults(map))
+        ADD_FAILURE() << fault.toStdString();
     // Not even over a marker of its own spot (a selected one is drawn larger).
     for (const ShownMapLabel& s : shown)
         for (auto m = markers.cbegin(); m != markers.cend(); ++m)

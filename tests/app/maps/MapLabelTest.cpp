@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using orvtest::record;
 using orvtest::TestMap;
 
@@ -184,7 +187,8 @@ TEST(MapLabelTest, NamesStayClearOfTheToolBarAndTheAttribution) {
 }
 
 // A name is placed for a marker the user can see: not for one outside the view, whose name
-// would point at nothing there; panning it into view names it.
+// would point at nothing there; panning it into view names it. A selected marker panned out of
+// view stays selected.
 TEST(MapLabelTest, AMarkerOutsideTheViewIsNamedOnceAPanBringsItIn) {
     orvtest::clearMapSettings();
     TestMap map;
@@ -193,7 +197,8 @@ TEST(MapLabelTest, AMarkerOutsideTheViewIsNamedOnceAPanBringsItIn) {
             if (QLatin1String(s.id) == QLatin1String(id))
                 map.addNewItem({record(s.id, s.where, s.name)});
     show(map);
-    const QGraphicsTextItem* name = map.getMapItems().value("RR01").first()->label();
+    const VtMapItem* rr01 = map.getMapItems().value("RR01").first();
+    const QGraphicsTextItem* name = rr01->label();
     ASSERT_TRUE(name->isVisible()) << "named while in view";
     // Just past the left edge, where its name would still fit inside the view.
     moveMarkerTo(map, "RR01", QPointF(-12, map.viewport()->height() / 2));
@@ -201,6 +206,13 @@ TEST(MapLabelTest, AMarkerOutsideTheViewIsNamedOnceAPanBringsItIn) {
     moveMarkerTo(map, "RR01", QPointF(map.viewport()->width() / 2, map.viewport()->height() / 2));
     EXPECT_TRUE(name->isVisible()) << "not named once panned into view";
     orvtest::expectMapLabelsReadable(map, "panned");
+
+    // Selected with a click, it stays selected while it is out of view and its name hidden.
+    QTest::mouseClick(map.viewport(), Qt::LeftButton, Qt::NoModifier, map.mapFromScene(rr01->getCenterPos()));
+    ASSERT_TRUE(orvtest::waitUntil([&] { return rr01->isSelected(); }));
+    moveMarkerTo(map, "RR01", QPointF(-60, map.viewport()->height() / 2));
+    EXPECT_FALSE(name->isVisible()) << "named while out of view";
+    EXPECT_TRUE(rr01->isSelected()) << "the selection went with the hidden name";
 }
 
 // Which markers show a pixel of their own, as the map draws them: from the greatest depth down,
@@ -234,5 +246,47 @@ TEST(MapLabelTest, MarkersDrawnOverInFullShowNothingOfTheirOwn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(MapLabelLayout::seenMarkers(c.markers, c.depths, view), c.seen);
+    }
+}
+
+// A name is read as the nearest marker's: with a neighbour a few pixels below the usual place,
+// the name goes where its middle lies nearer its own marker; near the view's edge it stays
+// inside the view.
+TEST(MapLabelTest, ANameStandsNearerItsOwnMarkerThanAnyOtherAndInsideTheView) {
+    const QSizeF size(40, 14);
+    const QRectF view(0, 0, 400, 300);
+    const auto distance = [](const QPointF& p, const QRectF& r) {
+        const double dx = std::max({0.0, r.left() - p.x(), p.x() - r.right()});
+        const double dy = std::max({0.0, r.top() - p.y(), p.y() - r.bottom()});
+        return std::hypot(dx, dy);
+    };
+    const struct {
+        const char* what;
+        QRectF own;
+        QVector<QRectF> others;
+    } cases[] = {
+        // Below right of (100,100,10,10) the name would span 110..150 x 110..124, its middle
+        // (130,117) 21 px from its marker and 11 px from the neighbour's top at y = 128.
+        {"a neighbour below the usual place", {100, 100, 10, 10}, {{130, 128, 10, 10}}},
+        // A neighbour above and one below: left of the marker is the only side free.
+        {"neighbours above and below", {100, 100, 10, 10}, {{130, 128, 10, 10}, {130, 72, 10, 10}}},
+        // At the view's right edge, a name right of the marker would be cut.
+        {"at the view's edge", {385, 100, 10, 10}, {}},
+        // In the top right corner, with a neighbour left of it: below left.
+        {"in the corner", {385, 2, 10, 10}, {{340, 2, 10, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<MapLabelLayout::Label> labels{{c.own, size, "OWN", 1}};
+        for (const QRectF& o : c.others)
+            labels.append({o, QSizeF(0, 0), QString(), 3});
+        const QRectF at = MapLabelLayout::place(labels, view).value(0);
+        ASSERT_FALSE(at.isNull()) << "left out";
+        EXPECT_TRUE(view.contains(at)) << at.x() << "," << at.y();
+        EXPECT_LE(orvtest::screenGap(at, c.own), 0.5) << "away from its marker";
+        const double own = distance(at.center(), c.own);
+        for (const QRectF& o : c.others)
+            EXPECT_LT(own, distance(at.center(), o))
+                << "at " << at.x() << "," << at.y() << " nearer the marker at " << o.x() << "," << o.y();
     }
 }

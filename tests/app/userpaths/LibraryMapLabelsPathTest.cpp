@@ -5,6 +5,8 @@
 #include "TimelineClick.h"
 #include "UserPathFixture.h"
 
+#include "support/MapLabelChecks.h"
+
 #include "maps/RecLibraryMap.h"
 #include "maps/VtGraphicItem.h"
 #include "maps/VtMapItem.h"
@@ -17,8 +19,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace userpaths {
 namespace {
@@ -27,47 +31,37 @@ class LibraryMapLabelsPath : public UserPath {
 protected:
     // A main window on a new project with the demo imported, its library map holding every
     // recording; null (and a failure) otherwise.
-    ManageMainWindow* demoLibrary(const QString& name) {
+    ManageMainWindow* demoLibrary(const QString& name) { return demoLibrary(newProject(name)); }
+    ManageMainWindow* demoLibrary(const Project& project) {
         QStringList folders;
         for (const std::string& folder : demo().recordings())
             folders << qs(folder);
-        const int rows = int(demo().recordings().size());
-        ManageMainWindow* main = importIntoMainWindow(newProject(name), folders, rows);
-        if (main &&
-            !waitUntil([&] { return main->activePrjWindow()->libraryMap()->getMapItems().size() == rows; })) {
-            ADD_FAILURE() << "the map lacks recordings";
+        ManageMainWindow* main = importIntoMainWindow(project, folders, rows());
+        if (main && !mapFull(*main->activePrjWindow())) {
             delete main;
             return nullptr;
         }
         return main;
     }
+    int rows() const { return int(demo().recordings().size()); }
+    // Whether the page's library map holds every recording (a failure otherwise).
+    bool mapFull(ProjectWindow& page) const {
+        if (waitUntil([&] { return page.libraryMap()->getMapItems().size() == rows(); }))
+            return true;
+        ADD_FAILURE() << "the map lacks recordings";
+        return false;
+    }
 };
 
-struct Drawn {
-    const VtMapItem* item;
-    QRectF rect; // viewport pixels, as painted
-};
+using Drawn = orvtest::PaintedMarker;
 
 double gapBetween(const QRectF& a, const QRectF& b) {
-    const double dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
-    const double dy = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
-    return std::hypot(dx, dy);
+    return orvtest::screenGap(a, b);
 }
 
 // Every marker the map draws (recordings and receiver icons), at the size it is drawn.
 QVector<Drawn> drawnMarkers(const Map& map) {
-    QVector<Drawn> out;
-    const QTransform view = map.viewportTransform();
-    for (QGraphicsItem* g : map.scene()->items()) {
-        const auto* item = dynamic_cast<const VtMapItem*>(g);
-        if (!item || !item->isVisible())
-            continue;
-        QRectF r;
-        for (const VtGraphicItem* shape : item->shapes())
-            r |= shape->deviceTransform(view).mapRect(shape->boundingRect());
-        out.append({item, r});
-    }
-    return out;
+    return orvtest::paintedMarkers(map);
 }
 
 // Every name the map paints inside its view.
@@ -84,6 +78,17 @@ QVector<Drawn> drawnLabels(const Map& map) {
             out.append({m.item, r});
     }
     return out;
+}
+
+// Each recording selected in turn, as the arrow keys walk the timeline: `selected` called with
+// the name of each once its marker is selected on the map.
+void walkTheTimeline(ProjectWindow& page, const std::function<void(const QString&)>& selected) {
+    const Map* map = page.libraryMap();
+    for (const QString& id : page.timeline()->records().keys()) {
+        QTest::keyClick(page.timeline(), Qt::Key_Right);
+        ASSERT_TRUE(waitUntil([&] { return map->getIdOfSelectedItem() == id; })) << id.toStdString();
+        selected(map->getMapItems().value(id).first()->getProperties().label);
+    }
 }
 
 // Less than a pixel in common is rounding, not a cover.
@@ -160,13 +165,8 @@ TEST_F(LibraryMapLabelsPath, NamesStayBesideTheirMarkersAndOffOthersAtEverySizeA
         main->resize(size);
         const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         check(at);
-        // Each recording in turn, as the arrow keys walk the timeline.
         page->timeline()->clearSelection();
-        for (const QString& id : page->timeline()->records().keys()) {
-            QTest::keyClick(page->timeline(), Qt::Key_Right);
-            ASSERT_EQ(map->getIdOfSelectedItem(), id);
-            check(at + "-" + map->getMapItems().value(id).first()->getProperties().label);
-        }
+        walkTheTimeline(*page, [&](const QString& name) { check(at + "-" + name); });
     }
 
     // A rubber band drawn around one marker selects it on the map itself.
@@ -188,6 +188,65 @@ TEST_F(LibraryMapLabelsPath, NamesStayBesideTheirMarkersAndOffOthersAtEverySizeA
     ASSERT_TRUE(waitUntil([&] { return cs01->isSelected(); }));
     mouse(QEvent::MouseButtonRelease, centre + QPoint(16, 16), Qt::LeftButton, Qt::NoButton);
     check("1920x1080-banded-CS01");
+}
+
+// Each name read as the name of the marker nearest it, and inside the map's frame: the demo
+// reopened, at a laptop's window sizes, with nothing and each recording selected, fitted and
+// zoomed out with the wheel.
+TEST_F(LibraryMapLabelsPath, EachNameStandsNearestItsOwnMarkerAfterAReopenAndZoomedOut) {
+    const Project project = newProject("Nearest");
+    ManageMainWindow* opened = demoLibrary(project);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(closePage(opened, project));
+    ProjectWindow* page = reopen(opened, project);
+    std::unique_ptr<ManageMainWindow> main(opened);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(mapFull(*page));
+    RecLibraryMap* map = page->libraryMap();
+    const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+
+    const auto check = [&](const QString& when) {
+        QTest::qWait(300); // the names are placed again once the view rests
+        if (!shots.isEmpty())
+            map->grab().save(shots + "/library-map-reopened-" + when + ".png");
+        const QStringList faults = labelFaults(*map) + orvtest::mapNameFaults(*map);
+        EXPECT_TRUE(faults.isEmpty()) << when.toStdString() << ":\n" << faults.join("\n").toStdString();
+    };
+    // Nothing selected, then each recording in turn, as the arrow keys walk the timeline.
+    const auto everySelection = [&](const QString& when) {
+        page->timeline()->clearSelection();
+        map->clearItemSelection();
+        check(when);
+        walkTheTimeline(*page, [&](const QString& name) { check(when + "-" + name); });
+    };
+    QPushButton* fullView = nullptr;
+    for (QPushButton* b : map->findChildren<QPushButton*>())
+        if (b->toolTip() == "Full View")
+            fullView = b;
+    ASSERT_NE(fullView, nullptr);
+
+    for (const QSize& size : {QSize(1200, 700), QSize(1366, 768)}) {
+        main->resize(size);
+        QTest::qWait(100);
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        fullView->click();
+        everySelection(at);
+        // The wheel turned back over the middle of the map, a few notches at a time.
+        page->timeline()->clearSelection();
+        map->clearItemSelection();
+        int out = 0;
+        for (int notches : {3, 3, 4}) {
+            out += notches;
+            const QPoint middle = map->viewport()->rect().center();
+            for (int n = 0; n < notches; ++n) {
+                QWheelEvent wheel(middle, map->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(map->viewport(), &wheel);
+            }
+            check(at + QStringLiteral("-out%1").arg(out));
+        }
+        everySelection(at + "-out");
+    }
 }
 
 // MT01 and PNT1 stand side by side, a few kilometres from TD01 and its transmitter TX02. Selected,
