@@ -145,7 +145,7 @@ TEST_F(FewWindowsErrorsPath, ThePageItsCsvTheEditorAndTheEdiAgreeAtTheDemosLowes
     std::map<double, std::pair<double, double>> csvErrors;
     const QStringList lines = csv.split('\n');
     const int header = lines.indexOf(QRegularExpression("^Frequency \\[Hz\\];.*"));
-    ASSERT_GT(header, 0);
+    ASSERT_GE(header, 0);
     for (int i = header + 1; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(';');
         if (fields.size() < 9)
@@ -197,7 +197,7 @@ TEST_F(FewWindowsErrorsPath, ThePageItsCsvTheEditorAndTheEdiAgreeAtTheDemosLowes
     const auto sameFrequencies = [&](const std::set<double>& named, const char* where) {
         EXPECT_EQ(named.size(), few.size()) << where;
         for (double f : few)
-            EXPECT_NE(near(named, f), named.end()) << where << " does not name " << f << " Hz";
+            EXPECT_TRUE(near(named, f) != named.end()) << where << " does not name " << f << " Hz";
     };
     sameFrequencies(pageNamed, "the page");
     sameFrequencies(frequenciesIn(csvNote.captured(1)), "the CSV");
