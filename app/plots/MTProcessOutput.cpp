@@ -2,6 +2,7 @@
 
 #include "vtlib/engine/MTShared.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -99,4 +100,42 @@ void MTProcessOutput::syncPlotData() {
 
 bool MTProcessOutput::save(const QString& path) {
     return resultHandler.save(path.toStdString());
+}
+
+QStringList MTProcessOutput::withoutErrors() const {
+    QStringList names;
+    // Stored legacy results carry the errors they were given.
+    if (resultHandler.isLegacy())
+        return names;
+    for (auto it = resultHandler.results.rbegin(); it != resultHandler.results.rend(); ++it) {
+        const CrossPowerAvgOut& a = it->second;
+        if (a.numEstimates == 0)
+            continue;
+        const double inflation = overlapInflationAt(resultHandler.overlapInflations, it->first);
+        if (impedanceWithoutError(a.matrix, independentEstimates(double(a.numEstimates), inflation)))
+            names << frequencyName(it->first);
+    }
+    return names;
+}
+
+QString MTProcessOutput::withoutErrorsText(const QStringList& frequencies) {
+    if (frequencies.isEmpty())
+        return QString();
+    return frequencies.join(", ") + " Hz, whose impedances rest on too few windows to give an error";
+}
+
+QString MTProcessOutput::withoutErrorBarsLine(const QStringList& frequencies) {
+    if (frequencies.isEmpty())
+        return QString();
+    // A few to a line: a subtitle wider than the plot is cut at both ends.
+    constexpr int perLine = 5;
+    QStringList groups;
+    for (int i = 0; i < frequencies.size(); i += perLine)
+        groups << frequencies.mid(i, perLine).join(", ");
+    return QCoreApplication::translate("MTProcessOutput", "No error bars, too few windows:") + "\n" +
+           groups.join(",\n") + " Hz";
+}
+
+QString MTProcessOutput::frequencyName(double frequency) {
+    return QString::number(frequency, 'g', 6);
 }

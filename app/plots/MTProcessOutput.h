@@ -6,6 +6,7 @@
 #include "vtlib/results/MTResultFileHandler.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -28,6 +29,18 @@ public:
     bool load(const QString& path);
     void syncPlotData();
     bool save(const QString& path);
+
+    // The frequencies, highest first and named as the exports name them, whose records form an
+    // impedance but no error for it (impedanceWithoutError): the EDI and PLT files leave them out,
+    // the page and the editor draw them without error bars; each names them.
+    QStringList withoutErrors() const;
+    // "<frequencies> Hz, whose impedances rest on too few windows to give an error"; empty
+    // without frequencies.
+    static QString withoutErrorsText(const QStringList& frequencies);
+    // The lines of a plot's subtitle that name them; empty without frequencies.
+    static QString withoutErrorBarsLine(const QStringList& frequencies);
+    // A frequency as the notes of the files and pages name it.
+    static QString frequencyName(double frequency);
 
     MTResultFileHandler resultHandler;
     std::map<double, CrossPowerAvgOut> secondaryAverages;

@@ -439,7 +439,13 @@ void ProcessSiteTab::updatePlotHeader(SiteFingerprint fp, bool setGeoMode) {
         const QDateTime start = site->getStartTime(local ? Qt::TimeZone : Qt::UTC);
         const QDateTime stop = site->getStopTime(local ? Qt::TimeZone : Qt::UTC);
         QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);
-        m_plot->setSubTitle(timeText(start, clock) + tr(" to ") + timeText(stop, clock) + "\n" + duration);
+        QString subtitle = timeText(start, clock) + tr(" to ") + timeText(stop, clock) + "\n" + duration;
+        // Drawn without error bars, as the exports leave them out: named, as they name them.
+        const QString line =
+            MTProcessOutput::withoutErrorBarsLine(site->getOutputByID(fp.workbenchId).withoutErrors());
+        if (!line.isEmpty())
+            subtitle += "\n" + line;
+        m_plot->setSubTitle(subtitle);
     } else {
         m_plot->setTitle(tr("Multiple Results"));
         m_plot->setSubTitle(tr("Selected Sites: %1").arg(m_chooser->count()));
@@ -521,6 +527,10 @@ void ProcessSiteTab::saveToCsv() {
     const QString warning = site->errorBarWarning();
     if (!warning.isEmpty())
         notes.emplace_back("Warning", warning.toStdString());
+    // Their rows keep their values, with empty error fields; the EDI and PLT files leave them out.
+    const QString withoutErrors = MTProcessOutput::withoutErrorsText(output.withoutErrors());
+    if (!withoutErrors.isEmpty())
+        notes.emplace_back("No error", withoutErrors.toStdString());
     bool written = false;
     try {
         written = MTResultFileHandler::saveToCsv(path.toStdString(), results, output.phaseUnit,

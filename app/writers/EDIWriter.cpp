@@ -1,6 +1,7 @@
 #include "writers/EDIWriter.h"
 
 #include "common/WriterFile.h"
+#include "plots/MTProcessOutput.h"
 #include "vtlib/base/VtException.h"
 #include "vtlib/engine/MTShared.h"
 #include "vtlib/results/EDIParser.h"
@@ -195,55 +196,21 @@ std::map<double, CrossPowerAvgOut> EDIWriter::writtenSpectra() const {
     return out;
 }
 
-bool EDIWriter::errorsFromWindows(double frequency, const CrossPowerAvgOut& a, double overlapInflation,
-                                  MTOutParams& p) {
-    const double independent = independentEstimates(double(a.numEstimates), overlapInflation);
-    if (independent > 2.0)
-        return true;
-    // A robust workbench's count is already trimmed; the scatter is measured over the windows kept.
-    const double windows = a.windowsAveraged != 0 ? double(a.windowsAveraged) : double(a.numEstimates);
-    if (windows <= 2.0)
-        return false;
-    // Measured over the windows, their scatter gives the error of the estimates they count as.
-    MTOutParams q;
-    ComputeMtParamsFromXpower(frequency, PROC_CHAN_NONE, a.matrix, windows, MT_ROTATION_ANGLE,
-                              a.rotationAngle * DEGREES, q);
-    const double scale = windows / independent;
-    TensorResults& t = p.tensor;
-    const TensorResults& u = q.tensor;
-    t.varZxx = u.varZxx * scale;
-    t.varZxy = u.varZxy * scale;
-    t.varZyx = u.varZyx * scale;
-    t.varZyy = u.varZyy * scale;
-    t.varRhoXY = u.varRhoXY * scale;
-    t.varRhoYX = u.varRhoYX * scale;
-    t.varPhsXY = u.varPhsXY * scale;
-    t.varPhsYX = u.varPhsYX * scale;
-    p.varRhoXX = q.varRhoXX * scale;
-    p.varRhoYY = q.varRhoYY * scale;
-    p.varPhsXX = q.varPhsXX * scale;
-    p.varPhsYY = q.varPhsYY * scale;
-    return true;
-}
-
 EDIWriter::Row EDIWriter::rowOf(double frequency, const CrossPowerAvgOut& a) const {
-    const double inflation = overlapInflationAt(overlapInflations, frequency);
+    const double independent =
+        independentEstimates(double(a.numEstimates), overlapInflationAt(overlapInflations, frequency));
     MTOutParams p;
-    ComputeMtParamsFromXpower(frequency, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix,
-                              independentEstimates(double(a.numEstimates), inflation), MT_ROTATION_ANGLE,
-                              a.rotationAngle * DEGREES, p);
+    ComputeMtParamsFromXpower(frequency, hasHz ? PROC_CHAN_LOCAL : PROC_CHAN_NONE, a.matrix, independent,
+                              MT_ROTATION_ANGLE, a.rotationAngle * DEGREES, p);
     // Without a magnetic reference the engine leaves zeros in place of the impedance.
     const MatrixMT& S = a.matrix;
     const std::complex<double> det = S(Hx, Rx) * S(Hy, Ry) - S(Hx, Ry) * S(Hy, Rx);
     const bool referenced = det != 0.0 && std::isfinite(det.real()) && std::isfinite(det.imag());
-    bool windowsGiveErrors = true;
     if (!referenced) {
         p = MTOutParams();
         const std::complex<double> none(MTOutParams::nan, MTOutParams::nan);
         p.tensor.zxx = p.tensor.zxy = p.tensor.zyx = p.tensor.zyy = none;
         p.tipper.tzx = p.tipper.tzy = none;
-    } else {
-        windowsGiveErrors = errorsFromWindows(frequency, a, inflation, p);
     }
     const TensorResults& t = p.tensor;
     Row row;
@@ -273,7 +240,8 @@ EDIWriter::Row EDIWriter::rowOf(double frequency, const CrossPowerAvgOut& a) con
     }
     // Spectra without a count of their estimates (another program's file without AVGT) do not rest
     // on too few windows: their count is unknown, and their errors are what the file carried.
-    row.unsure = impedance && !everyError && !windowsGiveErrors && a.numEstimates != 0;
+    row.unsure =
+        impedance && !everyError && a.numEstimates != 0 && impedanceWithoutError(a.matrix, independent);
     // Order XY, YX, XX, YY.
     row.rho = {t.rhoXY, t.rhoYX, t.rhoXX, t.rhoYY};
     row.phs = {t.phsXY * DEGREES, t.phsYX * DEGREES, t.phsXX * DEGREES, t.phsYY * DEGREES};
@@ -282,8 +250,7 @@ EDIWriter::Row EDIWriter::rowOf(double frequency, const CrossPowerAvgOut& a) con
     row.tipper = {none, none, none, none, none, none};
     if (hasHz && holdsVerticalField(a)) {
         const std::complex<double> tzx = p.tipper.tzx, tzy = p.tipper.tzy;
-        const std::array<double, 2> var =
-            tipperVariances(S, tzx, tzy, independentEstimates(double(a.numEstimates), inflation));
+        const std::array<double, 2> var = tipperVariances(S, tzx, tzy, independent);
         row.tipper = {tzx.real(), tzx.imag(), var[0], tzy.real(), tzy.imag(), var[1]};
     }
     const auto tipper = carriedTipper.find(frequency);
@@ -357,8 +324,7 @@ QString EDIWriter::spectraSection(const std::map<double, CrossPowerAvgOut>& writ
 QStringList EDIWriter::leftOutLines(const QStringList& frequencies) {
     if (frequencies.isEmpty())
         return {};
-    return {"    LEFT OUT: " + frequencies.join(", ") +
-            " Hz, whose impedances rest on too few windows to give an error"};
+    return {"    LEFT OUT: " + MTProcessOutput::withoutErrorsText(frequencies)};
 }
 
 QStringList EDIWriter::noTipperLines(const std::vector<double>& frequencies) {
@@ -455,7 +421,7 @@ void EDIWriter::writtenRows(std::map<double, Row>& rows, std::map<double, CrossP
     for (const auto& entry : writtenSpectra()) {
         const Row row = rowOf(entry.first, entry.second);
         if (row.unsure) {
-            leftOut.prepend(QString::number(entry.first, 'g', 6));
+            leftOut.prepend(MTProcessOutput::frequencyName(entry.first));
             continue;
         }
         rows.emplace(entry.first, row);

@@ -74,12 +74,6 @@ public:
     static QString spectraValue(double value);
     // The ">SPECTRA" line and seven rows of one matrix in the layout of the current release.
     static QString spectraBlock(double frequency, const CrossPowerAvgOut& average);
-    // Windows that overlap so much that they count as two or fewer independent estimates leave
-    // the engine nothing to measure their residual with; from more than two windows their scatter
-    // still gives it: p's variances (of the average at that inflation) are then filled from it.
-    // False when the average rests on two windows or fewer, which give no error at all.
-    static bool errorsFromWindows(double frequency, const CrossPowerAvgOut& average, double overlapInflation,
-                                  MTOutParams& p);
     // The information block with lines added at its end (before its closing empty line); a block
     // of those lines alone when it is empty. MAXINFO counts them, unless it counts the characters
     // of a JSON document, which the lines follow.
@@ -104,8 +98,8 @@ private:
         Errors errors;
         std::array<double, 4> rho{}, phs{}; // XY YX XX YY
         std::array<double, 6> tipper{};     // as Tipper
-        // An impedance resting on too few windows for its errors: left out, as a reader would
-        // take an EMPTY error for 0.
+        // An impedance whose errors cannot be formed (impedanceWithoutError) and are not carried:
+        // left out, as a reader would take an EMPTY error for 0.
         bool unsure = false;
     };
 

@@ -3,7 +3,6 @@
 #include "common/WriterFile.h"
 #include "plots/ResultRotation.h"
 #include "vtlib/base/VtException.h"
-#include "vtlib/engine/MTShared.h"
 #include "writers/EDIWriter.h"
 #include "writers/PLTHeader.h"
 #include "writers/ResultHeaderFields.h"
@@ -26,17 +25,12 @@ QString title(const QString& t) {
 PLTExporter::PLTExporter(const MTProcessOutput& output, const ProcmetaData& metadata, QString infoBlock)
     : m_results(output.resultHandler.getMTResults()), m_metadata(metadata), m_infoBlock(std::move(infoBlock)) {
     // A frequency whose estimates are all masked was not measured: it gets no row. One whose
-    // windows give no error gets none either (it is named instead).
+    // impedance has no error gets none either (it is named instead).
     if (!output.resultHandler.isLegacy())
-        for (const auto& entry : output.resultHandler.results) {
+        for (const auto& entry : output.resultHandler.results)
             if (entry.second.numEstimates == 0)
                 m_results.erase(entry.first);
-            else if (!EDIWriter::errorsFromWindows(
-                         entry.first, entry.second,
-                         overlapInflationAt(output.resultHandler.overlapInflations, entry.first),
-                         m_results[entry.first]))
-                m_leftOut.prepend(QString::number(entry.first, 'g', 6));
-        }
+    m_leftOut = output.withoutErrors();
 }
 
 QString PLTExporter::text() const {
@@ -69,7 +63,7 @@ QString PLTExporter::text() const {
         // Nor does one without resistivities or phases.
         const bool noRho = !std::isfinite(t.rhoXY) && !std::isfinite(t.rhoYX);
         const bool noPhase = !std::isfinite(t.phsXY) && !std::isfinite(t.phsYX);
-        if (noRho || noPhase || m_leftOut.contains(QString::number(it->first, 'g', 6)))
+        if (noRho || noPhase || m_leftOut.contains(MTProcessOutput::frequencyName(it->first)))
             continue;
         const double f = it->first;
         QList<double> row{f,

@@ -128,11 +128,10 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
         m_startTime = m_startTime.toTimeZone(m_site->getTimeZone());
         m_endTime = m_endTime.toTimeZone(m_site->getTimeZone());
     }
-    const QString subtitle =
-        m_startTime.toString(QStringLiteral("MMM dd hh:mm:ss")) + tr(" to ") +
-        m_endTime.toString(QStringLiteral("MMM dd hh:mm:ss ")) + m_site->procmetaHandler().getData().localTimeText +
-        QStringLiteral(" (") + VeltropUtil::getDurationStr(m_startTime.secsTo(m_endTime), false) +
-        QStringLiteral(")");
+    m_timeSubtitle = m_startTime.toString(QStringLiteral("MMM dd hh:mm:ss")) + tr(" to ") +
+                     m_endTime.toString(QStringLiteral("MMM dd hh:mm:ss ")) +
+                     m_site->procmetaHandler().getData().localTimeText + QStringLiteral(" (") +
+                     VeltropUtil::getDurationStr(m_startTime.secsTo(m_endTime), false) + QStringLiteral(")");
 
     m_resultsPlot = new VtDblPlot(nullptr, false, true, FrequencyDescending, AmplitudeOhmM, Phase);
     // A frequency whose segments are all masked has no result.
@@ -141,7 +140,8 @@ CrossPowerEditorWindow::CrossPowerEditorWindow(QSharedPointer<MTProcessSite> sit
     m_resultsPlot->titleEditable = true;
     m_resultsPlot->toggleErrorBars(true);
     m_resultsPlot->setTitle(m_site->getName());
-    m_resultsPlot->setSubTitle(subtitle);
+    m_resultsPlot->setSubTitle(m_timeSubtitle);
+    m_shownSubtitle = m_timeSubtitle;
     // Between the docks on a laptop the plot may get less than its layout floor (500 px), which
     // drew it beyond the pane's right edge; the floor becomes the widget's minimum instead.
     setPlotLayoutFloor(m_resultsPlot, QSize(320, 320));

@@ -175,6 +175,8 @@ private:
     // Writes the plot caches and the mask file; what could not be written, empty when all went.
     QString writeSiteFiles();
     void reportSaveFailure(const QString& failure);
+    // Names the frequencies the results draw without error bars, unless the user retitled the plot.
+    void updateResultsSubtitle();
 
     QSharedPointer<MTProcessSite> m_site;
     SiteFingerprint m_initialFp;
@@ -212,6 +214,9 @@ private:
     bool m_siteHasHz = false;
     QDateTime m_startTime;
     QDateTime m_endTime;
+    // The results plot's subtitle: the site's times, then the frequencies drawn without error bars.
+    QString m_timeSubtitle;
+    QString m_shownSubtitle;
     int m_polarScale = 3;
 
     // Per-segment data the polar and time graphs draw from; they must outlive the graphs.

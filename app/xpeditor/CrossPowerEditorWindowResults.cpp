@@ -123,6 +123,16 @@ void CrossPowerEditorWindow::refreshResultsPlot(bool create) {
     const bool units = m_mapper->currentOutputMode() == OutputResistivity;
     m_resultsPlot->setShowUnits(0, units, YAxis);
     m_timeEditor->plot()->setShowUnits(0, units, YAxis);
+    updateResultsSubtitle();
+}
+
+void CrossPowerEditorWindow::updateResultsSubtitle() {
+    if (!m_resultsPlot->subtitle || m_resultsPlot->subtitle->text() != m_shownSubtitle)
+        return;
+    // As the page names them: the exports leave these frequencies out.
+    const QString line = MTProcessOutput::withoutErrorBarsLine(m_results->output().withoutErrors());
+    m_shownSubtitle = line.isEmpty() ? m_timeSubtitle : m_timeSubtitle + "\n" + line;
+    m_resultsPlot->setSubTitle(m_shownSubtitle);
 }
 
 void CrossPowerEditorWindow::createResultPlotGraphs() {

@@ -211,6 +211,27 @@ void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorRes
     }
 }
 
+bool impedanceWithoutError(const MatrixMT& S, double numEstimates) {
+    const std::complex<double> det = S(HX, RX) * S(HY, RY) - S(HX, RY) * S(HY, RX);
+    if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag()))
+        return false;
+    MTOutParams p;
+    ComputeImpedance(S, MT_ROTATION_NONE, 0.0, p);
+    const TensorResults& t = p.tensor;
+    bool impedance = false;
+    for (const std::complex<double>& z : {t.zxx, t.zxy, t.zyx, t.zyy})
+        impedance = impedance || (std::isfinite(z.real()) && std::isfinite(z.imag()));
+    if (!impedance)
+        return false;
+    if (!(numEstimates > 2.0))
+        return true;
+    ComputeImpedanceVariances(S, numEstimates, p.tensor);
+    for (double v : {t.varZxx, t.varZxy, t.varZyx, t.varZyy})
+        if (!std::isfinite(v))
+            return true;
+    return false;
+}
+
 double independentEstimates(double windows, double overlapInflation) {
     return overlapInflation > 1.0 ? windows / overlapInflation : windows;
 }

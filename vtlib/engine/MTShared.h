@@ -28,6 +28,12 @@ void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, c
 // |det|^2 N, without the correction for the fitted unknowns; 0 when N |det|^2 is 0. t holds the impedance on entry. For relative quality measures only.
 void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorResults& t);
 
+// Whether an average of numEstimates independent estimates forms an impedance but no error for
+// it: the residual, less the two unknowns fitted per electric channel, leaves numEstimates - 2
+// degrees of freedom, none when that is not positive, or the variances formed are not finite.
+// ComputeMtParamsFromXpower leaves such errors missing; an exact fit (a variance of 0) is not one.
+bool impedanceWithoutError(const MatrixMT& S, double numEstimates);
+
 // Independent estimates in an average of `windows` spectral windows whose neighbours overlap:
 // windows over the overlap inflation of their estimator (Estimator::overlapInflation).
 double independentEstimates(double windows, double overlapInflation);

@@ -244,18 +244,24 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
         const MTOutParams& p = entry.second;
         const TensorResults& t = p.tensor;
         auto phase = [unit](double radians) { return getFormattedPhase(unit, radians); };
-        // The modulus carries half the variance of the complex impedance. Missing values are
-        // written as "nan", as every missing value of this file.
+        // A field without a value (a missing error, a phase of nothing) is left empty: spreadsheets
+        // read "nan" as text, or as a number.
+        const auto field = [&text](double v) {
+            if (std::isfinite(v))
+                text << v;
+            text << ';';
+        };
+        // The modulus carries half the variance of the complex impedance.
         for (double v : {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX,
                          phase(t.varPhsXY), phase(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy / 2,
                          t.varZyx / 2})
-            text << v << ';';
+            field(v);
         if (tipper) {
             const TipperResults& tp = p.tipper;
             for (double v :
                  {std::abs(tp.tzx), phase(std::atan2(tp.tzx.imag(), tp.tzx.real())), std::abs(tp.tzy),
                   phase(std::atan2(tp.tzy.imag(), tp.tzy.real())), std::abs(tp.magnitude), phase(tp.phase)})
-                text << v << ';';
+                field(v);
         }
         text << '\n';
     }

@@ -247,12 +247,20 @@ TEST_F(MtPath, WizardQueueAndTabGiveTheLayeredEarthWhoseEditorMaskEdiAndArchiveC
     EXPECT_TRUE(ediText.contains("    SITE: " + label + "\n")) << label.toStdString();
     const auto& results = edited.resultHandler.results;
     ASSERT_FALSE(results.empty());
-    EXPECT_GE(back.crossPowers.size(), results.size() - 1);
+    // Frequencies resting on too few windows for an error are named instead of written.
+    const QRegularExpressionMatch named =
+        QRegularExpression("\n    LEFT OUT: ([^\n]*) Hz, whose").match(ediText);
+    const QStringList leftOut = named.hasMatch() ? named.captured(1).split(", ") : QStringList();
+    EXPECT_GE(back.crossPowers.size() + size_t(leftOut.size()), results.size() - 1);
     for (const auto& r : results) {
         const auto found = back.crossPowers.find(r.first);
         if (r.first == masked) {
             // No estimate left: the file carries none either.
             EXPECT_TRUE(found == back.crossPowers.end() || found->second.numEstimates == 0);
+            continue;
+        }
+        if (leftOut.contains(QString::number(r.first, 'g', 6))) {
+            EXPECT_TRUE(found == back.crossPowers.end()) << r.first << " Hz is named as left out";
             continue;
         }
         ASSERT_NE(found, back.crossPowers.end()) << r.first << " Hz";

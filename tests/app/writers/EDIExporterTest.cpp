@@ -137,17 +137,18 @@ TEST_F(EDIFixture, SuffixIsAddedOnlyWhenMissing) {
 TEST_F(EDIFixture, TinyAndMissingSpectraValuesKeepEveryColumnInPlace) {
     std::map<double, CrossPowerAvgOut> m{{1.0, matrixOf(halfSpace(), true)}};
     m[1.0].matrix(2, 2) = 1e-120; // Hx autopower
-    m[1.0].matrix(0, 0) = std::numeric_limits<double>::quiet_NaN();
+    // Missing where the impedance's errors do not need it (without them the frequency is left out).
+    m[1.0].matrix(4, 4) = std::numeric_limits<double>::quiet_NaN(); // Hz autopower
     const CrossPowerAvgOut original = m[1.0];
     EDIExporter(site(true), m, QString(), nullptr).saveEDI(folder() + "/cols.edi");
     EDIParser parser;
     parser.parse((folder() + "/cols.edi").toStdString());
     const CrossPowerAvgOut& back = parser.crossPowers.at(1.0);
     EXPECT_EQ(back.matrix(2, 2).real(), 0.0);
-    EXPECT_EQ(back.matrix(0, 0).real(), 1.0E32);
+    EXPECT_EQ(back.matrix(4, 4).real(), 1.0E32);
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j)
-            if (!((i == 0 && j == 0) || (i == 2 && j == 2))) {
+            if (!((i == 4 && j == 4) || (i == 2 && j == 2))) {
                 EXPECT_NEAR(std::abs(back.matrix(i, j) - original.matrix(i, j)), 0.0,
                             std::abs(original.matrix(i, j)) * 1e-5 + 1e-12)
                     << i << "," << j;
@@ -217,10 +218,10 @@ TEST_F(EDIFixture, FailedWritesThrowAndKeepTheEarlierFile) {
 
 namespace {
 
-// Frequencies whose windows are too few for an error: from more than two windows that overlap
-// into fewer than two estimates their scatter still gives one; from two, none can be formed and the
-// frequency is named instead of written with EMPTY errors, which a reader takes for 0.
-TEST(EDIWriterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
+// Frequencies whose windows overlap into two or fewer independent estimates leave no degree of
+// freedom for an error: they are named in the information block instead of written with EMPTY
+// errors, which a reader takes for 0.
+TEST(EDIWriterTest, TooFewIndependentEstimatesAreLeftOutAndNamed) {
     EDIWriter w;
     w.headLines = QStringList{"DATAID=\"S\""};
     w.infoBlock = ">INFO MAXINFO=2\n    PROJECT NAME: P\n\n";
@@ -238,19 +239,12 @@ TEST(EDIWriterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
     }
     const QString text = QString::fromUtf8(w.text());
     EXPECT_TRUE(
-        text.contains(">INFO MAXINFO=3\n    PROJECT NAME: P\n    LEFT OUT: 0.5, 0.25 Hz, whose impedances "
+        text.contains(">INFO MAXINFO=3\n    PROJECT NAME: P\n    LEFT OUT: 1, 0.5, 0.25 Hz, whose impedances "
                       "rest on too few windows to give an error\n\n"))
         << text.left(400).toStdString();
-    EXPECT_EQ(blockValues(text, ">FREQ"), (std::vector<double>{8.0, 1.0}));
-    EXPECT_FALSE(text.contains(">SPECTRA FREQ=0.5 ")) << text.toStdString();
-    EXPECT_FALSE(text.contains(">SPECTRA FREQ=0.25 ")) << text.toStdString();
-    // At 1 Hz: the residual over four windows, the error of the 1.6 estimates they count as.
-    MTOutParams fromWindows;
-    ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, w.spectra[1.0].matrix, 4.0, MT_ROTATION_ANGLE, 0.0,
-                              fromWindows);
-    const std::vector<double> zxy = blockValues(text, ">ZXY.VAR");
-    ASSERT_EQ(zxy.size(), 2u);
-    EXPECT_NEAR(zxy[1], fromWindows.tensor.varZxy * 2.5, 1e-5 * zxy[1]);
+    EXPECT_EQ(blockValues(text, ">FREQ"), (std::vector<double>{8.0}));
+    for (const char* f : {"1", "0.5", "0.25"})
+        EXPECT_FALSE(text.contains(QString(">SPECTRA FREQ=%1 ").arg(f))) << text.toStdString();
     for (const char* label : {">ZXX.VAR", ">ZXY.VAR", ">ZYX.VAR", ">ZYY.VAR", ">RHOXY.ERR", ">PHSYX.ERR"})
         for (double v : blockValues(text, label))
             EXPECT_LT(v, 1e31) << label;

@@ -134,9 +134,9 @@ TEST(PLTExporterTest, FrequencyWithEveryEstimateMaskedHasNoRow) {
     EXPECT_EQ(freqs, (std::vector<double>{8.0, 1.0, 0.5}));
 }
 
-// As in the EDI file: overlapping windows counted as too few estimates get their scatter's error,
-// two windows none, and their row gives way to a line that names them.
-TEST(PLTExporterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
+// As in the EDI file: windows that overlap into two or fewer independent estimates give no
+// error, and their row gives way to a line that names them.
+TEST(PLTExporterTest, TooFewIndependentEstimatesAreLeftOutAndNamed) {
     std::map<double, CrossPowerAvgOut> m;
     MTProcessOutput out;
     for (const auto& r : {std::make_pair(8.0, 100u), std::make_pair(1.0, 4u), std::make_pair(0.5, 2u)}) {
@@ -150,7 +150,7 @@ TEST(PLTExporterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
     const ProcmetaData meta = siteMetadata(false);
     const QString text = PLTExporter(out, meta, ">INFO MAXINFO=2\nnotes\n\n").text();
     EXPECT_TRUE(
-        text.contains(">INFO MAXINFO=3\nnotes\n    LEFT OUT: 0.5 Hz, whose impedances rest on too few "
+        text.contains(">INFO MAXINFO=3\nnotes\n    LEFT OUT: 1, 0.5 Hz, whose impedances rest on too few "
                       "windows to give an error\n\n"))
         << text.toStdString();
     std::vector<double> freqs;
@@ -160,7 +160,7 @@ TEST(PLTExporterTest, TooFewWindowsGetTheirScattersErrorOrAreLeftOutAndNamed) {
         for (int c : {3, 5, 7, 9}) // the errors
             EXPECT_LT(cells[c].toDouble(), 1e31) << cells.join(' ').toStdString();
     }
-    EXPECT_EQ(freqs, (std::vector<double>{8.0, 1.0}));
+    EXPECT_EQ(freqs, (std::vector<double>{8.0}));
 }
 
 TEST(PLTExporterTest, UnwritableFolderThrowsAndLeavesNoFile) {

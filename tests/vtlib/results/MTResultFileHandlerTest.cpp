@@ -522,7 +522,7 @@ TEST(MTResultFileHandler, CsvExport) {
                 v.push_back(cell);
             EXPECT_EQ(std::stod(v[0]), c.frequencies[k]);
             EXPECT_EQ(v[1], c.frequencies[k] == 2 ? "200.3333333333333" : v[1]) << "16 significant digits";
-            EXPECT_EQ(v[2], "nan");
+            EXPECT_EQ(v[2], "") << "a field without a value is empty";
             EXPECT_NEAR(std::stod(v[3]), c.unit == Radians ? M_PI / 4 : 45.0, 1e-12);
             EXPECT_NEAR(std::stod(v[7]), c.unit == Radians ? 0.01 : 0.01 * 180 / M_PI, 1e-12);
             EXPECT_EQ(v[9], "5");
