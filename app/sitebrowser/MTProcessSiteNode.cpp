@@ -5,6 +5,7 @@
 #include "sitebrowser/SiteNodeText.h"
 #include "sites/CPProxyModel.h"
 #include "sites/MTProcessSite.h"
+#include "vtlib/engine/MTShared.h"
 #include "sites/MaskItemRole.h"
 #include "vtlib/base/SensorType.h"
 
@@ -123,10 +124,8 @@ bool MTProcessSiteNode::hasTipper() const {
     // Results not read (a site out of reach) keep what the metadata says.
     if (results.empty())
         return true;
-    return std::any_of(results.begin(), results.end(), [](const auto& entry) {
-        const double power = entry.second.matrix(Hz, Hz).real();
-        return std::isfinite(power) && power > 0.0;
-    });
+    return std::any_of(results.begin(), results.end(),
+                       [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
 }
 
 QVariant MTProcessSiteNode::raw(int column) const {

@@ -337,8 +337,7 @@ QStringList EDIWriter::noTipperLines(const std::vector<double>& frequencies) {
 }
 
 bool EDIWriter::holdsVerticalField(const CrossPowerAvgOut& a) {
-    const double power = a.matrix(Hz, Hz).real();
-    return std::isfinite(power) && power > 0.0;
+    return ::holdsVerticalField(a.matrix);
 }
 
 QString EDIWriter::withInfoLines(const QString& block, const QStringList& lines) {

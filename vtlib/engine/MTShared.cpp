@@ -232,6 +232,11 @@ bool impedanceWithoutError(const MatrixMT& S, double numEstimates) {
     return false;
 }
 
+bool holdsVerticalField(const MatrixMT& S) {
+    const double power = S(HZ, HZ).real();
+    return std::isfinite(power) && power > 0.0;
+}
+
 double independentEstimates(double windows, double overlapInflation) {
     return overlapInflation > 1.0 ? windows / overlapInflation : windows;
 }

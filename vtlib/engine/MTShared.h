@@ -34,6 +34,10 @@ void ComputeImpedanceVariances(const MatrixMT& S, double numEstimates, TensorRes
 // ComputeMtParamsFromXpower leaves such errors missing; an exact fit (a variance of 0) is not one.
 bool impedanceWithoutError(const MatrixMT& S, double numEstimates);
 
+// Whether S holds a vertical field to form a tipper from: a declared Hz channel that recorded
+// nothing leaves a zero row, from which the regression gives a tipper of 0 that was never measured.
+bool holdsVerticalField(const MatrixMT& S);
+
 // Independent estimates in an average of `windows` spectral windows whose neighbours overlap:
 // windows over the overlap inflation of their estimator (Estimator::overlapInflation).
 double independentEstimates(double windows, double overlapInflation);

@@ -173,6 +173,9 @@ MTOutParams MTResultFileHandler::mtParams(double frequency, const CrossPowerAvgO
     ComputeMtParamsFromXpower(frequency, PROC_CHAN_LOCAL, average.matrix,
                               independentEstimates(double(average.numEstimates), overlapInflation),
                               MT_ROTATION_ANGLE, radianToDegrees(average.rotationAngle), out);
+    // A tipper formed without a vertical field is absent, not 0.
+    if (!holdsVerticalField(average.matrix))
+        out.tipper = TipperResults();
     return out;
 }
 

@@ -16,11 +16,14 @@
 #include "sites/CPProxyModel.h"
 #include "sites/DialogProcessSite.h"
 #include "sites/MaskItemRole.h"
+#include "support/ActionByText.h"
 #include "support/SyntheticProcessedSites.h"
+#include "support/TempDir.h"
 #include "support/WidgetFit.h"
 #include "vtlib/base/SensorType.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTimeZone>
@@ -283,6 +286,38 @@ TEST_F(ProcessSiteTabTest, TheTableOffersNoTipperWhereTheVerticalChannelRecorded
         EXPECT_EQ(model.index(0, 2, model.indexOfSite(id(n))).data().toString().toStdString(),
                   "Resistivity/Impedance")
             << n;
+    }
+}
+
+// The page's Save CSV of such a site writes its tipper as absent: empty fields, not a measured 0.
+TEST_F(ProcessSiteTabTest, ItsCsvLeavesTheTipperEmptyWhereTheVerticalChannelRecordedNothing) {
+    add(1, "Declared", [](ProcParams& p) { p.hzType = HzType(1); });
+    open();
+    userSelect({id(1), 0});
+    QAction* saveCsv = orvtest::actionByText(tab->plot(), "&Save CSV");
+    ASSERT_NE(saveCsv, nullptr);
+    orvtest::TempDir out("orv_csv_tipper");
+    const QString path = QString::fromStdString(out.path()) + "/Declared.csv";
+    VtFileDialog::setAnswerer([path](const VtFileDialog::Request&) { return QStringList{path}; });
+    saveCsv->trigger();
+    VtFileDialog::setAnswerer(nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    int header = -1;
+    for (int i = 0; i < lines.size() && header < 0; ++i)
+        if (lines[i].startsWith("Frequency"))
+            header = i;
+    ASSERT_GE(header, 0) << lines.join('\n').toStdString();
+    const int first = int(lines[header].split(';').indexOf("Magnitude Tipper ZX"));
+    ASSERT_GE(first, 0) << lines[header].toStdString();
+    ASSERT_GT(lines.size(), header + 1);
+    for (int i = header + 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(';');
+        ASSERT_GE(fields.size(), first + 6) << lines[i].toStdString();
+        EXPECT_FALSE(fields[1].isEmpty()) << lines[i].toStdString();
+        for (int k = first; k < first + 6; ++k)
+            EXPECT_TRUE(fields[k].isEmpty()) << "column " << k << ": " << lines[i].toStdString();
     }
 }
 

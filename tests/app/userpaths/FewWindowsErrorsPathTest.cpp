@@ -13,6 +13,7 @@
 #include "sitebrowser/ProcessSiteTab.h"
 #include "sites/CPFinalResults.h"
 #include "sites/MTProcessSite.h"
+#include "support/ActionByText.h"
 #include "support/TempDir.h"
 #include "support/ValueBlocks.h"
 #include "xpeditor/CrossPowerEditorWindow.h"
@@ -125,10 +126,7 @@ TEST_F(FewWindowsErrorsPath, ThePageItsCsvTheEditorAndTheEdiAgreeAtTheDemosLowes
     grabAtBothSizes(&window, "few-windows-page");
 
     // Its Save CSV, on the plot's tool bar.
-    QAction* saveCsv = nullptr;
-    for (QAction* action : page->plot()->findChildren<QAction*>())
-        if (action->text() == "&Save CSV")
-            saveCsv = action;
+    QAction* saveCsv = orvtest::actionByText(page->plot(), "&Save CSV");
     ASSERT_NE(saveCsv, nullptr);
     orvtest::TempDir out("orv_few");
     const QString csvPath = QString::fromStdString(out.path()) + "/MT01.csv";

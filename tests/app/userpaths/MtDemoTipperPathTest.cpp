@@ -8,6 +8,7 @@
 #include "sitebrowser/ProcessDataModel.h"
 #include "sitebrowser/ProcessDataRoles.h"
 #include "sites/MTProcessSite.h"
+#include "support/ActionByText.h"
 #include "support/ModalDriver.h"
 #include "support/ValueBlocks.h"
 #include "vtlib/engine/MTShared.h"
@@ -159,10 +160,7 @@ TEST_F(MtDemoTipperPath, TheTipperIsNearZeroWithAnErrorAndTheNotesStayInTheJsonB
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(edi.toUtf8());
     }
-    QAction* mergerAction = nullptr;
-    for (QAction* action : main->findChildren<QAction*>())
-        if (action->text() == "EDI Mer&ger")
-            mergerAction = action;
+    QAction* mergerAction = orvtest::actionByText(main, "EDI Mer&ger");
     ASSERT_NE(mergerAction, nullptr);
     QString count;
     ModalDriver driver(60000);

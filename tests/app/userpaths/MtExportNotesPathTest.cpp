@@ -14,6 +14,7 @@
 #include "sites/CrossPowerFileHandler.h"
 #include "sites/MTProcessSite.h"
 #include "sites/MaskItemRole.h"
+#include "support/ActionByText.h"
 #include "support/TempDir.h"
 #include "support/ValueBlocks.h"
 #include "vtlib/engine/MTShared.h"
@@ -79,10 +80,7 @@ TEST_F(MtExportNotesPath, CsvAndPltOfARotatedWorkbenchOfAWarnedSiteGiveTheRotati
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(row).center());
     const SiteFingerprint rotated{kSite, id};
     ASSERT_TRUE(waitUntil([&] { return page->plottedEntries().contains(rotated); }, 10000));
-    QAction* saveCsv = nullptr;
-    for (QAction* action : page->plot()->findChildren<QAction*>())
-        if (action->text() == "&Save CSV")
-            saveCsv = action;
+    QAction* saveCsv = orvtest::actionByText(page->plot(), "&Save CSV");
     ASSERT_NE(saveCsv, nullptr);
     orvtest::TempDir out("orv_notes");
     const QString csvPath = QString::fromStdString(out.path()) + "/rotated.csv";
