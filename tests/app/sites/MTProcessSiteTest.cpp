@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QSharedPointer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,7 +151,8 @@ TEST(MTProcessSiteTest, PlotCacheNameAndGraphData) {
     MTProcessSite::getGraphData(data, out, FreqRangeStruct{100.0, 0.5}, Degrees, false);
     EXPECT_EQ(data.frequencies.size(), 4);
     EXPECT_EQ(data.phaseXY[0], out.phaseXY[0]);
-    EXPECT_EQ(data.tzxMag[0], out.tzxMag[0]);
+    // Spectra without a vertical field give no tipper: absent on both sides.
+    EXPECT_THAT(data.tzxMag[0], ::testing::NanSensitiveDoubleEq(out.tzxMag[0]));
 }
 
 TEST(MTProcessSiteTest, HalfSpaceThroughAWholeSite) {
