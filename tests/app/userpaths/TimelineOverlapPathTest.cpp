@@ -248,6 +248,15 @@ TEST_F(TimelineOverlapPath, TheWizardsTimelineKeepsItsBarsAndLabelsApart) {
             }
             timeline->fullViewButton()->click();
             EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "") << "at Full View, " << at;
+            // The station being processed picked where Full View shows it, as the wizard itself
+            // picks it when it opens: the other stations' bars stay in sight.
+            const QString local = QDir(qs(demo().mtLocal)).dirName();
+            QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              timeline->mapFromScene(timeline->bar(local)->sceneBoundingRect().center()));
+            QTest::qWait(200);
+            ASSERT_EQ(timeline->getSelectedItemsByID(), QStringList{local});
+            EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "")
+                << "at Full View, MT01 picked, " << at;
 
             // The user makes the timeline low to see more of the map.
             const int lower = timeline->height() / 2;
