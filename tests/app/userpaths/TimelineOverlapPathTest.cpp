@@ -156,6 +156,21 @@ QStringList barsNotClear(Timeline& t) {
     return found;
 }
 
+// One line per bar's name that the viewport's right edge cuts.
+QStringList namesCut(Timeline& t) {
+    QApplication::processEvents();
+    QStringList found;
+    for (const QString& id : t.records().keys())
+        if (TimelineItem* bar = t.bar(id); bar && bar->isVisible())
+            for (QGraphicsItem* child : bar->childItems()) {
+                const Drawn name{"name '" + t.records().value(id).primaryText + "'", onScreen(t, child)};
+                if (name.rect.right() > t.viewport()->width())
+                    found << describe(name) +
+                                 QStringLiteral(", the view ends at %1").arg(t.viewport()->width());
+            }
+    return found;
+}
+
 // One line per hour or date label that a bar's name or a row label is drawn into, as the user
 // sees it: where their boxes meet, the picture changes when that name is left out.
 QStringList namesInTimeLabels(Timeline& t) {
@@ -248,6 +263,7 @@ TEST_F(TimelineOverlapPath, TheWizardsTimelineKeepsItsBarsAndLabelsApart) {
             }
             timeline->fullViewButton()->click();
             EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "") << "at Full View, " << at;
+            EXPECT_EQ(namesCut(*timeline).join("\n").toStdString(), "") << "at Full View, " << at;
             // The station being processed picked where Full View shows it, as the wizard itself
             // picks it when it opens: the other stations' bars stay in sight.
             const QString local = QDir(qs(demo().mtLocal)).dirName();
