@@ -243,13 +243,26 @@ void Timeline::reconstructTimeline() {
 }
 
 void Timeline::placeBars() {
-    // Centred in the room right of the row labels when they fit there, else in the whole view.
+    // Centred with their names in the room right of the row labels when they fit there; else the
+    // bars alone start right of the labels when they fit, else they are centred in the whole view.
+    const QTransform vt = viewportTransform();
+    const double left = vt.map(m_barsRect.topLeft()).x();
+    double right = vt.map(m_barsRect.topRight()).x();
+    for (TimelineItem* bar : qAsConst(m_bars)) {
+        if (!bar->isVisible())
+            continue;
+        for (const QGraphicsItem* name : bar->childItems())
+            right = std::max(right, vt.map(bar->rect().topRight()).x() + name->boundingRect().width());
+    }
     const double width = m_barsRect.width() * horizontalScale();
     const double room = viewport()->width() - barMargin() - LabelGap;
-    const double centre = width <= room ? barMargin() + room / 2.0 : viewport()->width() / 2.0;
+    double shift = left + width / 2.0 - viewport()->width() / 2.0;
+    if (right - left <= room)
+        shift = (left + right) / 2.0 - (barMargin() + room / 2.0);
+    else if (width <= room)
+        shift = left - barMargin();
     QScrollBar* h = horizontalScrollBar();
-    const double at = viewportTransform().map(m_barsRect.center()).x();
-    h->setValue(h->value() + static_cast<int>(std::lround(at - centre)));
+    h->setValue(h->value() + static_cast<int>(std::lround(shift)));
     m_savedScroll = h->value();
 }
 

@@ -256,6 +256,7 @@ TEST_F(TimelineOverlapPath, TheWizardsTimelineKeepsItsBarsAndLabelsApart) {
             orvtest::pictureWhenAsked(&wizard, "wizard-timeline");
             EXPECT_EQ(overlapsIn(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
             EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
+            EXPECT_EQ(namesCut(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
             for (const QString& id : timeline->records().keys()) {
                 clickWizardBar(wizard, id);
                 EXPECT_EQ(overlapsIn(*timeline).join("\n").toStdString(), "")
