@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextDocument>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -162,18 +163,42 @@ int Timeline::barMargin() const {
     return std::max(70, static_cast<int>(m_labelColumnWidth) + LabelGap);
 }
 
+bool Timeline::standsClear(const QGraphicsItem* bar) const {
+    const QTransform vt = viewportTransform();
+    QRectF shown = vt.mapRect(bar->sceneBoundingRect());
+    const QRectF buttons = QRectF(m_zoomIn->geometry().united(m_fullView->geometry()));
+    bool underButtons = false;
+    for (const QGraphicsItem* name : bar->childItems()) {
+        QRectF box = name->boundingRect();
+        shown = shown.united(name->deviceTransform(vt).mapRect(box));
+        // The text, not the blank margin around it, is what a button would cover.
+        if (auto* rich = dynamic_cast<const QGraphicsTextItem*>(name)) {
+            const double margin = rich->document()->documentMargin();
+            box.adjust(margin, margin, -margin, -margin);
+        }
+        const QRectF under = name->deviceTransform(vt).mapRect(box).intersected(buttons);
+        underButtons = underButtons || (under.width() > 1.0 && under.height() > 1.0);
+    }
+    return !underButtons && shown.left() >= m_labelColumnWidth + 4.0 && shown.right() <= viewport()->width();
+}
+
 void Timeline::bringIntoView(const QGraphicsItem* bar) {
     const QRectF at = viewportTransform().mapRect(bar->sceneBoundingRect());
     const QSize port = viewport()->size();
     const double left = barMargin();
     const double right = std::max(0.0, std::min(left, port.width() - left - at.width()));
-    // The labels' side last, so it wins when the bar is wider than the room between the margins.
+    // A bar the user already sees whole, its name included, stays where it is: scrolling it to
+    // the margins would push the other bars of a narrow view under the row labels.
     QScrollBar* h = horizontalScrollBar();
-    if (at.right() > port.width() - right)
-        h->setValue(h->value() + static_cast<int>(std::ceil(at.right() - (port.width() - right))));
+    if (!standsClear(bar)) {
+        // The labels' side last, so it wins when the bar is wider than the room between the margins.
+        if (at.right() > port.width() - right)
+            h->setValue(h->value() + static_cast<int>(std::ceil(at.right() - (port.width() - right))));
+        const QRectF now = viewportTransform().mapRect(bar->sceneBoundingRect());
+        if (now.left() < left)
+            h->setValue(h->value() - static_cast<int>(std::ceil(left - now.left())));
+    }
     const QRectF now = viewportTransform().mapRect(bar->sceneBoundingRect());
-    if (now.left() < left)
-        h->setValue(h->value() - static_cast<int>(std::ceil(left - now.left())));
     QScrollBar* v = verticalScrollBar();
     if (now.bottom() > port.height())
         v->setValue(v->value() + static_cast<int>(std::ceil(now.bottom() - port.height())));
@@ -218,13 +243,26 @@ void Timeline::reconstructTimeline() {
 }
 
 void Timeline::placeBars() {
-    // Centred in the room right of the row labels when they fit there, else in the whole view.
+    // Centred with their names in the room right of the row labels when they fit there; else the
+    // bars alone start right of the labels when they fit, else they are centred in the whole view.
+    const QTransform vt = viewportTransform();
+    const double left = vt.map(m_barsRect.topLeft()).x();
+    double right = vt.map(m_barsRect.topRight()).x();
+    for (TimelineItem* bar : qAsConst(m_bars)) {
+        if (!bar->isVisible())
+            continue;
+        for (const QGraphicsItem* name : bar->childItems())
+            right = std::max(right, vt.map(bar->rect().topRight()).x() + name->boundingRect().width());
+    }
     const double width = m_barsRect.width() * horizontalScale();
     const double room = viewport()->width() - barMargin() - LabelGap;
-    const double centre = width <= room ? barMargin() + room / 2.0 : viewport()->width() / 2.0;
+    double shift = left + width / 2.0 - viewport()->width() / 2.0;
+    if (right - left <= room)
+        shift = (left + right) / 2.0 - (barMargin() + room / 2.0);
+    else if (width <= room)
+        shift = left - barMargin();
     QScrollBar* h = horizontalScrollBar();
-    const double at = viewportTransform().map(m_barsRect.center()).x();
-    h->setValue(h->value() + static_cast<int>(std::lround(at - centre)));
+    h->setValue(h->value() + static_cast<int>(std::lround(shift)));
     m_savedScroll = h->value();
 }
 
@@ -585,7 +623,19 @@ void Timeline::recalculateScale(bool recalculateZoomLimit) {
     if (!visibleBars.isEmpty())
         m_barsRect = visibleBars;
     if (recalculateZoomLimit && !m_axis.isEmpty() && m_barsRect.width() > 0 && usable > 0) {
-        const double scale = usable / m_barsRect.width();
+        double scale = usable / m_barsRect.width();
+        // A name beside a bar near the right end stays whole inside the view as well.
+        for (TimelineItem* bar : qAsConst(m_bars)) {
+            const double reach = bar->rect().right() - m_barsRect.left();
+            if (!bar->isVisible() || reach <= 0.0)
+                continue;
+            double name = 0.0;
+            for (const QGraphicsItem* child : bar->childItems())
+                name = std::max(name, child->boundingRect().width());
+            const double room = width - left - name - LabelGap;
+            if (room > 0.0)
+                scale = std::min(scale, room / reach);
+        }
         applyScale(scale);
         centerOn(m_barsRect.left() + (width / 2.0 - left) / scale, m_barsRect.center().y());
         saveScaling();

@@ -151,6 +151,9 @@ private:
     void hideTickLabelsUnderButtons();
     // Pixels the full view keeps free on each side of the bars in a view wide enough for both.
     int fitSide() const;
+    // Whether the bar and its name lie whole between the row labels' column and the view's right
+    // edge, clear of the zoom buttons.
+    bool standsClear(const QGraphicsItem* bar) const;
     // Widens or narrows the scene to the bars and a full view's margin at `scale`.
     void fitSceneToScale(double scale);
     QString settingsGroupPath() const;

@@ -156,6 +156,21 @@ QStringList barsNotClear(Timeline& t) {
     return found;
 }
 
+// One line per bar's name that the viewport's right edge cuts.
+QStringList namesCut(Timeline& t) {
+    QApplication::processEvents();
+    QStringList found;
+    for (const QString& id : t.records().keys())
+        if (TimelineItem* bar = t.bar(id); bar && bar->isVisible())
+            for (QGraphicsItem* child : bar->childItems()) {
+                const Drawn name{"name '" + t.records().value(id).primaryText + "'", onScreen(t, child)};
+                if (name.rect.right() > t.viewport()->width())
+                    found << describe(name) +
+                                 QStringLiteral(", the view ends at %1").arg(t.viewport()->width());
+            }
+    return found;
+}
+
 // One line per hour or date label that a bar's name or a row label is drawn into, as the user
 // sees it: where their boxes meet, the picture changes when that name is left out.
 QStringList namesInTimeLabels(Timeline& t) {
@@ -241,6 +256,7 @@ TEST_F(TimelineOverlapPath, TheWizardsTimelineKeepsItsBarsAndLabelsApart) {
             orvtest::pictureWhenAsked(&wizard, "wizard-timeline");
             EXPECT_EQ(overlapsIn(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
             EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
+            EXPECT_EQ(namesCut(*timeline).join("\n").toStdString(), "") << "as opened, " << at;
             for (const QString& id : timeline->records().keys()) {
                 clickWizardBar(wizard, id);
                 EXPECT_EQ(overlapsIn(*timeline).join("\n").toStdString(), "")
@@ -248,6 +264,16 @@ TEST_F(TimelineOverlapPath, TheWizardsTimelineKeepsItsBarsAndLabelsApart) {
             }
             timeline->fullViewButton()->click();
             EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "") << "at Full View, " << at;
+            EXPECT_EQ(namesCut(*timeline).join("\n").toStdString(), "") << "at Full View, " << at;
+            // The station being processed picked where Full View shows it, as the wizard itself
+            // picks it when it opens: the other stations' bars stay in sight.
+            const QString local = QDir(qs(demo().mtLocal)).dirName();
+            QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              timeline->mapFromScene(timeline->bar(local)->sceneBoundingRect().center()));
+            QTest::qWait(200);
+            ASSERT_EQ(timeline->getSelectedItemsByID(), QStringList{local});
+            EXPECT_EQ(barsNotClear(*timeline).join("\n").toStdString(), "")
+                << "at Full View, MT01 picked, " << at;
 
             // The user makes the timeline low to see more of the map.
             const int lower = timeline->height() / 2;
