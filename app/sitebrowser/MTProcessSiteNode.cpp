@@ -5,14 +5,13 @@
 #include "sitebrowser/SiteNodeText.h"
 #include "sites/CPProxyModel.h"
 #include "sites/MTProcessSite.h"
-#include "vtlib/engine/MTShared.h"
 #include "sites/MaskItemRole.h"
 #include "vtlib/base/SensorType.h"
+#include "vtlib/engine/MTShared.h"
 
 #include <QObject>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {

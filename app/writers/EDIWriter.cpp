@@ -332,7 +332,7 @@ QStringList EDIWriter::noTipperLines(const std::vector<double>& frequencies) {
         return {};
     QStringList names;
     for (double f : frequencies)
-        names << QString::number(f, 'g', 6);
+        names << MTProcessOutput::frequencyName(f);
     return {"    NO TIPPER: " + names.join(", ") + " Hz, whose spectra hold no vertical field"};
 }
 

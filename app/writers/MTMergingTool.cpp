@@ -2,6 +2,7 @@
 
 #include "common/VtFileDialog.h"
 #include "core/VtExceptionHandler.h"
+#include "plots/MTProcessOutput.h"
 #include "plots/TrayMessageHook.h"
 #include "ui_MTMergingTool.h"
 #include "vtlib/base/VtException.h"
@@ -128,13 +129,14 @@ void MTMergingTool::refresh() {
 
     // What the file holds: frequencies left out for want of an error are not counted.
     const EDIWriter writer = m_loaded[0] && m_loaded[1] ? mergedWriter() : EDIWriter();
-    const size_t count = writer.writtenFrequencies().size();
+    const std::vector<double> written = writer.writtenFrequencies();
+    const size_t count = written.size();
     ui->mergedCountLabel->setText(
         m_loaded[0] && m_loaded[1] ? tr("%1 frequencies in the merged file").arg(count) : QString());
     ui->mergeBtn->setEnabled(m_loaded[0] && m_loaded[1] && count > 0);
     // A file that failed to load keeps its message.
     if (m_loaded[0] && m_loaded[1]) {
-        QStringList notes{recomputedErrorsText(), noTipperText(writer), rotationChangeText()};
+        QStringList notes{recomputedErrorsText(), noTipperText(writer, written), rotationChangeText()};
         notes.removeAll(QString());
         ui->errorLabel->setText(notes.join('\n'));
     }
@@ -186,12 +188,11 @@ QString MTMergingTool::recomputedErrorsText() const {
     return notes.join('\n');
 }
 
-QString MTMergingTool::noTipperText(const EDIWriter& writer) const {
+QString MTMergingTool::noTipperText(const EDIWriter& writer, const std::vector<double>& written) const {
     const double split = ui->splitSpinBox->value();
     const std::vector<double> without = writer.withoutTipper();
     if (without.empty())
         return QString();
-    const std::vector<double> written = writer.writtenFrequencies();
     QStringList notes;
     for (int i = 0; i < 2; ++i) {
         const auto fromThis = [i, split](double f) { return (f >= split) == (i == 0); };
@@ -240,7 +241,7 @@ EDIWriter MTMergingTool::mergedWriter() const {
     for (int i = 0; i < 2; ++i)
         for (double f : EDIMerger::leftOutOf(m_files[i]))
             if ((f >= split) == (i == 0))
-                w.leftOut << QString::number(f, 'g', 6);
+                w.leftOut << MTProcessOutput::frequencyName(f);
     return w;
 }
 

@@ -37,8 +37,9 @@ private:
     // Which errors the merged file recomputes because a source does not hold them; empty when none.
     QString recomputedErrorsText() const;
     QString rotationChangeText() const;
-    // Which frequencies the merged file has no tipper at, by source; empty when none.
-    QString noTipperText(const EDIWriter& writer) const;
+    // Which frequencies the merged file has no tipper at, by source, of those it holds (`written`);
+    // empty when none.
+    QString noTipperText(const EDIWriter& writer, const std::vector<double>& written) const;
     EDIWriter mergedWriter() const;
     // Lines of the merged file's information block beside A's own: B's warnings where the merged
     // file takes frequencies from B, and a change of rotation at the split.
