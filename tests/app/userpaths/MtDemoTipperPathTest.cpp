@@ -64,16 +64,9 @@ QStringList leftOutNamed(const QJsonObject& info) {
 }
 
 TEST_F(MtDemoTipperPath, TheTipperIsNearZeroWithAnErrorAndTheNotesStayInTheJsonBlock) {
-    main = importIntoMainWindow(newProject("Demo tipper"),
-                                {qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)}, 2);
-    ASSERT_NE(main, nullptr);
-    main->resize(1200, 700);
-    ProjectWindow& window = *main->activePrjWindow();
-    startMtRun(window, "MT01 tipper");
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 300000))
-        << boxes.tray.join("\n").toStdString();
+    ProjectWindow* page = processDemoMt(main, "Demo tipper", {"MT01 tipper"});
+    ASSERT_NE(page, nullptr);
+    ProjectWindow& window = *page;
     const QSharedPointer<MTProcessSite> site = window.getAvailableMTSites().first();
     EXPECT_EQ(window.processDataModel()
                   ->indexOfSite(site->getUuid())

@@ -17,18 +17,8 @@ class MtFirstClickPath : public UserPath {
 protected:
     // The demo's MT01 processed twice, the page open at a laptop's size with the site it chose drawn.
     void openPage() {
-        main = importIntoMainWindow(newProject("First click"),
-                                    {qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)}, 2);
-        ASSERT_NE(main, nullptr);
-        main->resize(1200, 700);
-        window = main->activePrjWindow();
-        for (const char* name : {"MT01 first", "MT01 second"}) {
-            startMtRun(*window, name);
-            if (HasFatalFailure())
-                return;
-        }
-        ASSERT_TRUE(waitUntil([&] { return window->getAvailableMTSites().size() == 2; }, 600000))
-            << boxes.tray.join("\n").toStdString();
+        window = processDemoMt(main, "First click", {"MT01 first", "MT01 second"});
+        ASSERT_NE(window, nullptr);
         for (const auto& site : window->getAvailableMTSites())
             sites << site->getUuid();
         window->setCurrentTab(ProjectWindow::ProcessedMTTab);

@@ -23,16 +23,8 @@ class MtTipperViewPath : public UserPath {
 protected:
     // The processed demo site selected on its page, in the Tipper view, the window at 1200x700.
     void openTipperView() {
-        main = importIntoMainWindow(newProject("Tipper view"),
-                                    {qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)}, 2);
-        ASSERT_NE(main, nullptr);
-        main->resize(1200, 700);
-        window = main->activePrjWindow();
-        startMtRun(*window, "MT01 tipper");
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(waitUntil([&] { return window->getAvailableMTSites().size() == 1; }, 300000))
-            << boxes.tray.join("\n").toStdString();
+        window = processDemoMt(main, "Tipper view", {"MT01 tipper"});
+        ASSERT_NE(window, nullptr);
         const QString siteId = window->getAvailableMTSites().first()->getUuid();
         window->setCurrentTab(ProjectWindow::ProcessedMTTab);
         tab = window->getMTSiteTab();

@@ -347,6 +347,32 @@ protected:
         ASSERT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
     }
 
+    // The demo's MT station and its remote imported into a new project, the window at a laptop's
+    // size, and processed once per name through the wizard and the queue. Its page, or null after
+    // a failure (which the test reports).
+    ProjectWindow* processDemoMt(ManageMainWindow*& main, const QString& projectName,
+                                 const QStringList& runs) {
+        main = importIntoMainWindow(newProject(projectName),
+                                    {qs(demo().mtLocal), qs(demo().mtRemote), qs(demo().calibration)}, 2);
+        if (!main) {
+            ADD_FAILURE() << "the demo was not imported";
+            return nullptr;
+        }
+        main->resize(1200, 700);
+        ProjectWindow* window = main->activePrjWindow();
+        for (const QString& name : runs) {
+            startMtRun(*window, name);
+            if (::testing::Test::HasFatalFailure())
+                return nullptr;
+        }
+        if (!waitUntil([&] { return window->getAvailableMTSites().size() == runs.size(); },
+                       300000 * int(runs.size()))) {
+            ADD_FAILURE() << "not processed: " << boxes.tray.join("\n").toStdString();
+            return nullptr;
+        }
+        return window;
+    }
+
     // Waits for the copy queue to run dry.
     static bool waitForCopies(int ms = 120000) {
         return waitUntil([] { return ThreadQueueManager::getInstance()->getNumTasks() == 0; }, ms);
