@@ -39,8 +39,6 @@ public:
 
     VtCustomDblPlot* plot() const { return m_plot; }
     const QList<CSAMTProcessOutput*>& results() const { return m_results; }
-    // The calibrations the computation looked for and did not find, as the dialog names them.
-    const QStringList& missingCalibrations() const { return m_missingCalibrations; }
 
     // Colour of the k-th plotted electric channel; the list repeats past its end.
     static QColor graphColour(int k);
@@ -55,6 +53,6 @@ private:
     VtCustomDblPlot* m_plot = nullptr;
     QList<CSAMTProcessOutput*> m_results;
     std::unique_ptr<FieldCalibrationFinder> m_calibrations;
-    QStringList m_missingCalibrations;
+    QStringList m_missingCalibrations; // as the note names them
     QLabel* m_calibrationNote = nullptr;
 };
