@@ -8,11 +8,13 @@
 #include "common/WaitCursor.h"
 #include "csamt/CSAMTProcessOutput.h"
 #include "csamt/StackedChannel.h"
+#include "fieldqc/FieldCalibrationFinder.h"
 #include "plots/VtCustomDblPlot.h"
 #include "procmeta/TechniqueComponents.h"
 #include "recordings/RecordingProxyModel.h"
 #include "recordings/RecordingRowMetaTypes.h"
 #include "setup/ProcSetupProxyModel.h"
+#include "setup/RowValue.h"
 
 #include "vtlib/base/VtUtils.h"
 #include "vtlib/calibration/SystemResponse.h"
@@ -21,6 +23,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QLabel>
 
 namespace RC = RecordingDataCol;
 namespace CC = ChannelDataCols;
@@ -42,8 +45,18 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
         resize(1150, 500);
     }
 
+    // Said above the plot only when a calibration is missing: the values are then not the project's.
+    m_calibrationNote = new QLabel(this);
+    m_calibrationNote->setObjectName(QStringLiteral("calibrationNote"));
+    m_calibrationNote->setWordWrap(true);
+    m_calibrationNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_calibrationNote->setStyleSheet(QStringLiteral("QLabel { color: #a05a00; }"));
+    m_calibrationNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_calibrationNote->hide();
+    ui->plotLayout->addWidget(m_calibrationNote);
+
     m_plot = new VtCustomDblPlot(this, true, VTPlotDataType(3), VTPlotDataType(0), VTPlotDataType(2));
-    ui->plotLayout->addWidget(m_plot);
+    ui->plotLayout->addWidget(m_plot, 1);
     m_plot->enableRightLeftShortcutKeys(AxisOrder(1));
     m_plot->focusEffectEnabled = false;
     // The field look saves nothing: Print stays, Save CSV would have no table to write.
@@ -61,6 +74,7 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
     // A failed computation leaves the constructor: nothing built so far may leak.
     try {
         const WaitCursor wait;
+        m_calibrations = std::make_unique<FieldCalibrationFinder>(getRecData(RC::FilePath).toString());
         const ChannelMap map = getRecData(RC::ChannelMapCol).value<ChannelMap>();
         QList<QModelIndex> electrics;
         QModelIndex magnetic;
@@ -98,6 +112,20 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
             m_plot->addDblGraph(output->getGraph(OutputResistivity, PhaseUnit(0)), properties);
         }
         m_plot->zoomToFullView();
+        if (!m_missingCalibrations.isEmpty()) {
+            QStringList named = m_missingCalibrations;
+            const QString last = named.takeLast();
+            const QString all = named.isEmpty() ? last : named.join(QStringLiteral(", ")) + tr(" and the ") + last;
+            m_calibrationNote->setText(
+                m_missingCalibrations.size() == 1
+                    ? tr("The values are uncorrected for the %1: it was found neither in the recording's folder "
+                         "nor beside it, and the nominal response of its type stands in.")
+                          .arg(all)
+                    : tr("The values are uncorrected for the %1: they were found neither in the recording's "
+                         "folder nor beside it, and the nominal responses of their types stand in.")
+                          .arg(all));
+            m_calibrationNote->show();
+        }
     } catch (...) {
         qDeleteAll(m_results);
         delete ui;
@@ -122,8 +150,8 @@ QVariant DialogFieldCSAMT::getRecData(int column, int role) const {
 std::map<double, VuzuriZuduvEstResult> DialogFieldCSAMT::processCSAMT(const QModelIndex& electric,
                                                                       const QModelIndex& magnetic) {
     std::map<ProcessingComponents, ChanParams> channels;
-    channels[CsamtE] = ProcSetupProxyModel::buildParamsFromChannel(electric, QString(), QString());
-    channels[CsamtH] = ProcSetupProxyModel::buildParamsFromChannel(magnetic, QString(), QString());
+    channels[CsamtE] = channelParams(electric);
+    channels[CsamtH] = channelParams(magnetic);
     SystemResponse response(channels, PROCESS_SCALAR_CSAMT, false);
     // A response set without an entry leaves that channel flat.
     CalibrationLUT eResponse;
@@ -152,6 +180,31 @@ std::map<double, VuzuriZuduvEstResult> DialogFieldCSAMT::processCSAMT(const QMod
     VuzuriZuduvProc processor({eFile}, {eInverted}, hFile, hInverted, {eResponse}, {dipole}, hResponse, {});
     processor.processFiles();
     return processor.getProcessingResultsByFreq();
+}
+
+// The channel's parameters with the calibration files the project's look-up would give it: the
+// receiver's by its instrument ID, the sensor's by its serial number.
+ChanParams DialogFieldCSAMT::channelParams(const QModelIndex& channel) {
+    const auto receiver = RowValue::enumOf<ReceiverTypes>(getRecData(RC::RxType));
+    const QString instrument = getRecData(RC::InstrumentID).toString();
+    const int sensorSerial = channel.sibling(channel.row(), CC::ChanSensorSerial).data().toInt();
+    const QString rxCal = m_calibrations ? m_calibrations->receiverCalPath(receiver, instrument.toInt()) : QString();
+    const QString sensorCal =
+        m_calibrations && sensorSerial != 0 ? m_calibrations->sensorCalPath(receiver, sensorSerial) : QString();
+    const auto missing = [this](const QString& what) {
+        if (!m_missingCalibrations.contains(what))
+            m_missingCalibrations << what;
+    };
+    if (rxCal.isEmpty())
+        missing(tr("receiver calibration of %1").arg(instrument));
+    // Only a coil's calibration enters the computation; an electric channel has none to miss.
+    const bool magnetic = channel.sibling(channel.row(), CC::ChanTypeCol).data(Qt::UserRole).toInt() ==
+                          CHANNEL_TYPE_MAGNETIC;
+    if (magnetic && sensorSerial != 0 && sensorCal.isEmpty())
+        missing(tr("sensor calibration of %1 (%2)")
+                    .arg(sensorSerial)
+                    .arg(channel.sibling(channel.row(), CC::ChanTag).data().toString()));
+    return ProcSetupProxyModel::buildParamsFromChannel(channel, rxCal, sensorCal);
 }
 
 QString DialogFieldCSAMT::getChanDataPath(const QModelIndex& channel) const {
