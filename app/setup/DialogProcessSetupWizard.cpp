@@ -562,15 +562,7 @@ void DialogProcessSetupWizard::elecMapperIndexChanged(int row) {
     m_exMapper->setRootIndex(m_primaryIndex);
     m_eyMapper->setRootIndex(m_primaryIndex);
     setWindowTitle(tr("Process Site Creation - ") + data(m_primaryIndex, RC::StationName).toString());
-    // A pair picked by hand names channels of the station it was picked on: it goes with it, or
-    // a station without electric channels would pass the page on the hidden pick.
-    if (ui->manualPrimarySelectRadioBtn->isChecked()) {
-        ui->eChannelSelectionButtonGroup->setExclusive(false);
-        ui->manualPrimarySelectRadioBtn->setChecked(false);
-        ui->eChannelSelectionButtonGroup->setExclusive(true);
-    }
-    m_customChannelIndices.remove(Ex);
-    m_customChannelIndices.remove(Ey);
+    dropHandPick(ui->manualPrimarySelectRadioBtn, {Ex, Ey});
     QAbstractButton* pair = nullptr;
     if (data(m_primaryIndex, RC::HasE1E2).toBool())
         pair = ui->e1e2PrimarySelectRadioBtn;

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <initializer_list>
+
 #include "setup/TimeframeRules.h"
 
 class CalibrationModel;
@@ -148,6 +150,8 @@ private:
     void givePagesTheirWidth();
     void saveSettings();
 
+    // A pick made by hand, of the page whose `manual` button chooses it, dropped with its channels.
+    void dropHandPick(QAbstractButton* manual, std::initializer_list<int> components);
     // electric page
     void initEleChannelPage();
     void refreshElePageUI();

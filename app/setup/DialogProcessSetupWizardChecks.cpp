@@ -61,8 +61,12 @@ bool DialogProcessSetupWizard::checkMandatoryElecs(const QModelIndex& recording,
 }
 
 bool DialogProcessSetupWizard::checkMandatoryMags(const QModelIndex& recording) {
-    if ((m_currentPage == MagneticPage && ui->useManualMagBandRadio->isChecked()) ||
-        (m_currentPage == ReferencePage && ui->useManualRefBandRadio->isChecked()))
+    // The page's own manual pick, when both channels are real.
+    const auto picked = [this](int x, int y) {
+        return m_customChannelIndices.value(x).isValid() && m_customChannelIndices.value(y).isValid();
+    };
+    if ((m_currentPage == MagneticPage && ui->useManualMagBandRadio->isChecked() && picked(Hx, Hy)) ||
+        (m_currentPage == ReferencePage && ui->useManualRefBandRadio->isChecked() && picked(Rx, Ry)))
         return true;
     const QStringList tags = getEnabledChans(recording, ChannelType(1));
     if ((tags.contains(QLatin1String("H1")) && tags.contains(QLatin1String("H2"))) ||

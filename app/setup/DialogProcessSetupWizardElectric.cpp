@@ -15,6 +15,7 @@
 #include "setup/RowValue.h"
 #include "vtlib/engine/MTShared.h"
 
+#include <QButtonGroup>
 #include <QDataWidgetMapper>
 #include <QLabel>
 
@@ -65,6 +66,22 @@ void DialogProcessSetupWizard::eleChannelBandChanged(QAbstractButton* button, bo
         m_channelIndices[Ey] = m_customChannelIndices.value(Ey);
     }
     updateElecMappings();
+}
+
+// A pick made by hand names channels of the station it was made on: it goes with that station, or
+// a station without those channels would pass its page on the hidden pick.
+void DialogProcessSetupWizard::dropHandPick(QAbstractButton* manual, std::initializer_list<int> components) {
+    if (manual->isChecked()) {
+        // An exclusive group keeps its one checked button.
+        QButtonGroup* group = manual->group();
+        if (group)
+            group->setExclusive(false);
+        manual->setChecked(false);
+        if (group)
+            group->setExclusive(true);
+    }
+    for (int component : components)
+        m_customChannelIndices.remove(component);
 }
 
 void DialogProcessSetupWizard::updateElecMappings() {

@@ -102,21 +102,18 @@ void DialogProcessSetupWizard::magneticSourceChanged(QAbstractButton* button, bo
 
 void DialogProcessSetupWizard::magMapperIndexChanged(int row) {
     m_magIndex = m_magProxy->index(row, 0);
+    dropHandPick(ui->useManualMagBandRadio, {Hx, Hy, Hz});
     updateMagMappings();
     ui->manualMagSelectionFrame->hide();
-    QAbstractButton* band = nullptr;
-    if (data(m_magIndex, RC::HasH1H2).toBool())
-        band = ui->useMagBand1Radio;
-    else if (data(m_magIndex, RC::HasH4H5).toBool())
+    // The station's own band; one without either gets the first, whose missing channels its
+    // check refuses, rather than keeping the previous station's.
+    QAbstractButton* band = ui->useMagBand1Radio;
+    if (!data(m_magIndex, RC::HasH1H2).toBool() && data(m_magIndex, RC::HasH4H5).toBool())
         band = ui->useMagBand2Radio;
-    else if (ui->useMagBand2Radio->isChecked())
-        band = ui->useMagBand1Radio;
-    if (band) {
-        if (band->isChecked())
-            magChannelBandChanged(band, true);
-        else
-            band->setChecked(true);
-    }
+    if (band->isChecked())
+        magChannelBandChanged(band, true); // checking it again would not re-apply the band
+    else
+        band->setChecked(true);
     referenceSourceChanged(ui->useSameRefChansRadio, true);
     refreshMagPageUI();
     resetTimeframe();

@@ -113,6 +113,8 @@ void DialogProcessSetupWizard::resetRefChannelPage() {
 
 void DialogProcessSetupWizard::refMapperIndexChanged(int row) {
     m_refIndex = m_refProxy->index(row, 0);
+    dropHandPick(ui->manualRefSelectRadioBtn, {REx, REy});
+    dropHandPick(ui->useManualRefBandRadio, {Rx, Ry});
     updateReferenceMappings();
     ui->frameRxRyManual->hide();
     ui->manualRefSelectionFrame->hide();
@@ -122,31 +124,25 @@ void DialogProcessSetupWizard::refMapperIndexChanged(int row) {
         ui->useElectricRefRadio->setChecked(true);
     if (ui->useNewRefChansRadio->isChecked()) {
         const bool electric = ui->useElectricRefRadio->isChecked();
-        QAbstractButton* magButton = nullptr;
-        if (data(m_refIndex, RC::HasH1H2).toBool())
-            magButton = ui->useRefBand1Radio;
-        else if (data(m_refIndex, RC::HasH4H5).toBool())
+        // The station's own pair; one without either gets the first, whose missing channels the
+        // page's check refuses, rather than keeping the previous station's.
+        QAbstractButton* magButton = ui->useRefBand1Radio;
+        if (!data(m_refIndex, RC::HasH1H2).toBool() && data(m_refIndex, RC::HasH4H5).toBool())
             magButton = ui->useRefBand2Radio;
-        else if (ui->useRefBand2Radio->isChecked())
-            magButton = ui->useRefBand1Radio;
-        if (magButton) {
+        {
             const QSignalBlocker block(ui->remoteMagChannelsButtonGroup);
             magButton->setChecked(true);
         }
-        QAbstractButton* elecButton = nullptr;
-        if (data(m_refIndex, RC::HasE1E2).toBool())
-            elecButton = ui->e1e2RefSelectRadioBtn;
-        else if (data(m_refIndex, RC::HasE3E4).toBool())
+        QAbstractButton* elecButton = ui->e1e2RefSelectRadioBtn;
+        if (!data(m_refIndex, RC::HasE1E2).toBool() && data(m_refIndex, RC::HasE3E4).toBool())
             elecButton = ui->e3e4RefSelectRadioBtn;
-        else if (ui->e3e4RefSelectRadioBtn->isChecked())
-            elecButton = ui->e1e2RefSelectRadioBtn;
-        if (elecButton) {
+        {
             const QSignalBlocker block(ui->remoteElecChannelsButtonGroup);
             elecButton->setChecked(true);
         }
         if (electric)
             remoteRefEChannelChanged(elecButton, true);
-        else if (magButton)
+        else
             remoteRefHChannelChanged(magButton, true);
     }
     refreshReferenceUI(getReferenceType() == REFERENCE_MAGNETIC);

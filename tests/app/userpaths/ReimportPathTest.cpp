@@ -588,7 +588,8 @@ TEST_F(ReimportPath, ARefusedReimportLeavesAFolderWithoutItsOwnCopyAsItWas) {
     EXPECT_TRUE(details.contains("delete it from the library and import its folder again"))
         << details.toStdString();
     // The advice says what the deletion costs this TDEM recording.
-    for (const char* cost : {"the edits made to it in the layout pane", "the stack masks of its TDEM sites"})
+    for (const char* cost : {"the edits made to it in the layout pane", "the stack masks of its TDEM sites",
+                             "its copy in the project with the files in its attachments folder"})
         EXPECT_TRUE(details.contains(cost)) << "not told: " << cost << "\n" << details.toStdString();
     EXPECT_EQ(copytest::sumsDiffer(checksums(folder), filesBefore), "");
 
