@@ -4,10 +4,8 @@
 
 #include <QWidget>
 
-QStringList ProcessSiteArchiveImporter::importFromArchive(const QStringList& archives, const QString& destination,
-                                                          QWidget* parent) {
-    // The controller reports duplicates and errors itself; the caller only opens what came in.
+void ProcessSiteArchiveImporter::importFromArchive(const QStringList& archives, const QString& destination,
+                                                   QWidget* parent, const LoadFolders& load) {
     ProcessSiteImportExport controller(parent);
-    controller.importFromArchive(archives, destination);
-    return controller.getResults();
+    controller.importFromArchive(archives, destination, load);
 }

@@ -2,10 +2,10 @@
 
 #include "sitebrowser/SiteArchiveImporter.h"
 
-// The site tree's archive import, done by the export controller: its progress dialog, its reports
-// (tray on success, "Errors found" on duplicates or damaged archives) and its unpacking.
+// The site tree's archive import, done by the export controller: its progress dialog, its
+// unpacking and its report once the unpacked folders are loaded.
 class ProcessSiteArchiveImporter : public SiteArchiveImporter {
 public:
-    QStringList importFromArchive(const QStringList& archives, const QString& destination,
-                                  QWidget* parent) override;
+    void importFromArchive(const QStringList& archives, const QString& destination, QWidget* parent,
+                           const LoadFolders& load) override;
 };

@@ -13,6 +13,15 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+namespace {
+QString addedText(int added) {
+    if (added == 0)
+        return ProcessSiteImportExport::tr("No site was added to the project");
+    return added == 1 ? ProcessSiteImportExport::tr("Adding 1 site to project")
+                      : ProcessSiteImportExport::tr("Adding %1 sites to project").arg(added);
+}
+} // namespace
+
 ProcessSiteImportExport::ProcessSiteImportExport(QWidget* parent) : QObject(parent) {}
 
 QWidget* ProcessSiteImportExport::parentWidget() const {
@@ -51,7 +60,8 @@ void ProcessSiteImportExport::setupExporterThreads(const SiteMap& sites, int wor
     finished(type, folder);
 }
 
-void ProcessSiteImportExport::importFromArchive(const QStringList& archives, const QString& destination) {
+void ProcessSiteImportExport::importFromArchive(const QStringList& archives, const QString& destination,
+                                                 const SiteArchiveImporter::LoadFolders& load) {
     // Unpacking passes over a file that is no site archive (a name typed into the dialog need not
     // match its filter): the report names it, so a run that imported nothing is never a success.
     QStringList packed, notArchives;
@@ -78,6 +88,10 @@ void ProcessSiteImportExport::importFromArchive(const QStringList& archives, con
                            .arg(QDir::toNativeSeparators(path));
     errors += notImported;
     m_runErrors = notImported + m_runErrors;
+    // A cancelled run has removed what it unpacked.
+    m_imported = ImportedSites();
+    if (!canceled)
+        m_imported = load ? load(results) : ImportedSites{int(results.size()), {}};
     finished(ArchiveImport, destination);
 }
 
@@ -136,17 +150,27 @@ void ProcessSiteImportExport::finished(MTSiteExportType type, QString folder) {
     case ArchiveImport:
         if (canceled) {
             TrayMessageHook::push(tr("Data decompression aborted"), QString());
-        } else if (duplicates.isEmpty() && m_runErrors.isEmpty()) {
+        } else if (m_imported.added > 0 && duplicates.isEmpty() && m_runErrors.isEmpty() &&
+                   m_imported.refused.isEmpty()) {
             TrayMessageHook::push(tr("Data decompression successful"),
-                                  tr("Decompressed archives saved to %1").arg(native));
+                                  tr("Decompressed archives saved to %1").arg(native) + "\n" +
+                                      addedText(m_imported.added));
         } else {
-            QString text = m_runErrors.isEmpty() ? QString() : m_runErrors.join("\n") + "\n";
-            text += tr("%1 duplicate site%2 were found, and could not be imported\nAdding %3 site%4 to project")
-                        .arg(duplicates.size())
-                        .arg(duplicates.size() > 1 ? "s" : "")
-                        .arg(results.size())
-                        .arg(results.size() > 1 ? "s" : "");
-            QMessageBox box(QMessageBox::Warning, tr("Errors found"), text, QMessageBox::Ok, parentWidget());
+            QStringList lines = m_runErrors;
+            if (!duplicates.isEmpty())
+                lines << (duplicates.size() == 1
+                              ? tr("1 duplicate site was found, and could not be imported")
+                              : tr("%1 duplicate sites were found, and could not be imported").arg(duplicates.size()));
+            if (!m_imported.refused.isEmpty()) {
+                lines << (m_imported.refused.size() == 1
+                              ? tr("1 imported folder did not load and was removed:")
+                              : tr("%1 imported folders did not load and were removed:").arg(m_imported.refused.size()));
+                for (const QString& folder : m_imported.refused)
+                    lines << "   " + folder;
+            }
+            lines << addedText(m_imported.added);
+            QMessageBox box(QMessageBox::Warning, tr("Errors found"), lines.join("\n"), QMessageBox::Ok,
+                            parentWidget());
             box.setDetailedText(duplicates.join("\n"));
             VtExceptionHandler::presenter()->execBox(box);
         }

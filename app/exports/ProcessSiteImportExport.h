@@ -2,6 +2,7 @@
 
 #include "exports/ExportInfoSection.h"
 #include "exports/MTSiteExportType.h"
+#include "sitebrowser/SiteArchiveImporter.h"
 
 #include <QList>
 #include <QMap>
@@ -27,10 +28,13 @@ public:
                      ExportInfoSection infoSection, MTSiteExportType type);
     void setupExporterThreads(const SiteMap& sites, int workbenchCount, QString folder, QString fileName,
                               ExportInfoSection infoSection, MTSiteExportType type);
-    // Unpacks the archives into destination; the imported site folders end in results. An archive
-    // that cannot be read for counting throws before anything is shown. A file that is no site
-    // archive is not unpacked and is named in the report, which then is a box.
-    void importFromArchive(const QStringList& archives, const QString& destination);
+    // Unpacks the archives into destination (the imported site folders end in results), has `load`
+    // make sites of them, and reports once they are loaded; without `load` every unpacked folder
+    // counts as a site added. An archive that cannot be read for counting throws before anything
+    // is shown. A file that is no site archive is not unpacked and is named in the report. Only an
+    // import that added sites and met nothing else is a success; any other is told in a box.
+    void importFromArchive(const QStringList& archives, const QString& destination,
+                           const SiteArchiveImporter::LoadFolders& load = {});
     void setupProgressDialog(VtExporterThread* thread);
     void finished(MTSiteExportType type, QString folder);
 
@@ -50,4 +54,5 @@ private:
     QWidget* parentWidget() const;
     // Errors of the last run only, for the report after it.
     QStringList m_runErrors;
+    ImportedSites m_imported;
 };

@@ -7,11 +7,9 @@
 #include "sites/MTProcessSite.h"
 #include "sites/MaskItemRole.h"
 #include "vtlib/base/SensorType.h"
-#include "vtlib/engine/MTShared.h"
 
 #include <QObject>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -99,7 +97,7 @@ QVariant MTProcessSiteNode::display(int column) const {
     case RemoteColumn:
         return meta.hasRemote ? QObject::tr("Yes") : QObject::tr("No");
     case TipperColumn:
-        return hasTipper() ? QObject::tr("Yes") : QObject::tr("No");
+        return m_site->hasTipper() ? QObject::tr("Yes") : QObject::tr("No");
     case StartColumn:
     case StopColumn:
     case DurationColumn:
@@ -116,17 +114,6 @@ QVariant MTProcessSiteNode::display(int column) const {
     }
 }
 
-bool MTProcessSiteNode::hasTipper() const {
-    if (m_site->procmetaHandler().getData().hzType == HZ_NONE)
-        return false;
-    const auto& results = m_site->getOutputByID(0).resultHandler.results;
-    // Results not read (a site out of reach) keep what the metadata says.
-    if (results.empty())
-        return true;
-    return std::any_of(results.begin(), results.end(),
-                       [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
-}
-
 QVariant MTProcessSiteNode::raw(int column) const {
     const ProcmetaData& meta = m_site->procmetaHandler().getData();
     switch (column) {
@@ -137,7 +124,7 @@ QVariant MTProcessSiteNode::raw(int column) const {
     case RemoteColumn:
         return meta.hasRemote;
     case TipperColumn:
-        return hasTipper();
+        return m_site->hasTipper();
     case StartColumn:
     case StopColumn:
     case DurationColumn:

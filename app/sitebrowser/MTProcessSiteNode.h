@@ -23,9 +23,6 @@ public:
 private:
     QVariant display(int column) const;
     QVariant raw(int column) const;
-    // The site declares a vertical channel and its results hold the field a tipper is formed
-    // from: a channel that recorded nothing gives none.
-    bool hasTipper() const;
 
     QSharedPointer<MTProcessSite> m_site;
 };

@@ -244,10 +244,6 @@ void ProcessSiteLoader::generateWarningMsg(const Problems& problems) {
     if (has(Tampered))
         details += buildWarningDetails(
             Tampered, problems, tr("The following sites have been tampered with, or been compromised. Use at your own risk\n"));
-    if (has(NotImported))
-        details += buildWarningDetails(NotImported, problems,
-                                       tr("The following folders of the imported archives did not load, and were "
-                                          "removed from the project\n"));
     main += QStringLiteral("\n\nSee details for more information.");
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Loading sites issues"), main, QMessageBox::Ok);
     box.setDetailedText(details);
@@ -293,14 +289,19 @@ bool ProcessSiteLoader::addArchivedSites(QStringList pathList, const QList<QStri
         qWarning() << "No site archive importer; archives not imported";
         return true;
     }
-    QStringList folders;
     try {
-        folders = m_importer->importFromArchive(pathList, getProcessSitesPath(), parentWidget);
+        m_importer->importFromArchive(pathList, getProcessSitesPath(), parentWidget,
+                                      [&](const QStringList& folders) { return loadImported(folders, existingSiteIDs); });
     } catch (const VtException& e) {
         VtExceptionHandler::getInstance()->showError(QString::fromStdString(e.what()), QString::fromStdString(e.location), e.type);
-        return true;
     }
-    Problems problems;
+    return true;
+}
+
+ImportedSites ProcessSiteLoader::loadImported(const QStringList& folders, const QList<QString>& existingSiteIDs) {
+    ImportedSites outcome;
+    // Warnings about sites that did load (tampered metadata, masks not read) are told as at opening.
+    Problems loadedWithWarnings;
     QList<QString> ids = existingSiteIDs;
     for (const QString& folder : folders) {
         // The paths come from outside files: only this project's site folders are opened.
@@ -311,19 +312,36 @@ bool ProcessSiteLoader::addArchivedSites(QStringList pathList, const QList<QStri
         // A folder this import wrote stays only when it loads: one that is refused now would be
         // refused again at every opening (and a copy of a known site would race its original).
         const QDir dir(folder);
+        Problems problems;
         QSharedPointer<ProcessSite> site;
-        if (!dir.exists(procmetaName) && !dir.exists(xpName))
-            problems[NotImported].append(tr("%1 (holds no processed site)").arg(folder));
-        else if (!(site = addExistingSite(folder, ids, problems)))
-            problems[NotImported].append(folder);
+        if (dir.exists(procmetaName) || dir.exists(xpName))
+            site = addExistingSite(folder, ids, problems);
         if (!site) {
+            outcome.refused << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(folder), refusal(problems));
             QDir(folder).removeRecursively();
             continue;
         }
+        for (auto it = problems.cbegin(); it != problems.cend(); ++it)
+            loadedWithWarnings[it.key()] += it.value();
         ids.append(site->getUuid());
+        ++outcome.added;
+        // A parallel-noise site is not announced: the next opening of the project loads it.
         if (site->getSiteType() == PSITE_MT)
             emit newMTSiteAdded(site.staticCast<MTProcessSite>());
     }
-    generateWarningMsg(problems);
-    return true;
+    generateWarningMsg(loadedWithWarnings);
+    return outcome;
+}
+
+QString ProcessSiteLoader::refusal(const Problems& problems) {
+    const auto has = [&problems](SiteError kind) { return !problems.value(kind).isEmpty(); };
+    if (has(NewerVersion))
+        return tr("made by a newer version of Orvanta");
+    if (has(AlreadyExists))
+        return tr("a copy of a site already in the project");
+    if (has(CorruptedMetadata))
+        return tr("its procmeta.json is damaged");
+    if (has(CorruptedData))
+        return tr("its data are damaged");
+    return tr("holds no processed site");
 }

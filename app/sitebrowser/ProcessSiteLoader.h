@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ProcParams.h"
+#include "sitebrowser/SiteArchiveImporter.h"
 #include "sites/MTProcessSite.h"
 #include "sites/PNTProcessSite.h"
 #include "vtlib/engine/CrossPowerAvgOut.h"
@@ -19,7 +20,6 @@
 
 class ProcmetaHandler;
 class QWidget;
-class SiteArchiveImporter;
 
 // Where MT and PNT processed sites come into being as objects: the folders of a project at
 // opening, a site just processed, and sites unpacked from archives. Problems of one run are
@@ -35,9 +35,7 @@ public:
         AlreadyExists = 4,
         NewerVersion = 8,
         MasksNotLoaded = 16,
-        Tampered = 64,
-        // An imported folder that did not load (refused, or holding no site), removed again.
-        NotImported = 128
+        Tampered = 64
     };
     using Problems = QMap<SiteError, QStringList>;
     using RobustList = std::vector<std::pair<RobustMetadata, std::map<double, std::vector<bool>>>>;
@@ -77,6 +75,10 @@ private:
     // addExistingSite without its guard: may throw whatever the folder's readers throw.
     QSharedPointer<ProcessSite> loadExistingSite(const QString& sitePath, const QList<QString>& existingSiteIDs,
                                                  Problems& problems);
+    // Makes sites of the folders an import unpacked; a folder that does not load is removed.
+    ImportedSites loadImported(const QStringList& folders, const QList<QString>& existingSiteIDs);
+    // Why a folder was refused, from the problems its loading met.
+    static QString refusal(const Problems& problems);
     // Whether the folder is a direct child of this project's "_process_sites".
     bool isInProcessSites(const QString& path) const;
 

@@ -17,6 +17,7 @@
 #include "vtlib/engine/KVRZNL6Processing.h"
 #include "vtlib/engine/MTEditing.h"
 #include "vtlib/engine/MTK712DecimatedProcessing.h"
+#include "vtlib/engine/MTShared.h"
 #include "vtlib/results/MTResultHeader.h"
 
 #include <QDebug>
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,9 @@ const char* const location = "processing/MTProcessSite";
 const QLatin1String inflationKey("overlap_inflation");
 const QLatin1String inflationFrequencies("frequencies");
 const QLatin1String inflationFactors("factors");
+// Whether the site's spectra hold a vertical field, noted when the site is made, so that the site
+// table tells a tipper without reading results.
+const QLatin1String verticalFieldKey("vertical_field");
 
 // Empty when the metadata keeps none, or keeps something no run could have made.
 std::map<double, double> keptInflations(const QJsonObject& metadata) {
@@ -169,6 +174,7 @@ bool MTProcessSite::finishAndSave(const std::map<double, CrossPowerAvgOut>& aver
         return false;
     }
     keepOverlapInflations();
+    keepVerticalField(averages);
     try {
         saveProcmeta();
     } catch (const VtException& e) {
@@ -595,6 +601,23 @@ void MTProcessSite::keepOverlapInflations() {
     }
     metadata.insert(inflationKey,
                     QJsonObject{{inflationFrequencies, frequencies}, {inflationFactors, factors}});
+}
+
+void MTProcessSite::keepVerticalField(const std::map<double, CrossPowerAvgOut>& averages) {
+    const bool held = std::any_of(averages.begin(), averages.end(),
+                                  [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
+    procmeta.getData().jsonObj.insert(verticalFieldKey, held);
+}
+
+bool MTProcessSite::hasTipper() const {
+    if (procmeta.getData().hzType == HZ_NONE)
+        return false;
+    const auto unedited = m_outputs.constFind(0);
+    if (unedited != m_outputs.cend() && !unedited->resultHandler.results.empty())
+        return std::any_of(unedited->resultHandler.results.begin(), unedited->resultHandler.results.end(),
+                           [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
+    const QJsonValue kept = procmeta.getData().jsonObj.value(verticalFieldKey);
+    return kept.isBool() ? kept.toBool() : true;
 }
 
 MTProcessOutput MTProcessSite::newOutput() {

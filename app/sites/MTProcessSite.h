@@ -77,6 +77,10 @@ public:
     // Empty while the site's errors count its windows as the run made them; else the warning that
     // they count overlapping windows as independent, for every place that shows or writes them.
     QString errorBarWarning();
+    // Whether the site has a measured tipper: a vertical channel declared, and a vertical field in
+    // its spectra. Never reads results: before they are loaded, what the site noted when it was made
+    // answers, and a site made before it noted that is taken at what it declares.
+    bool hasTipper() const;
 
     VTMask* getMask() const { return m_mask; }
     CPModelMapper* getMapper() const { return m_mapper; }
@@ -103,6 +107,8 @@ private:
     MTProcessOutput newOutput();
     // Puts the site's overlap inflations into its metadata, before "procmeta.json" is written.
     void keepOverlapInflations();
+    // Notes in its metadata whether the spectra hold a vertical field, before "procmeta.json" is written.
+    void keepVerticalField(const std::map<double, CrossPowerAvgOut>& averages);
 
     unsigned m_activeWorkbench = 0;
     QMap<unsigned, MTProcessOutput> m_outputs;

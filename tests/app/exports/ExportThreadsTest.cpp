@@ -255,7 +255,7 @@ TEST(ExportThreadsTest, ArchiveExportPacksEachSiteOnceAndImportReportsDuplicates
     EXPECT_EQ(importer.getResults().size(), 2);
     EXPECT_TRUE(importer.getDuplicates().isEmpty());
     EXPECT_EQ(tray.messages.last(), "Data decompression successful|Decompressed archives saved to " +
-                                        QDir::toNativeSeparators(fresh));
+                                        QDir::toNativeSeparators(fresh) + "\nAdding 2 sites to project");
 
     // Into the project that holds them: nothing is added, the box says so.
     driver.answerBox();
@@ -267,7 +267,7 @@ TEST(ExportThreadsTest, ArchiveExportPacksEachSiteOnceAndImportReportsDuplicates
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_EQ(driver.boxes()[0].title, "Errors found");
     EXPECT_TRUE(driver.boxes()[0].text.endsWith("2 duplicate sites were found, and could not be imported\n"
-                                                "Adding 0 site to project"))
+                                                "No site was added to the project"))
         << driver.boxes()[0].text.toStdString();
 }
 

@@ -61,7 +61,11 @@ TEST(ProcessSiteArchiveImporterTest, ReturnsTheExtractedSiteFoldersWithTheirFile
     QWidget parent;
     ProcessSiteArchiveImporter importer;
     SiteArchiveImporter& asTree = importer;
-    QStringList folders = asTree.importFromArchive({packed.archive}, target, &parent);
+    QStringList folders;
+    asTree.importFromArchive({packed.archive}, target, &parent, [&](const QStringList& unpacked) {
+        folders = unpacked;
+        return ImportedSites{int(unpacked.size()), {}};
+    });
     folders.sort();
 
     ASSERT_EQ(folders.size(), 2);
@@ -74,7 +78,7 @@ TEST(ProcessSiteArchiveImporterTest, ReturnsTheExtractedSiteFoldersWithTheirFile
     }
     EXPECT_TRUE(driver.boxes().empty());
     EXPECT_EQ(tray.messages, QStringList{"Data decompression successful|Decompressed archives saved to " +
-                                         QDir::toNativeSeparators(target)});
+                                         QDir::toNativeSeparators(target) + "\nAdding 2 sites to project"});
 }
 
 TEST(ProcessSiteArchiveImporterTest, ADamagedArchiveIsReportedAndReturnsNothing) {
@@ -96,7 +100,11 @@ TEST(ProcessSiteArchiveImporterTest, ADamagedArchiveIsReportedAndReturnsNothing)
     driver.answerBox();
     QWidget parent;
     ProcessSiteArchiveImporter importer;
-    const QStringList folders = importer.importFromArchive({packed.archive}, target, &parent);
+    QStringList folders;
+    importer.importFromArchive({packed.archive}, target, &parent, [&](const QStringList& unpacked) {
+        folders = unpacked;
+        return ImportedSites{int(unpacked.size()), {}};
+    });
     EXPECT_TRUE(QTest::qWaitFor([&] { return driver.done(); }, 5000));
 
     EXPECT_TRUE(folders.isEmpty()) << folders.join(", ").toStdString();
@@ -104,5 +112,6 @@ TEST(ProcessSiteArchiveImporterTest, ADamagedArchiveIsReportedAndReturnsNothing)
     ASSERT_EQ(driver.boxes().size(), 1u);
     EXPECT_EQ(driver.boxes()[0].title, "Errors found");
     EXPECT_TRUE(driver.boxes()[0].text.contains("damaged")) << driver.boxes()[0].text.toStdString();
+    EXPECT_TRUE(driver.boxes()[0].text.endsWith("\nNo site was added to the project")) << driver.boxes()[0].text.toStdString();
     EXPECT_TRUE(tray.messages.isEmpty());
 }

@@ -129,13 +129,13 @@ TEST(SiteArchiveImport, OnlySitesThatLoadStayInTheProjectAndTheRestIsNamedAsRemo
     } cases[] = {
         {"a site from elsewhere", Fixture::rebuilt(f.awayRecords, away), QString()},
         {"a copy of a known site under another folder name", Fixture::rebuilt(f.homeRecords, other),
-         f.project.sitesFolder() + "/" + other},
+         f.project.sitesFolder() + "/" + other + " (a copy of a site already in the project)"},
         {"broken procmeta.json", Fixture::rebuilt(f.awayRecords, away,
                                                    [](QString& name, QByteArray& contents) {
                                                        if (name.endsWith("/procmeta.json"))
                                                            contents = "{\"version\": ";
                                                    }),
-         f.project.sitesFolder() + "/" + away},
+         f.project.sitesFolder() + "/" + away + " (its procmeta.json is damaged)"},
         {"a folder holding no site", zlibRecord("/" + other + "/notes.txt", "no site here"),
          f.project.sitesFolder() + "/" + other + " (holds no processed site)"},
     };
@@ -147,16 +147,18 @@ TEST(SiteArchiveImport, OnlySitesThatLoadStayInTheProjectAndTheRestIsNamedAsRemo
             EXPECT_EQ(added, 1);
             EXPECT_EQ(f.siteFolders(), (QStringList{home, away})) << reports.all();
             EXPECT_TRUE(reports.boxes.empty()) << reports.all();
+            EXPECT_EQ(reports.tray.filter("Data decompression successful").size(), 1) << reports.all();
             QDir(f.project.sitesFolder() + "/" + away).removeRecursively();
             continue;
         }
         EXPECT_EQ(added, 0);
         EXPECT_EQ(f.siteFolders(), QStringList{home}) << reports.all();
+        // Told once the folder was loaded and refused, never as a success.
+        EXPECT_TRUE(reports.tray.isEmpty()) << reports.all();
         ASSERT_EQ(reports.boxes.size(), 1u) << reports.all();
-        EXPECT_EQ(reports.boxes[0].title, "Loading sites issues");
-        EXPECT_TRUE(reports.boxes[0].details.contains(
-            "The following folders of the imported archives did not load, and were removed from the project\n\n"
-            "   1. " + c.removed + "\n"))
+        EXPECT_EQ(reports.boxes[0].title, "Errors found");
+        EXPECT_EQ(reports.boxes[0].text, "1 imported folder did not load and was removed:\n   " + c.removed +
+                                             "\nNo site was added to the project")
             << reports.all();
 
         // The next opening of the project finds nothing to complain about.
@@ -286,7 +288,7 @@ TEST(SiteArchiveImport, ASiteTwiceInOneImportKeepsItsFirstCopyWhole) {
                 << r.name.toStdString();
         ASSERT_EQ(reports.boxes.size(), 1u) << reports.all();
         EXPECT_EQ(reports.boxes[0].title, "Errors found");
-        EXPECT_TRUE(reports.boxes[0].text.contains("1 duplicate site were found, and could not be imported"))
+        EXPECT_TRUE(reports.boxes[0].text.contains("1 duplicate site was found, and could not be imported\n"))
             << reports.all();
         EXPECT_TRUE(reports.boxes[0].text.contains(c.says)) << reports.all();
         EXPECT_EQ(reports.boxes[0].details, f.project.sitesFolder() + "/" + away) << reports.all();

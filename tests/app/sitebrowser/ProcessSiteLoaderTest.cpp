@@ -87,13 +87,15 @@ protected:
 
 class FakeImporter : public SiteArchiveImporter {
 public:
-    QStringList importFromArchive(const QStringList& archives, const QString& destination, QWidget*) override {
+    void importFromArchive(const QStringList& archives, const QString& destination, QWidget*,
+                           const LoadFolders& load) override {
         seen = archives;
         this->destination = destination;
-        return folders;
+        outcome = load(folders);
     }
     QStringList folders, seen;
     QString destination;
+    ImportedSites outcome;
 };
 
 } // namespace
@@ -353,11 +355,13 @@ TEST(ProcessSiteLoaderTest, ArchivesAnnounceEachMTSiteOnceAndOnlyInsideTheProjec
     EXPECT_EQ(importer.destination, loader.getProcessSitesPath());
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added.at(0).at(0).value<QSharedPointer<MTProcessSite>>()->getName(), "Mt");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].details.contains("already exist in the project, and will not be re-loaded\n\n   1. Mt - " +
-                                                orvtest::siteUuid(1) + "\n"));
-    EXPECT_FALSE(boxes.shown[0].details.contains("Outside"));
-    EXPECT_FALSE(boxes.shown[0].details.contains("Pnt"));
+    // The parallel-noise site stays in the project; the twin is named to the importer's report.
+    EXPECT_EQ(importer.outcome.added, 2);
+    EXPECT_EQ(importer.outcome.refused,
+              QStringList{QDir::toNativeSeparators(twin) + " (a copy of a site already in the project)"});
+    EXPECT_FALSE(QFileInfo::exists(twin));
+    EXPECT_TRUE(QFileInfo::exists(other.sitePath(orvtest::siteUuid(9))));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 // A site opened with the project shows its times in its recording's zone, daylight saving

@@ -53,11 +53,11 @@ TEST_F(ImportNotArchivePath, FilesThatAreNoSiteArchivesAreNamedWithTheNumberOfSi
         {"the page's CSV alone",
          {"MT01.csv"},
          0,
-         notArchive + "\n0 duplicate site were found, and could not be imported\nAdding 0 site to project"},
+         notArchive + "\nNo site was added to the project"},
         {"the CSV with a site archive",
          {"MT01.csv", "away.vtzip"},
          1,
-         notArchive + "\n0 duplicate site were found, and could not be imported\nAdding 1 site to project"},
+         notArchive + "\nAdding 1 site to project"},
         {"a site archive alone", {"away.vtzip"}, 1, QString()},
     };
     int n = 0;
