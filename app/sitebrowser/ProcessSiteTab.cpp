@@ -533,7 +533,8 @@ void ProcessSiteTab::saveToCsv() {
         notes.emplace_back("No error", withoutErrors.toStdString());
     bool written = false;
     try {
-        written = MTResultFileHandler::saveToCsv(path.toStdString(), results, output.phaseUnit,
+        // Phases and their variances in the unit the page shows them.
+        written = MTResultFileHandler::saveToCsv(path.toStdString(), results, m_plot->phaseUnit,
                                                  site->getMinFrequency(), site->getMaxFrequency(),
                                                  site->procmetaHandler().getData().hzType != HZ_NONE, notes);
     } catch (const std::exception& e) {

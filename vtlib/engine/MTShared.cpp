@@ -26,6 +26,26 @@ void rotateTensor(TensorResults& t, double theta) {
     t.zyx = 0.5 * (-D2 + c * S2 - s * D1);
     t.zyy = 0.5 * (S1 - c * D1 - s * S2);
 }
+
+// Whether ComputeImpedance turns the tensor by theta: smaller angles leave it as estimated.
+bool turns(double theta) {
+    return theta > 0.001 || theta < -0.001;
+}
+
+// The cross powers of the fields in axes turned by theta, as rotateTensor turns the tensor: the
+// electric, magnetic and reference pairs each. The impedance of this matrix is the rotated
+// tensor, and its residuals are those of the fit in the rotated frame.
+MatrixMT turnedFrame(const MatrixMT& S, double theta) {
+    const double c = std::cos(theta), s = std::sin(theta);
+    MatrixMT T = MatrixMT::Identity();
+    for (int a : {EX, HX, RX}) {
+        T(a, a) = c;
+        T(a, a + 1) = s;
+        T(a + 1, a) = -s;
+        T(a + 1, a + 1) = c;
+    }
+    return T * S * T.transpose();
+}
 } // namespace
 
 void ComputeImpedance(const MatrixMT& S, MtRotation rotation, double angleDegrees, MTOutParams& out) {
@@ -50,7 +70,7 @@ void ComputeImpedance(const MatrixMT& S, MtRotation rotation, double angleDegree
     else if (rotation == MT_ROTATION_ANGLE)
         theta = angleDegrees * kPi / 180.0;
     out.rotationAngle = theta;
-    if (theta > 0.001 || theta < -0.001)
+    if (turns(theta))
         rotateTensor(t, theta);
 
     const std::complex<double> S1 = t.zxx + t.zyy, S2 = t.zxy + t.zyx;
@@ -162,7 +182,9 @@ void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, c
     t.rhoYY = 0.2 / f * std::norm(t.zyy);
     t.phsYY = std::arg(t.zyy);
 
-    ComputeImpedanceVariances(S, numEstimates, t);
+    // The errors of a rotated tensor are those of the same fit in the rotated frame: measured
+    // against the unrotated fields, its residual would hold the rotation itself.
+    ComputeImpedanceVariances(turns(out.rotationAngle) ? turnedFrame(S, out.rotationAngle) : S, numEstimates, t);
     // The residual power is biased low by the two unknowns fitted to each row; with two or
     // fewer independent estimates nothing is left to measure it. A variance that is not
     // positive (a singular reference, an exact fit) is no error either: it is left missing.

@@ -19,7 +19,8 @@
 // phases and variances. numEstimates is the number of independent estimates averaged into
 // S (see independentEstimates); the variances are the standard errors squared of the
 // average, corrected for the two unknowns fitted per electric channel, and NaN (missing)
-// from two or fewer estimates or where no positive variance can be formed.
+// from two or fewer estimates or where no positive variance can be formed. Those of a rotated
+// tensor are formed in its frame; the tipper is never rotated.
 void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, const MatrixMT& S,
                                double numEstimates, MtRotation rotation, double angleDegrees,
                                MTOutParams& out);

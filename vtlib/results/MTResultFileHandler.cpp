@@ -247,6 +247,8 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
         const MTOutParams& p = entry.second;
         const TensorResults& t = p.tensor;
         auto phase = [unit](double radians) { return getFormattedPhase(unit, radians); };
+        // A variance is in the square of the column's unit.
+        auto phaseVariance = [phase](double squareRadians) { return phase(phase(squareRadians)); };
         // A field without a value (a missing error, a phase of nothing) is left empty: spreadsheets
         // read "nan" as text, or as a number.
         const auto field = [&text](double v) {
@@ -256,7 +258,7 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
         };
         // The modulus carries half the variance of the complex impedance.
         for (double v : {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX,
-                         phase(t.varPhsXY), phase(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy / 2,
+                         phaseVariance(t.varPhsXY), phaseVariance(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy / 2,
                          t.varZyx / 2})
             field(v);
         if (tipper) {

@@ -35,6 +35,17 @@ double diagonalPower(const Tensor& z) {
     return std::norm(z[0]) + std::norm(z[3]);
 }
 
+Tensor tensorOf(const MTOutParams& p) {
+    return {p.tensor.zxx, p.tensor.zxy, p.tensor.zyx, p.tensor.zyy};
+}
+
+std::array<double, 4> variancesOf(const MTOutParams& p) {
+    return {p.tensor.varZxx, p.tensor.varZxy, p.tensor.varZyx, p.tensor.varZyy};
+}
+
+const char* const kElement[4] = {"xx", "xy", "yx", "yy"};
+enum { EX, EY, HX, HY, HZ, RX, RY };
+
 // Angle difference folded into (-period/2, period/2].
 double folded(double a, double period) {
     return a - period * std::round(a / period);
@@ -314,4 +325,113 @@ TEST(MTShared, ComparisonsUseTheirTolerances) {
     y.matrix = x.matrix;
     y.frequency = 4.0000001;
     EXPECT_FALSE(x == y);
+}
+
+// Mean cross powers of N windows in which Hx and Hy are uncorrelated with power P each, the remote
+// pair records them without noise, and Ex, Ey carry uncorrelated noise of powers nx, ny that H
+// does not explain. In axes turned by theta the noise on Ex' is c^2 nx + s^2 ny and on Ey'
+// s^2 nx + c^2 ny, H stays isotropic, and the least-squares error of each element of row i is
+// that noise power, unbiased for the two unknowns of the row, over N P: n_i / ((N - 2) P).
+TEST(MTShared, EachRotatedElementCarriesTheNoiseOfItsRowInTheRotatedFrame) {
+    // A 2-D earth, strike along x.
+    const Tensor z{0.0, cd(6, 5), cd(-2, -1.5), 0.0};
+    const double P = 2.0, nx = 0.3, ny = 0.02, N = 64;
+    Eigen::Matrix<cd, 7, 2> M = Eigen::Matrix<cd, 7, 2>::Zero();
+    M(EX, 0) = z[0], M(EX, 1) = z[1], M(EY, 0) = z[2], M(EY, 1) = z[3];
+    M(HX, 0) = M(RX, 0) = 1.0;
+    M(HY, 1) = M(RY, 1) = 1.0;
+    MatrixMT S = P * M * M.adjoint();
+    S(EX, EX) += nx;
+    S(EY, EY) += ny;
+
+    // The same earth seen along axes turned by -30 degrees: its strike is at 30 degrees.
+    const double strike = 30.0 * kPi / 180.0;
+    const Tensor turned = rotated(z, -strike);
+    Eigen::Matrix<cd, 7, 2> Mt = Eigen::Matrix<cd, 7, 2>::Zero();
+    Mt(EX, 0) = turned[0], Mt(EX, 1) = turned[1], Mt(EY, 0) = turned[2], Mt(EY, 1) = turned[3];
+    Mt(HX, 0) = Mt(RX, 0) = 1.0;
+    Mt(HY, 1) = Mt(RY, 1) = 1.0;
+    MatrixMT St = P * Mt * Mt.adjoint();
+    St(EX, EX) += nx;
+    St(EY, EY) += ny;
+
+    const struct {
+        const char* name;
+        const MatrixMT& S;
+        const Tensor& z;
+        MtRotation rotation;
+        double degrees;
+        double theta; // the frame the errors belong to
+    } cases[] = {
+        {"unrotated", S, z, MT_ROTATION_ANGLE, 0, 0},
+        {"10 degrees", S, z, MT_ROTATION_ANGLE, 10, 10 * kPi / 180},
+        {"30 degrees", S, z, MT_ROTATION_ANGLE, 30, 30 * kPi / 180},
+        {"45 degrees", S, z, MT_ROTATION_ANGLE, 45, 45 * kPi / 180},
+        {"-45 degrees", S, z, MT_ROTATION_ANGLE, -45, -45 * kPi / 180},
+        {"to strike", St, turned, MT_ROTATION_STRIKE, 0, strike},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTOutParams out;
+        ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, c.S, N, c.rotation, c.degrees, out);
+        ASSERT_NEAR(out.rotationAngle, c.theta, 1e-9);
+        const Tensor expected = rotated(c.z, c.theta), got = tensorOf(out);
+        const double cs = std::cos(c.theta), sn = std::sin(c.theta);
+        const double rowX = (cs * cs * nx + sn * sn * ny) / ((N - 2) * P);
+        const double rowY = (sn * sn * nx + cs * cs * ny) / ((N - 2) * P);
+        const std::array<double, 4> variance = {rowX, rowX, rowY, rowY}, reported = variancesOf(out);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(std::abs(got[size_t(i)] - expected[size_t(i)]), 1e-9) << kElement[i];
+            EXPECT_NEAR(reported[size_t(i)], variance[size_t(i)], 1e-9 * variance[size_t(i)]) << kElement[i];
+        }
+        // The phase of a complex estimate scatters by its error over twice its squared modulus.
+        EXPECT_NEAR(out.tensor.varPhsXY, rowX / (2 * std::norm(expected[1])), 1e-9 * out.tensor.varPhsXY);
+        EXPECT_NEAR(out.tensor.varPhsYX, rowY / (2 * std::norm(expected[2])), 1e-9 * out.tensor.varPhsYX);
+    }
+}
+
+// Over many noise realisations of a 2-D earth whose magnetic fields are correlated and unequal and
+// whose remote reference is noisy, the reported error of every rotated element matches the real
+// scatter of that element as well as the unrotated one does.
+TEST(MTShared, ReportedErrorsOfRotatedElementsMatchTheirScatter) {
+    const Tensor z{0.0, cd(10, 10), cd(-3, -3), 0.0};
+    const int windows = 64, runs = 1500;
+    std::mt19937_64 rng(20261216);
+    std::normal_distribution<double> g(0.0, 1.0);
+    auto cg = [&] { return cd(g(rng), g(rng)); };
+
+    const double angles[] = {0, 10, 30, 45};
+    // Per angle and element: sum and squared sum of the estimates, sum of the reported variances.
+    std::array<std::array<cd, 4>, 4> sum{};
+    std::array<std::array<double, 4>, 4> sumSq{}, reported{};
+    for (int run = 0; run < runs; ++run) {
+        MatrixMT S = MatrixMT::Zero();
+        Eigen::Matrix<cd, 7, 1> X;
+        for (int w = 0; w < windows; ++w) {
+            const cd hx = 1.5 * cg(), hy = 0.6 * hx + 0.8 * cg();
+            const cd ex = z[0] * hx + z[1] * hy + 2.0 * cg(), ey = z[2] * hx + z[3] * hy + 0.7 * cg();
+            X << ex, ey, hx, hy, 0.0, hx + 0.3 * cg(), hy + 0.3 * cg();
+            S += X * X.adjoint();
+        }
+        S /= double(windows);
+        for (size_t a = 0; a < 4; ++a) {
+            MTOutParams out;
+            ComputeMtParamsFromXpower(1.0, PROC_CHAN_NONE, S, windows, MT_ROTATION_ANGLE, angles[a], out);
+            const Tensor est = tensorOf(out);
+            const std::array<double, 4> var = variancesOf(out);
+            for (size_t i = 0; i < 4; ++i) {
+                sum[a][i] += est[i];
+                sumSq[a][i] += std::norm(est[i]);
+                reported[a][i] += var[i];
+            }
+        }
+    }
+    for (size_t a = 0; a < 4; ++a)
+        for (size_t i = 0; i < 4; ++i) {
+            const cd mean = sum[a][i] / double(runs);
+            const double scatter = (sumSq[a][i] / runs - std::norm(mean)) * runs / (runs - 1.0);
+            const double ratio = std::sqrt(reported[a][i] / runs / scatter);
+            // The ratio's own spread over 1500 runs is about 2 %.
+            EXPECT_NEAR(ratio, 1.0, 0.1) << kElement[i] << " at " << angles[a] << " degrees";
+        }
 }

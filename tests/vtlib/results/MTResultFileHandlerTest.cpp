@@ -524,7 +524,8 @@ TEST(MTResultFileHandler, CsvExport) {
             EXPECT_EQ(v[1], c.frequencies[k] == 2 ? "200.3333333333333" : v[1]) << "16 significant digits";
             EXPECT_EQ(v[2], "") << "a field without a value is empty";
             EXPECT_NEAR(std::stod(v[3]), c.unit == Radians ? M_PI / 4 : 45.0, 1e-12);
-            EXPECT_NEAR(std::stod(v[7]), c.unit == Radians ? 0.01 : 0.01 * 180 / M_PI, 1e-12);
+            // 0.01 square radians: a standard deviation of 0.1 rad, 18 / pi degrees.
+            EXPECT_NEAR(std::stod(v[7]), c.unit == Radians ? 0.01 : std::pow(18 / M_PI, 2), 1e-12);
             EXPECT_EQ(v[9], "5");
             EXPECT_EQ(v[11], "0.25") << "|Z| carries half the variance of the complex impedance";
             if (c.tipper) {
