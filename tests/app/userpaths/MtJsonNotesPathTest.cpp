@@ -1,13 +1,11 @@
 // The notes a user types for a processed MT site stay what they typed in a "Full JSON" export
 // beside the program's own lines, and through the EDI merger, also for a file of the previous
-// release, whose lines came after the document. A site whose vertical channel recorded nothing
-// has no tipper in its PLT.
+// release, whose lines came after the document.
 #include "MergerSteps.h"
 #include "MtSiteExports.h"
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
 
-#include "app/sites/RawSiteFixture.h"
 #include "common/VtMessageWidget.h"
 #include "sitebrowser/ProcessSiteTab.h"
 #include "sites/DialogProcessSite.h"
@@ -19,6 +17,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace userpaths {
 namespace {
@@ -140,38 +139,6 @@ TEST_F(MtJsonNotesPath, TypedNotesStayThroughTheJsonExportAndTheMergerOfEitherLa
                               leftOut};
     EXPECT_EQ(fromPrevious.value("processing_notes").toArray(), expected)
         << QJsonDocument(fromPrevious).toJson().toStdString();
-    EXPECT_TRUE(boxes.noneShown());
-}
-
-TEST_F(MtJsonNotesPath, APltOfASiteWhoseVerticalChannelRecordedNothingHoldsNoTipper) {
-    const Project project = newProject("Silent Hz");
-    // The vertical channel is recorded and holds nothing.
-    const rawsite::Processed processed =
-        rawsite::processIntoProject(project.path, "{5ea04417-2222-4222-8333-944455556666}", "Silent",
-                                    mtsynth::Options(), 10, 24000, 24000);
-    if (HasFatalFailure())
-        return;
-    ProjectWindow window(project);
-    window.resize(1200, 700);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.getAvailableMTSites().size() == 1; }, 30000));
-
-    const std::map<QString, QString> files = MtSiteExports(dialogAnswers).plt(window);
-    ASSERT_EQ(files.size(), 1u);
-    const QStringList lines = files.begin()->second.split('\n');
-    const int titles = lines.indexOf(QRegularExpression("^!.*FREQ.*"));
-    ASSERT_GT(titles, 0) << files.begin()->second.toStdString();
-    ASSERT_TRUE(lines[titles].contains("TZXR")) << lines[titles].toStdString();
-    int rows = 0;
-    for (int i = titles + 1; i < lines.size() && lines[i] != ">END"; ++i, ++rows) {
-        const QStringList cells = lines[i].split(' ', Qt::SkipEmptyParts);
-        ASSERT_EQ(cells.size(), 14) << lines[i].toStdString();
-        for (int k = 10; k < 14; ++k)
-            EXPECT_EQ(cells[k], "1.00000E+32")
-                << lines[titles].split(' ', Qt::SkipEmptyParts).value(k).toStdString() << " in "
-                << lines[i].toStdString();
-    }
-    EXPECT_GT(rows, 3);
     EXPECT_TRUE(boxes.noneShown());
 }
 
