@@ -6,7 +6,6 @@
 #include "vtlib/base/VtUtils.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
@@ -197,15 +196,22 @@ std::map<double, EDIWriter::Tipper> EDIMerger::tipperOf(const EDIParser& file) {
             // The EMPTY value holds none.
             if (!section.tipper[b].empty() && std::fabs(section.tipper[b][k]) < EDIWriter::EMPTY * 0.99)
                 t.values[b] = section.tipper[b][k];
+        // Earlier files wrote a tipper of exactly 0 without a variance where the vertical channel
+        // recorded nothing: no tipper was measured there.
+        for (size_t axis = 0; axis < 2; ++axis) {
+            double* v = &t.values[3 * axis];
+            if (v[0] == 0.0 && v[1] == 0.0 && std::isnan(v[2]))
+                v[0] = v[1] = EDIWriter::Errors::NONE;
+        }
     });
 }
 
 QStringList EDIMerger::warningsOf(const EDIParser& file) {
     const QString info = QString::fromStdString(file.infoText);
     QStringList out;
-    const QJsonDocument json = QJsonDocument::fromJson(info.trimmed().toUtf8());
-    if (json.isObject()) {
-        const QString warning = json.object().value(QStringLiteral("warning")).toString();
+    QJsonObject json;
+    if (EDIWriter::infoObject(info, json)) {
+        const QString warning = json.value(QStringLiteral("warning")).toString();
         if (!warning.isEmpty())
             out << warning;
     }

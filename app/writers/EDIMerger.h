@@ -36,9 +36,10 @@ public:
     // give at their rotation: a block missing, a frequency absent, the section at another ZROT.
     static std::map<double, EDIWriter::Errors> errorsOf(const EDIParser& file);
     // The tipper values the file holds, for the frequencies of its spectra whose section is at
-    // their rotation (as errorsOf); NaN where it holds none.
+    // their rotation (as errorsOf); NaN where it holds none, or a tipper of exactly 0 without a
+    // variance.
     static std::map<double, EDIWriter::Tipper> tipperOf(const EDIParser& file);
-    // The warnings of the file's information block ("WARNING: ..." lines, or the "warning" of a
+    // The warnings of the file's information block ("WARNING: ..." notes, or the "warning" of a
     // JSON block), without their label.
     static QStringList warningsOf(const EDIParser& file);
     // The frequencies the file names as left out for want of an error.

@@ -77,10 +77,37 @@ const QRegularExpression& infoHeader() {
     return header;
 }
 
+// The user's notes of a site's metadata object, and the key of the program's own lines beside them.
+const QString NOTES = QStringLiteral("notes");
+const QString PROGRAM_NOTES = QStringLiteral("processing_notes");
+
+// The index of the brace that closes the object opening `text`, skipping strings; -1 when none.
+int objectEnd(const QString& text) {
+    int depth = 0;
+    bool inString = false;
+    for (int i = text.indexOf('{'); i >= 0 && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The object of an information text that is a JSON document, and what follows the document;
-// false when it is none.
+// false when it is none. The program's lines end up in the object's PROGRAM_NOTES wherever an
+// earlier file put them: on lines after the document, or in a list under the user's key.
 bool jsonOf(const QString& body, QJsonObject& object, QString* rest = nullptr) {
-    const int end = body.lastIndexOf('}');
+    const int end = objectEnd(body);
     if (!body.trimmed().startsWith('{') || end < 0)
         return false;
     QJsonParseError error;
@@ -88,10 +115,26 @@ bool jsonOf(const QString& body, QJsonObject& object, QString* rest = nullptr) {
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     object = document.object();
+    QJsonArray notes = object.value(PROGRAM_NOTES).toArray();
+    // A user's notes are text.
+    if (object.value(NOTES).isArray()) {
+        for (const QJsonValue& note : object.value(NOTES).toArray())
+            notes.append(note.toString().trimmed());
+        object.remove(NOTES);
+    }
+    QString after = body.mid(end + 1);
+    bool moved = false;
+    for (const QString& line : after.split('\n'))
+        if (!line.trimmed().isEmpty()) {
+            notes.append(line.trimmed());
+            moved = true;
+        }
+    if (!notes.isEmpty())
+        object.insert(PROGRAM_NOTES, notes);
     if (rest) {
         // The document is written again with its own line end.
-        *rest = body.mid(end + 1);
-        if (rest->startsWith('\n'))
+        *rest = moved ? QStringLiteral("\n") : after;
+        if (!moved && rest->startsWith('\n'))
             rest->remove(0, 1);
     }
     return true;
@@ -102,8 +145,6 @@ QString jsonBlock(const QString& spaces, const QJsonObject& object, const QStrin
     // MAXINFO of a JSON block counts its characters.
     return ">INFO" + spaces + "MAXINFO=" + QString::number(text.size()) + "\n" + text + rest;
 }
-
-const QString NOTES = QStringLiteral("notes");
 
 QString block(const QString& label, const std::vector<double>& values) {
     std::vector<double> out;
@@ -354,10 +395,10 @@ QString EDIWriter::withInfoLines(const QString& block, const QStringList& lines)
     QString rest;
     if (jsonOf(body, object, &rest)) {
         // Inside the object, so that the block stays JSON.
-        QJsonArray notes = object.value(NOTES).toArray();
+        QJsonArray notes = object.value(PROGRAM_NOTES).toArray();
         for (const QString& line : lines)
             notes.append(line.trimmed());
-        object.insert(NOTES, notes);
+        object.insert(PROGRAM_NOTES, notes);
         return jsonBlock(m.captured(1), object, rest);
     }
     const bool closingLine = body.endsWith("\n\n");
@@ -368,11 +409,15 @@ QString EDIWriter::withInfoLines(const QString& block, const QStringList& lines)
            "\n" + body;
 }
 
+bool EDIWriter::infoObject(const QString& infoText, QJsonObject& object) {
+    return jsonOf(infoText, object);
+}
+
 QStringList EDIWriter::infoNotes(const QString& infoText) {
     QStringList out;
     QJsonObject object;
     if (jsonOf(infoText, object)) {
-        for (const QJsonValue& note : object.value(NOTES).toArray())
+        for (const QJsonValue& note : object.value(PROGRAM_NOTES).toArray())
             out << note.toString().trimmed();
         return out;
     }
@@ -395,13 +440,13 @@ QString EDIWriter::withoutInfoNotes(const QString& block, const QStringList& lab
     QString rest;
     if (jsonOf(body, object, &rest)) {
         QJsonArray kept;
-        for (const QJsonValue& note : object.value(NOTES).toArray())
+        for (const QJsonValue& note : object.value(PROGRAM_NOTES).toArray())
             if (!isNote(note.toString()))
                 kept.append(note);
         if (kept.isEmpty())
-            object.remove(NOTES);
+            object.remove(PROGRAM_NOTES);
         else
-            object.insert(NOTES, kept);
+            object.insert(PROGRAM_NOTES, kept);
         return jsonBlock(m.captured(1), object, rest);
     }
     QStringList lines = body.split('\n');

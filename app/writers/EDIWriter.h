@@ -4,6 +4,7 @@
 #include "vtlib/engine/MTOutParams.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -75,16 +76,21 @@ public:
     // The ">SPECTRA" line and seven rows of one matrix in the layout of the current release.
     static QString spectraBlock(double frequency, const CrossPowerAvgOut& average);
     // The information block with lines added at its end (before its closing empty line); a block
-    // of those lines alone when it is empty. MAXINFO counts them, unless it counts the characters
-    // of a JSON document, which the lines follow.
+    // of those lines alone when it is empty. MAXINFO counts them. A JSON document gets them in
+    // its list "processing_notes" (the user's "notes" stay as they are) and MAXINFO counts its
+    // characters.
     static QString withInfoLines(const QString& block, const QStringList& lines);
     // The information line that names frequencies left out for want of an error; none without them.
     static QStringList leftOutLines(const QStringList& frequencies);
     // The information line that names frequencies without a tipper; none without them.
     static QStringList noTipperLines(const std::vector<double>& frequencies);
     // The notes of an information block as added by withInfoLines ("LEFT OUT: ...", trimmed), from
-    // its lines or from the "notes" of a JSON block.
+    // its lines or from the "processing_notes" of a JSON block.
     static QStringList infoNotes(const QString& infoText);
+    // The object of an information text that is a JSON document, the program's lines of earlier
+    // files (after the document, or listed under "notes") moved into its "processing_notes";
+    // false when the text is none.
+    static bool infoObject(const QString& infoText, QJsonObject& object);
     // The block without its notes of the given labels ("LEFT OUT"), MAXINFO counted again.
     static QString withoutInfoNotes(const QString& block, const QStringList& labels);
     // Whether the matrix holds the vertical field a tipper is formed from.

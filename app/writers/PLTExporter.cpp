@@ -8,6 +8,7 @@
 #include "writers/ResultHeaderFields.h"
 
 #include <cmath>
+#include <complex>
 
 namespace {
 constexpr double DEGREES = 57.29577951308232;
@@ -76,8 +77,12 @@ QString PLTExporter::text() const {
                           std::sqrt(t.varRhoYX),
                           t.phsYX * DEGREES,
                           std::sqrt(t.varPhsYX) * DEGREES};
+        // A tipper without a vertical field has no real part: its imaginary 0 is no value either.
         if (tipper)
-            row << p.tipper.tzx.real() << p.tipper.tzx.imag() << p.tipper.tzy.real() << p.tipper.tzy.imag();
+            for (const std::complex<double>& t : {p.tipper.tzx, p.tipper.tzy}) {
+                const bool held = std::isfinite(t.real()) && std::isfinite(t.imag());
+                row << (held ? t.real() : std::nan("")) << (held ? t.imag() : std::nan(""));
+            }
         for (double v : row)
             text += cell(std::isfinite(v) ? v : 1.0E32);
         text += "\n";

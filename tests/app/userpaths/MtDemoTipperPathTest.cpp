@@ -1,7 +1,9 @@
 // The demo's MT site processed through the wizard and the queue and written with File > Export:
 // its vertical channel recorded its sensor's noise alone, as over a layered earth, so the EDI holds
-// a tipper near 0 with a real error; the notes of a "Full JSON format" information block stay in
-// its object, through the export and through the EDI merger; an unrotated PLT names no rotation.
+// a tipper near 0 with a real error; the program's notes of a "Full JSON format" information block
+// stay in its object, through the export and through the EDI merger; an unrotated PLT names no
+// rotation.
+#include "MergerSteps.h"
 #include "MtSiteExports.h"
 #include "UserPathFixture.h"
 
@@ -54,7 +56,7 @@ QJsonObject jsonInfo(const QString& edi) {
 // The frequencies a block's "LEFT OUT" notes name.
 QStringList leftOutNamed(const QJsonObject& info) {
     QStringList named;
-    for (const QJsonValue& note : info.value("notes").toArray()) {
+    for (const QJsonValue& note : info.value("processing_notes").toArray()) {
         const QRegularExpressionMatch m =
             QRegularExpression("^LEFT OUT: (.*) Hz, whose").match(note.toString());
         if (m.hasMatch())
@@ -153,29 +155,14 @@ TEST_F(MtDemoTipperPath, TheTipperIsNearZeroWithAnErrorAndTheNotesStayInTheJsonB
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(edi.toUtf8());
     }
-    QAction* mergerAction = orvtest::actionByText(main, "EDI Mer&ger");
-    ASSERT_NE(mergerAction, nullptr);
     QString count;
-    ModalDriver driver(60000);
-    driver.then([](QWidget* w) { return qobject_cast<MTMergingTool*>(w) != nullptr; },
-                [&](QWidget* w) {
-                    dialogAnswers << QStringList{source} << QStringList{source};
-                    w->findChild<QPushButton*>("browseABtn")->click();
-                    w->findChild<QPushButton*>("browseBBtn")->click();
-                    w->findChild<QDoubleSpinBox*>("splitSpinBox")->setValue(freq[freq.size() / 2]);
-                    count = w->findChild<QLabel*>("mergedCountLabel")->text();
-                    dialogAnswers << QStringList{merged};
-                    w->findChild<QPushButton*>("mergeBtn")->click();
-                    w->findChild<QPushButton*>("closeBtn")->click();
-                });
-    mergerAction->trigger();
-    EXPECT_TRUE(driver.done());
+    mergeWithTool(main, dialogAnswers, source, source, freq[freq.size() / 2], merged, &count);
     EXPECT_EQ(count, QString("%1 frequencies in the merged file").arg(freq.size()));
     const QString out = readText(merged);
     EXPECT_EQ(blockValues(out, ">FREQ"), freq);
     const QJsonObject mergedInfo = jsonInfo(out);
     EXPECT_EQ(leftOutNamed(mergedInfo), named);
-    EXPECT_EQ(mergedInfo.value("notes").toArray().size(), named.isEmpty() ? 0 : 1)
+    EXPECT_EQ(mergedInfo.value("processing_notes").toArray().size(), named.isEmpty() ? 0 : 1)
         << QJsonDocument(mergedInfo).toJson().toStdString();
     EXPECT_TRUE(boxes.noneShown());
 }

@@ -1,6 +1,7 @@
 // The EDI merger driven by its buttons (Browse for A and B, the split typed, Merge): the merged
-// file says what it lacks after the split (tippers, left-out frequencies), keeps the notes of a
-// JSON information block inside the object, and the dialog counts the frequencies it writes.
+// file says what it lacks after the split (tippers, left-out frequencies), keeps its own notes of a
+// JSON information block inside the object beside the user's, reads those of files the previous
+// release wrote, and the dialog counts the frequencies it writes.
 #include "writers/MTMergingTool.h"
 
 #include "WriterFixtures.h"
@@ -103,6 +104,22 @@ void writeText(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// The text with every value of the block `label` set to `value`.
+QString withBlockValue(const QString& text, const QString& label, double value) {
+    QStringList lines = text.split('\n');
+    const int at = lines.indexOf(QRegularExpression("^" + QRegularExpression::escape(label) + " .*"));
+    if (at < 0)
+        return text;
+    const int n = lines[at].section("//", 1).trimmed().toInt();
+    int done = 0;
+    for (int j = at + 1; j < lines.size() && done < n; ++j) {
+        const int count = lines[j].split(' ', Qt::SkipEmptyParts).size();
+        lines[j] = QString("  %1").arg(value, 0, 'E', 5).repeated(count);
+        done += count;
+    }
+    return lines.join('\n');
+}
+
 // The file's information block, from ">INFO" up to the measurements.
 QString infoOf(const QString& edi) {
     const int at = edi.indexOf(">INFO");
@@ -118,6 +135,20 @@ QJsonObject jsonOf(const QString& info, int* maxInfo = nullptr, int* characters 
     if (characters)
         *characters = int(text.size());
     return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// The file as the previous release wrote it with a JSON information block: the program's notes
+// on lines of their own after the document, which MAXINFO does not count.
+QString inPreviousLayout(const QString& edi) {
+    const QString info = infoOf(edi);
+    QJsonObject object = jsonOf(info);
+    QString lines;
+    for (const QJsonValue& note : object.take("processing_notes").toArray())
+        lines += "    " + note.toString() + "\n";
+    const QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    QString edi2 = edi;
+    return edi2.replace(info,
+                        ">INFO  MAXINFO=" + QString::number(text.size()) + "\n" + text + "\n" + lines + "\n");
 }
 
 struct MergeButtons : ::testing::Test {
@@ -155,60 +186,81 @@ struct MergeButtons : ::testing::Test {
 };
 
 TEST_F(MergeButtons, FrequenciesFromASourceWithoutVerticalFieldHaveNoTipperAndAreNamed) {
-    siteExport(1000.0, 1.0, true).save(file("a.edi"));
-    siteExport(10.0, 0.01, false).save(file("b.edi"));
-    MTMergingTool tool;
-    const QString merged = merge(tool, "a.edi", "b.edi");
-    const std::vector<double> freq = blockValues(merged, ">FREQ");
-    ASSERT_EQ(freq.size(), 16u) << merged.toStdString();
+    // B's site recorded no vertical field: its file has no tipper blocks, or, written by an
+    // earlier release for a site that declared one, a tipper of exactly 0 without a variance.
+    EDIWriter declared = siteExport(10.0, 0.01, false);
+    declared.hasHz = true;
+    QString zeroTipper = QString::fromUtf8(declared.text());
+    zeroTipper.remove(infoOf(zeroTipper)); // which named none
+    for (const char* label : {">TXR.EXP", ">TXI.EXP", ">TYR.EXP", ">TYI.EXP"})
+        zeroTipper = withBlockValue(zeroTipper, label, 0.0);
+    ASSERT_EQ(blockValues(zeroTipper, ">TXR.EXP"), std::vector<double>(10, 0.0));
+    ASSERT_EQ(blockValues(zeroTipper, ">TXVAR.EXP"), std::vector<double>(10, EMPTY));
+    const struct {
+        const char* name;
+        QByteArray b;
+    } cases[] = {
+        {"no tipper blocks", siteExport(10.0, 0.01, false).text()},
+        {"a tipper of 0 without variance", zeroTipper.toUtf8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        siteExport(1000.0, 1.0, true).save(file("a.edi"));
+        writeText(file("b.edi"), c.b);
+        MTMergingTool tool;
+        const QString merged = merge(tool, "a.edi", "b.edi");
+        const std::vector<double> freq = blockValues(merged, ">FREQ");
+        ASSERT_EQ(freq.size(), 16u) << merged.toStdString();
 
-    // B's frequencies, highest first, as the information block names them.
-    QStringList withoutTipper;
-    for (int i = 1; i < 10; ++i)
-        withoutTipper << named(frequency(10.0, 0.01, i));
-    EXPECT_TRUE(infoOf(merged).contains("    NO TIPPER: " + withoutTipper.join(", ") +
-                                        " Hz, whose spectra hold no vertical field\n"))
-        << infoOf(merged).toStdString();
-    EXPECT_EQ(label(tool, "errorLabel").toStdString(),
-              "b.edi holds no vertical field at 9 of the 9 frequencies taken from it: the merged file has no "
-              "tipper there (named in its information block).");
-    EXPECT_EQ(label(tool, "mergedCountLabel").toStdString(), "16 frequencies in the merged file");
-    for (const QSize size : {QSize(1200, 700), QSize(1366, 768)}) {
-        tool.resize(size);
-        tool.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(orvtest::cutTexts(&tool).isEmpty()) << orvtest::lines(orvtest::cutTexts(&tool));
-        orvtest::pictureWhenAsked(&tool, "merger-no-tipper");
-    }
-
-    std::vector<double> values[6];
-    for (int b = 0; b < 6; ++b) {
-        values[b] = blockValues(merged, TIPPER_BLOCKS[b]);
-        ASSERT_EQ(values[b].size(), freq.size()) << TIPPER_BLOCKS[b];
-    }
-    for (size_t k = 0; k < freq.size(); ++k) {
-        SCOPED_TRACE(std::to_string(freq[k]) + " Hz");
-        if (freq[k] < SPLIT) {
-            for (int b = 0; b < 6; ++b)
-                EXPECT_EQ(values[b][k], EMPTY) << TIPPER_BLOCKS[b];
-            continue;
+        // B's frequencies, highest first, as the information block names them.
+        QStringList withoutTipper;
+        for (int i = 1; i < 10; ++i)
+            withoutTipper << named(frequency(10.0, 0.01, i));
+        EXPECT_TRUE(infoOf(merged).contains("    NO TIPPER: " + withoutTipper.join(", ") +
+                                            " Hz, whose spectra hold no vertical field\n"))
+            << infoOf(merged).toStdString();
+        EXPECT_EQ(
+            label(tool, "errorLabel").toStdString(),
+            "b.edi holds no vertical field at 9 of the 9 frequencies taken from it: the merged file has "
+            "no tipper there (named in its information block).");
+        EXPECT_EQ(label(tool, "mergedCountLabel").toStdString(), "16 frequencies in the merged file");
+        for (const QSize size : {QSize(1200, 700), QSize(1366, 768)}) {
+            tool.resize(size);
+            tool.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(orvtest::cutTexts(&tool).isEmpty()) << orvtest::lines(orvtest::cutTexts(&tool));
+            orvtest::pictureWhenAsked(&tool, "merger-no-tipper");
         }
-        // A's earth, and the variances a residual power r over the magnetic cross-power S of n
-        // estimates gives: r [S^-1]_xx / (n - 2), S = s (4, 0.3+0.7i; 0.3-0.7i, 2.5) with
-        // det S = 9.42 s^2.
-        int i = 0;
-        while (i < 10 && std::fabs(frequency(1000.0, 1.0, i) - freq[k]) > 1e-5 * freq[k])
-            ++i;
-        ASSERT_LT(i, 10);
-        const double s = 1.0 + 0.3 * i, n = double(estimatesAt(i));
-        const double varX = HZ_RESIDUAL * 2.5 / (9.42 * s) / (n - 2.0);
-        const double varY = HZ_RESIDUAL * 4.0 / (9.42 * s) / (n - 2.0);
-        EXPECT_NEAR(values[0][k], 0.1, 1e-5);
-        EXPECT_NEAR(values[1][k], 0.05, 1e-5);
-        EXPECT_NEAR(values[2][k], varX, 1e-4 * varX);
-        EXPECT_NEAR(values[3][k], -0.2, 1e-5);
-        EXPECT_NEAR(values[4][k], 0.0, 1e-5);
-        EXPECT_NEAR(values[5][k], varY, 1e-4 * varY);
+
+        std::vector<double> values[6];
+        for (int b = 0; b < 6; ++b) {
+            values[b] = blockValues(merged, TIPPER_BLOCKS[b]);
+            ASSERT_EQ(values[b].size(), freq.size()) << TIPPER_BLOCKS[b];
+        }
+        for (size_t k = 0; k < freq.size(); ++k) {
+            SCOPED_TRACE(std::to_string(freq[k]) + " Hz");
+            if (freq[k] < SPLIT) {
+                for (int b = 0; b < 6; ++b)
+                    EXPECT_EQ(values[b][k], EMPTY) << TIPPER_BLOCKS[b];
+                continue;
+            }
+            // A's earth, and the variances a residual power r over the magnetic cross-power S of n
+            // estimates gives: r [S^-1]_xx / (n - 2), S = s (4, 0.3+0.7i; 0.3-0.7i, 2.5) with
+            // det S = 9.42 s^2.
+            int i = 0;
+            while (i < 10 && std::fabs(frequency(1000.0, 1.0, i) - freq[k]) > 1e-5 * freq[k])
+                ++i;
+            ASSERT_LT(i, 10);
+            const double s = 1.0 + 0.3 * i, n = double(estimatesAt(i));
+            const double varX = HZ_RESIDUAL * 2.5 / (9.42 * s) / (n - 2.0);
+            const double varY = HZ_RESIDUAL * 4.0 / (9.42 * s) / (n - 2.0);
+            EXPECT_NEAR(values[0][k], 0.1, 1e-5);
+            EXPECT_NEAR(values[1][k], 0.05, 1e-5);
+            EXPECT_NEAR(values[2][k], varX, 1e-4 * varX);
+            EXPECT_NEAR(values[3][k], -0.2, 1e-5);
+            EXPECT_NEAR(values[4][k], 0.0, 1e-5);
+            EXPECT_NEAR(values[5][k], varY, 1e-4 * varY);
+        }
     }
 }
 
@@ -219,33 +271,51 @@ TEST_F(MergeButtons, TheMergedFileNamesTheFrequenciesEachSourceLeftOutOnItsSide)
     const QString leftOut = "LEFT OUT: " + named(lostAbove) + ", " + named(lostBelow) +
                             " Hz, whose impedances rest on too few windows to give an error";
     const QString warning = "Errors too narrow";
+    // What the users typed as the sites' notes.
+    const QString typedA = "Fence 40 m north.\n\"Gate\" locked; LEFT OUT: nothing", typedB = "Windy";
+    const QJsonObject metaA{{"project", "Survey"}, {"notes", typedA}},
+        metaB{{"project", "Survey"}, {"notes", typedB}, {"warning", warning}};
+    enum Layout { Compact, Json, PreviousJson };
     const struct {
         const char* name;
         QString infoA, infoB;
-        bool json;
+        Layout layout;
     } cases[] = {
         {"compact information blocks", ">INFO MAXINFO=2\n    PROJECT NAME: Survey\n\n",
-         ">INFO MAXINFO=2\n    WARNING: " + warning + "\n\n", false},
-        {"full JSON information blocks", jsonInfo({{"project", "Survey"}}),
-         jsonInfo({{"project", "Survey"}, {"warning", warning}}), true},
+         ">INFO MAXINFO=2\n    WARNING: " + warning + "\n\n", Compact},
+        {"full JSON information blocks", jsonInfo(metaA), jsonInfo(metaB), Json},
+        // B merged before from a file with a warning of its own.
+        {"full JSON information blocks of the previous release", jsonInfo(metaA),
+         EDIWriter::withInfoLines(jsonInfo(metaB), {"    WARNING: c.edi (below 0.1 Hz): Old errors"}),
+         PreviousJson},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EDIWriter a = siteExport(1000.0, 1.0, true, {2, 8});
         a.infoBlock = c.infoA;
-        a.save(file("a.edi"));
         EDIWriter b = siteExport(10.0, 0.01, true, {0, 4});
         b.infoBlock = c.infoB;
-        b.save(file("b.edi"));
-        // Each source names its own, inside the object of a JSON block.
+        if (c.layout == PreviousJson) {
+            writeText(file("a.edi"), inPreviousLayout(QString::fromUtf8(a.text())).toUtf8());
+            writeText(file("b.edi"), inPreviousLayout(QString::fromUtf8(b.text())).toUtf8());
+            const QString info = infoOf(readText(file("a.edi")));
+            ASSERT_TRUE(info.contains("}\n\n    LEFT OUT: ")) << info.toStdString();
+        } else {
+            a.save(file("a.edi"));
+            b.save(file("b.edi"));
+        }
+        // Each source names its own, inside the object of a JSON block, beside the user's notes.
         for (const char* name : {"a.edi", "b.edi"}) {
+            if (c.layout == PreviousJson)
+                break;
             const QString info = infoOf(readText(file(name)));
             int maxInfo = 0, characters = 0;
             const QJsonObject object = jsonOf(info, &maxInfo, &characters);
-            EXPECT_EQ(!object.isEmpty(), c.json) << name << "\n" << info.toStdString();
-            if (c.json) {
+            EXPECT_EQ(!object.isEmpty(), c.layout == Json) << name << "\n" << info.toStdString();
+            if (c.layout == Json) {
                 EXPECT_EQ(maxInfo, characters) << name;
-                EXPECT_EQ(object.value("notes").toArray().size(), 1) << info.toStdString();
+                EXPECT_EQ(object.value("processing_notes").toArray().size(), 1) << info.toStdString();
+                EXPECT_EQ(object.value("notes"), QJsonValue(name == QString("a.edi") ? typedA : typedB));
             }
         }
 
@@ -255,18 +325,22 @@ TEST_F(MergeButtons, TheMergedFileNamesTheFrequenciesEachSourceLeftOutOnItsSide)
         EXPECT_EQ(label(tool, "mergedCountLabel").toStdString(), "14 frequencies in the merged file");
         const QString info = infoOf(merged);
         const QString warned = "WARNING: b.edi (below 5 Hz): " + warning;
-        if (c.json) {
-            int maxInfo = 0, characters = 0;
-            const QJsonObject object = jsonOf(info, &maxInfo, &characters);
-            ASSERT_FALSE(object.isEmpty()) << info.toStdString();
-            EXPECT_EQ(maxInfo, characters);
-            EXPECT_EQ(object.value("project").toString(), "Survey");
-            EXPECT_EQ(object.value("notes").toArray(), QJsonArray({warned, leftOut})) << info.toStdString();
-        } else {
+        if (c.layout == Compact) {
             EXPECT_EQ(info.toStdString(), (">INFO MAXINFO=4\n    PROJECT NAME: Survey\n    " + warned +
                                            "\n    " + leftOut + "\n\n")
                                               .toStdString());
+            continue;
         }
+        int maxInfo = 0, characters = 0;
+        const QJsonObject object = jsonOf(info, &maxInfo, &characters);
+        ASSERT_FALSE(object.isEmpty()) << info.toStdString();
+        EXPECT_EQ(maxInfo, characters);
+        EXPECT_EQ(object.value("project").toString(), "Survey");
+        EXPECT_EQ(object.value("notes"), QJsonValue(typedA)) << info.toStdString();
+        QJsonArray notes{warned, leftOut};
+        if (c.layout == PreviousJson)
+            notes.insert(1, "WARNING: b.edi (below 5 Hz): c.edi (below 0.1 Hz): Old errors");
+        EXPECT_EQ(object.value("processing_notes").toArray(), notes) << info.toStdString();
     }
 }
 

@@ -104,7 +104,7 @@ TEST(PLTExporterTest, HeaderInformationAndOneRowPerFrequencyFromTheHighest) {
             freqs.push_back(cells[0].toDouble());
             const double f = cells[0].toDouble();
             EXPECT_NEAR(cells[2].toDouble(), 100.0 / f, 1e-3 / f); // rho xy: the 1 Hz impedance at every f
-            EXPECT_NEAR(cells[4].toDouble(), 45.0, 1e-4);      // phase xy
+            EXPECT_NEAR(cells[4].toDouble(), 45.0, 1e-4);          // phase xy
             if (withHz) {
                 EXPECT_NEAR(cells[10].toDouble(), 0.1, 1e-6); // Tzx real
             }
@@ -116,11 +116,25 @@ TEST(PLTExporterTest, HeaderInformationAndOneRowPerFrequencyFromTheHighest) {
     QCoreApplication::setApplicationVersion(QString());
 }
 
+TEST(PLTExporterTest, ASiteDeclaringTheVerticalFieldWithoutItInItsSpectraHasNoTipperPart) {
+    orvtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.path()) + "/a.plt";
+    PLTExporter(outputOf(false), siteMetadata(true), QString()).save(path);
+    const std::vector<QStringList> rows = tableRows(readText(path));
+    ASSERT_EQ(rows.size(), 3u);
+    for (const QStringList& cells : rows) {
+        ASSERT_EQ(cells.size(), 14) << cells.join(' ').toStdString();
+        // TZXR TZXI TZYR TZYI
+        EXPECT_EQ(cells.mid(10), (QStringList{"1.00000E+32", "1.00000E+32", "1.00000E+32", "1.00000E+32"}))
+            << cells.join(' ').toStdString();
+    }
+}
+
 TEST(PLTExporterTest, FrequencyWithEveryEstimateMaskedHasNoRow) {
     std::map<double, CrossPowerAvgOut> m;
     for (double f : {0.5, 1.0, 8.0})
         m[f] = matrixOf(halfSpace(), false, 1.0 / f);
-    m[2.0] = matrixOf(halfSpace(), false, 0.0, 0); // what the editor leaves when it masks all
+    m[2.0] = matrixOf(halfSpace(), false, 0.0, 0);  // what the editor leaves when it masks all
     m[4.0] = matrixOf(halfSpace(), false, 0.25, 0); // counts decide, not the leftover matrix
     MTProcessOutput out;
     out.setAvgMatrices(m);
