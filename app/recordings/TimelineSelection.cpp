@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QUrl>
 
 namespace {
@@ -254,6 +255,8 @@ void Timeline::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Timeline::keyPressEvent(QKeyEvent* event) {
+    // A bar picked with the keys is brought into view: where the user is taken, a resize keeps.
+    const int before = horizontalScrollBar()->value();
     switch (event->key()) {
     case Qt::Key_Delete:
         if (!m_records.isEmpty())
@@ -269,6 +272,14 @@ void Timeline::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QGraphicsView::keyPressEvent(event);
+    // The standard handling scrolls a step with the arrow keys, which could take the bar just
+    // picked under the row labels again.
+    const bool picked = event->key() == Qt::Key_Right || event->key() == Qt::Key_Left;
+    const QList<QGraphicsItem*> selected = scene()->selectedItems();
+    if (picked && selected.size() == 1)
+        bringIntoView(selected.first());
+    if (horizontalScrollBar()->value() != before)
+        keepUserScroll(horizontalScrollBar()->value());
 }
 
 namespace {

@@ -88,14 +88,23 @@ void Timeline::bringIntoView(const QGraphicsItem* bar) {
     const QRectF then = viewportTransform().mapRect(bar->sceneBoundingRect());
     if (then.top() < m_rowHeight)
         v->setValue(v->value() - static_cast<int>(std::ceil(m_rowHeight - then.top())));
-    // A resize keeps what the user was brought to.
-    if (h->value() != m_savedScroll)
-        keepUserScroll(h->value());
+    // A resize keeps what the user was brought to; the user's own pick of a bar, by the mouse or
+    // the keys, also ends the placing of a reopened view's bars (see mousePressEvent), an owner's
+    // pick while the view is still laid out does not.
+    m_savedScroll = h->value();
 }
 
 void Timeline::keepUserScroll(int value) {
     m_savedScroll = value;
     m_placeBars = false;
+}
+
+void Timeline::mousePressEvent(QMouseEvent* event) {
+    // A bar picked with the mouse is brought into view.
+    const int before = horizontalScrollBar()->value();
+    QGraphicsView::mousePressEvent(event);
+    if (horizontalScrollBar()->value() != before)
+        keepUserScroll(horizontalScrollBar()->value());
 }
 
 void Timeline::mouseMoveEvent(QMouseEvent* event) {
