@@ -204,14 +204,15 @@ inline QStringList namesInTimeLabels(Timeline& t) {
     return found;
 }
 
-// One line per shown hour or date label that the viewport's edges cut or that stands over the
+// One line per hour or date label in sight that the viewport's edges cut or that stands over the
 // row labels' column.
 inline QStringList timeLabelsCut(Timeline& t) {
     QApplication::processEvents();
     const double column = labelColumnRight(t);
+    const QRectF port = t.viewport()->rect();
     QStringList found;
     for (const Drawn& label : timeLabelsIn(t))
-        if (label.rect.left() < column || label.rect.right() > t.viewport()->width())
+        if (label.rect.intersects(port) && (label.rect.left() < column || label.rect.right() > port.right()))
             found << describe(label) + QStringLiteral(", the row labels end at %1, the view at %2")
                                            .arg(column)
                                            .arg(t.viewport()->width());
