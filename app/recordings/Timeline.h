@@ -135,6 +135,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void zoomBy(double factor);
@@ -144,11 +146,15 @@ private:
     void applyKeptScaleOrFit();
     // Scrolls the bars to where a reopened view shows them.
     void placeBars();
+    // The user moved the view to this scroll position: resizes keep it from now on.
+    void keepUserScroll(int value);
+    // Where the full view puts the bars' left edge and how many pixels it gives them.
+    void fitRoom(int& left, int& usable) const;
     // Builds the labels and lines of a tick level the first time it is shown.
     void ensureTicks(TimelineScale::TickLevel level);
     // Builds the labels and dotted lines of hour ticks every `step` hours the first time they show.
     void ensureHourTicks(int step);
-    void hideTickLabelsUnderButtons();
+    void hideTickLabelsOutOfPlace();
     // Pixels the full view keeps free on each side of the bars in a view wide enough for both.
     int fitSide() const;
     // Whether the bar and its name lie whole between the row labels' column and the view's right

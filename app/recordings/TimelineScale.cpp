@@ -1,7 +1,9 @@
 #include "recordings/TimelineScale.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace TimelineScale {
 
@@ -96,6 +98,38 @@ QString fitLabelText(const QString& primary, const QStringList& secondary, const
             break;
     }
     return text;
+}
+
+double fullViewScale(double usable, double span, double room, const QVector<NamedBar>& bars) {
+    if (!(usable > 0.0) || !(span > 0.0))
+        return 0.0;
+    const double widest = usable / span;
+    const auto fits = [&](double scale) {
+        for (const NamedBar& b : bars) {
+            if (b.reach <= 0.0 || b.width * scale >= b.nameInside - 1e-9 || room - b.nameBeside <= 0.0)
+                continue;
+            if (b.reach * scale + b.nameBeside > room)
+                return false;
+        }
+        return true;
+    };
+    if (fits(widest))
+        return widest;
+    // Narrower bars hold their names inside no better, so the answer is where some name beside
+    // its bar just reaches the room's end: the largest such scale that suits every bar. The bars
+    // keep at least half the width for that; a name that needs more is left to be cut, as is
+    // one in a view too narrow for bars and names together.
+    const double narrowest = widest / 2.0;
+    QVector<double> steps;
+    for (const NamedBar& b : bars) {
+        if (b.reach > 0.0 && room - b.nameBeside > 0.0)
+            steps << (room - b.nameBeside) / b.reach;
+    }
+    std::sort(steps.begin(), steps.end(), std::greater<double>());
+    for (double scale : qAsConst(steps))
+        if (scale >= narrowest && scale < widest && fits(scale))
+            return scale;
+    return widest;
 }
 
 bool zoomInEnabled(double scale) { return scale < MaxScale; }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The timeline's arithmetic, free of painting: the axis, time to scene x, the tick level for
 // a number of visible days, the receivers' rows, the label text that fits and the zoom rules.
@@ -49,6 +50,22 @@ int rowCount(const QMap<QString, TimelineItemProperties>& records);
 // than width; the primary text is always there.
 QString fitLabelText(const QString& primary, const QStringList& secondary, const QFontMetricsF& metrics,
                      double width);
+
+// A bar as the full view fits it: where it ends, from the left edge of the bars, and how wide it
+// is, both in scene units; the width on screen that holds its name inside it, and the width its
+// name takes beside it when the bar is shorter than that.
+struct NamedBar {
+    double reach = 0.0;
+    double width = 0.0;
+    double nameInside = 0.0;
+    double nameBeside = 0.0;
+};
+// The full view's scale: the bars `span` scene units wide fill `usable` pixels unless a name
+// standing beside its bar would then run past `room`, the pixels from the bars' left edge to the
+// view's right edge; then the largest smaller scale, down to half, at which every such name
+// either fits inside its bar or stands whole in the room. Names that need the bars narrower than
+// half the usable width are left to be cut.
+double fullViewScale(double usable, double span, double room, const QVector<NamedBar>& bars);
 
 bool zoomInEnabled(double scale);
 bool zoomOutEnabled(int scrollMinimum, int scrollMaximum);

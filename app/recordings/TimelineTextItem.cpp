@@ -54,20 +54,24 @@ QRectF TimelineTextItem::parentBoundingRect() const {
     return parentItem() ? parentItem()->boundingRect() : QRectF();
 }
 
-bool TimelineTextItem::primaryFits() const {
+double TimelineTextItem::nameInsideWidth() const {
     const QTextBlock block = document()->firstBlock();
-    const double margin = block.blockFormat().leftMargin();
-    return margin +
-               QFontMetricsF(block.charFormat().font()).horizontalAdvance(QStringLiteral(" ") + m_primary) <=
-           m_globalWidth;
+    return block.blockFormat().leftMargin() +
+           QFontMetricsF(block.charFormat().font()).horizontalAdvance(QStringLiteral(" ") + m_primary);
+}
+
+double TimelineTextItem::nameBesideWidth() const {
+    const QTextBlock block = document()->firstBlock();
+    return QFontMetricsF(block.charFormat().font()).horizontalAdvance(QStringLiteral(" ") + m_primary) + 2.0;
+}
+
+bool TimelineTextItem::primaryFits() const {
+    return nameInsideWidth() <= m_globalWidth;
 }
 
 QRectF TimelineTextItem::besideRect() const {
-    const QTextBlock block = document()->firstBlock();
-    const QRectF line = document()->documentLayout()->blockBoundingRect(block);
-    const double width =
-        QFontMetricsF(block.charFormat().font()).horizontalAdvance(QStringLiteral(" ") + m_primary);
-    return QRectF(m_globalWidth, line.top(), width + 2.0, line.height());
+    const QRectF line = document()->documentLayout()->blockBoundingRect(document()->firstBlock());
+    return QRectF(m_globalWidth, line.top(), nameBesideWidth(), line.height());
 }
 
 QRectF TimelineTextItem::boundingRect() const {

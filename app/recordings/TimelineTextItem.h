@@ -21,6 +21,10 @@ public:
     const QString& primaryText() const { return m_primary; }
     const QStringList& secondaryTexts() const { return m_secondary; }
     double globalWidth() const { return m_globalWidth; }
+    // Width on screen a bar needs to hold the primary text; width the text takes beside a shorter
+    // bar. Both from the text alone, whatever width the bar had when last drawn.
+    double nameInsideWidth() const;
+    double nameBesideWidth() const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

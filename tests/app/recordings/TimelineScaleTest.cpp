@@ -119,3 +119,23 @@ TEST(TimelineScale, ZoomRulesAndReceiverNames) {
     EXPECT_EQ(receiverModelText(static_cast<ReceiverTypes>(13)), "Unknown");
     EXPECT_EQ(receiverModelText(RECEIVER_KVR4M), QString::fromLatin1(receiverArray[RECEIVER_KVR4M].commercialName));
 }
+
+// Bars of an hour and a minute, both ending at the right: 854 pixels for the hour unless the
+// minute's name, 58 pixels beside it, would run past the room.
+TEST(TimelineScale, FullViewShrinksOnlyForANameBesideItsBar) {
+    const NamedBar hour{3600.0, 3600.0, 50.0, 48.0};
+    const NamedBar minute{3600.0, 60.0, 60.0, 58.0};
+    const struct {
+        double room;
+        QVector<NamedBar> bars;
+        double scale;
+    } cases[] = {
+        {1000.0, {hour}, 854.0 / 3600.0},         // the name inside its long bar counts for nothing
+        {1000.0, {hour, minute}, 854.0 / 3600.0}, // 854 + 58 pixels fit the room
+        {900.0, {hour, minute}, 842.0 / 3600.0},  // they do not: the minute's end at 900 - 58
+        {40.0, {hour, minute}, 854.0 / 3600.0},   // a name wider than any room is left to be cut
+        {480.0, {hour, minute}, 854.0 / 3600.0},  // room for the name only with the bars under half
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(fullViewScale(854.0, 3600.0, c.room, c.bars), c.scale, 1e-12) << c.room;
+}

@@ -209,14 +209,17 @@ TEST_F(TimelineTest, ZoomLimitsKeptScaleAndStoredSettings) {
     t->zoomInStep();
     EXPECT_NEAR(t->keptScale(), fitted, 1e-12);
 
-    // A full fit stores its scale but keeps the kept one.
-    const double kept = t->keptScale();
+    // A full fit stores its scale and keeps it: a resize shows the full view again, not the zoom
+    // from before it at the full view's scroll position.
     t->zoomInStep();
     t->fullView();
+    const double full = t->horizontalScale();
     QSettings settings;
-    EXPECT_DOUBLE_EQ(settings.value("Timeline/P1RecordingLibrary/TimelineScaling").toDouble(), t->horizontalScale());
+    EXPECT_DOUBLE_EQ(settings.value("Timeline/P1RecordingLibrary/TimelineScaling").toDouble(), full);
     EXPECT_TRUE(settings.contains("Timeline/P1RecordingLibrary/TimelineScrollingHBar"));
-    EXPECT_NEAR(t->keptScale(), kept * 1.1, 1e-12);
+    t->resize(750, 200);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(t->horizontalScale(), full);
 
     // The whole scene in view: zoom-out off. At the limit: zoom-in off; a rebuild clamps.
     t->setTransform(QTransform::fromScale(1e-6, 1));
