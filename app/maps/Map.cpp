@@ -773,30 +773,15 @@ void Map::reFreshViewAccessories() {
     const auto place = [this](QGraphicsItem* item, double px, double py) {
         item->setPos(mapToScene(QPoint(int(std::floor(px + 0.5)), int(std::floor(py + 0.5)))));
     };
-    double projectionLeft = FRAME_BORDER_WIDTH + projectionLabel->textWidth();
+    place(cursorLabel, (W - cursorLabel->boundingRect().width()) / 2, 17);
     if (zoneWarningIcon->isVisible()) {
-        projectionLeft = 55;
+        place(projectionLabel, 55, 17);
         place(zoneWarningIcon, 39, 20);
+    } else {
+        place(projectionLabel, FRAME_BORDER_WIDTH + projectionLabel->textWidth(), 17);
     }
-    place(projectionLabel, projectionLeft, 17);
     place(frameItem, 0, 0);
     grid->updateLabelPosition();
-    // The read-out stands in the middle of the top band, clear of the projection's name on its
-    // left and of the scale bar on its right; on a map too narrow for all three it takes the
-    // name's place while it shows (the chooser still names the projection).
-    const double readOut = cursorLabel->boundingRect().width();
-    const double gap = 8;
-    double free = W - FRAME_BORDER_WIDTH;
-    const QGraphicsItem* scaleParts[] = {grid->horizontalScaleBar(), grid->horizontalScaleLabel()};
-    for (const QGraphicsItem* part : scaleParts)
-        if (part && part->isVisible())
-            free = std::min(free, part->deviceTransform(viewportTransform()).mapRect(part->boundingRect()).left() - gap);
-    const double afterName = projectionLeft + std::round(projectionLabel->boundingRect().width()) + gap;
-    const bool crowded = !cursorLabel->toPlainText().isEmpty() && afterName + readOut > free;
-    if (projectionLabel->isVisible() == crowded)
-        projectionLabel->setVisible(!crowded);
-    const double leftmost = crowded ? projectionLeft : afterName;
-    place(cursorLabel, std::max(leftmost, std::min((W - readOut) / 2, free - readOut)), 17);
     const QRectF icon = serviceWarningIcon->boundingRect();
     place(serviceWarningIcon, 3, H - std::round(icon.height()) - 3);
     place(serviceMessage, std::round(icon.width()) + 6, H - std::round(icon.height()) - 3);

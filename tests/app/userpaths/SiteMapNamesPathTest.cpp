@@ -13,7 +13,6 @@
 #include "maps/VtMapItem.h"
 #include "windows/ProjectWindow.h"
 
-#include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
 
 namespace userpaths {
@@ -30,43 +29,6 @@ QStringList shownMarkers(const Map& map) {
                 names << item->getProperties().label;
     names.sort();
     return names;
-}
-
-// The coordinate read-out as the pointer rests over the map's middle: what it runs into of the
-// texts and the scale bar in the map's top band, one line each; none when it reads whole.
-QStringList readOutFaults(Map& map) {
-    const QPoint middle = map.viewport()->rect().center();
-    QTest::mouseMove(map.viewport(), middle);
-    QTest::qWait(100);
-    const QTransform view = map.viewportTransform();
-    QRectF readOut;
-    QStringList faults;
-    QVector<QPair<QString, QRectF>> others;
-    for (QGraphicsItem* item : map.scene()->items()) {
-        if (!item->isVisible())
-            continue;
-        const QRectF r = item->deviceTransform(view).mapRect(item->boundingRect());
-        if (r.top() > Map::FRAME_BORDER_WIDTH || r.bottom() < 0)
-            continue; // not in the top band
-        if (const auto* text = dynamic_cast<QGraphicsTextItem*>(item)) {
-            if (text->toPlainText().startsWith("[x="))
-                readOut = r;
-            else if (!text->toPlainText().isEmpty())
-                others.append({text->toPlainText(), r});
-        } else if (dynamic_cast<QGraphicsPixmapItem*>(item) && r.width() < map.viewport()->width() / 2.0) {
-            others.append({QStringLiteral("a picture"), r}); // the scale bar and its ticks
-        }
-    }
-    if (readOut.isNull())
-        return {QStringLiteral("no read-out shown")};
-    if (!QRectF(map.viewport()->rect()).contains(readOut))
-        faults << QStringLiteral("the read-out is cut by the map's edge");
-    for (const auto& o : others) {
-        const QRectF common = readOut.intersected(o.second);
-        if (common.width() >= 1 && common.height() >= 1)
-            faults << QStringLiteral("the read-out runs into %1").arg(o.first);
-    }
-    return faults;
 }
 
 TEST_F(SiteMapNamesPath, EachPageNamesItsOwnSitesAndTransmittersBesideTheirMarkers) {
@@ -106,20 +68,12 @@ TEST_F(SiteMapNamesPath, EachPageNamesItsOwnSitesAndTransmittersBesideTheirMarke
                 ADD_FAILURE() << fault.toStdString();
             orvtest::expectMapLabelsReadable(*map, p.name);
         };
-        const auto checkReadOut = [&](const QString& when) {
-            const QStringList faults = readOutFaults(*map);
-            if (!shots.isEmpty())
-                map->grab().save(shots + "/" + p.name + "-map-readout-" + when + ".png");
-            EXPECT_TRUE(faults.isEmpty()) << when.toStdString() << ": " << faults.join("; ").toStdString();
-            QTest::mouseMove(tab, QPoint(2, 2)); // the pointer leaves the map
-        };
         for (const QSize& size : {QSize(1200, 700), QSize(1366, 768)}) {
             main->resize(size);
             QTest::qWait(100);
             const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             map->clearItemSelection();
             check(at);
-            checkReadOut(at);
             for (const QString& id : sites) {
                 clickSiteRow(tab, page->processDataModel(), id);
                 ASSERT_TRUE(waitUntil([&] { return map->getIdOfSelectedItem() == id; }, 10000));
