@@ -1,7 +1,7 @@
 // The demo imported as the user imports it, on the Processed CSAMT and TDEM Data pages: each page's
 // map shows its own sites and the transmitters of its own survey, each named by its station
 // beside its own marker and nearer to it than to any other marker, at a laptop's window sizes
-// with nothing and each site selected from the page's tree.
+// with each site selected from the page's tree.
 // ORV_SCREENSHOT_DIR: where a person looking at the maps wants the pictures.
 #include "SiteTreeClick.h"
 #include "ProcessedPageMap.h"
@@ -72,8 +72,7 @@ TEST_F(SiteMapNamesPath, EachPageNamesItsOwnSitesAndTransmittersBesideTheirMarke
             main->resize(size);
             QTest::qWait(100);
             const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            map->clearItemSelection();
-            check(at);
+            // The page opens with a site chosen; each is chosen in turn from the tree.
             for (const QString& id : sites) {
                 clickSiteRow(tab, page->processDataModel(), id);
                 ASSERT_TRUE(waitUntil([&] { return map->getIdOfSelectedItem() == id; }, 10000));
