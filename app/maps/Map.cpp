@@ -431,7 +431,10 @@ void Map::layoutLabels() {
         markers.append(e.marker);
         depths.append(e.item->zValue());
     }
-    const QVector<bool> seen = MapLabelLayout::seenMarkers(markers, depths, shown);
+    QVector<bool> seen = MapLabelLayout::seenMarkers(markers, depths, shown);
+    // A station drawn over at a spot it shares with others (a selected neighbour grown over it)
+    // is still told apart there: it is named with the others of its spot.
+    MapLabelLayout::nameSharedSpots(markers, seen);
 
     // A label as drawn, in pixels from its position: a selected station's labels are enlarged.
     const auto drawn = [](const QGraphicsTextItem* label) { return label->transform().mapRect(label->boundingRect()); };

@@ -544,6 +544,38 @@ QVector<QRectF> MapLabelLayout::place(const QVector<Label>& labels, const QRectF
     return out;
 }
 
+void MapLabelLayout::nameSharedSpots(const QVector<QRectF>& markers, QVector<bool>& seen) {
+    if (seen.size() != markers.size())
+        return;
+    // The seen markers by the cell of their centre; a marker at one spot with another has its
+    // centre within the other's rectangle, so in a cell next to the other's centre.
+    double side = 0;
+    for (const QRectF& m : markers)
+        side = std::max({side, m.width(), m.height()});
+    if (!(side > 0) || !std::isfinite(side))
+        return;
+    const auto cellOf = [side](const QPointF& p) {
+        return qMakePair(qint64(std::floor(p.x() / side)), qint64(std::floor(p.y() / side)));
+    };
+    QHash<QPair<qint64, qint64>, QVector<int>> seenAt;
+    for (int i = 0; i < markers.size(); ++i)
+        if (seen.at(i) && std::isfinite(markers.at(i).center().x()) && std::isfinite(markers.at(i).center().y()))
+            seenAt[cellOf(markers.at(i).center())].append(i);
+    for (int i = 0; i < markers.size(); ++i) {
+        const QRectF& own = markers.at(i);
+        if (seen.at(i) || !std::isfinite(own.center().x()) || !std::isfinite(own.center().y()))
+            continue;
+        const QPair<qint64, qint64> c = cellOf(own.center());
+        for (qint64 dx = -1; dx <= 1 && !seen.at(i); ++dx)
+            for (qint64 dy = -1; dy <= 1 && !seen.at(i); ++dy)
+                for (int j : seenAt.value(qMakePair(c.first + dx, c.second + dy)))
+                    if (atOneSpot(own, markers.at(j))) {
+                        seen[i] = true;
+                        break;
+                    }
+    }
+}
+
 QVector<bool> MapLabelLayout::seenMarkers(const QVector<QRectF>& markers, const QVector<double>& depths,
                                           const QRectF& view) {
     const int n = markers.size();

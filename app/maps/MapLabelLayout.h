@@ -38,6 +38,10 @@ public:
     static QVector<bool> seenMarkers(const QVector<QRectF>& markers, const QVector<double>& depths,
                                      const QRectF& view);
 
+    // Marks as seen each marker at one spot (each one's centre on the other) with a seen one:
+    // the names of a spot are shown together, around it, whichever of its markers is drawn on top.
+    static void nameSharedSpots(const QVector<QRectF>& markers, QVector<bool>& seen);
+
     // The places touching a marker, best first: the usual one (below right) first.
     static QVector<QRectF> candidates(const QRectF& marker, const QSizeF& size);
 };

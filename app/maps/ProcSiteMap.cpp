@@ -27,6 +27,9 @@ QList<VtMapItem*> ProcSiteMap::createItem(QList<MapItemProperties>& records) { r
 void ProcSiteMap::setTechniqueFilter(unsigned int filter) {
     techniqueFilter = filter;
     exportEnabled = !(filter & (TECHNIQUE_CSAMT | TECHNIQUE_TDEM));
+    // Only the MT map imports archives: the others take no drops and do not ask for them.
+    watermark->m_text = takesArchives() ? tr("Drag and drop vtzips here") : QString();
+    watermark->update();
 }
 
 void ProcSiteMap::setDataProxyModel(QAbstractProxyModel* proxy) {
@@ -79,7 +82,6 @@ void ProcSiteMap::populateItemPropertiesList(const QModelIndex& parent, int firs
             continue;
         }
         bool taken = false;
-        bool visible = true;
         switch (site.kind) {
         case MapSiteInfo::MT:
             taken = techniqueFilter & TECHNIQUE_MT;
@@ -90,16 +92,19 @@ void ProcSiteMap::populateItemPropertiesList(const QModelIndex& parent, int firs
         case MapSiteInfo::TDEM:
             taken = techniqueFilter & TECHNIQUE_TDEM;
             break;
-        case MapSiteInfo::JEX:
-            taken = techniqueFilter & (TECHNIQUE_CSAMT | TECHNIQUE_TDEM);
-            visible = static_cast<unsigned int>(site.recordingTechnique) == techniqueFilter;
+        case MapSiteInfo::JEX: {
+            // A transmitter shows on the page of its survey only; one of an unknown survey on both.
+            const unsigned int stacked = TECHNIQUE_CSAMT | TECHNIQUE_TDEM;
+            const unsigned int survey = static_cast<unsigned int>(site.recordingTechnique) & stacked;
+            taken = techniqueFilter & (survey ? survey : stacked);
             break;
+        }
         default:
             break;
         }
         if (!taken)
             continue;
-        MapItemProperties record = populateItemProperties(site, visible);
+        MapItemProperties record = populateItemProperties(site, true);
         record.index = QPersistentModelIndex(siteIndex);
         itemProperties[site.id] = QList<MapItemProperties>{record};
     }
@@ -250,9 +255,25 @@ void ProcSiteMap::populateContextMenuGroupsDisplay(QMenu& menu) {
     });
 }
 
+void ProcSiteMap::dragEnterEvent(QDragEnterEvent* event) {
+    if (takesArchives() && event->mimeData()->hasUrls())
+        Map::dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void ProcSiteMap::dragMoveEvent(QDragMoveEvent* event) {
+    if (takesArchives() && event->mimeData()->hasUrls())
+        Map::dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
 void ProcSiteMap::dropEvent(QDropEvent* event) {
-    if (!(techniqueFilter & TECHNIQUE_MT))
+    if (!takesArchives() || !event->mimeData()->hasUrls()) {
+        event->ignore();
         return;
+    }
     watermark->setOpacity(0.6);
     static const QString ARCHIVE = QStringLiteral(".vtzip");
     static const QString SITE = QStringLiteral(".vtsite");

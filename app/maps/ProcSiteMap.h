@@ -12,9 +12,9 @@ class QAbstractItemModel;
 class QAbstractProxyModel;
 
 // The map of a processed-data tab: one record per processed site of the tab's survey technique
-// (and, on the CSAMT and TDEM tabs, per JEX site), kept in step with the rows of the processed-data
+// (and, on the CSAMT and TDEM tabs, per transmitter site of that survey), kept in step with the rows of the processed-data
 // model, shown while the tab's filter proxy accepts the site, with the group entries of the item
-// menu over the tab's site groups and drops of site archives on the MT tab.
+// menu over the tab's site groups and drops of site archives on the MT tab (the others take no drops).
 class ProcSiteMap : public Map {
     Q_OBJECT
 public:
@@ -60,9 +60,13 @@ signals:
 protected:
     QList<VtMapItem*> createItem(QList<MapItemProperties>& records) override;
     void populateContextMenuGroupsDisplay(QMenu& menu) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool takesArchives() const { return techniqueFilter & TECHNIQUE_MT; }
+
     QPointer<QAbstractItemModel> groupModel;
     QPointer<QAbstractItemModel> dataModel;
     QPointer<QAbstractProxyModel> dataProxyModel;

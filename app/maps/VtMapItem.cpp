@@ -103,7 +103,7 @@ void VtMapItem::updateVisibility(bool _visible) { setVisible(_visible); }
 
 void VtMapItem::setSiteNameVisibility(bool visible) {
     if (isVisible())
-        m_label->setVisible(visible);
+        showLabel(m_label, visible);
     m_siteNameVisible = visible;
     emit labelsChanged();
 }

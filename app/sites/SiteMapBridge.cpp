@@ -74,6 +74,13 @@ QString SiteMapBridge::markerName(const ProcessSite& site) {
         if (!station.isEmpty())
             return station;
     }
+    if (site.getSiteType() == PSITE_JEX) {
+        // A transmitter site is named after its current sensor; its marker bears the station's name.
+        const QString station =
+            site.getRecData(JexChan, RecordingDataCol::StationName, Qt::DisplayRole).toString();
+        if (!station.isEmpty())
+            return station;
+    }
     return site.getName();
 }
 

@@ -23,6 +23,7 @@ public:
     bool readSite(const QVariant& site, MapSiteInfo& info) const override;
 
     // The name a site's marker bears: a TDEM site is its coil's station and bears the station's
-    // name, as the coil's marker on the library map does (the site's own name adds the channel).
+    // name, as the coil's marker on the library map does (the site's own name adds the channel);
+    // a transmitter site bears its recording's station name, as its recording's marker does.
     static QString markerName(const ProcessSite& site);
 };

@@ -132,6 +132,26 @@ inline QStringList mapNameFaults(const Map& map) {
     return faults;
 }
 
+// Markers inside the map's frame that bear no name: one line each, none when every marker there
+// is named. For a map with room for every name, as the demo's maps at a laptop's sizes.
+inline QStringList namelessMarkers(const Map& map) {
+    const double border = Map::FRAME_BORDER_WIDTH;
+    const QRectF inside = QRectF(map.viewport()->rect()).adjusted(border, border, -border, -border);
+    QStringList faults;
+    for (const PaintedMarker& p : paintedMarkers(map)) {
+        const QString name = p.item->getProperties().label;
+        if (name.isEmpty() || !inside.contains(p.rect))
+            continue;
+        const QList<QGraphicsTextItem*> labels = p.item->shownLabels();
+        const bool named = !labels.isEmpty() && std::all_of(labels.begin(), labels.end(), [](const QGraphicsTextItem* l) {
+            return l->isVisible();
+        });
+        if (!named)
+            faults << QStringLiteral("%1 has no name beside its marker").arg(name);
+    }
+    return faults;
+}
+
 inline void expectMapLabelsReadable(const Map& map, const char* when) {
     SCOPED_TRACE(when);
     const QVector<ShownMapLabel> shown = shownMapLabels(map);

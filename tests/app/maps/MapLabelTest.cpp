@@ -290,3 +290,39 @@ TEST(MapLabelTest, ANameStandsNearerItsOwnMarkerThanAnyOtherAndInsideTheView) {
                 << "at " << at.x() << "," << at.y() << " nearer the marker at " << o.x() << "," << o.y();
     }
 }
+
+// Show/Hide > Station names with a station selected (as the timeline selects it): the names go
+// and come back, and the station stays selected, drawn larger, all along.
+TEST(MapLabelTest, StationNamesHiddenAndShownFromTheMenuKeepTheSelection) {
+    orvtest::clearMapSettings();
+    TestMap map;
+    for (const auto& s : kStations)
+        map.addNewItem({record(s.id, s.where, s.name)});
+    show(map);
+    map.selectItemById("MT01");
+    QTest::qWait(20);
+    const VtMapItem* mt01 = map.getMapItems().value("MT01").first();
+    ASSERT_TRUE(mt01->isSelected());
+
+    const auto toggleNames = [&] {
+        QMenu menu;
+        map.buildGeneralMenu(menu);
+        QAction* names = nullptr;
+        for (QAction* a : menu.actions())
+            if (a->menu())
+                for (QAction* inner : a->menu()->actions())
+                    if (inner->text() == "Station names")
+                        names = inner;
+        ASSERT_NE(names, nullptr);
+        names->trigger();
+        QTest::qWait(20);
+    };
+    toggleNames();
+    EXPECT_TRUE(orvtest::shownMapLabels(map).isEmpty()) << "names still shown";
+    EXPECT_TRUE(mt01->isSelected()) << "hiding the names dropped the selection";
+    EXPECT_EQ(map.getIdOfSelectedItem(), "MT01");
+    toggleNames();
+    EXPECT_TRUE(mt01->isSelected()) << "showing the names dropped the selection";
+    EXPECT_FALSE(labelOf(map, "MT01").isNull()) << "MT01 is not named again";
+    orvtest::expectMapLabelsReadable(map, "names shown again");
+}

@@ -102,6 +102,7 @@ protected:
         rows.add(makeSite("cs1", PSITE_CSAMT, {46.0, 8.004}, "unapproved"), 3);
         rows.add(makeSite("td1", PSITE_TDEM, {46.0, 8.006}), 5);
         rows.add(makeSite("jex", PSITE_JEX, {46.006, 8.006}, "approved", 2), 7);
+        rows.add(makeSite("tx4", PSITE_JEX, {46.0, 8.006}, "approved", 4), 7);
         proxy.setSourceModel(&rows);
     }
     void TearDown() override { clearMapSettings(); }
@@ -118,17 +119,18 @@ protected:
 
 } // namespace
 
+// Each transmitter shows on the map of its own survey only: the CSAMT transmitter "jex" on the
+// CSAMT map, the TDEM transmitter "tx4" on the TDEM map.
 TEST_F(ProcSiteMapTest, RecordsFollowTheTechniqueOfTheTabAndPntSitesNeverShow) {
     const struct {
         unsigned int filter;
         QStringList ids;
-        bool jexVisible;
         bool exportEnabled;
     } cases[] = {
-        {1, {"mt1", "mt2"}, false, true},
-        {2, {"cs1", "jex"}, true, false},
-        {4, {"jex", "td1"}, false, false},
-        {7, {"cs1", "jex", "mt1", "mt2", "td1"}, false, false},
+        {1, {"mt1", "mt2"}, true},
+        {2, {"cs1", "jex"}, false},
+        {4, {"td1", "tx4"}, false},
+        {7, {"cs1", "jex", "mt1", "mt2", "td1", "tx4"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -137,9 +139,11 @@ TEST_F(ProcSiteMapTest, RecordsFollowTheTechniqueOfTheTabAndPntSitesNeverShow) {
         map.setDataProxyModel(&proxy);
         EXPECT_EQ(recordIds(map), c.ids);
         EXPECT_EQ(map.exportEnabled, c.exportEnabled);
-        if (c.ids.contains("jex")) {
-            const MapItemProperties jex = map.getItemProperties().value("jex").first();
-            EXPECT_EQ(jex.visible, c.jexVisible);
+        for (const char* tx : {"jex", "tx4"}) {
+            if (!c.ids.contains(tx))
+                continue;
+            const MapItemProperties jex = map.getItemProperties().value(tx).first();
+            EXPECT_TRUE(jex.visible);
             EXPECT_EQ(jex.type, RectItem);
             EXPECT_FALSE(jex.selectable);
         }
@@ -173,12 +177,12 @@ TEST_F(ProcSiteMapTest, VisibilityFollowsTheFilterExceptForJexSites) {
     map.setTechniqueFilter(4);
     map.setDataProxyModel(&proxy);
     showMap(map);
-    EXPECT_FALSE(recordVisible(map, "jex")); // hidden until the first filter change on the TDEM map
-    proxy.hide({"td1", "jex"});
-    EXPECT_TRUE(recordVisible(map, "jex"));
+    EXPECT_TRUE(recordVisible(map, "tx4"));
+    proxy.hide({"td1", "tx4"});
+    EXPECT_TRUE(recordVisible(map, "tx4"));
     EXPECT_FALSE(recordVisible(map, "td1"));
     EXPECT_FALSE(map.getMapItems().value("td1").first()->isVisible());
-    EXPECT_TRUE(map.getMapItems().value("jex").first()->isVisible());
+    EXPECT_TRUE(map.getMapItems().value("tx4").first()->isVisible());
 
     // A rebuild keeps the tab's filter.
     map.reconstructMap();
