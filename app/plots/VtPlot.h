@@ -90,6 +90,8 @@ public:
     QCustomPlot* plot = nullptr;
     QCPTextElement* title = nullptr;
     QCPTextElement* subtitle = nullptr;
+    // Shown while the mouse rests on the subtitle: what a short subtitle leaves out.
+    QString subtitleToolTip;
     QCPLegend* overlayLegend = nullptr;
     QCPItemText* pointLabel = nullptr;
     SpecialCheckboxLegendItem* timeGateLegendItem = nullptr;
@@ -114,6 +116,8 @@ public:
     VtGraphGroup* selectedGroup = nullptr;
     VtGraphGroup* highlightedGroup = nullptr;
     QToolBar* toolbar = nullptr;
+    // The tool bar's second row: what the first cannot hold at the plot's width.
+    QToolBar* toolbarRow2 = nullptr;
     QVBoxLayout* layout = nullptr;
     QShortcut* rightKey = nullptr;
     QShortcut* leftKey = nullptr;
@@ -175,6 +179,8 @@ protected:
 
 private:
     void applyFocusLook(const QColor& colour, int titleWeight);
+    void flowToolbar(int width);
+    QAction* wrapSeparator = nullptr;
     void showWarningToolTip(QPoint pos);
     bool isValidGroupKey(int idx) const;
 };

@@ -163,6 +163,9 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
 
     auto* plotBox = new QWidget(this);
     auto* plotGrid = new QGridLayout(plotBox);
+    // The splitter frames the box already; its height goes to the plot.
+    plotGrid->setContentsMargins(0, 2, 0, 0);
+    plotGrid->setVerticalSpacing(2);
     plotGrid->addWidget(new QLabel(tr("Highlighted Site:"), plotBox), 0, 0);
     plotGrid->addWidget(m_chooser, 0, 1);
     plotGrid->addWidget(m_removeButton, 0, 2);
@@ -438,17 +441,22 @@ void ProcessSiteTab::updatePlotHeader(SiteFingerprint fp, bool setGeoMode) {
         const QString& clock = meta.localTimeText;
         const QDateTime start = site->getStartTime(local ? Qt::TimeZone : Qt::UTC);
         const QDateTime stop = site->getStopTime(local ? Qt::TimeZone : Qt::UTC);
-        QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);
-        QString subtitle = timeText(start, clock) + tr(" to ") + timeText(stop, clock) + "\n" + duration;
-        // Drawn without error bars, as the exports leave them out: named, as they name them.
-        const QString line =
-            MTProcessOutput::withoutErrorBarsLine(site->getOutputByID(fp.workbenchId).withoutErrors());
-        if (!line.isEmpty())
-            subtitle += "\n" + line;
+        const QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);
+        QString subtitle = timeText(start, clock) + tr(" to ") + timeText(stop, clock) + ", " + duration;
+        // Drawn without error bars, as the exports leave them out. On a small screen a list of
+        // frequencies would take the plot's height: the subtitle's one line counts them and its
+        // tool tip names them, as the exports do.
+        const QStringList withoutErrors = site->getOutputByID(fp.workbenchId).withoutErrors();
+        if (!withoutErrors.isEmpty())
+            subtitle += "; " + (withoutErrors.size() == 1
+                                    ? tr("no error bars at 1 frequency")
+                                    : tr("no error bars at %1 frequencies").arg(withoutErrors.size()));
         m_plot->setSubTitle(subtitle);
+        m_plot->subtitleToolTip = MTProcessOutput::withoutErrorBarsLine(withoutErrors);
     } else {
         m_plot->setTitle(tr("Multiple Results"));
         m_plot->setSubTitle(tr("Selected Sites: %1").arg(m_chooser->count()));
+        m_plot->subtitleToolTip.clear();
     }
     if (!setGeoMode)
         return;
