@@ -116,8 +116,8 @@ public:
     VtGraphGroup* selectedGroup = nullptr;
     VtGraphGroup* highlightedGroup = nullptr;
     QToolBar* toolbar = nullptr;
-    // The tool bar's second row: what the first cannot hold at the plot's width.
-    QToolBar* toolbarRow2 = nullptr;
+    // The tool bar's further rows: what the first cannot hold at the plot's width.
+    QList<QToolBar*> toolbarRows;
     QVBoxLayout* layout = nullptr;
     QShortcut* rightKey = nullptr;
     QShortcut* leftKey = nullptr;
@@ -167,6 +167,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A tool bar row whose items changed their size is laid out again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void setupdataTypes();
     void initConnections();
@@ -180,7 +182,8 @@ protected:
 private:
     void applyFocusLook(const QColor& colour, int titleWeight);
     void flowToolbar(int width);
-    QAction* wrapSeparator = nullptr;
+    QList<QAction*> wrapSeparators;
+    bool toolbarWatched = false;
     void showWarningToolTip(QPoint pos);
     bool isValidGroupKey(int idx) const;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QStyle>
@@ -38,59 +39,99 @@ void VtPlot::addLegendPositionCombo(bool separatorBefore) {
     addWidgetToToolbar(legendCombo, false);
 }
 
-// The tool bar's items that the plot's width cannot hold go to a second row below it, from a
-// separator on where one allows, so that no control hides behind the tool bar's extension button.
+bool VtPlot::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && toolbar &&
+        (watched == toolbar || toolbarRows.contains(qobject_cast<QToolBar*>(watched))))
+        flowToolbar(width());
+    return QWidget::eventFilter(watched, event);
+}
+
+// The tool bar's items that the plot's width cannot hold go to further rows below it, each row
+// broken at a separator where one allows, so that no control hides behind the tool bar's
+// extension button.
 void VtPlot::flowToolbar(int width) {
     if (!toolbar)
         return;
-    if (!toolbarRow2) {
-        toolbarRow2 = new QToolBar(this);
-        toolbarRow2->setObjectName(QStringLiteral("toolbarRow2"));
-        toolbarRow2->hide();
-        layout->insertWidget(layout->indexOf(toolbar) + 1, toolbarRow2);
+    if (!toolbarWatched) {
+        toolbarWatched = true;
+        toolbar->installEventFilter(this);
     }
-    if (wrapSeparator) {
-        wrapSeparator->setVisible(true);
-        wrapSeparator = nullptr;
-    }
-    const QList<QAction*> first = toolbar->actions();
-    const QList<QAction*> all = first + toolbarRow2->actions();
+    // The separators hidden at the start of a row count as shown while the rows are worked out.
+    const QList<QAction*> hiddenBefore = wrapSeparators;
+    QList<QToolBar*> rows{toolbar};
+    rows += toolbarRows;
+    QList<QAction*> all;
+    for (QToolBar* row : qAsConst(rows))
+        all += row->actions();
+    const auto widgetOf = [&rows](QAction* a) -> QWidget* {
+        for (QToolBar* row : qAsConst(rows))
+            if (QWidget* w = row->widgetForAction(a))
+                return w;
+        return nullptr;
+    };
     const int spacing = std::max(0, toolbar->layout()->spacing());
     const int margin = toolbar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, toolbar) +
                        toolbar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, toolbar);
     const int room = width - 2 * margin - toolbar->contentsMargins().left() - toolbar->contentsMargins().right();
-    int used = 0, split = all.size(), lastSeparator = -1, lastFitting = -1;
-    for (int i = 0; i < all.size(); ++i) {
-        QAction* a = all[i];
-        QWidget* w = toolbar->widgetForAction(a);
-        if (!w)
-            w = toolbarRow2->widgetForAction(a);
-        const int needed = a->isVisible() && w ? w->sizeHint().width() + spacing : 0;
-        if (used + needed - spacing > room) {
-            split = lastSeparator > 0 ? lastSeparator : std::max(1, lastFitting + 1);
-            break;
+
+    // The first action of each row.
+    QList<int> starts;
+    for (int start = 0; start < all.size();) {
+        starts << start;
+        int used = 0, lastSeparator = -1, end = all.size();
+        for (int i = start; i < all.size(); ++i) {
+            QWidget* w = widgetOf(all[i]);
+            if (w)
+                w->ensurePolished();
+            const bool shown = all[i]->isVisible() || hiddenBefore.contains(all[i]);
+            const int needed = shown && w ? w->sizeHint().width() + spacing : 0;
+            if (i > start && used + needed - spacing > room) {
+                end = lastSeparator > start ? lastSeparator : i;
+                break;
+            }
+            used += needed;
+            if (all[i]->isSeparator())
+                lastSeparator = i;
         }
-        used += needed;
-        lastFitting = i;
-        if (a->isSeparator())
-            lastSeparator = i;
+        start = end;
     }
-    if (split < first.size()) {
-        QAction* before = toolbarRow2->actions().value(0, nullptr);
-        for (int i = split; i < first.size(); ++i) {
-            toolbar->removeAction(first[i]);
-            toolbarRow2->insertAction(before, first[i]);
+    starts << all.size();
+
+    bool same = starts.size() - 1 <= rows.size();
+    for (int r = 0; same && r + 1 < starts.size(); ++r)
+        same = rows[r]->actions() == all.mid(starts[r], starts[r + 1] - starts[r]);
+    for (int r = starts.size() - 1; same && r < rows.size(); ++r)
+        same = rows[r]->actions().isEmpty();
+    if (!same) {
+        for (int r = rows.size() - 1; r >= 0; --r) {
+            const QList<QAction*> actions = rows[r]->actions();
+            for (int i = actions.size() - 1; i >= 0 && (r > 0 || i >= starts.value(1, all.size())); --i)
+                rows[r]->removeAction(actions[i]);
         }
-    } else {
-        for (int i = first.size(); i < split; ++i) {
-            toolbarRow2->removeAction(all[i]);
-            toolbar->addAction(all[i]);
+        for (int r = 1; r + 1 < starts.size(); ++r) {
+            if (r > toolbarRows.size()) {
+                auto* row = new QToolBar(this);
+                row->setObjectName(QStringLiteral("toolbarRow%1").arg(r + 1));
+                row->installEventFilter(this);
+                layout->insertWidget(layout->indexOf(toolbar) + r, row);
+                toolbarRows << row;
+            }
+            toolbarRows[r - 1]->addActions(all.mid(starts[r], starts[r + 1] - starts[r]));
         }
     }
-    // A separator that starts the second row separates nothing.
-    if (split < all.size() && all[split]->isSeparator()) {
-        wrapSeparator = all[split];
-        wrapSeparator->setVisible(false);
-    }
-    toolbarRow2->setVisible(split < all.size());
+    for (int r = 0; r < toolbarRows.size(); ++r)
+        if (toolbarRows[r]->isVisibleTo(this) != (r + 2 < starts.size()))
+            toolbarRows[r]->setVisible(r + 2 < starts.size());
+    // A separator that starts a row separates nothing. Only changes are made: each one lays the
+    // rows out again.
+    wrapSeparators.clear();
+    for (int r = 1; r + 1 < starts.size(); ++r)
+        if (all[starts[r]]->isSeparator())
+            wrapSeparators << all[starts[r]];
+    for (QAction* separator : hiddenBefore)
+        if (!wrapSeparators.contains(separator))
+            separator->setVisible(true);
+    for (QAction* separator : qAsConst(wrapSeparators))
+        if (separator->isVisible())
+            separator->setVisible(false);
 }

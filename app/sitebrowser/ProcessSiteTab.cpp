@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -161,16 +162,18 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
             &ProcessSiteTab::chooserIndexChanged);
     connect(m_removeButton, &QToolButton::clicked, this, &ProcessSiteTab::removeHighlightedSite);
 
+    // The chooser heads the plot's tool bar: on a row of its own it would take the plot's height.
+    QToolBar* plotTools = m_plot->toolbar;
+    QAction* firstTool = plotTools->actions().value(0, nullptr);
+    plotTools->insertWidget(firstTool, new QLabel(tr("Highlighted Site:"), this));
+    plotTools->insertWidget(firstTool, m_chooser);
+    plotTools->insertWidget(firstTool, m_removeButton);
+    plotTools->insertSeparator(firstTool);
     auto* plotBox = new QWidget(this);
-    auto* plotGrid = new QGridLayout(plotBox);
+    auto* plotLayout = new QVBoxLayout(plotBox);
     // The splitter frames the box already; its height goes to the plot.
-    plotGrid->setContentsMargins(0, 2, 0, 0);
-    plotGrid->setVerticalSpacing(2);
-    plotGrid->addWidget(new QLabel(tr("Highlighted Site:"), plotBox), 0, 0);
-    plotGrid->addWidget(m_chooser, 0, 1);
-    plotGrid->addWidget(m_removeButton, 0, 2);
-    plotGrid->addWidget(m_plot, 1, 0, 1, 3);
-    plotGrid->setColumnStretch(1, 1);
+    plotLayout->setContentsMargins(0, 2, 0, 0);
+    plotLayout->addWidget(m_plot);
 
     m_bottomSplitter = new QSplitter(Qt::Horizontal);
     m_bottomSplitter->addWidget(m_map);
