@@ -116,7 +116,9 @@ public:
     VtGraphGroup* selectedGroup = nullptr;
     VtGraphGroup* highlightedGroup = nullptr;
     QToolBar* toolbar = nullptr;
-    // The tool bar's further rows: what the first cannot hold at the plot's width.
+    // The tool bar's further rows: what the first cannot hold at the plot's width, when the plot
+    // lets its tool bar take them (a page with the height to spare).
+    bool toolbarWraps = false;
     QList<QToolBar*> toolbarRows;
     QVBoxLayout* layout = nullptr;
     QShortcut* rightKey = nullptr;

@@ -50,7 +50,7 @@ bool VtPlot::eventFilter(QObject* watched, QEvent* event) {
 // broken at a separator where one allows, so that no control hides behind the tool bar's
 // extension button.
 void VtPlot::flowToolbar(int width) {
-    if (!toolbar)
+    if (!toolbar || !toolbarWraps)
         return;
     if (!toolbarWatched) {
         toolbarWatched = true;

@@ -142,6 +142,7 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     // drew the plot past its bottom edge, frequency axis and all.
     setPlotLayoutFloor(m_plot, QSize(300, 280));
     m_plot->setupPredefinedToolbar(true, true);
+    m_plot->toolbarWraps = true;
     m_plot->enableOverlaying(true);
     m_plot->enableRightLeftShortcutKeys(Descending);
     m_plot->toggleErrorBars(true);
