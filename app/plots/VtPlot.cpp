@@ -381,22 +381,6 @@ void VtPlot::setBackgroundColour(QColor colour) {
     plot->setBackground(QBrush(colour));
 }
 
-void VtPlot::addWidgetToToolbar(QWidget* widget, bool addSeparator) {
-    if (!toolbar)
-        return;
-    if (addSeparator)
-        toolbar->addSeparator();
-    toolbar->addWidget(widget);
-}
-
-void VtPlot::addActionToToolbar(QAction* action, bool addSeparator) {
-    if (!toolbar)
-        return;
-    if (addSeparator)
-        toolbar->addSeparator();
-    toolbar->addAction(action);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Graph groups
 
@@ -723,17 +707,6 @@ void VtPlot::customMenuContextRequested(QPoint p) {
     menu.exec(plot->mapToGlobal(p));
 }
 
-void VtPlot::addLegendPositionCombo(bool separatorBefore) {
-    auto* legendLabel = new QLabel(tr("Legend:"), this);
-    auto* legendCombo = new QComboBox(this);
-    legendCombo->addItems({QStringLiteral("None"), QStringLiteral("Top Left"), QStringLiteral("Top Right"),
-                           QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")});
-    legendCombo->setCurrentIndex(TopRight);
-    connect(legendCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &VtPlot::setLegendPosition);
-    addWidgetToToolbar(legendLabel, separatorBefore);
-    addWidgetToToolbar(legendCombo, false);
-}
-
 void VtPlot::titleDoubleClick(QMouseEvent*, QCPTextElement* element) {
     if (!titleEditable || !element)
         return;
@@ -760,6 +733,10 @@ void VtPlot::showWarningToolTip(QPoint pos) {
                 return;
             }
         }
+    }
+    if (subtitle && subtitle->visible() && !subtitleToolTip.isEmpty() && subtitle->outerRect().contains(pos)) {
+        QToolTip::showText(plot->mapToGlobal(pos), subtitleToolTip);
+        return;
     }
     QToolTip::showText(plot->mapToGlobal(pos), QString());
 }
@@ -813,6 +790,7 @@ void VtPlot::focusOutEvent(QFocusEvent* event) {
 
 // Below the minimum size the inner layout keeps its size and is cut off instead of squeezed.
 void VtPlot::resizeEvent(QResizeEvent* event) {
+    flowToolbar(event->size().width());
     layout->setGeometry(QRect(0, 0, qMax(event->size().width(), minLayoutSize.width()),
                               qMax(event->size().height(), minLayoutSize.height())));
     QWidget::resizeEvent(event);

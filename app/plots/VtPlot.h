@@ -90,6 +90,8 @@ public:
     QCustomPlot* plot = nullptr;
     QCPTextElement* title = nullptr;
     QCPTextElement* subtitle = nullptr;
+    // Shown while the mouse rests on the subtitle: what a short subtitle leaves out.
+    QString subtitleToolTip;
     QCPLegend* overlayLegend = nullptr;
     QCPItemText* pointLabel = nullptr;
     SpecialCheckboxLegendItem* timeGateLegendItem = nullptr;
@@ -114,6 +116,10 @@ public:
     VtGraphGroup* selectedGroup = nullptr;
     VtGraphGroup* highlightedGroup = nullptr;
     QToolBar* toolbar = nullptr;
+    // The tool bar's further rows: what the first cannot hold at the plot's width, when the plot
+    // lets its tool bar take them (a page with the height to spare).
+    bool toolbarWraps = false;
+    QList<QToolBar*> toolbarRows;
     QVBoxLayout* layout = nullptr;
     QShortcut* rightKey = nullptr;
     QShortcut* leftKey = nullptr;
@@ -163,6 +169,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A tool bar row whose items changed their size is laid out again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void setupdataTypes();
     void initConnections();
@@ -175,6 +183,9 @@ protected:
 
 private:
     void applyFocusLook(const QColor& colour, int titleWeight);
+    void flowToolbar(int width);
+    QList<QAction*> wrapSeparators;
+    bool toolbarWatched = false;
     void showWarningToolTip(QPoint pos);
     bool isValidGroupKey(int idx) const;
 };

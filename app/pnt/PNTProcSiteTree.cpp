@@ -15,6 +15,23 @@ PNTProcSiteTree::PNTProcSiteTree(QWidget* parent) : QTreeWidget(parent) {
                      tr("Date Processed (UTC)"), tr("Cal"), tr("Duration"), tr("Progress")});
     connect(this, &QTreeWidget::currentItemChanged, this, &PNTProcSiteTree::notifySelection);
     connect(this, &QWidget::customContextMenuRequested, this, &PNTProcSiteTree::customContextMenu);
+    // Before any site is listed the columns are as wide as their headers, not a default width
+    // that cuts the longer ones.
+    fitColumns();
+}
+
+void PNTProcSiteTree::fitColumns() {
+    for (int c = 0; c < PNTSiteTreeItem::ColumnCount; ++c)
+        resizeColumnToContents(c);
+}
+
+void PNTProcSiteTree::showEvent(QShowEvent* event) {
+    QTreeWidget::showEvent(event);
+    // Measured again once the style's fonts apply.
+    if (!m_fittedOnShow) {
+        m_fittedOnShow = true;
+        fitColumns();
+    }
 }
 
 void PNTProcSiteTree::addSite(const QSharedPointer<PNTProcessSite>& site, bool isExisting) {
@@ -24,8 +41,7 @@ void PNTProcSiteTree::addSite(const QSharedPointer<PNTProcessSite>& site, bool i
     m_entries.insert(site->getUuid(), item);
     addTopLevelItem(item);
     item->buildSiteEntry(site, isExisting);
-    for (int c = 0; c < PNTSiteTreeItem::ColumnCount; ++c)
-        resizeColumnToContents(c);
+    fitColumns();
 }
 
 QString PNTProcSiteTree::getSelectedSite() const {

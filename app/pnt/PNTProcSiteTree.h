@@ -43,6 +43,13 @@ public slots:
     void notifySelection(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void customContextMenu(QPoint pos);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Every column as wide as its header and its entries.
+    void fitColumns();
+
     QMap<QString, PNTSiteTreeItem*> m_entries;
+    bool m_fittedOnShow = false;
 };

@@ -9,12 +9,16 @@
 #include "recordings/RecordingProxyModel.h"
 
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 
 namespace {
 const char* const kGroup = "DialogRecDetails";
-}
+// Room a window manager's title bar and borders take around the dialog.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+} // namespace
 
 DialogRecordingDetails::DialogRecordingDetails(RecordingProxyModel* model, QPersistentModelIndex recording,
                                                LayoutMode mode, QWidget* parent)
@@ -52,12 +56,27 @@ void DialogRecordingDetails::createInfosWidget() {
 void DialogRecordingDetails::loadSettings() {
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
-    if (!settings.contains(QStringLiteral("size")))
+    if (settings.contains(QStringLiteral("size"))) {
+        resize(settings.value(QStringLiteral("size")).toSize());
+        const QPoint pos = settings.value(QStringLiteral("pos")).toPoint();
+        if (VeltropUtil::pointExistsInScreenGeometry(pos))
+            move(pos);
+    }
+    fitIntoScreen();
+}
+
+// The form's height, or a size kept from a larger screen, may not fit a laptop's screen: the page
+// scrolls, so the dialog takes no more than the screen's free area less the window frame, and
+// Close stays on the screen.
+void DialogRecordingDetails::fitIntoScreen() {
+    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = anchor->screen();
+    if (!screen)
         return;
-    resize(settings.value(QStringLiteral("size")).toSize());
-    const QPoint pos = settings.value(QStringLiteral("pos")).toPoint();
-    if (VeltropUtil::pointExistsInScreenGeometry(pos))
-        move(pos);
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - kFrameWidth, area.height() - kFrameHeight);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
 }
 
 void DialogRecordingDetails::saveSettings() {

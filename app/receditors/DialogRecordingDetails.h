@@ -30,6 +30,7 @@ private:
     void setup();
     void createInfosWidget();
     void loadSettings();
+    void fitIntoScreen();
     void saveSettings();
 
     Ui::DialogRecordingDetails* ui;

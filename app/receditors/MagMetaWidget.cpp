@@ -32,6 +32,7 @@ namespace {
 constexpr double kAzimuthLimit = 45.0;
 constexpr int kWhiteNoise = 2;
 constexpr int kInfoColumn = 51;
+constexpr int kAzimuthGroups = 2;
 
 void deleteLine(QGridLayout* grid, QHBoxLayout* line) {
     if (!line)
@@ -83,12 +84,6 @@ MagMetaWidget::MagMetaWidget(QWidget* parent) : ChanMetaWidget(parent), ui(std::
     readings->addWidget(dcCaption, 0, readingColumn(12));
     readings->setColumnStretch(readingColumn(12) + 1, 1);
 
-    noChannelNote = new QLabel(this);
-    noChannelNote->setObjectName(QStringLiteral("noChannelNote"));
-    noChannelNote->setWordWrap(true);
-    noChannelNote->hide();
-    grid->addWidget(noChannelNote, 0, 0, 1, -1); // in the captions' place, shown instead of them
-
     connect(infoBtn, &QToolButton::clicked, this, &MagMetaWidget::showCalInfoTooltip);
     QWidget::hide();
 }
@@ -135,22 +130,28 @@ void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
     resize(0);
     deleteMagSourceLine();
 
+    // Every magnetic channel gets a row, in sets of three under one azimuth; a recording with fewer
+    // coils (a two-coil noise test) or a last incomplete set is listed all the same.
     const QStringList tags = channelTags(QLatin1Char('H'));
     int gridRow = 1;
     loading = true;
-    for (int g = 0; (g + 1) * 3 <= tags.size(); ++g) {
+    for (int g = 0; g * 3 < tags.size(); ++g) {
+        const int inGroup = std::min(3, int(tags.size()) - g * 3);
         bool anyOn = false;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < inGroup; ++i) {
             const QString& tag = tags[g * 3 + i];
             createRow(tag, gridRow++);
             bindRow(rows.value(tag), tag);
             anyOn = anyOn || rows.value(tag)->isEnabled();
         }
+        // The library keeps an azimuth for the first two sets only.
+        if (g >= kAzimuthGroups)
+            continue;
         const QString key = QStringLiteral("H%1").arg(3 * g + 1);
         const int column = recordingModel ? recordingModel->getAzimuthCol(key)
                                           : (g == 0 ? RecordingDataCol::H1Azimuth : RecordingDataCol::H4Azimuth);
         if (!azimuthRows.contains(key))
-            ui->magChannelsGrid->addLayout(createMagAzimuthRow(3 * g + 1, column), gridRow, 0, 1, -1);
+            ui->magChannelsGrid->addLayout(createMagAzimuthRow(3 * g + 1, column, inGroup), gridRow, 0, 1, -1);
         QDoubleSpinBox* box = azimuthEditors.value(key);
         if (type == REC_TYPE_CSAMT) {
             box->setEnabled(false);
@@ -167,24 +168,13 @@ void MagMetaWidget::loadRecordingData(const QModelIndex& rec) {
     }
     bindRecordingMapper();
     loading = false;
-    showCaptionsOrNote(tags);
+    for (QWidget* w : qAsConst(captions))
+        w->setVisible(w != calCaption || layoutMode != LayoutFieldQC);
     if (type != REC_TYPE_TDEM && !tags.isEmpty())
         QWidget::show();
     applyEventFilter();
     refreshSensorCalBtns();
     populateMagSelectionLayout(gridRow);
-}
-
-void MagMetaWidget::showCaptionsOrNote(const QStringList& tags) {
-    const bool listed = !rows.isEmpty();
-    for (QWidget* w : qAsConst(captions))
-        w->setVisible(listed && (w != calCaption || layoutMode != LayoutFieldQC));
-    noChannelNote->setVisible(!listed && !tags.isEmpty());
-    noChannelNote->setText(
-        listed ? QString()
-               : tr("No channel listed: magnetic channels are listed in sets of three (H1 to H3), "
-                    "and this recording has %1 only.")
-                     .arg(tags.join(QStringLiteral(", "))));
 }
 
 void MagMetaWidget::createRow(const QString& tag, int gridRow) {
@@ -246,9 +236,10 @@ void MagMetaWidget::createRow(const QString& tag, int gridRow) {
     placeRow(ui->magChannelsGrid, ui->magReadingsGrid, r, gridRow, rows.size(), PolarityKey, ReadingTagKey);
 }
 
-QHBoxLayout* MagMetaWidget::createMagAzimuthRow(int first, int column) {
+QHBoxLayout* MagMetaWidget::createMagAzimuthRow(int first, int column, int channels) {
     auto* line = new QHBoxLayout;
-    auto* caption = new QLabel(tr("H%1-H%2 Azimuth:").arg(first).arg(first + 2));
+    auto* caption = new QLabel(channels > 1 ? tr("H%1-H%2 Azimuth:").arg(first).arg(first + channels - 1)
+                                            : tr("H%1 Azimuth:").arg(first));
     auto* box = new QDoubleSpinBox;
     box->setRange(-kAzimuthLimit, kAzimuthLimit);
     box->setDecimals(2);
@@ -346,7 +337,7 @@ void MagMetaWidget::applyEventFilter() {
 void MagMetaWidget::resize(int count) {
     setVisible(count > 0);
     dropRows(QLatin1Char('H'), count);
-    const int groups = count / 3;
+    const int groups = std::min(kAzimuthGroups, (count + 2) / 3);
     const QString limit = QStringLiteral("H%1").arg(groups);
     while (azimuthRows.size() > groups) {
         auto it = azimuthEditors.upperBound(limit);

@@ -16,8 +16,9 @@ class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
 
-// Magnetic channels of MT and CSAMT recordings in groups of three: sensor, serial, polarity
-// and the read-only detected sensor, gain, filter and DC per channel; one azimuth per group;
+// Magnetic channels of MT and CSAMT recordings in groups of three (the last one may hold fewer):
+// sensor, serial, polarity and the read-only detected sensor, gain, filter and DC per channel; one
+// azimuth per group for the first two groups;
 // in a project a calibration button per channel and, for CSAMT, the magnetic-source line.
 class MagMetaWidget : public ChanMetaWidget {
     Q_OBJECT
@@ -50,7 +51,8 @@ public:
     void clearData() override;
 
     void createRow(const QString& tag, int gridRow);
-    QHBoxLayout* createMagAzimuthRow(int first, int column);
+    // The azimuth line of the group of `channels` channels from H<first>.
+    QHBoxLayout* createMagAzimuthRow(int first, int column, int channels = 3);
     void populateMagSelectionLayout(int gridRow);
     QPair<QIcon, QString> getCalBtnData(const QString& tag) const;
     QDoubleSpinBox* azimuthBox(const QString& key) const { return azimuthEditors.value(key); }
@@ -72,8 +74,6 @@ private:
     static int readingColumn(int key) { return ChanMetaWidget::readingColumn(key, PolarityKey, ReadingTagKey); }
     void deleteMagSourceLine();
     void deleteAzimuthLine(const QString& key);
-    // Captions over rows, or the note that names the channels no set of three holds.
-    void showCaptionsOrNote(const QStringList& tags);
 
     std::unique_ptr<Ui::MagMetaWidget> ui;
     QMap<QString, QDoubleSpinBox*> azimuthEditors;
@@ -84,9 +84,8 @@ private:
     QWidget* lpfCaption = nullptr;
     QWidget* dcCaption = nullptr;
     QWidget* dcLine = nullptr;
-    // The captions of both tables, and what stands instead of them while no channel is listed.
+    // The captions of both tables.
     QList<QWidget*> captions;
-    QLabel* noChannelNote = nullptr;
     // Filling the rows of a new recording is no edit: its box changes are not announced.
     bool loading = false;
 };

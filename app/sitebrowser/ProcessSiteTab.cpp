@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -141,6 +142,7 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
     // drew the plot past its bottom edge, frequency axis and all.
     setPlotLayoutFloor(m_plot, QSize(300, 280));
     m_plot->setupPredefinedToolbar(true, true);
+    m_plot->toolbarWraps = true;
     m_plot->enableOverlaying(true);
     m_plot->enableRightLeftShortcutKeys(Descending);
     m_plot->toggleErrorBars(true);
@@ -161,13 +163,18 @@ ProcessSiteTab::ProcessSiteTab(SensorProxyModel* sensors, ProcessDataModel* mode
             &ProcessSiteTab::chooserIndexChanged);
     connect(m_removeButton, &QToolButton::clicked, this, &ProcessSiteTab::removeHighlightedSite);
 
+    // The chooser heads the plot's tool bar: on a row of its own it would take the plot's height.
+    QToolBar* plotTools = m_plot->toolbar;
+    QAction* firstTool = plotTools->actions().value(0, nullptr);
+    plotTools->insertWidget(firstTool, new QLabel(tr("Highlighted Site:"), this));
+    plotTools->insertWidget(firstTool, m_chooser);
+    plotTools->insertWidget(firstTool, m_removeButton);
+    plotTools->insertSeparator(firstTool);
     auto* plotBox = new QWidget(this);
-    auto* plotGrid = new QGridLayout(plotBox);
-    plotGrid->addWidget(new QLabel(tr("Highlighted Site:"), plotBox), 0, 0);
-    plotGrid->addWidget(m_chooser, 0, 1);
-    plotGrid->addWidget(m_removeButton, 0, 2);
-    plotGrid->addWidget(m_plot, 1, 0, 1, 3);
-    plotGrid->setColumnStretch(1, 1);
+    auto* plotLayout = new QVBoxLayout(plotBox);
+    // The splitter frames the box already; its height goes to the plot.
+    plotLayout->setContentsMargins(0, 2, 0, 0);
+    plotLayout->addWidget(m_plot);
 
     m_bottomSplitter = new QSplitter(Qt::Horizontal);
     m_bottomSplitter->addWidget(m_map);
@@ -438,17 +445,22 @@ void ProcessSiteTab::updatePlotHeader(SiteFingerprint fp, bool setGeoMode) {
         const QString& clock = meta.localTimeText;
         const QDateTime start = site->getStartTime(local ? Qt::TimeZone : Qt::UTC);
         const QDateTime stop = site->getStopTime(local ? Qt::TimeZone : Qt::UTC);
-        QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);
-        QString subtitle = timeText(start, clock) + tr(" to ") + timeText(stop, clock) + "\n" + duration;
-        // Drawn without error bars, as the exports leave them out: named, as they name them.
-        const QString line =
-            MTProcessOutput::withoutErrorBarsLine(site->getOutputByID(fp.workbenchId).withoutErrors());
-        if (!line.isEmpty())
-            subtitle += "\n" + line;
+        const QString duration = VeltropUtil::getDurationStr(start.secsTo(stop), false);
+        QString subtitle = timeText(start, clock) + tr(" to ") + timeText(stop, clock) + ", " + duration;
+        // Drawn without error bars, as the exports leave them out. On a small screen a list of
+        // frequencies would take the plot's height: the subtitle's one line counts them and its
+        // tool tip names them, as the exports do.
+        const QStringList withoutErrors = site->getOutputByID(fp.workbenchId).withoutErrors();
+        if (!withoutErrors.isEmpty())
+            subtitle += "; " + (withoutErrors.size() == 1
+                                    ? tr("no error bars at 1 frequency")
+                                    : tr("no error bars at %1 frequencies").arg(withoutErrors.size()));
         m_plot->setSubTitle(subtitle);
+        m_plot->subtitleToolTip = MTProcessOutput::withoutErrorBarsLine(withoutErrors);
     } else {
         m_plot->setTitle(tr("Multiple Results"));
         m_plot->setSubTitle(tr("Selected Sites: %1").arg(m_chooser->count()));
+        m_plot->subtitleToolTip.clear();
     }
     if (!setGeoMode)
         return;

@@ -43,10 +43,44 @@ constexpr double kCoilArea = 1000.0; // m^2, effective area of the TDEM receiver
 // One channel's samples per level, in the order of the recording's channels.
 using LevelContent = std::function<std::vector<std::vector<double>>(size_t samples, double rate, unsigned level)>;
 
+// The receiver's statistics file: a status record per minute begun, with the recording's position,
+// a good fix, a warm but healthy instrument on a full battery, and a record per recorded channel
+// with its levels, nothing saturated and no frame missing.
+orvtest::SyntheticStats receiverStats(const orvtest::SyntheticRecording& rec) {
+    orvtest::SyntheticStats stats;
+    const uint32_t minutes = std::max<uint32_t>(1, (rec.durationSeconds + 59) / 60);
+    for (uint32_t m = 0; m < minutes; ++m) {
+        orvtest::StatsInterval interval;
+        orvtest::StatsStatusRecord& s = interval.status;
+        s.word0 = rec.start + 60 * m;
+        s.latitude = float(rec.latitude);
+        s.longitude = float(rec.longitude);
+        s.altitude = float(rec.altitude);
+        s.satellites = uint8_t(9 + m % 4);
+        s.temperature = int8_t(24 + m % 6);
+        s.cpuTemperature = int8_t(46 + m % 5);
+        s.batteryMv = uint16_t(12600 - 5 * m);
+        for (const orvtest::SyntheticChannel& ch : rec.channels) {
+            if (!ch.on)
+                continue;
+            orvtest::StatsChannelRecord c;
+            c.index = uint8_t(ch.index);
+            c.min = -0.25f;
+            c.max = 0.25f;
+            c.level3 = 0.0f;
+            interval.channels.push_back(c);
+        }
+        stats.intervals.push_back(interval);
+    }
+    return stats;
+}
+
 // The receiver notes each channel's low-pass filter, 10 kHz; the system response needs it. The
 // board's own record of it in every file header says the same: on the first boards the filter
-// code 0 is 10 kHz, on the later ones the switched filter 1.
+// code 0 is 10 kHz, on the later ones the switched filter 1. Beside the recording it leaves its
+// statistics file.
 std::string writeWithLowPass(orvtest::SyntheticRecording& rec) {
+    rec.stats = receiverStats(rec);
     for (orvtest::SyntheticChannel& ch : rec.channels) {
         ch.chansExtra["lp"] = 10000;
         const bool firstBoards = ch.boardName.rfind("KBX01", 0) == 0 || ch.boardName.rfind("KBX05", 0) == 0;

@@ -20,13 +20,23 @@ struct Toolbar {
         plot.setupPredefinedToolbar(printAndCsv, xxyy);
         QObject::connect(&plot, &VtCustomDblPlot::geoModeChanged, [this] { ++geoModeSignals; });
     }
+    // The tool bar's widgets of a kind in tool-bar order, over every row it takes.
+    template <class W> QList<W*> shown() const {
+        QList<W*> out;
+        for (QToolBar* bar : QList<QToolBar*>{plot.toolbar} + plot.toolbarRows)
+            for (QAction* a : bar->actions())
+                if (auto* w = qobject_cast<W*>(bar->widgetForAction(a)))
+                    out << w;
+        return out;
+    }
     // The radio buttons in tool-bar order: Ampl Log, Linear, Freq Log, Linear, Deg, Rad, Separate, Overlayed.
-    QList<QRadioButton*> radios() const { return plot.toolbar->findChildren<QRadioButton*>(); }
-    QComboBox* legendCombo() const { return plot.toolbar->findChildren<QComboBox*>().last(); }
+    QList<QRadioButton*> radios() const { return shown<QRadioButton>(); }
+    QComboBox* legendCombo() const { return shown<QComboBox>().last(); }
     QAction* action(const QString& text) const {
-        for (QAction* a : plot.toolbar->actions())
-            if (a->text() == text)
-                return a;
+        for (QToolBar* bar : QList<QToolBar*>{plot.toolbar} + plot.toolbarRows)
+            for (QAction* a : bar->actions())
+                if (a->text() == text)
+                    return a;
         return nullptr;
     }
     QCPAxis::ScaleType scale(VtAxisRect* rect, QCPAxis::AxisType type) const {

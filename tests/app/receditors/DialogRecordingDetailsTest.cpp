@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace receditorstest;
@@ -34,7 +36,10 @@ TEST_F(DialogRecordingDetailsTest, SizeAndPositionAreRememberedOnScreenOnly) {
     const QModelIndex rec = mtWithStats("geo", makeStats(2, {0, 1, 2, 3, 4, 5, 6}));
     {
         DialogRecordingDetails dialog(&proxy, QPersistentModelIndex(rec), LayoutFieldQC);
-        EXPECT_EQ(dialog.size(), QSize(662, 774));
+        // The form's size, no taller than the screen's free area leaves room for the window frame.
+        EXPECT_EQ(dialog.width(), 662);
+        const int free = QGuiApplication::primaryScreen()->availableGeometry().height();
+        EXPECT_EQ(dialog.height(), std::min(774, free - 48)) << free;
         EXPECT_EQ(dialog.windowTitle(), "Recording Details: " + rec.siblingAtColumn(RC::UniqueID).data().toString());
         EXPECT_EQ(dialog.page()->parentWidget()->parentWidget(), dialog.findChild<QScrollArea*>("scrollArea"));
         EXPECT_TRUE(dialog.page()->isEnabled());

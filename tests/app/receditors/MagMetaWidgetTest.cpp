@@ -61,8 +61,8 @@ TEST_F(MagMetaWidgetTest, GroupsOfThreeWithTheirAzimuthLines) {
     const Case cases[] = {
         {"CSAMT H1-H3", CSAMT, {"H1", "H2", "H3"}, {1, 2, 3}, {4}, {48}, 5},
         {"MT H1-H6", MT6H, {"H1", "H2", "H3", "H4", "H5", "H6"}, {1, 2, 3, 5, 6, 7}, {4, 8}, {48, 49}, -1},
-        {"MT H1, H2", MT6H, {"H1", "H2"}, {}, {}, {}, -1},
-        {"MT H1-H4", MT6H, {"H1", "H2", "H3", "H4"}, {1, 2, 3}, {4}, {48}, -1},
+        {"MT H1, H2", MT6H, {"H1", "H2"}, {1, 2}, {3}, {48}, -1},
+        {"MT H1-H4", MT6H, {"H1", "H2", "H3", "H4"}, {1, 2, 3, 5}, {4, 6}, {48, 49}, -1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(MagMetaWidgetTest, GroupsOfThreeWithTheirAzimuthLines) {
         host.mapper.setCurrentIndex(rec.row());
         MagMetaWidget* mag = host.mag;
         auto* grid = mag->findChild<QGridLayout*>("magChannelsGrid");
-        EXPECT_FALSE(mag->isHidden()); // without rows a note stands in for the captions
+        EXPECT_FALSE(mag->isHidden());
         const QStringList tags = mag->tags();
         ASSERT_EQ(tags.size(), static_cast<int>(c.rows.size()));
         for (int i = 0; i < tags.size(); ++i)

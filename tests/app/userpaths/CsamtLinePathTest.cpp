@@ -1,7 +1,6 @@
 // The demo's CSAMT line in the library: the timeline and the layout pane name the line and the
-// range of stations its dipoles sit on, and the pane's magnetic tables, which list channels in
-// sets of three, say what they lack instead of showing captions over no row when the recording
-// lists a single coil input.
+// range of stations its dipoles sit on, and the pane's magnetic tables list the single coil input
+// the recording lists.
 #include "TimelineClick.h"
 #include "UserPathFixture.h"
 
@@ -22,7 +21,7 @@ namespace {
 
 using CsamtLinePath = UserPath;
 
-TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesSayWhatTheyLack) {
+TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesListItsSingleCoil) {
     // The demo's card as a receiver writes it that lists only the coil input it records.
     const QString card = home("card/" + QDir(qs(demo().csamt)).dirName());
     QDir().mkpath(home("card"));
@@ -51,19 +50,20 @@ TEST_F(CsamtLinePath, TheLineNamesItsStationsAndTheMagneticTablesSayWhatTheyLack
     EXPECT_TRUE(pane->findChild<QComboBox*>("cmbList")->currentText().startsWith("L1: S1-S2 ("))
         << pane->findChild<QComboBox*>("cmbList")->currentText().toStdString();
 
+    // The single coil is listed under the tables' captions, its sensor on show.
     auto* magnetic = pane->findChild<MagMetaWidget*>("magWidget");
     ASSERT_NE(magnetic, nullptr);
     ASSERT_TRUE(magnetic->isVisible());
-    QStringList bareCaptions;
+    EXPECT_EQ(magnetic->tags().join(",").toStdString(), "H1");
+    ASSERT_TRUE(magnetic->row("H1"));
+    QWidget* sensor = magnetic->row("H1")->widget(MagMetaWidget::SensorCol);
+    pane->findChild<QScrollArea*>("scrollArea")->ensureWidgetVisible(sensor, 50, 150);
+    EXPECT_TRUE(sensor->isVisible());
+    QStringList captions;
     for (const QLabel* label : magnetic->findChildren<QLabel*>())
         if (label->isVisible() && (label->text() == "Sensor" || label->text() == "Gain"))
-            bareCaptions << label->text();
-    EXPECT_TRUE(bareCaptions.isEmpty()) << "captions over no row: " << orvtest::lines(bareCaptions);
-    auto* note = magnetic->findChild<QLabel*>("noChannelNote");
-    ASSERT_NE(note, nullptr) << "nothing says why no channel is listed";
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_TRUE(note->text().contains("H1")) << note->text().toStdString();
-    pane->findChild<QScrollArea*>("scrollArea")->ensureWidgetVisible(note, 50, 150);
+            captions << label->text();
+    EXPECT_EQ(captions.size(), 2) << orvtest::lines(captions);
     pictures(window.get(), "library-pane-CS01");
     EXPECT_TRUE(boxes.noneShown());
 }

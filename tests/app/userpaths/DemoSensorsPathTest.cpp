@@ -157,7 +157,6 @@ TEST_F(DemoSensorsPath, TheTdemRecordingsDetailsNameTheTransmittersWaveform) {
 
     QString waveform;
     ModalDriver driver;
-    driver.answerBox(); // "Could not load statistics": the demo's recordings have no statistics file
     driver.then([](QWidget* w) { return qobject_cast<DialogRecordingDetails*>(w) != nullptr; },
                 [&](QWidget* w) {
                     waveform = besideCaption(w, "Tranmitter Waveform: ");

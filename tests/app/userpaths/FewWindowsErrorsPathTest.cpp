@@ -118,10 +118,14 @@ TEST_F(FewWindowsErrorsPath, ThePageItsCsvTheEditorAndTheEdiAgreeAtTheDemosLowes
     ASSERT_TRUE(waitUntil([&] { return pageErrors(page).size() >= 4; }, 10000));
     const std::map<double, std::pair<double, double>> drawn = pageErrors(page);
     ASSERT_GE(std::distance(drawn.begin(), drawn.upper_bound(upTo)), 6);
+    // The subtitle counts them; its tool tip names them.
     const QString subtitle = page->plot()->subtitle ? page->plot()->subtitle->text() : QString();
+    EXPECT_TRUE(subtitle.contains(QStringLiteral("no error bars at %1 frequencies").arg(few.size())))
+        << subtitle.toStdString();
+    const QString pageTip = page->plot()->subtitleToolTip;
     const QRegularExpressionMatch pageNote =
-        QRegularExpression("No error bars, too few windows:\\n([^H]*) Hz").match(subtitle);
-    EXPECT_TRUE(pageNote.hasMatch()) << subtitle.toStdString();
+        QRegularExpression("No error bars, too few windows:\\n([^H]*) Hz").match(pageTip);
+    EXPECT_TRUE(pageNote.hasMatch()) << pageTip.toStdString();
     const std::set<double> pageNamed = frequenciesIn(pageNote.captured(1));
     grabAtBothSizes(&window, "few-windows-page");
 
