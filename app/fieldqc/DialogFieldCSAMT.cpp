@@ -61,6 +61,8 @@ DialogFieldCSAMT::DialogFieldCSAMT(RecordingProxyModel* model, const QPersistent
     m_plot->focusEffectEnabled = false;
     // The field look saves nothing: Print stays, Save CSV would have no table to write.
     m_plot->setupPredefinedToolbar(true, false, true);
+    // The window's width leaves no room for every control on one row: they wrap, none is hidden.
+    m_plot->toolbarWraps = true;
     m_plot->setGeoComboVisible(false);
 
     const QDateTime start = getRecData(RC::StartDateTime, Qt::UserRole).toDateTime().toUTC();

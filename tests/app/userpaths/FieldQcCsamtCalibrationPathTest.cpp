@@ -3,6 +3,7 @@
 // the project's CSAMT page gives, the demo's half-space at every transmitter frequency; a
 // calibration it cannot find there is named, with the values said to be uncorrected for it.
 #include "EntryWindowSteps.h"
+#include "PlotToolbarChecks.h"
 #include "UserPathFixture.h"
 
 #include "csamt/CSAMTProcessOutput.h"
@@ -27,6 +28,7 @@ struct Evaluation {
     QList<Curve> curves; // one per plotted electric channel
     bool noteVisible = false;
     QString note;
+    QStringList hiddenControls; // of the plot's tool bar, at the window's own size
 };
 
 // The entry window's Field QC on `folder`, up to the CSAMT evaluation, which is read and closed.
@@ -47,6 +49,8 @@ Evaluation evaluate(const QString& folder, QList<QStringList>& dialogAnswers, co
                       out.noteVisible = label->isVisible();
                       out.note = label->text();
                   }
+                  if (auto* plot = w->findChild<VtPlot*>())
+                      out.hiddenControls = hiddenControls(plot);
                   orvtest::pictureWhenAsked(w, picture);
                   dialog->reject();
               })
@@ -78,6 +82,7 @@ TEST_F(FieldQcCsamtPath, WithTheCalibrationsBesideItTheEvaluationGivesTheDemoEar
             EXPECT_TRUE(seen.contains(f)) << f << " Hz not evaluated";
     }
     EXPECT_FALSE(e.noteVisible) << e.note.toStdString();
+    EXPECT_TRUE(e.hiddenControls.isEmpty()) << "behind the tool bar's edge: " << orvtest::lines(e.hiddenControls);
     EXPECT_TRUE(boxes.noneShown());
 }
 

@@ -3,6 +3,7 @@
 // tool bar on show, its note on the frequencies without error bars counted in the subtitle and
 // named in the subtitle's tool tip; the PNT page's list shows its headers whole, before and after
 // the noise test is processed.
+#include "PlotToolbarChecks.h"
 #include "PntSteps.h"
 #include "SiteTreeClick.h"
 #include "UserPathFixture.h"
@@ -27,20 +28,6 @@ namespace {
 using LaptopPagesPath = UserPath;
 
 const QSize SCREENS[] = {QSize(1200, 700), QSize(1366, 768)};
-
-// The plot's tool bar controls a user cannot see: those with text or a choice that are not on show.
-QStringList hiddenControls(VtPlot* plot) {
-    QStringList hidden;
-    for (QToolBar* bar : plot->findChildren<QToolBar*>())
-        for (QAction* action : bar->actions()) {
-            if (!action->isVisible() || action->isSeparator())
-                continue;
-            QWidget* w = bar->widgetForAction(action);
-            if (!w || !w->isVisible() || !bar->rect().contains(w->geometry()))
-                hidden << (qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : action->text());
-        }
-    return hidden;
-}
 
 // The tool tip the user sees with the mouse resting on the plot's subtitle.
 QString subtitleTip(VtPlot* plot) {
