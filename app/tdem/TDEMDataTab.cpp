@@ -435,11 +435,8 @@ void TDEMDataTab::selectionChanged(QList<SiteFingerprint> selectedSites, QList<S
     {
         DrawingScope scope({m_waveformPlot, m_decayPlot, m_rhoPlot});
         for (const SiteFingerprint& fp : deselectedSites) {
-            // A click moving from a site's workbench row to its site row leaves the same data chosen:
-            // it stays drawn and selected on the map. Reported as chosen anew, it is drawn anew.
-            if (ui->dataTree->containsSelected(fp) && !selectedSites.contains(fp))
-                continue;
-            ui->map->setItemSelected(fp.siteId, false);
+            if (!ui->dataTree->containsSelected(fp))
+                ui->map->setItemSelected(fp.siteId, false);
             removeSiteFromPlot(fp);
             ui->dataTree->setWorkbenchSelected(fp, false);
         }

@@ -51,7 +51,7 @@ TEST(ProcessSiteTabRunTest, HalfSpaceRunFromTheQueueToTheTabCsv) {
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_EQ(tab.plottedEntries().size(), 1);
     EXPECT_EQ(tab.plot()->title->text(), "Halfspace A (Unedited)");
-    EXPECT_TRUE(QRegularExpression(R"(^\w{3} \d\d \d\d:\d\d:\d\d \(GPS\) to \w{3} \d\d \d\d:\d\d:\d\d \(GPS\)\n)")
+    EXPECT_TRUE(QRegularExpression(R"(^\w{3} \d\d \d\d:\d\d:\d\d \(GPS\) to \w{3} \d\d \d\d:\d\d:\d\d \(GPS\), )")
                     .match(tab.plot()->subtitle->text())
                     .hasMatch())
         << tab.plot()->subtitle->text().toStdString();

@@ -165,7 +165,7 @@ TEST_F(ProcessSiteTabTest, PlottedEntriesAndTheirHeader) {
     EXPECT_EQ(chooserTexts(), QStringList{"Alpha: Unedited"});
     tab->updatePlotHeader({id(1), 0}, true);
     EXPECT_EQ(title(), "Alpha (Unedited)");
-    EXPECT_TRUE(QRegularExpression(R"(^\w{3} \d\d \d\d:\d\d:\d\d \(GPS\) to \w{3} \d\d \d\d:\d\d:\d\d \(GPS\)\n)")
+    EXPECT_TRUE(QRegularExpression(R"(^\w{3} \d\d \d\d:\d\d:\d\d \(GPS\) to \w{3} \d\d \d\d:\d\d:\d\d \(GPS\), )")
                     .match(subtitle())
                     .hasMatch())
         << subtitle().toStdString();
@@ -205,8 +205,8 @@ TEST_F(ProcessSiteTabTest, TheHeaderShowsTimesInTheClockTheSiteWasProcessedIn) {
     const struct {
         int site;
         QString subtitle;
-    } cases[] = {{1, "Sep 13 05:26:40 (Local Time) to Sep 13 08:26:40 (Local Time)\n"},
-                 {2, "Sep 13 12:26:40 (GPS) to Sep 13 15:26:40 (GPS)\n"}};
+    } cases[] = {{1, "Sep 13 05:26:40 (Local Time) to Sep 13 08:26:40 (Local Time), "},
+                 {2, "Sep 13 12:26:40 (GPS) to Sep 13 15:26:40 (GPS), "}};
     for (const auto& c : cases) {
         tab->tree()->clearSelection();
         userSelect({id(c.site), 0});
