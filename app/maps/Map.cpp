@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -767,13 +768,68 @@ void Map::scrollContentsBy(int dx, int dy) {
     panLabelTimer->start();
 }
 
+QString Map::coordinateText(const QPointF& scenePos) {
+    return QStringLiteral("[x=%1m, y=%2m]").arg(qRound64(scenePos.x())).arg(qRound64(scenePos.y()));
+}
+
+void Map::placeCursorLabel() {
+    const int W = viewport()->width();
+    const auto onScreen = [this](const QGraphicsItem* item) {
+        return item->deviceTransform(viewportTransform()).mapRect(item->boundingRect());
+    };
+    // A text item's box holds a margin around its letters.
+    const auto inked = [&](const QGraphicsTextItem* t) {
+        const double m = t->document()->documentMargin();
+        return onScreen(t).adjusted(m, m, -m, -m);
+    };
+    QVector<QRectF> taken;
+    QList<QGraphicsTextItem*> texts{projectionLabel, attributionLabel, grid->horizontalScaleLabel(),
+                                    grid->verticalScaleLabel(), grid->eastingTitle(), grid->northingTitle()};
+    texts << grid->eastingLabels() << grid->northingLabels();
+    for (const QGraphicsTextItem* t : qAsConst(texts))
+        if (t && t->isVisible())
+            taken << inked(t);
+    const QGraphicsItem* marks[] = {zoneWarningIcon, serviceWarningIcon, serviceMessage, grid->horizontalScaleBar(),
+                                    grid->verticalScaleBar()};
+    for (const QGraphicsItem* item : marks)
+        if (item && item->isVisible())
+            taken << onScreen(item);
+
+    const double m = cursorLabel->document()->documentMargin();
+    // Wide enough for the values at the view's corners, so the place does not change as the
+    // mouse moves over the map.
+    const QFontMetricsF metrics(labelFont);
+    const QRectF seen = mapToScene(viewport()->rect()).boundingRect();
+    double width = cursorLabel->boundingRect().width();
+    for (const QPointF& corner : {seen.topLeft(), seen.topRight(), seen.bottomLeft(), seen.bottomRight()})
+        width = std::max(width, metrics.horizontalAdvance(coordinateText(corner)) + 2 * m);
+    const double height = cursorLabel->boundingRect().height();
+    const QRectF projection = inked(projectionLabel);
+    // Top centre on a wide map; beside the projection's name; above it, on the scale bar's line,
+    // from the name's left or the map's edge; below the easting values, left of their title.
+    const QPointF places[] = {{std::round((W - width) / 2), 17},
+                              {std::round(projection.right() + 12 - m), 17},
+                              {std::round(projection.left() - m), 1 - m},
+                              {2 - m, 1 - m},
+                              {2 - m, viewport()->height() - height + m - 2}};
+    const auto clear = [&](const QPointF& at) {
+        const QRectF letters = QRectF(at, QSizeF(width, height)).adjusted(m, m, -m, -m);
+        if (letters.left() < 0 || letters.right() > W - 2)
+            return false;
+        return std::none_of(taken.cbegin(), taken.cend(),
+                            [&](const QRectF& r) { return r.adjusted(-3, -1, 3, 1).intersects(letters); });
+    };
+    const auto free = std::find_if(std::begin(places), std::end(places), clear);
+    const QPointF at = free != std::end(places) ? *free : places[1];
+    cursorLabel->setPos(mapToScene(at.toPoint()));
+}
+
 void Map::reFreshViewAccessories() {
     const int W = viewport()->width();
     const int H = viewport()->height();
     const auto place = [this](QGraphicsItem* item, double px, double py) {
         item->setPos(mapToScene(QPoint(int(std::floor(px + 0.5)), int(std::floor(py + 0.5)))));
     };
-    place(cursorLabel, (W - cursorLabel->boundingRect().width()) / 2, 17);
     if (zoneWarningIcon->isVisible()) {
         place(projectionLabel, 55, 17);
         place(zoneWarningIcon, 39, 20);
@@ -807,6 +863,8 @@ void Map::reFreshViewAccessories() {
     } else {
         place(attributionLabel, attributionLeft, H - std::round(attribution.height()));
     }
+
+    placeCursorLabel();
 
     const int s = TOOLBAR_ICON_SIZE;
     const int top = TOOLBAR_POSITION_TOP;

@@ -130,6 +130,10 @@ public slots:
     void fetchBackground(bool cachedTilesOnly = false);
     void fetchBackground(MapServiceType type);
     void reFreshViewAccessories();
+    // The coordinate read-out at the first place where it covers no other text of the map.
+    void placeCursorLabel();
+    // The read-out's text for a point of the scene.
+    static QString coordinateText(const QPointF& scenePos);
     void toggleMouseDragBehaviour(mouseDragState dragState);
     void moveTimeout();
     void selectTimeout();

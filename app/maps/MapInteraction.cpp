@@ -231,9 +231,7 @@ void Map::mouseMoveEvent(QMouseEvent* event) {
     lastMousePos = event->pos();
     lastScenePos = mapToScene(lastMousePos);
     if (dragState != RulerMode)
-        cursorLabel->setPlainText(QStringLiteral("[x=%1m, y=%2m]")
-                                      .arg(qRound64(lastScenePos.x()))
-                                      .arg(qRound64(lastScenePos.y())));
+        cursorLabel->setPlainText(coordinateText(lastScenePos));
     QGraphicsView::mouseMoveEvent(event);
     if (event->buttons() == Qt::LeftButton) {
         if (!fastRendering)

@@ -50,6 +50,7 @@ public:
     QGraphicsTextItem* horizontalScaleLabel() const { return m_hScaleLabel; }
     const QGraphicsPixmapItem* horizontalScaleBar() const { return m_hBar; }
     QGraphicsTextItem* verticalScaleLabel() const { return m_vScaleLabel; }
+    const QGraphicsPixmapItem* verticalScaleBar() const { return m_vBar; }
     QGraphicsTextItem* eastingTitle() const { return m_eastingTitle; }
     QGraphicsTextItem* northingTitle() const { return m_northingTitle; }
 
