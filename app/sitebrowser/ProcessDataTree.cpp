@@ -141,7 +141,13 @@ void ProcessDataTree::selectionChanged(const QItemSelection& selected, const QIt
     QTreeView::selectionChanged(selected, deselected);
     m_guard = true;
     const QList<SiteFingerprint> now = fingerprintsOf(selected.indexes());
-    reportSelection(now, fingerprintsOf(deselected.indexes()));
+    // A click on a row of the data already chosen (a TDEM site's row or its workbench's, which
+    // are chosen as a pair) drops the other row of the pair but leaves the same data chosen.
+    QList<SiteFingerprint> gone = fingerprintsOf(deselected.indexes());
+    const QModelIndex clicked = currentIndex();
+    if (clicked.isValid() && selectionModel()->isSelected(clicked))
+        gone.removeAll(fingerprintOf(clicked));
+    reportSelection(now, gone);
     QTimer::singleShot(10, this, [this, now] {
         guardCleared();
         if (!m_data || now.size() != 1)

@@ -74,8 +74,7 @@ TEST_F(SiteMapNamesPath, EachPageNamesItsOwnSitesAndTransmittersBesideTheirMarke
             const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             // The page opens with a site chosen; each is chosen in turn from the tree.
             for (const QString& id : sites) {
-                if (map->getIdOfSelectedItem() != id)
-                    clickSiteRow(tab, page->processDataModel(), id);
+                clickSiteRow(tab, page->processDataModel(), id);
                 ASSERT_TRUE(waitUntil([&] { return map->getIdOfSelectedItem() == id; }, 10000));
                 check(at + "-" + map->getMapItems().value(id).first()->getProperties().label);
             }
