@@ -43,6 +43,8 @@ VtPlot::VtPlot(QWidget* parent, bool withToolbar) : QWidget(parent) {
     setLayout(layout);
     if (withToolbar) {
         toolbar = new QToolBar(this);
+        // Its items changing size lay out a wrapping tool bar's rows again.
+        toolbar->installEventFilter(this);
         layout->addWidget(toolbar);
     }
 }

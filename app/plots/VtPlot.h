@@ -185,7 +185,6 @@ private:
     void applyFocusLook(const QColor& colour, int titleWeight);
     void flowToolbar(int width);
     QList<QAction*> wrapSeparators;
-    bool toolbarWatched = false;
     void showWarningToolTip(QPoint pos);
     bool isValidGroupKey(int idx) const;
 };

@@ -52,10 +52,6 @@ bool VtPlot::eventFilter(QObject* watched, QEvent* event) {
 void VtPlot::flowToolbar(int width) {
     if (!toolbar || !toolbarWraps)
         return;
-    if (!toolbarWatched) {
-        toolbarWatched = true;
-        toolbar->installEventFilter(this);
-    }
     // The separators hidden at the start of a row count as shown while the rows are worked out.
     const QList<QAction*> hiddenBefore = wrapSeparators;
     QList<QToolBar*> rows{toolbar};
