@@ -152,6 +152,8 @@ QString PLTUncombinedExporter::getResistivityRotationAngles() const {
 
 QString PLTUncombinedExporter::getApparentResistivitiesAndPhases() const {
     const auto rhoErr = [](double e) { return std::log10(std::sqrt(e)); };
+    // A phase variance is held in square radians; the file's error is its root, in degrees.
+    const auto phsErr = [](double e) { return std::sqrt(e) * radToDeg; };
     const struct {
         const char* label;
         Quantity value;
@@ -165,13 +167,13 @@ QString PLTUncombinedExporter::getApparentResistivitiesAndPhases() const {
         {"RHOYY", [](const MTOutParams& p) { return p.tensor.rhoYY; }},
         {"RHOYY.ERR", [rhoErr](const MTOutParams& p) { return rhoErr(p.varRhoYY); }},
         {"PHSXY", [](const MTOutParams& p) { return p.tensor.phsXY * radToDeg; }},
-        {"PHSXY.ERR", [](const MTOutParams& p) { return p.tensor.varPhsXY * radToDeg; }},
+        {"PHSXY.ERR", [phsErr](const MTOutParams& p) { return phsErr(p.tensor.varPhsXY); }},
         {"PHSYX", [](const MTOutParams& p) { return p.tensor.phsYX * radToDeg; }},
-        {"PHSYX.ERR", [](const MTOutParams& p) { return p.tensor.varPhsYX * radToDeg; }},
+        {"PHSYX.ERR", [phsErr](const MTOutParams& p) { return phsErr(p.tensor.varPhsYX); }},
         {"PHSXX", [](const MTOutParams& p) { return p.tensor.phsXX * radToDeg; }},
-        {"PHSXX.ERR", [](const MTOutParams& p) { return p.varPhsXX * radToDeg; }},
+        {"PHSXX.ERR", [phsErr](const MTOutParams& p) { return phsErr(p.varPhsXX); }},
         {"PHSYY", [](const MTOutParams& p) { return p.tensor.phsYY * radToDeg; }},
-        {"PHSYY.ERR", [](const MTOutParams& p) { return p.varPhsYY * radToDeg; }},
+        {"PHSYY.ERR", [phsErr](const MTOutParams& p) { return phsErr(p.varPhsYY); }},
     };
     QString text;
     for (const auto& b : blocks)

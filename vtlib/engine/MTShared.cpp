@@ -184,7 +184,10 @@ void ComputeMtParamsFromXpower(double frequency, ProcChanType tipperReference, c
 
     // The errors of a rotated tensor are those of the same fit in the rotated frame: measured
     // against the unrotated fields, its residual would hold the rotation itself.
-    ComputeImpedanceVariances(turns(out.rotationAngle) ? turnedFrame(S, out.rotationAngle) : S, numEstimates, t);
+    if (turns(out.rotationAngle))
+        ComputeImpedanceVariances(turnedFrame(S, out.rotationAngle), numEstimates, t);
+    else
+        ComputeImpedanceVariances(S, numEstimates, t);
     // The residual power is biased low by the two unknowns fitted to each row; with two or
     // fewer independent estimates nothing is left to measure it. A variance that is not
     // positive (a singular reference, an exact fit) is no error either: it is left missing.

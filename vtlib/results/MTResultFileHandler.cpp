@@ -258,8 +258,8 @@ bool MTResultFileHandler::saveToCsv(std::string path_, std::map<double, MTOutPar
         };
         // The modulus carries half the variance of the complex impedance.
         for (double v : {f, t.rhoXY, t.rhoYX, phase(t.phsXY), phase(t.phsYX), t.varRhoXY, t.varRhoYX,
-                         phaseVariance(t.varPhsXY), phaseVariance(t.varPhsYX), std::abs(t.zxy), std::abs(t.zyx), t.varZxy / 2,
-                         t.varZyx / 2})
+                         phaseVariance(t.varPhsXY), phaseVariance(t.varPhsYX), std::abs(t.zxy),
+                         std::abs(t.zyx), t.varZxy / 2, t.varZyx / 2})
             field(v);
         if (tipper) {
             const TipperResults& tp = p.tipper;

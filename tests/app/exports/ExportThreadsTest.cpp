@@ -190,6 +190,33 @@ TEST(ExportThreadsTest, LegacyWorkbenchIsRecomputedForEdiAndKeptForUncombinedPlt
     EXPECT_TRUE(json.endsWith("}\n\n\n"));
 }
 
+TEST(ExportThreadsTest, UncombinedPltWritesThePhaseErrorInDegrees) {
+    exporttest::Project project;
+    auto site = project.site(uuidOf(2), "Phs", exporttest::halfSpace(freqs, 6));
+    const unsigned id = addRotatedWorkbench(*site);
+    // Stored phase variances of 0.0004 and 0.0009 square radians: errors of 0.02 and 0.03 rad,
+    // 1.1459 and 1.7189 degrees.
+    QByteArray legacy = legacyUncombined(freqs, 1000);
+    for (size_t k = 0; k < freqs.size(); ++k) {
+        put(legacy, int(512 * (k + 1)) + 32, 0.0004);
+        put(legacy, int(512 * (k + 1)) + 64, 0.0009);
+    }
+    const QString cache = MTProcessSite::getPlotCacheFileName(site->getPath(), int(id));
+    writeFile(cache, legacy);
+    ASSERT_TRUE(site->getOutputByID(id).resultHandler.load(cache.toStdString()));
+
+    const QString out = project.path() + "/plt";
+    QDir().mkpath(out);
+    ModalDriver driver;
+    ProcessSiteImportExport controller;
+    controller.exportSites({{site, {id}}}, 1, out, "U", NoInfoSection, PLTUncombinedExport);
+    const QString text = QString::fromUtf8(readFile(out + "/U.plt"));
+    EXPECT_TRUE(text.contains(">PHSXY.ERR ROT=RHOROT // 3\n  1.146E+00  1.146E+00  1.146E+00\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(">PHSYX.ERR ROT=RHOROT // 3\n  1.719E+00  1.719E+00  1.719E+00\n"))
+        << text.toStdString();
+}
+
 TEST(ExportThreadsTest, CancellingARecomputationStopsBeforeTheFileAndWaitsForTheRun) {
     exporttest::Project project;
     std::vector<double> many;

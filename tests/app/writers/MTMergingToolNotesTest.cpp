@@ -151,6 +151,17 @@ QString inPreviousLayout(const QString& edi) {
                         ">INFO  MAXINFO=" + QString::number(text.size()) + "\n" + text + "\n" + lines + "\n");
 }
 
+// The file as a release between wrote it: the program's notes listed under "notes", in place of
+// the user's text.
+QString inListedLayout(const QString& edi) {
+    const QString info = infoOf(edi);
+    QJsonObject object = jsonOf(info);
+    object.insert("notes", object.take("processing_notes"));
+    const QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    QString edi2 = edi;
+    return edi2.replace(info, ">INFO  MAXINFO=" + QString::number(text.size()) + "\n" + text + "\n\n");
+}
+
 struct MergeButtons : ::testing::Test {
     void SetUp() override {
         QCoreApplication::setApplicationVersion("v2.56.1.3");
@@ -275,7 +286,7 @@ TEST_F(MergeButtons, TheMergedFileNamesTheFrequenciesEachSourceLeftOutOnItsSide)
     const QString typedA = "Fence 40 m north.\n\"Gate\" locked; LEFT OUT: nothing", typedB = "Windy";
     const QJsonObject metaA{{"project", "Survey"}, {"notes", typedA}},
         metaB{{"project", "Survey"}, {"notes", typedB}, {"warning", warning}};
-    enum Layout { Compact, Json, PreviousJson };
+    enum Layout { Compact, Json, PreviousJson, ListedJson };
     const struct {
         const char* name;
         QString infoA, infoB;
@@ -288,6 +299,9 @@ TEST_F(MergeButtons, TheMergedFileNamesTheFrequenciesEachSourceLeftOutOnItsSide)
         {"full JSON information blocks of the previous release", jsonInfo(metaA),
          EDIWriter::withInfoLines(jsonInfo(metaB), {"    WARNING: c.edi (below 0.1 Hz): Old errors"}),
          PreviousJson},
+        {"full JSON information blocks with the notes listed", jsonInfo(metaA),
+         EDIWriter::withInfoLines(jsonInfo(metaB), {"    WARNING: c.edi (below 0.1 Hz): Old errors"}),
+         ListedJson},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,13 +314,18 @@ TEST_F(MergeButtons, TheMergedFileNamesTheFrequenciesEachSourceLeftOutOnItsSide)
             writeText(file("b.edi"), inPreviousLayout(QString::fromUtf8(b.text())).toUtf8());
             const QString info = infoOf(readText(file("a.edi")));
             ASSERT_TRUE(info.contains("}\n\n    LEFT OUT: ")) << info.toStdString();
+        } else if (c.layout == ListedJson) {
+            writeText(file("a.edi"), inListedLayout(QString::fromUtf8(a.text())).toUtf8());
+            writeText(file("b.edi"), inListedLayout(QString::fromUtf8(b.text())).toUtf8());
+            const QString info = infoOf(readText(file("b.edi")));
+            ASSERT_EQ(jsonOf(info).value("notes").toArray().size(), 2) << info.toStdString();
         } else {
             a.save(file("a.edi"));
             b.save(file("b.edi"));
         }
         // Each source names its own, inside the object of a JSON block, beside the user's notes.
         for (const char* name : {"a.edi", "b.edi"}) {
-            if (c.layout == PreviousJson)
+            if (c.layout == PreviousJson || c.layout == ListedJson)
                 break;
             const QString info = infoOf(readText(file(name)));
             int maxInfo = 0, characters = 0;
@@ -336,9 +355,12 @@ TEST_F(MergeButtons, TheMergedFileNamesTheFrequenciesEachSourceLeftOutOnItsSide)
         ASSERT_FALSE(object.isEmpty()) << info.toStdString();
         EXPECT_EQ(maxInfo, characters);
         EXPECT_EQ(object.value("project").toString(), "Survey");
-        EXPECT_EQ(object.value("notes"), QJsonValue(typedA)) << info.toStdString();
+        // A list under the user's key was the program's, not what the user typed.
+        const QJsonValue typed =
+            c.layout == ListedJson ? QJsonValue(QJsonValue::Undefined) : QJsonValue(typedA);
+        EXPECT_EQ(object.value("notes"), typed) << info.toStdString();
         QJsonArray notes{warned, leftOut};
-        if (c.layout == PreviousJson)
+        if (c.layout == PreviousJson || c.layout == ListedJson)
             notes.insert(1, "WARNING: b.edi (below 5 Hz): c.edi (below 0.1 Hz): Old errors");
         EXPECT_EQ(object.value("processing_notes").toArray(), notes) << info.toStdString();
     }
