@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QUrl>
 
 namespace {
@@ -255,8 +254,8 @@ void Timeline::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Timeline::keyPressEvent(QKeyEvent* event) {
-    // A bar picked with the keys is brought into view: where the user is taken, a resize keeps.
-    const int before = horizontalScrollBar()->value();
+    // A bar picked with the keys is brought into view; the standard handling's step of the scroll
+    // bar is one of its actions, which tell that the user moved the view.
     switch (event->key()) {
     case Qt::Key_Delete:
         if (!m_records.isEmpty())
@@ -278,8 +277,6 @@ void Timeline::keyPressEvent(QKeyEvent* event) {
     const QList<QGraphicsItem*> selected = scene()->selectedItems();
     if (picked && selected.size() == 1)
         bringIntoView(selected.first());
-    if (horizontalScrollBar()->value() != before)
-        keepUserScroll(horizontalScrollBar()->value());
 }
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -89,8 +88,8 @@ void Timeline::bringIntoView(const QGraphicsItem* bar) {
     if (then.top() < m_rowHeight)
         v->setValue(v->value() - static_cast<int>(std::ceil(m_rowHeight - then.top())));
     // A resize keeps what the user was brought to; the user's own pick of a bar, by the mouse or
-    // the keys, also ends the placing of a reopened view's bars (see mousePressEvent), an owner's
-    // pick while the view is still laid out does not.
+    // the keys, also ends the placing of a reopened view's bars (see viewportEvent and the scroll
+    // bar's actions), an owner's pick while the view is still laid out does not.
     m_savedScroll = h->value();
 }
 
@@ -99,20 +98,15 @@ void Timeline::keepUserScroll(int value) {
     m_placeBars = false;
 }
 
-void Timeline::mousePressEvent(QMouseEvent* event) {
-    // A bar picked with the mouse is brought into view.
+bool Timeline::viewportEvent(QEvent* event) {
+    // The mouse moves the view without the scroll bar's actions: a hand drag of the background, a
+    // bar picked and brought into view. Where it takes the view, a resize keeps.
+    const bool byMouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
     const int before = horizontalScrollBar()->value();
-    QGraphicsView::mousePressEvent(event);
-    if (horizontalScrollBar()->value() != before)
+    const bool handled = QGraphicsView::viewportEvent(event);
+    if (byMouse && horizontalScrollBar()->value() != before)
         keepUserScroll(horizontalScrollBar()->value());
-}
-
-void Timeline::mouseMoveEvent(QMouseEvent* event) {
-    // The hand drag of the background scrolls without the scroll bar's actions.
-    const int before = horizontalScrollBar()->value();
-    QGraphicsView::mouseMoveEvent(event);
-    if (horizontalScrollBar()->value() != before)
-        keepUserScroll(horizontalScrollBar()->value());
+    return handled;
 }
 
 void Timeline::reconstructTimeline() {
