@@ -58,8 +58,8 @@ public:
     void updatePixmapForReceiver(int serial, bool calibrationExists);
 
     void clearSelection();
-    void selectPrevious();
-    void selectNext();
+    // Selects the record after (or before) the selected one, the first (or last) when none is.
+    void selectNeighbour(bool next);
     QStringList getSelectedItemsByID() const;
     QList<QPersistentModelIndex> getSelectedIndices() const;
 

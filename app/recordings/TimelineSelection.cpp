@@ -95,35 +95,22 @@ void Timeline::multiSelectByIds(QList<QPersistentModelIndex> itemList) {
     }
 }
 
-void Timeline::selectPrevious() {
+void Timeline::selectNeighbour(bool next) {
     if (m_records.isEmpty())
         return;
     const QList<QGraphicsItem*> selected = scene()->selectedItems();
     auto* first = selected.isEmpty() ? nullptr : dynamic_cast<TimelineItem*>(selected.first());
     if (!first) {
-        setItemSelected(m_records.lastKey(), true, ReplaceSelection);
+        setItemSelected(next ? m_records.firstKey() : m_records.lastKey(), true, ReplaceSelection);
         return;
     }
     auto it = m_records.find(first->properties().uuid);
-    if (it == m_records.end() || it == m_records.begin())
+    if (it == m_records.end() || (!next && it == m_records.begin()))
         return;
-    --it;
-    setItemSelected(it.key(), true, ReplaceSelection);
-}
-
-void Timeline::selectNext() {
-    if (m_records.isEmpty())
-        return;
-    const QList<QGraphicsItem*> selected = scene()->selectedItems();
-    auto* first = selected.isEmpty() ? nullptr : dynamic_cast<TimelineItem*>(selected.first());
-    if (!first) {
-        setItemSelected(m_records.firstKey(), true, ReplaceSelection);
-        return;
-    }
-    auto it = m_records.find(first->properties().uuid);
-    if (it == m_records.end())
-        return;
-    ++it;
+    if (next)
+        ++it;
+    else
+        --it;
     if (it == m_records.end())
         return;
     setItemSelected(it.key(), true, ReplaceSelection);
@@ -262,10 +249,10 @@ void Timeline::keyPressEvent(QKeyEvent* event) {
             emit deleteRequested(getSelectedIndices());
         break;
     case Qt::Key_Right:
-        selectNext();
+        selectNeighbour(true);
         break;
     case Qt::Key_Left:
-        selectPrevious();
+        selectNeighbour(false);
         break;
     default:
         break;
