@@ -147,6 +147,8 @@ private:
     void placeBars();
     // The user moved the view to this scroll position: resizes keep it from now on.
     void keepUserScroll(int value);
+    // The shown bars' extent in the scene; null when none shows.
+    QRectF visibleBarsRect() const;
     // Where the full view puts the bars' left edge and how many pixels it gives them.
     void fitRoom(int& left, int& usable) const;
     // Builds the labels and lines of a tick level the first time it is shown.

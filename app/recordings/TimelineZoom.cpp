@@ -154,6 +154,14 @@ void Timeline::placeBars() {
     m_savedScroll = h->value();
 }
 
+QRectF Timeline::visibleBarsRect() const {
+    QRectF rect;
+    for (TimelineItem* bar : qAsConst(m_bars))
+        if (bar->isVisible())
+            rect = rect.isNull() ? bar->rect() : rect.united(bar->rect());
+    return rect;
+}
+
 void Timeline::applyKeptScaleOrFit() {
     // The dialogs' timelines share one stored scale, and a project's recordings change between
     // sessions: a stored scale that would squeeze these bars into a sliver of the room the full
@@ -162,10 +170,7 @@ void Timeline::applyKeptScaleOrFit() {
         int left = 0;
         int usable = 0;
         fitRoom(left, usable);
-        QRectF visibleBars;
-        for (TimelineItem* bar : qAsConst(m_bars))
-            if (bar->isVisible())
-                visibleBars = visibleBars.isNull() ? bar->rect() : visibleBars.united(bar->rect());
+        const QRectF visibleBars = visibleBarsRect();
         if (visibleBars.width() > 0.0 && m_keptScale * visibleBars.width() < usable / 4.0)
             m_keptScale = -1.0;
     }
@@ -277,11 +282,7 @@ void Timeline::recalculateScale(bool recalculateZoomLimit) {
     int usable = 0;
     fitRoom(left, usable);
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
-    QRectF visibleBars;
-    for (TimelineItem* bar : qAsConst(m_bars)) {
-        if (bar->isVisible())
-            visibleBars = visibleBars.isNull() ? bar->rect() : visibleBars.united(bar->rect());
-    }
+    const QRectF visibleBars = visibleBarsRect();
     if (!visibleBars.isEmpty())
         m_barsRect = visibleBars;
     if (recalculateZoomLimit && !m_axis.isEmpty() && m_barsRect.width() > 0 && usable > 0) {
