@@ -58,8 +58,8 @@ public:
     void updatePixmapForReceiver(int serial, bool calibrationExists);
 
     void clearSelection();
-    void selectPrevious();
-    void selectNext();
+    // Selects the record after (or before) the selected one, the first (or last) when none is.
+    void selectNeighbour(bool next);
     QStringList getSelectedItemsByID() const;
     QList<QPersistentModelIndex> getSelectedIndices() const;
 
@@ -135,8 +135,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void zoomBy(double factor);
@@ -148,6 +147,8 @@ private:
     void placeBars();
     // The user moved the view to this scroll position: resizes keep it from now on.
     void keepUserScroll(int value);
+    // The shown bars' extent in the scene; null when none shows.
+    QRectF visibleBarsRect() const;
     // Where the full view puts the bars' left edge and how many pixels it gives them.
     void fitRoom(int& left, int& usable) const;
     // Builds the labels and lines of a tick level the first time it is shown.

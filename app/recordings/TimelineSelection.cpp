@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QUrl>
 
 namespace {
@@ -96,35 +95,22 @@ void Timeline::multiSelectByIds(QList<QPersistentModelIndex> itemList) {
     }
 }
 
-void Timeline::selectPrevious() {
+void Timeline::selectNeighbour(bool next) {
     if (m_records.isEmpty())
         return;
     const QList<QGraphicsItem*> selected = scene()->selectedItems();
     auto* first = selected.isEmpty() ? nullptr : dynamic_cast<TimelineItem*>(selected.first());
     if (!first) {
-        setItemSelected(m_records.lastKey(), true, ReplaceSelection);
+        setItemSelected(next ? m_records.firstKey() : m_records.lastKey(), true, ReplaceSelection);
         return;
     }
     auto it = m_records.find(first->properties().uuid);
-    if (it == m_records.end() || it == m_records.begin())
+    if (it == m_records.end() || (!next && it == m_records.begin()))
         return;
-    --it;
-    setItemSelected(it.key(), true, ReplaceSelection);
-}
-
-void Timeline::selectNext() {
-    if (m_records.isEmpty())
-        return;
-    const QList<QGraphicsItem*> selected = scene()->selectedItems();
-    auto* first = selected.isEmpty() ? nullptr : dynamic_cast<TimelineItem*>(selected.first());
-    if (!first) {
-        setItemSelected(m_records.firstKey(), true, ReplaceSelection);
-        return;
-    }
-    auto it = m_records.find(first->properties().uuid);
-    if (it == m_records.end())
-        return;
-    ++it;
+    if (next)
+        ++it;
+    else
+        --it;
     if (it == m_records.end())
         return;
     setItemSelected(it.key(), true, ReplaceSelection);
@@ -255,18 +241,18 @@ void Timeline::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Timeline::keyPressEvent(QKeyEvent* event) {
-    // A bar picked with the keys is brought into view: where the user is taken, a resize keeps.
-    const int before = horizontalScrollBar()->value();
+    // A bar picked with the keys is brought into view; the standard handling's step of the scroll
+    // bar is one of its actions, which tell that the user moved the view.
     switch (event->key()) {
     case Qt::Key_Delete:
         if (!m_records.isEmpty())
             emit deleteRequested(getSelectedIndices());
         break;
     case Qt::Key_Right:
-        selectNext();
+        selectNeighbour(true);
         break;
     case Qt::Key_Left:
-        selectPrevious();
+        selectNeighbour(false);
         break;
     default:
         break;
@@ -278,8 +264,6 @@ void Timeline::keyPressEvent(QKeyEvent* event) {
     const QList<QGraphicsItem*> selected = scene()->selectedItems();
     if (picked && selected.size() == 1)
         bringIntoView(selected.first());
-    if (horizontalScrollBar()->value() != before)
-        keepUserScroll(horizontalScrollBar()->value());
 }
 
 namespace {

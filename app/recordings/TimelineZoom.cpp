@@ -7,7 +7,6 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -89,8 +88,8 @@ void Timeline::bringIntoView(const QGraphicsItem* bar) {
     if (then.top() < m_rowHeight)
         v->setValue(v->value() - static_cast<int>(std::ceil(m_rowHeight - then.top())));
     // A resize keeps what the user was brought to; the user's own pick of a bar, by the mouse or
-    // the keys, also ends the placing of a reopened view's bars (see mousePressEvent), an owner's
-    // pick while the view is still laid out does not.
+    // the keys, also ends the placing of a reopened view's bars (see viewportEvent and the scroll
+    // bar's actions), an owner's pick while the view is still laid out does not.
     m_savedScroll = h->value();
 }
 
@@ -99,20 +98,15 @@ void Timeline::keepUserScroll(int value) {
     m_placeBars = false;
 }
 
-void Timeline::mousePressEvent(QMouseEvent* event) {
-    // A bar picked with the mouse is brought into view.
+bool Timeline::viewportEvent(QEvent* event) {
+    // The mouse moves the view without the scroll bar's actions: a hand drag of the background, a
+    // bar picked and brought into view. Where it takes the view, a resize keeps.
+    const bool byMouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
     const int before = horizontalScrollBar()->value();
-    QGraphicsView::mousePressEvent(event);
-    if (horizontalScrollBar()->value() != before)
+    const bool handled = QGraphicsView::viewportEvent(event);
+    if (byMouse && horizontalScrollBar()->value() != before)
         keepUserScroll(horizontalScrollBar()->value());
-}
-
-void Timeline::mouseMoveEvent(QMouseEvent* event) {
-    // The hand drag of the background scrolls without the scroll bar's actions.
-    const int before = horizontalScrollBar()->value();
-    QGraphicsView::mouseMoveEvent(event);
-    if (horizontalScrollBar()->value() != before)
-        keepUserScroll(horizontalScrollBar()->value());
+    return handled;
 }
 
 void Timeline::reconstructTimeline() {
@@ -160,6 +154,14 @@ void Timeline::placeBars() {
     m_savedScroll = h->value();
 }
 
+QRectF Timeline::visibleBarsRect() const {
+    QRectF rect;
+    for (TimelineItem* bar : qAsConst(m_bars))
+        if (bar->isVisible())
+            rect = rect.isNull() ? bar->rect() : rect.united(bar->rect());
+    return rect;
+}
+
 void Timeline::applyKeptScaleOrFit() {
     // The dialogs' timelines share one stored scale, and a project's recordings change between
     // sessions: a stored scale that would squeeze these bars into a sliver of the room the full
@@ -168,10 +170,7 @@ void Timeline::applyKeptScaleOrFit() {
         int left = 0;
         int usable = 0;
         fitRoom(left, usable);
-        QRectF visibleBars;
-        for (TimelineItem* bar : qAsConst(m_bars))
-            if (bar->isVisible())
-                visibleBars = visibleBars.isNull() ? bar->rect() : visibleBars.united(bar->rect());
+        const QRectF visibleBars = visibleBarsRect();
         if (visibleBars.width() > 0.0 && m_keptScale * visibleBars.width() < usable / 4.0)
             m_keptScale = -1.0;
     }
@@ -283,11 +282,7 @@ void Timeline::recalculateScale(bool recalculateZoomLimit) {
     int usable = 0;
     fitRoom(left, usable);
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
-    QRectF visibleBars;
-    for (TimelineItem* bar : qAsConst(m_bars)) {
-        if (bar->isVisible())
-            visibleBars = visibleBars.isNull() ? bar->rect() : visibleBars.united(bar->rect());
-    }
+    const QRectF visibleBars = visibleBarsRect();
     if (!visibleBars.isEmpty())
         m_barsRect = visibleBars;
     if (recalculateZoomLimit && !m_axis.isEmpty() && m_barsRect.width() > 0 && usable > 0) {

@@ -190,6 +190,18 @@ TEST_F(TimelineTest, FirstBarsInAShownEmptyTimelineAreFittedIntoView) {
     EXPECT_DOUBLE_EQ(kept->keptScale(), 0.5);
     fill(*kept, records);
     EXPECT_DOUBLE_EQ(kept->horizontalScale(), 0.5);
+
+    // One that would squeeze these bars, 5 h 20 min apart, into 2 pixels (another project's,
+    // kept in the same place) gives way: they are fitted across most of the view.
+    kept.reset();
+    QSettings().setValue("Timeline/P1RecordingLibrary/TimelineScaling", 1e-4);
+    auto sliver = timeline();
+    sliver->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sliver.get()));
+    fill(*sliver, records);
+    QApplication::processEvents();
+    const QRectF span = sliver->bar("100_a")->sceneBoundingRect().united(sliver->bar("300_a")->sceneBoundingRect());
+    EXPECT_GT(sliver->mapFromScene(span).boundingRect().width(), sliver->viewport()->width() / 2);
 }
 
 TEST_F(TimelineTest, ZoomLimitsKeptScaleAndStoredSettings) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The user's click on a recording's bar in the library's timeline, which selects the recording
-// in the layout pane; the drag of the divider under the timeline; pictures of the library at both
-// laptop sizes.
+// in the layout pane; a drag with the mouse, the divider's under the timeline among others;
+// pictures of the library at both laptop sizes.
 
 #include "common/RecordingDataCol.h"
 #include "fieldqc/DialogLayout.h"
@@ -33,23 +33,27 @@ inline void clickBar(ProjectWindow* page, const QString& id) {
     ASSERT_EQ(shown.siblingAtColumn(RecordingDataCol::UniqueID).data().toString(), id);
 }
 
-// The user's drag of the splitter's first handle by `dy` pixels: press, move and release of the
-// left button on the handle, as the window system delivers them.
-inline void dragDivider(QSplitter* split, int dy) {
-    QSplitterHandle* handle = split->handle(1);
-    const QPoint from = handle->rect().center();
-    const QPoint to = from + QPoint(0, dy);
-    const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, handle->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+// The user's press, moves and release of the left button on `w`, as the window system delivers them.
+inline void drag(QWidget* w, const QPoint& from, const QPoint& to) {
+    const auto send = [w](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
         QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(handle, &event);
+        qApp->notify(w, &event);
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int step = 1; step <= 4; ++step)
         send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    QTest::qWait(100);
+    QTest::qWait(50);
+}
+
+// The user's drag of the splitter's first handle by `dy` pixels.
+inline void dragDivider(QSplitter* split, int dy) {
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    drag(handle, from, from + QPoint(0, dy));
+    QTest::qWait(50);
 }
 
 // For a person to look at (ORV_SCREENSHOT_DIR): the window at 1200x700, then left at 1366x768.

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 
@@ -175,21 +174,6 @@ TEST_F(TimelineFullViewPath, TheDemoReopenedShowsItsBarsNamesAndHoursWhole) {
     }
     EXPECT_TRUE(boxes.noneShown());
     delete main;
-}
-
-// The user's press, moves and release of the left button on `w`, as the window system delivers them.
-void drag(QWidget* w, const QPoint& from, const QPoint& to) {
-    const auto send = [w](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(w, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    QTest::qWait(50);
 }
 
 // Where a part of the scroll bar is drawn.
