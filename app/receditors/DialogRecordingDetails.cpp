@@ -4,21 +4,18 @@
 #include "receditors/RecordingDetailsInfosMT.h"
 
 #include "common/RecordingDataCol.h"
+#include "common/ScreenFit.h"
 #include "common/VeltropUtil.h"
 #include "recordings/RecordingDetailsPlotter.h"
 #include "recordings/RecordingProxyModel.h"
 
 #include <QMessageBox>
-#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 
 namespace {
 const char* const kGroup = "DialogRecDetails";
-// Room a window manager's title bar and borders take around the dialog.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 48;
-} // namespace
+}
 
 DialogRecordingDetails::DialogRecordingDetails(RecordingProxyModel* model, QPersistentModelIndex recording,
                                                LayoutMode mode, QWidget* parent)
@@ -62,21 +59,9 @@ void DialogRecordingDetails::loadSettings() {
         if (VeltropUtil::pointExistsInScreenGeometry(pos))
             move(pos);
     }
-    fitIntoScreen();
-}
-
-// The form's height, or a size kept from a larger screen, may not fit a laptop's screen: the page
-// scrolls, so the dialog takes no more than the screen's free area less the window frame, and
-// Close stays on the screen.
-void DialogRecordingDetails::fitIntoScreen() {
-    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
-    const QScreen* screen = anchor->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize room(area.width() - kFrameWidth, area.height() - kFrameHeight);
-    if (width() > room.width() || height() > room.height())
-        resize(size().boundedTo(room));
+    // The form's height, or a size kept from a larger screen, may not fit a laptop's screen: the
+    // page scrolls, so Close stays on the screen.
+    screenfit::fitIntoScreen(this);
 }
 
 void DialogRecordingDetails::saveSettings() {

@@ -30,7 +30,6 @@ private:
     void setup();
     void createInfosWidget();
     void loadSettings();
-    void fitIntoScreen();
     void saveSettings();
 
     Ui::DialogRecordingDetails* ui;

@@ -8,6 +8,7 @@
 #include "common/ChannelDataCols.h"
 #include "common/RecordingDataCol.h"
 #include "common/RecordingType.h"
+#include "common/ScreenFit.h"
 #include "common/TimerSingleSlider.h"
 #include "common/VeltropUtil.h"
 #include "common/WheelGuard.h"
@@ -32,7 +33,6 @@
 #include <QDataWidgetMapper>
 #include <QGeoCoordinate>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -477,7 +477,8 @@ void DialogProcessSetupWizard::loadSettings() {
     if (settings.contains(QStringLiteral("splitter2Size")))
         m_pagesWidthPending = !ui->splitter_2->restoreState(settings.value(QStringLiteral("splitter2Size")).toByteArray());
     settings.endGroup();
-    fitIntoScreen();
+    // Next stays on a laptop's screen.
+    screenfit::fitIntoScreen(this);
     settings.beginGroup(QLatin1String(COMB_GROUP));
     ui->rdo50->setChecked(settings.value(QStringLiteral("rdo50"), false).toBool());
     ui->rdo60->setChecked(settings.value(QStringLiteral("rdo60"), false).toBool());
@@ -488,34 +489,9 @@ void DialogProcessSetupWizard::loadSettings() {
 }
 
 namespace {
-// Room a window manager's title bar and borders take around the wizard.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 48;
 // The map and timeline beside the pages are not narrowed below this.
 constexpr int kMapWidth = 280;
 } // namespace
-
-// The screen's free area the wizard opens on, the screen of the window it belongs to.
-QRect DialogProcessSetupWizard::screenArea() const {
-    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
-    const QScreen* screen = anchor->screen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// The form's size, or a stored one from a larger screen, may not fit a laptop's screen: the wizard
-// then takes the screen's free area less room for the window manager's frame, so Next stays on it.
-void DialogProcessSetupWizard::fitIntoScreen() {
-    const QRect area = screenArea();
-    if (area.isEmpty())
-        return;
-    const QSize room(area.width() - kFrameWidth, area.height() - kFrameHeight);
-    if (width() > room.width() || height() > room.height())
-        resize(size().boundedTo(room));
-    // A stored position keeps the wizard where the user put it, pulled back inside the screen.
-    if (testAttribute(Qt::WA_Moved))
-        move(std::max(area.left(), std::min(x(), area.right() + 1 - width() - kFrameWidth)),
-             std::max(area.top(), std::min(y(), area.bottom() + 1 - height() - kFrameHeight)));
-}
 
 // The pages take the width their content and the summary need, a vertical scroll bar included, so
 // nothing on them hides behind a horizontal scroll bar; the wizard widens for it as far as the
@@ -527,12 +503,13 @@ void DialogProcessSetupWizard::givePagesTheirWidth() {
                                     ui->scrollArea->verticalScrollBar()->sizeHint().width(),
                                 ui->frame_4->minimumSizeHint().width());
     int total = splitter->width() - splitter->handleWidth();
-    const QRect area = screenArea();
-    const int grow = std::min(needed + kMapWidth - total, area.isEmpty() ? 0 : area.width() - kFrameWidth - width());
+    const QRect area = screenfit::areaFor(this);
+    const int grow = std::min(needed + kMapWidth - total,
+                              area.isEmpty() ? 0 : area.width() - screenfit::kFrameWidth - width());
     if (grow > 0) {
         resize(width() + grow, height());
-        if (x() + width() + kFrameWidth > area.right() + 1)
-            move(std::max(area.left(), area.right() + 1 - width() - kFrameWidth), y());
+        if (x() + width() + screenfit::kFrameWidth > area.right() + 1)
+            move(std::max(area.left(), area.right() + 1 - width() - screenfit::kFrameWidth), y());
         layout()->activate();
         total = splitter->width() - splitter->handleWidth();
     }

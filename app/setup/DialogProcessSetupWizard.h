@@ -145,8 +145,6 @@ private:
     void setupSignalSlots();
     void setupUIComponents();
     void loadSettings();
-    QRect screenArea() const;
-    void fitIntoScreen();
     void givePagesTheirWidth();
     void saveSettings();
 

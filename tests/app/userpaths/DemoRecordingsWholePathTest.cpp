@@ -11,9 +11,11 @@
 #include "support/WidgetFit.h"
 #include "common/VtMessageWidget.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 
 namespace userpaths {
 namespace {
@@ -26,6 +28,7 @@ const QString kDegree = QString(QChar(0x00B0));
 struct ShownDetails {
     QString latitude, longitude, altitude, battery, temperature, satellites;
     QSize size;
+    QRect geometry, screen; // the dialog's with its frame, and the screen's free area
     int screenHeight = 0;
     bool opened = false;
 };
@@ -50,7 +53,9 @@ ShownDetails viewDetails(ProjectWindow* page, const QString& id) {
                     shown.temperature = text("temperatureHelpLabel");
                     shown.satellites = text("satellitesHelpLabel");
                     shown.size = w->size();
-                    shown.screenHeight = w->screen()->availableGeometry().height();
+                    shown.geometry = w->frameGeometry();
+                    shown.screen = w->screen()->availableGeometry();
+                    shown.screenHeight = shown.screen.height();
                     for (const QSize& screen : {QSize(1200, 700), QSize(1366, 768)}) {
                         w->resize(w->size().boundedTo(screen));
                         orvtest::pictureWhenAsked(w, "recording-details-" + id);
@@ -75,6 +80,10 @@ TEST_F(DemoRecordingsWholePath, EachRecordingsDetailsShowItsPositionAndStatistic
     const std::unique_ptr<ManageMainWindow> owner(main);
     main->resize(1366, 768);
     ProjectWindow* page = main->activePrjWindow();
+    // Where the user left the details last time: low on the screen, as on a larger one.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QSettings().setValue("DialogRecDetails/size", QSize(662, 774));
+    QSettings().setValue("DialogRecDetails/pos", QPoint(free.left() + 20, free.bottom() - 120));
 
     struct Case {
         std::string folder;
@@ -103,6 +112,10 @@ TEST_F(DemoRecordingsWholePath, EachRecordingsDetailsShowItsPositionAndStatistic
         // Close stays on the screen: the dialog is no taller than the screen's free area.
         EXPECT_LE(shown.size.height(), std::min(shown.screenHeight, 768))
             << shown.size.width() << "x" << shown.size.height();
+        // ... and its bottom too, wherever it was left.
+        EXPECT_TRUE(shown.screen.contains(shown.geometry))
+            << "at " << shown.geometry.x() << ", " << shown.geometry.y() << ", " << shown.geometry.width() << "x"
+            << shown.geometry.height();
     }
     EXPECT_TRUE(boxes.noneShown()); // no "Could not load statistics"
 }
