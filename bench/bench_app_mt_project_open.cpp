@@ -7,17 +7,14 @@
 #include "sitebrowser/ProcessDataTree.h"
 #include "sitebrowser/ProcessSiteTab.h"
 #include "sites/MTProcessSite.h"
-#include "windows/Project.h"
 #include "windows/ProjectWindow.h"
 
+#include "bench_app_project_window.h"
 #include "support/SyntheticProcessedSites.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QNetworkProxy>
 #include <QTest>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -26,11 +23,7 @@ constexpr int kSites = 100;
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("OrvantaBench");
-    QCoreApplication::setApplicationName("bench_app_mt_project_open");
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    const auto app = projectbench::application(argc, argv, "bench_app_mt_project_open");
 
     orvtest::ProcessedProject sites;
     for (int i = 0; i < kSites; ++i) {
@@ -42,13 +35,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    Project project;
-    project.name = "BenchProject";
-    project.path = sites.path();
-    project.identifier = QUuid::createUuid().toString();
     QElapsedTimer clock;
     clock.start();
-    auto* window = new ProjectWindow(project);
+    auto* window = new ProjectWindow(projectbench::project(sites.path()));
     window->resize(1366, 768);
     window->show();
     window->setCurrentTab(ProjectWindow::ProcessedMTTab);

@@ -9,19 +9,16 @@
 #include "recordings/RecordingLoader.h"
 #include "recordings/RecordingModel.h"
 #include "sitebrowser/ProcessDataModel.h"
-#include "windows/Project.h"
 #include "windows/ProjectWindow.h"
 #include "windows/TdemTxLinker.h"
 
+#include "bench_app_project_window.h"
 #include "support/SyntheticProcessedSites.h"
 #include "support/SyntheticRecording.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkProxy>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -62,13 +59,9 @@ void benchWindow() {
         sites.writeMTSite(QString("S%1").arg(i), orvtest::siteUuid(i));
     writeRecordings(sites.path(), 300);
 
-    Project project;
-    project.name = "BenchProject";
-    project.path = sites.path();
-    project.identifier = QUuid::createUuid().toString();
     QElapsedTimer clock;
     clock.start();
-    auto* window = new ProjectWindow(project);
+    auto* window = new ProjectWindow(projectbench::project(sites.path()));
     const double ms = clock.nsecsElapsed() / 1e6;
     std::printf("project window: %d recordings, %d sites: %.0f ms to build; peak resident %.1f MB\n",
                 window->recordingModel()->rowCount(), window->processDataModel()->rowCount(), ms, peakMB());
@@ -99,11 +92,7 @@ void benchLinks() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("OrvantaBench");
-    QCoreApplication::setApplicationName("bench_app_windows");
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    const auto app = projectbench::application(argc, argv, "bench_app_windows");
     benchLinks();
     benchWindow();
     return 0;

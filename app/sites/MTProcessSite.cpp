@@ -43,6 +43,11 @@ const QLatin1String inflationFactors("factors");
 // table tells a tipper without reading results.
 const QLatin1String verticalFieldKey("vertical_field");
 
+bool anyVerticalField(const std::map<double, CrossPowerAvgOut>& averages) {
+    return std::any_of(averages.begin(), averages.end(),
+                       [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
+}
+
 // Empty when the metadata keeps none, or keeps something no run could have made.
 std::map<double, double> keptInflations(const QJsonObject& metadata) {
     const QJsonObject kept = metadata.value(inflationKey).toObject();
@@ -604,9 +609,7 @@ void MTProcessSite::keepOverlapInflations() {
 }
 
 void MTProcessSite::keepVerticalField(const std::map<double, CrossPowerAvgOut>& averages) {
-    const bool held = std::any_of(averages.begin(), averages.end(),
-                                  [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
-    procmeta.getData().jsonObj.insert(verticalFieldKey, held);
+    procmeta.getData().jsonObj.insert(verticalFieldKey, anyVerticalField(averages));
 }
 
 bool MTProcessSite::hasTipper() const {
@@ -614,8 +617,7 @@ bool MTProcessSite::hasTipper() const {
         return false;
     const auto unedited = m_outputs.constFind(0);
     if (unedited != m_outputs.cend() && !unedited->resultHandler.results.empty())
-        return std::any_of(unedited->resultHandler.results.begin(), unedited->resultHandler.results.end(),
-                           [](const auto& entry) { return holdsVerticalField(entry.second.matrix); });
+        return anyVerticalField(unedited->resultHandler.results);
     const QJsonValue kept = procmeta.getData().jsonObj.value(verticalFieldKey);
     return kept.isBool() ? kept.toBool() : true;
 }
