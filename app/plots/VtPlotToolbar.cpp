@@ -104,6 +104,9 @@ void VtPlot::flowToolbar(int width) {
             for (int i = actions.size() - 1; i >= 0 && (r > 0 || i >= starts.value(1, all.size())); --i)
                 rows[r]->removeAction(actions[i]);
         }
+        // The first row keeps its start; at a greater width it takes back what the next rows held.
+        const int kept = toolbar->actions().size();
+        toolbar->addActions(all.mid(kept, starts.value(1, all.size()) - kept));
         for (int r = 1; r + 1 < starts.size(); ++r) {
             if (r > toolbarRows.size()) {
                 auto* row = new QToolBar(this);

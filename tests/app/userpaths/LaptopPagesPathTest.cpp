@@ -57,11 +57,16 @@ TEST_F(LaptopPagesPath, TheMtPageKeepsItsPlotReadableAndItsToolBarWhole) {
         clickSiteRow(page, window->processDataModel(), site->getUuid());
     ASSERT_TRUE(waitUntil([&] { return !plot->topRect->graphs.isEmpty(); }, 10000));
 
-    for (const QSize& screen : SCREENS) {
+    // A laptop's sizes, then back to a wider window: the controls the narrow width moved to
+    // further rows come back to the first.
+    for (const QSize& screen : {SCREENS[0], SCREENS[1], QSize(1600, 900)}) {
         main->resize(screen);
         QTest::qWait(300);
         SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
         orvtest::pictureWhenAsked(main, "laptop-mt-page");
+        const QStringList missing = missingControls(
+            plot, {"Highlighted Site:", "Ampl:", "Freq:", "Phase Unit:", "Phase Mode:", "Legend:"});
+        EXPECT_TRUE(missing.isEmpty()) << "gone from the tool bar: " << orvtest::lines(missing);
         // The tool bar's rows and the note take no more of the resistivity panel than the hidden
         // controls and the list of frequencies left it.
         EXPECT_GE(plot->topRect->rect().height(), 60);

@@ -24,4 +24,19 @@ inline QStringList hiddenControls(VtPlot* plot) {
     return hidden;
 }
 
+// The labels of the wanted controls that no row of the plot's tool bar shows.
+inline QStringList missingControls(VtPlot* plot, const QStringList& wanted) {
+    QStringList shown;
+    for (QToolBar* bar : plot->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (auto* label = qobject_cast<QLabel*>(bar->widgetForAction(action)))
+                if (action->isVisible() && label->isVisible())
+                    shown << label->text().trimmed();
+    QStringList missing;
+    for (const QString& w : wanted)
+        if (!shown.contains(w))
+            missing << w;
+    return missing;
+}
+
 } // namespace userpaths
